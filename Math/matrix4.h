@@ -1,0 +1,36 @@
+#pragma once
+
+#include "Math/vector3.h"
+
+#include <array>
+
+namespace Math {
+
+// Column-vector convention stored row by row: element index = row * 4 + column, so a transform's
+// translation sits in elements 3, 7 and 11.
+struct Matrix4 {
+    std::array<float, 16> m{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+
+    float& at(int row, int column) { return m[row * 4 + column]; }
+    float at(int row, int column) const { return m[row * 4 + column]; }
+    float& operator[](int i) { return m[i]; }
+    float operator[](int i) const { return m[i]; }
+
+    static Matrix4 identity() { return {}; }
+    static Matrix4 translation(const Vector3& t);
+    static Matrix4 scale(const Vector3& s);
+    // Rotation about +Y by the angle in radians (right-handed).
+    static Matrix4 rotationY(float radians);
+    static Matrix4 rotationX(float radians);
+    static Matrix4 rotationZ(float radians);
+
+    Matrix4 operator*(const Matrix4& o) const;
+    Vector3 transformPoint(const Vector3& p) const;
+    Vector3 transformDirection(const Vector3& d) const;
+    Matrix4 transposed() const;
+    // General inverse; a singular matrix gives the identity.
+    Matrix4 inverted() const;
+    bool operator==(const Matrix4&) const = default;
+};
+
+} // namespace Math

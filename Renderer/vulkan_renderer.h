@@ -1,0 +1,37 @@
+#pragma once
+
+#include "Renderer/scene.h"
+#include "Renderer/ui_quad.h"
+
+#include <cstdint>
+#include <vector>
+
+// STAND-IN for the Vulkan renderer: opens no window and draws nothing.
+namespace Renderer {
+
+struct WindowConfig {
+    uint32_t width = 800;
+    uint32_t height = 600;
+    bool validation = false;
+    uint32_t display = 0;
+    bool fullscreen = false;
+    float refreshRate = 0.0f;
+};
+
+class VulkanRenderer {
+public:
+    bool open(uint32_t width, uint32_t height, const WindowConfig& config);
+    bool beginFrame() { return true; }
+    void render(const Scene&) {}
+    void endFrame() {}
+    void shutdown() {}
+
+    Scene& scene() { return m_scene; }
+    std::vector<UiQuad>& quads() { return m_quads; }
+
+private:
+    Scene m_scene;
+    std::vector<UiQuad> m_quads;
+};
+
+} // namespace Renderer

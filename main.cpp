@@ -1,0 +1,202 @@
+#include "Assets/asset_store.h"
+#include "Audio/audio_engine.h"
+#include "Engine/input.h"
+#include "Engine/sdl_events.h"
+#include "Engine/sdl_video.h"
+#include "Game/command_line.h"
+#include "Game/exe_tables.h"
+#include "Game/frontend.h"
+#include "Game/game_session.h"
+#include "Game/game_settings.h"
+#include "Game/launcher.h"
+#include "Game/main_loop.h"
+#include "Game/paths.h"
+#include "Game/perf_overlay.h"
+#include "Game/save_file.h"
+#include "Game/save_slots.h"
+#include "Game/scene_progress.h"
+#include "Game/startup_options.h"
+#include "Game/video_modes.h"
+#include "Renderer/vulkan_renderer.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+// A start-up failure the player must see: the console line and SDL's error box.
+int fatal(const std::string& message) {
+    std::cerr << "main: " << message << "\n";
+    Engine::Sdl::showErrorMessageBox("Tavomire", message);
+    return 1;
+}
+
+bool environmentSet(const char* name) { return std::getenv(name) != nullptr; }
+
+} // namespace
+
+int main(int argc, char** argv) {
+    // 1-2. Options: defaults and folders, then the command line.
+    Game::StartupOptions options = Game::resolvePaths();
+    {
+        std::vector<std::string> arguments(argv + 1, argv + argc);
+        bool help = false;
+        if (auto error = Game::parseCommandLine(arguments, options, help)) {
+            std::cerr << "main: " << *error << "\n" << Game::printUsage();
+            return 2;
+        }
+        if (help) {
+            std::cout << Game::printUsage();
+            return 0;
+        }
+    }
+
+    // 3. The game data.
+    std::cerr << "main: game root " << options.gameRoot << "\n";
+    if (!Game::isGameRoot(options.gameRoot)) {
+        return fatal("The game data was not found in\n" + options.gameRoot +
+                     "\n\nPut Tavomire in the game's folder (next to its executable, with levels, audio and "
+                     "pictures), or start it with --game-root <folder> or TAVOMIRE_GAME_ROOT.");
+    }
+
+    // 4. The tables of the base game's executable.
+    {
+        const std::string outputFolder = options.userDir + "exe_tables/";
+        auto found = Game::ExeTables::findInGameRoot(options.gameRoot);
+        if (!found.tables)
+            return fatal(found.error);
+        if (!Game::ExeTables::writeFiles(*found.tables, outputFolder))
+            return fatal("Cannot write to " + outputFolder);
+        std::cerr << "main: tables from " << found.tables->exePath << "\n";
+        options.directorSpeech = outputFolder + "director_speech.txt";
+        options.hunterSpeech = outputFolder + "hunter_speech.txt";
+        options.pedAnims = outputFolder + "ped_anims.txt";
+        if (options.saveDir.empty())
+            options.saveDir = Game::baseGameSaveFolder(found.tables->saveFolderNames[0],
+                                                       found.tables->saveFolderNames[1]);
+        Game::ExeTables::assign(std::move(*found.tables));
+    }
+
+    // 5-8. Displays, the saved choice, the launcher and the window.
+    Renderer::WindowConfig window;
+    window.width = 800;
+    window.height = 600;
+    window.validation = options.validation;
+    {
+        std::vector<Game::DisplayInfo> displays = Game::Launcher::enumerateDisplays();
+        const std::string videoCfg = options.userDir + "video.cfg";
+        Game::DisplayChoice choice = Game::VideoModes::loadChoice(videoCfg).value_or(Game::DisplayChoice{});
+        if (options.launcherMode == 0) {
+            auto picked = Game::Launcher::run(Game::ExeTables::instance(), displays, choice);
+            if (!picked)
+                return 0;
+            choice = *picked;
+            if (!Game::VideoModes::saveChoice(videoCfg, choice))
+                std::cerr << "main: could not save " << videoCfg << "\n";
+        }
+        if (!displays.empty()) {
+            int32_t last = static_cast<int32_t>(displays.size()) - 1;
+            const Game::DisplayInfo& display = displays[std::clamp(choice.displayIndex, 0, last)];
+            window.display = static_cast<uint32_t>(display.id);
+            std::string modeText = "windowed";
+            if (options.launcherMode != 2) {
+                std::vector<Game::ScreenMode> modes = Game::VideoModes::screenModes(display);
+                if (!modes.empty()) {
+                    const Game::ScreenMode& mode = modes[Game::VideoModes::matchMode(modes, choice)];
+                    window.fullscreen = true;
+                    window.refreshRate = Game::VideoModes::refreshRate(display, mode);
+                    options.width = mode.width;
+                    options.height = mode.height;
+                    modeText = Game::VideoModes::modeText(mode.width, mode.height, 32);
+                }
+            }
+            std::cerr << "main: display " << display.adapter << " (" << display.name << "), " << modeText << "\n";
+        }
+    }
+
+    // 9. Renderer.
+    Renderer::VulkanRenderer renderer;
+    if (!renderer.open(options.width, options.height, window)) {
+        std::cerr << "main: Vulkan initialisation failed\n";
+        return 1;
+    }
+
+    // 10-11. Audio engine (a failure reports itself), asset store and sound bank.
+    Audio::AudioEngine audio;
+    audio.init();
+    Assets::AssetStore assets(options.gameRoot);
+    assets.loadSfxBank();
+
+    // 12. Settings. Without a save folder nothing is read from or written to the file-system root.
+    const bool haveSaveFolder = !options.saveDir.empty();
+    const std::string settingsPath = options.saveDir + "/Settings.dat";
+    if (!haveSaveFolder)
+        std::cerr << "main: no save folder; Settings.dat and the save slots are not used\n";
+    Game::GameSettings settings;
+    if (haveSaveFolder && !settings.load(settingsPath))
+        settings = Game::GameSettings();
+    options.settings = &settings;
+    options.optionsBlock = settings.options;
+
+    // 13. Front end.
+    Game::Frontend frontend;
+    if (!frontend.load(options.gameRoot, options.saveDir))
+        std::cerr << "main: WARNING - frontend assets incomplete\n";
+    frontend.aspect = static_cast<float>(options.height) / static_cast<float>(options.width);
+    frontend.setLanguage(&options.optionsBlock);
+    frontend.settings = &settings;
+    frontend.padBindings = settings.padBindings.data();
+
+    // 14. Input.
+    Engine::Input::setPadBindings(settings.padBindings.data());
+    if (environmentSet("TAVOMIRE_VPAD"))
+        Engine::Input::attachVirtualPad();
+    if (environmentSet("TAVOMIRE_REMAP"))
+        frontend.enterPage(16);
+
+    // 15-17. Scene progress, save slots, no session yet.
+    Game::SceneProgress progress;
+    progress.unlockAll = options.unlockAll;
+    frontend.progress = &progress;
+    Game::SaveSlots saveSlots;
+    saveSlots.setPaths(haveSaveFolder ? options.saveDir : std::string(), "");
+    saveSlots.settings = &settings;
+    frontend.saveSlots = &saveSlots;
+    Game::SessionSetup currentSetup;
+    std::unique_ptr<Game::GameSession> session;
+    std::shared_ptr<Game::SaveFile> lastCheckpoint;
+    Game::SessionStarter startSession{frontend, progress, currentSetup, renderer, session,
+                                      options,  audio,    assets,       lastCheckpoint};
+
+    // 18. First screen.
+    if (options.characterOnly) {
+        Game::SessionSetup setup;
+        setup.level = options.level;
+        setup.characterOnly = true;
+        startSession(setup);
+    } else if (options.startLevel) {
+        Game::SessionSetup setup;
+        setup.level = options.level;
+        setup.savePath = options.save;
+        startSession(setup);
+    }
+
+    // 19. The frame loop.
+    Game::PerfOverlay overlay;
+    overlay.enabled = options.perf;
+    Game::runMainLoop(startSession, overlay, Engine::Sdl::ticksNS());
+
+    // Shutdown.
+    settings.options = options.optionsBlock;
+    if (haveSaveFolder && !settings.save(settingsPath))
+        std::cerr << "main: could not save " << settingsPath << "\n";
+    session.reset();
+    renderer.shutdown();
+    audio.shutdown();
+    return 0;
+}
