@@ -129,8 +129,8 @@ int main(int argc, char** argv) {
     // 10-11. Audio engine (a failure reports itself), asset store and sound bank.
     Audio::AudioEngine audio;
     audio.init();
-    Assets::AssetStore assets(options.gameRoot);
-    assets.loadSfxBank();
+    Assets::AssetStore assets;
+    assets.loadSfxBank(options.gameRoot);
 
     // 12. Settings. Without a save folder nothing is read from or written to the file-system root.
     const bool haveSaveFolder = !options.saveDir.empty();

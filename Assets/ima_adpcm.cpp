@@ -1,0 +1,109 @@
+#include "Assets/ima_adpcm.h"
+
+#include "Assets/read_file.h"
+
+#include <algorithm>
+
+namespace Assets {
+
+namespace {
+
+constexpr size_t kRegionBytes = 65536;
+constexpr size_t kBlockHeaderBytes = 4;
+constexpr int kMaxStepIndex = 88;
+constexpr int kQuietTail = 63;
+
+constexpr int16_t kStepTable[89] = {
+    7,    8,     9,     10,    11,    12,    13,    14,    16,    17,    19,    21,    23,    25,   28,
+    31,   34,    37,    41,    45,    50,    55,    60,    66,    73,    80,    88,    97,    107,  118,
+    130,  143,   157,   173,   190,   209,   230,   253,   279,   307,   337,   371,   408,   449,  494,
+    544,  598,   658,   724,   796,   876,   963,   1060,  1166,  1282,  1411,  1552,  1707,  1878, 2066,
+    2272, 2499,  2749,  3024,  3327,  3660,  4026,  4428,  4871,  5358,  5894,  6484,  7132,  7845, 8630,
+    9493, 10442, 11487, 12635, 13899, 15289, 16818, 18500, 20350, 22385, 24623, 27086, 29794, 32767};
+
+constexpr int8_t kIndexTable[16] = {-1, -1, -1, -1, 2, 4, 6, 8, -1, -1, -1, -1, 2, 4, 6, 8};
+
+struct Decoder {
+    int predictor;
+    int index;
+
+    int16_t step(unsigned code) {
+        const int stepSize = kStepTable[index];
+        int difference = stepSize >> 3;
+        if (code & 4)
+            difference += stepSize;
+        if (code & 2)
+            difference += stepSize >> 1;
+        if (code & 1)
+            difference += stepSize >> 2;
+        predictor += (code & 8) ? -difference : difference;
+        predictor = std::clamp(predictor, -32768, 32767);
+        index = std::clamp(index + kIndexTable[code], 0, kMaxStepIndex);
+        return static_cast<int16_t>(predictor);
+    }
+};
+
+// Appends the 1 + 2 x (blockSize - 4) samples of one block.
+void decodeBlock(const uint8_t* block, size_t blockSize, std::vector<int16_t>& out) {
+    Decoder decoder{static_cast<int16_t>(block[0] | block[1] << 8), std::min<int>(block[2], kMaxStepIndex)};
+    out.push_back(static_cast<int16_t>(decoder.predictor));
+    for (size_t i = kBlockHeaderBytes; i < blockSize; ++i) {
+        out.push_back(decoder.step(block[i] & 0x0F));
+        out.push_back(decoder.step(block[i] >> 4));
+    }
+}
+
+} // namespace
+
+PcmSound decodeImaAdpcm(const std::vector<uint8_t>& data, uint32_t channels, uint32_t blockSize,
+                        int32_t sampleRate) {
+    PcmSound sound;
+    sound.channels = channels == 0 ? 1 : channels;
+    sound.sampleRate = static_cast<uint32_t>(sampleRate);
+    const uint64_t unitBytes = uint64_t(sound.channels) * kRegionBytes;
+    const uint64_t units = data.size() / unitBytes;
+    if (units == 0 || blockSize < kBlockHeaderBytes || blockSize > kRegionBytes)
+        return sound;
+
+    const size_t blocksPerRegion = kRegionBytes / blockSize;
+    const size_t samplesPerBlock = 1 + 2 * (blockSize - kBlockHeaderBytes);
+    std::vector<std::vector<int16_t>> lists(sound.channels);
+    for (auto& list : lists)
+        list.reserve(units * blocksPerRegion * samplesPerBlock);
+    for (uint64_t unit = 0; unit < units; ++unit)
+        for (uint32_t channel = 0; channel < sound.channels; ++channel) {
+            const uint8_t* region = data.data() + unit * unitBytes + uint64_t(channel) * kRegionBytes;
+            for (size_t block = 0; block < blocksPerRegion; ++block)
+                decodeBlock(region + block * blockSize, blockSize, lists[channel]);
+        }
+
+    // Every channel decodes the same number of blocks here; the shorter-channel rule guards the
+    // interleave all the same.
+    const size_t frames = lists[0].size();
+    if (sound.channels == 1) {
+        sound.samples = std::move(lists[0]);
+        return sound;
+    }
+    sound.samples.resize(frames * sound.channels);
+    for (uint32_t channel = 0; channel < sound.channels; ++channel) {
+        const std::vector<int16_t>& list = lists[channel];
+        const size_t available = std::min(frames, list.size());
+        int16_t* out = sound.samples.data() + channel;
+        for (size_t i = 0; i < available; ++i, out += sound.channels)
+            *out = list[i];
+    }
+    return sound;
+}
+
+LoadResult<PcmSound> loadAdpcmFile(const std::string& path) {
+    ReadResult read = readFile(path);
+    if (!read)
+        return read.error();
+    PcmSound sound = decodeImaAdpcm(read.value(), 1, 1024, 44100);
+    auto loud = std::find_if(sound.samples.rbegin(), sound.samples.rend(),
+                             [](int16_t s) { return s > kQuietTail || s < -kQuietTail; });
+    sound.samples.erase(loud.base(), sound.samples.end());
+    return sound;
+}
+
+} // namespace Assets

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "Assets/load_result.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace Assets {
+
+// 16-bit PCM, interleaved by channel.
+struct PcmSound {
+    std::vector<int16_t> samples;
+    uint32_t channels = 0;
+    uint32_t sampleRate = 0;
+};
+
+// Headerless IMA ADPCM in interleave units of channels x 64 KiB: each channel owns one 64 KiB region
+// per unit, holding whole blocks of `blockSize` bytes (4-byte header, then codes low nibble first).
+// Never fails: short or odd data gives fewer samples. A channel count of 0 is taken as 1; a block
+// size below 4 or above 64 KiB gives nothing.
+PcmSound decodeImaAdpcm(const std::vector<uint8_t>& data, uint32_t channels, uint32_t blockSize,
+                        int32_t sampleRate);
+
+// A mono 44.1 kHz execution sound (block size 1024) with its quiet tail (|sample| <= 63) removed.
+LoadResult<PcmSound> loadAdpcmFile(const std::string& path);
+
+} // namespace Assets

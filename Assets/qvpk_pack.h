@@ -1,0 +1,35 @@
+#pragma once
+
+#include "Assets/load_result.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace Assets {
+
+// A pack's path in lookup form: '\' as '/', runs of '/' as one, ASCII lower case, a leading "./"
+// and then leading '/' removed.
+std::string normalizePackPath(std::string path);
+
+// A QVPK pack held in memory: its directory in pack order with every entry's bytes descrambled.
+class QvpkFile {
+public:
+    struct Entry {
+        std::string path; // normalised stored name: the lookup key
+        std::string name; // stored name as the pack holds it
+        std::string data; // the entry's bytes, any values
+    };
+
+    std::vector<Entry> entries;
+
+    static LoadResult<QvpkFile> load(const std::string& path);
+    static LoadResult<QvpkFile> parse(const std::vector<uint8_t>& bytes);
+
+    // A copy of the first entry's data whose path equals the normalised argument.
+    std::optional<std::string> find(const std::string& path) const;
+    std::vector<std::string> storedNames() const;
+};
+
+} // namespace Assets
