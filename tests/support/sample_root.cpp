@@ -1,4 +1,5 @@
 #include "tests/support/sample_root.h"
+#include "tests/support/sample_root_readers.h"
 
 namespace fs = std::filesystem;
 
@@ -11,6 +12,7 @@ void writeSampleRoot(const fs::path& root) {
         fs::create_directories(root / folder);
     fs::create_directories(root / "levels" / sampleLevelName());
     fs::create_directories(root / "levels" / "GLOBAL");
+    writeSampleReaderData(root, sampleLevelName());
 }
 
 } // namespace TestSupport

@@ -1,0 +1,48 @@
+#include "Assets/asset_store.h"
+#include "Assets/game_text.h"
+#include "Assets/node_graph.h"
+#include "Assets/qvpk_pack.h"
+#include "Assets/record_text.h"
+#include "Game/surface_materials.h"
+#include "tests/support/sample_root.h"
+#include "tests/support/sample_root_readers.h"
+#include "tests/support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+// The sample game root's reader data loads through the engine's readers, found in any letter case.
+TEST(SampleRootReaders, EveryFileLoads) {
+    TestSupport::TempDir root;
+    TestSupport::writeSampleRoot(root.path());
+
+    auto pack = Assets::QvpkFile::load(root.str() + TestSupport::sampleTuningPackPath());
+    ASSERT_TRUE(pack.has_value()) << pack.error().message;
+    auto aiTypes = pack->find("levels/global/data/aiTypeData.ini");
+    ASSERT_TRUE(aiTypes.has_value());
+    const Assets::RecordFile records = Assets::RecordFile::parse(*aiTypes);
+    ASSERT_NE(records.findRecord("VISION_DATA"), nullptr);
+    EXPECT_EQ(records.findRecord("VISION_DATA")->floatField("range", 1), 20.0f);
+
+    auto text = Assets::GameText::load(root.str() + "levels/GLOBAL/PC_TEXT/pc_game.gxt");
+    ASSERT_TRUE(text.has_value()) << text.error().message;
+    EXPECT_EQ(text->lookup("LVL_1"), "Sample Scene");
+
+    auto graph = Assets::loadGrf(root.str() + "levels/" + TestSupport::sampleLevelName() + "/mapai.grf");
+    ASSERT_TRUE(graph.has_value()) << graph.error().message;
+    EXPECT_EQ(graph->nodes.size(), 3u);
+    EXPECT_EQ(graph->findNode("GATE"), 1);
+
+    Game::SurfaceMaterials materials;
+    EXPECT_TRUE(materials.load(root.str() + "levels/global/data/MAT.BIN"));
+    EXPECT_EQ(materials.find("Wood"), 2);
+
+    Assets::AssetStore store;
+    testing::internal::CaptureStdout();
+    store.loadSfxBank(root.str());
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "[sfx] loaded 2 names, 2 records\n[assets] SFX bank loaded: 2 samples\n");
+    Assets::SfxBank::Sample sample;
+    ASSERT_TRUE(store.sfxBank->readSample("SFX_WEAPON_BULLET_IMPACT_METAL", sample));
+    EXPECT_EQ(sample.bytes.size(), 2204u);
+    EXPECT_EQ(sample.sampleRate, 22050u);
+}
