@@ -43,13 +43,16 @@ struct Decoder {
     }
 };
 
-// Appends the 1 + 2 x (blockSize - 4) samples of one block.
-void decodeBlock(const uint8_t* block, size_t blockSize, std::vector<int16_t>& out) {
+// Writes the 1 + 2 x (blockSize - 4) samples of one block, `stride` samples apart.
+void decodeBlock(const uint8_t* block, size_t blockSize, int16_t* out, size_t stride) {
     Decoder decoder{static_cast<int16_t>(block[0] | block[1] << 8), std::min<int>(block[2], kMaxStepIndex)};
-    out.push_back(static_cast<int16_t>(decoder.predictor));
+    *out = static_cast<int16_t>(decoder.predictor);
+    out += stride;
     for (size_t i = kBlockHeaderBytes; i < blockSize; ++i) {
-        out.push_back(decoder.step(block[i] & 0x0F));
-        out.push_back(decoder.step(block[i] >> 4));
+        *out = decoder.step(block[i] & 0x0F);
+        out += stride;
+        *out = decoder.step(block[i] >> 4);
+        out += stride;
     }
 }
 
@@ -65,33 +68,20 @@ PcmSound decodeImaAdpcm(const std::vector<uint8_t>& data, uint32_t channels, uin
     if (units == 0 || blockSize < kBlockHeaderBytes || blockSize > kRegionBytes)
         return sound;
 
+    // Every channel owns one region of every unit, so all channels decode the same number of samples
+    // and each can be written straight into its interleaved slots.
     const size_t blocksPerRegion = kRegionBytes / blockSize;
     const size_t samplesPerBlock = 1 + 2 * (blockSize - kBlockHeaderBytes);
-    std::vector<std::vector<int16_t>> lists(sound.channels);
-    for (auto& list : lists)
-        list.reserve(units * blocksPerRegion * samplesPerBlock);
+    const size_t framesPerUnit = blocksPerRegion * samplesPerBlock;
+    sound.samples.resize(units * framesPerUnit * sound.channels);
     for (uint64_t unit = 0; unit < units; ++unit)
         for (uint32_t channel = 0; channel < sound.channels; ++channel) {
             const uint8_t* region = data.data() + unit * unitBytes + uint64_t(channel) * kRegionBytes;
+            int16_t* out = sound.samples.data() + (unit * framesPerUnit) * sound.channels + channel;
             for (size_t block = 0; block < blocksPerRegion; ++block)
-                decodeBlock(region + block * blockSize, blockSize, lists[channel]);
+                decodeBlock(region + block * blockSize, blockSize,
+                            out + block * samplesPerBlock * sound.channels, sound.channels);
         }
-
-    // Every channel decodes the same number of blocks here; the shorter-channel rule guards the
-    // interleave all the same.
-    const size_t frames = lists[0].size();
-    if (sound.channels == 1) {
-        sound.samples = std::move(lists[0]);
-        return sound;
-    }
-    sound.samples.resize(frames * sound.channels);
-    for (uint32_t channel = 0; channel < sound.channels; ++channel) {
-        const std::vector<int16_t>& list = lists[channel];
-        const size_t available = std::min(frames, list.size());
-        int16_t* out = sound.samples.data() + channel;
-        for (size_t i = 0; i < available; ++i, out += sound.channels)
-            *out = list[i];
-    }
     return sound;
 }
 
