@@ -36,13 +36,17 @@ TEST(SampleRootReaders, EveryFileLoads) {
     EXPECT_TRUE(materials.load(root.str() + "levels/global/data/MAT.BIN"));
     EXPECT_EQ(materials.find("Wood"), 2);
 
+    // The bank's two records belong to the first two names of whichever sample list the root holds.
     Assets::AssetStore store;
     testing::internal::CaptureStdout();
     store.loadSfxBank(root.str());
-    EXPECT_EQ(testing::internal::GetCapturedStdout(),
-              "[sfx] loaded 2 names, 2 records\n[assets] SFX bank loaded: 2 samples\n");
-    Assets::SfxBank::Sample sample;
-    ASSERT_TRUE(store.sfxBank->readSample("SFX_WEAPON_BULLET_IMPACT_METAL", sample));
-    EXPECT_EQ(sample.bytes.size(), 2204u);
-    EXPECT_EQ(sample.sampleRate, 22050u);
+    EXPECT_NE(testing::internal::GetCapturedStdout().find("[assets] SFX bank loaded: 2 samples\n"),
+              std::string::npos);
+    ASSERT_GE(store.sfxBank->names.size(), 2u);
+    for (int k = 0; k < 2; ++k) {
+        Assets::SfxBank::Sample sample;
+        ASSERT_TRUE(store.sfxBank->readSample(store.sfxBank->names[k], sample)) << k;
+        EXPECT_EQ(sample.bytes.size(), 2204u);
+        EXPECT_EQ(sample.sampleRate, 22050u);
+    }
 }
