@@ -100,7 +100,8 @@ std::vector<uint8_t> writePe32(uint32_t imageBase, const std::vector<PeSection>&
         w.text(name).zeros(8 - name.size());
         w.u32(uint32_t(s.data.size())).u32(s.address - imageBase);
         w.u32(uint32_t(s.data.size())).u32(rawPointer);
-        w.u32(0).u32(0).u16(0).u16(0).u32(0xC0000040); // initialised data, read and write
+        // Code (execute, read) or initialised data (read, write).
+        w.u32(0).u32(0).u16(0).u16(0).u32(s.name == ".text" ? 0x60000020 : 0xC0000040);
         rawPointer += alignUp(uint32_t(s.data.size()), kFileAlignment);
     }
     w.zeros(headersSize - w.size());
@@ -172,7 +173,7 @@ ExeSample sampleExe() {
     s.speechJumpTable[117] = 0x4120A8;
     // mov ecx, [esp+4]; cmp ecx, 0x75; ja default; jmp [ecx*4 + table]
     s.speechSwitchCode = {0x8B, 0x4C, 0x24, 0x04, 0x83, 0xF9, 0x75, 0x77,
-                          0x96, 0xFF, 0x24, 0x8D, 0xAC, 0x04, 0x67, 0x00};
+                          0x48, 0xFF, 0x24, 0x8D, 0xAC, 0x04, 0x67, 0x00};
     // Per specific speech k: mov eax, 0x20 + k; jmp (short, to the common tail); nop
     for (uint8_t k = 0; k < 8; ++k) {
         const uint8_t block[8] = {0xB8, uint8_t(0x20 + k), 0, 0, 0, 0xEB, uint8_t(0x40 - 8 * k - 7), 0x90};
@@ -193,7 +194,8 @@ std::vector<uint8_t> writeSampleExe(const ExeSample& s) {
     SectionImage image(s);
     image.put(0x412060, s.speechSwitchCode);
     image.put(0x412070, s.specificHandlerCode);
-    image.u8(ExeSample::kDefaultSpeechCode, 0xC3); // ret
+    // The handlers' common tail (ret), then the code for every other speech id (xor eax, eax; ret).
+    image.put(0x4120B0, std::vector<uint8_t>{0xC3, 0x31, 0xC0, 0xC3});
     for (size_t c = 0; c < s.speechJumpTable.size(); ++c)
         image.u32(0x6704AC + uint32_t(4 * c), s.speechJumpTable[c]);
     for (size_t j = 0; j < s.clipNames.size(); ++j)

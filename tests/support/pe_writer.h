@@ -54,7 +54,7 @@ struct ExeSample {
     std::string saveFolder, saveSubfolder, tuningPack, fontTexture; // as stored
 
     // A jump-table target outside the specific-speech handlers.
-    static constexpr uint32_t kDefaultSpeechCode = 0x412100;
+    static constexpr uint32_t kDefaultSpeechCode = 0x4120B1;
 };
 
 // A small, valid sample: a handful of sounds, clips, behaviours, speech entries and strings.
