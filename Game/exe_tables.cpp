@@ -4,6 +4,7 @@
 #include "Game/path_names.h"
 #include "Game/utf8.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
 #include <utility>

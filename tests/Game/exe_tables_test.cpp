@@ -23,6 +23,19 @@ std::string writeExe(const TempDir& dir, const ExeSample& sample, const std::str
     return dir.write(name, TestSupport::writeSampleExe(sample));
 }
 
+// The sample's executable as mapped memory: headers take 0x400 bytes, sections follow at 512-byte steps.
+ExeImage imageOf(const ExeSample& sample) {
+    ExeImage image;
+    image.bytes = TestSupport::writeSampleExe(sample);
+    uint32_t fileOffset = 0x400;
+    for (const ExeSample::Range& range : sample.sections) {
+        const uint32_t size = range.end - range.begin;
+        image.sections.push_back({range.begin, fileOffset, size});
+        fileOffset += (size + 0x1FF) / 0x200 * 0x200;
+    }
+    return image;
+}
+
 std::string sfxListPath(const TempDir& dir) {
     return dir.str() + "audio/PC/SFX/sfx.lst";
 }
@@ -333,17 +346,24 @@ TEST(ExeTables, TextBuildersLeaveOutWhatTheyCannotRead) {
     for (const Case& c : cases) {
         ExeSample sample = TestSupport::sampleExe();
         c.change(sample);
-        ExeImage image;
-        image.bytes = TestSupport::writeSampleExe(sample);
+        const ExeImage image = imageOf(sample);
+        std::optional<std::string> director = ExeTables::directorSpeechText(image, sample.sfxNames);
+        std::optional<std::string> hunter = ExeTables::hunterSpeechText(image, sample.sfxNames);
+        std::optional<std::string> ped = ExeTables::pedAnimsText(image);
+        EXPECT_EQ(director.has_value(), c.director) << c.name;
+        EXPECT_EQ(hunter.has_value(), c.hunter) << c.name;
+        EXPECT_EQ(ped.has_value(), c.ped) << c.name;
+        if (ped) {
+            EXPECT_EQ(*ped, expectedPedText()) << c.name;
+        }
+
+        // The read fails with the build message whenever a text is missing.
         TempDir dir;
-        const std::string path = dir.write("game.exe", image.bytes);
-        TestSupport::writeSfxList(dir.path(), sample.sfxNames);
-        // Map the sections the way the reader does, through a full read of a copy that passes.
+        const std::string path = writeExe(dir, sample);
         ExeTables::ReadResult r = ExeTables::read(path, sfxListPath(dir));
         EXPECT_EQ(r.ok, c.director && c.hunter && c.ped) << c.name << ": " << r.error;
-        if (r.ok) {
-            EXPECT_EQ(r.tables.directorSpeech, kDirectorText) << c.name;
-            EXPECT_EQ(r.tables.pedAnims, expectedPedText()) << c.name;
+        if (!r.ok) {
+            EXPECT_EQ(r.error, path + kBuildMessage) << c.name;
         }
     }
 }
@@ -360,19 +380,13 @@ TEST(ExeTables, TextEntries) {
     sample.hunterSlots[5 * 59 + 8] = {14099, 4};
     sample.hunterSlots[5 * 59 + 9] = {4, 14};
     sample.speechJumpTable[3] = 0x412070 + 8 * 7;
-    ExeImage image;
     TempDir dir;
     const std::string exe = dir.write("g.exe", TestSupport::writeSampleExe(sample));
     TestSupport::writeSfxList(dir.path(), sample.sfxNames);
     ExeTables::ReadResult r = ExeTables::read(exe, sfxListPath(dir));
     EXPECT_EQ(r.error, exe + kBuildMessage); // clip 0 has no name now
-    // The builders still give their texts; read them through an image of the same bytes.
-    image.bytes = TestSupport::readBytes(exe);
-    image.sections = {{0x412000, 0x400, 0x1000},
-                      {0x670000, 0x1400, 0x43000},
-                      {0x710000, 0x44400, 0x1000},
-                      {0x739000, 0x45400, 0x1000},
-                      {0x7C2000, 0x46400, 0x16000}};
+    // The builders still give their texts.
+    const ExeImage image = imageOf(sample);
     std::optional<std::string> ped = ExeTables::pedAnimsText(image);
     ASSERT_TRUE(ped);
     EXPECT_EQ(ped->find("clip 0 "), std::string::npos);
