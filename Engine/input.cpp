@@ -10,26 +10,26 @@ namespace Engine {
 namespace {
 
 constexpr KeyCodeRow keyRows[] = {
-    {32, 44, "KEYSPC"},     {35, 50, "KEYHASH"},    {39, 52, "KEYHYP2"},   {44, 54, "KEYCOMM"},
-    {45, 45, "KEYMINU"},    {46, 55, "KEYFSTO"},    {47, 56, "KEYFSLA"},   {59, 51, "KEYSEMI"},
-    {61, 46, "KEYEQU"},     {91, 47, "KEYLBR"},     {92, 49, "KEYBSLA"},   {93, 48, "KEYRBR"},
-    {96, 53, "KEYHYP1"},    {1000, 41, "KEYESC"},   {1013, 73, "KEYINS"},  {1014, 76, "KEYDEL"},
-    {1015, 74, "KEYHOME"},  {1016, 77, "KEYEND"},   {1017, 75, "KEYPGUP"}, {1018, 78, "KEYPGDN"},
-    {1019, 82, "KEYUP"},    {1020, 81, "KEYDOWN"},  {1021, 80, "KEYLEFT"}, {1022, 79, "KEYRIGH"},
-    {1023, 84, "KEYPDIV"},  {1024, 85, "KEYPTIM"},  {1025, 87, "KEYPPLU"}, {1026, 86, "KEYPMIN"},
-    {1027, 99, "KEYPDEL"},  {1028, 89, "KEYPEND"},  {1029, 90, "KEYPDOW"}, {1030, 91, "KEYPPGD"},
-    {1031, 92, "KEYPLEF"},  {1032, 93, "KEYPAD5"},  {1033, 83, "KEYNLOC"}, {1034, 94, "KEYPRIG"},
-    {1035, 95, "KEYPHOM"},  {1036, 96, "KEYPUP"},   {1037, 97, "KEYPPGU"}, {1038, 98, "KEYPINS"},
-    {1039, 88, "KEYPENT"},  {1042, 42, "KEYBS"},    {1043, 43, "KEYTAB"},  {1044, 57, "KEYCAPS"},
-    {1045, 40, "KEYENT"},   {1046, 225, "KEYLSH"},  {1047, 229, "KEYRSH"}, {1049, 224, "KEYLCTR"},
+    {32, 44, "KEYSPC"},     {35, 50, "KEYHASH"},    {39, 52, "KEYHYP2"},    {44, 54, "KEYCOMM"},
+    {45, 45, "KEYMINU"},    {46, 55, "KEYFSTO"},    {47, 56, "KEYFSLA"},    {59, 51, "KEYSEMI"},
+    {61, 46, "KEYEQU"},     {91, 47, "KEYLBR"},     {92, 49, "KEYBSLA"},    {93, 48, "KEYRBR"},
+    {96, 53, "KEYHYP1"},    {1000, 41, "KEYESC"},   {1013, 73, "KEYINS"},   {1014, 76, "KEYDEL"},
+    {1015, 74, "KEYHOME"},  {1016, 77, "KEYEND"},   {1017, 75, "KEYPGUP"},  {1018, 78, "KEYPGDN"},
+    {1019, 82, "KEYUP"},    {1020, 81, "KEYDOWN"},  {1021, 80, "KEYLEFT"},  {1022, 79, "KEYRIGH"},
+    {1023, 84, "KEYPDIV"},  {1024, 85, "KEYPTIM"},  {1025, 87, "KEYPPLU"},  {1026, 86, "KEYPMIN"},
+    {1027, 99, "KEYPDEL"},  {1028, 89, "KEYPEND"},  {1029, 90, "KEYPDOW"},  {1030, 91, "KEYPPGD"},
+    {1031, 92, "KEYPLEF"},  {1032, 93, "KEYPAD5"},  {1033, 83, "KEYNLOC"},  {1034, 94, "KEYPRIG"},
+    {1035, 95, "KEYPHOM"},  {1036, 96, "KEYPUP"},   {1037, 97, "KEYPPGU"},  {1038, 98, "KEYPINS"},
+    {1039, 88, "KEYPENT"},  {1042, 42, "KEYBS"},    {1043, 43, "KEYTAB"},   {1044, 57, "KEYCAPS"},
+    {1045, 40, "KEYENT"},   {1046, 225, "KEYLSH"},  {1047, 229, "KEYRSH"},  {1049, 224, "KEYLCTR"},
     {1050, 228, "KEYRCTR"}, {1051, 226, "KEYLALT"}, {1052, 230, "KEYRALT"}, {1053, 227, "KEYLWIN"},
     {1054, 231, "KEYRWIN"}, {1055, 101, "KEYRCLI"},
 };
 static_assert(std::size(keyRows) == 54);
 
 // Pad bit of each SDL gamepad button 0 to 14; the guide button (5) has none.
-constexpr uint32_t buttonBits[Sdl::GamepadButtonCount] = {1,   2,   4,    8,    64,    0,     128,  256,
-                                                          512, 16,  32,   4096, 8192,  16384, 32768};
+constexpr uint32_t buttonBits[Sdl::GamepadButtonCount] = {1,   2,  4,  8,    64,   0,     128,  256,
+                                                          512, 16, 32, 4096, 8192, 16384, 32768};
 
 constexpr uint32_t LeftShiftScancode = 225;
 constexpr uint32_t RightShiftScancode = 229;
@@ -85,7 +85,9 @@ int16_t axisValue(float value) {
 
 } // namespace
 
-std::span<const KeyCodeRow> keyCodeTable() { return keyRows; }
+std::span<const KeyCodeRow> keyCodeTable() {
+    return keyRows;
+}
 
 uint32_t Input::scancodeOf(int32_t code) {
     if (code >= 'A' && code <= 'Z')
@@ -117,7 +119,9 @@ int32_t Input::codeOfScancode(uint32_t scancode) {
     return 0;
 }
 
-DeviceState Input::deviceState() { return {Sdl::keyboardState(), Sdl::mouseButtons(), padBits()}; }
+DeviceState Input::deviceState() {
+    return {Sdl::keyboardState(), Sdl::mouseButtons(), padBits()};
+}
 
 bool Input::isCodeDownIn(const DeviceState& state, int32_t code) {
     if (code == 0)
@@ -132,14 +136,20 @@ bool Input::isCodeDownIn(const DeviceState& state, int32_t code) {
     return false;
 }
 
-bool Input::isCodeDown(int32_t code) { return isCodeDownIn(deviceState(), code); }
+bool Input::isCodeDown(int32_t code) {
+    return isCodeDownIn(deviceState(), code);
+}
 
 int32_t Input::codeOfEvent(const Event& event) {
     switch (event.type) {
-    case EventType::KeyDown: return codeOfScancode(event.key.scancode);
-    case EventType::MouseButtonDown: return codeOfMouseButton(event.button.button);
-    case EventType::MouseWheel: return codeOfWheel(event.wheel.y);
-    default: return 0;
+    case EventType::KeyDown:
+        return codeOfScancode(event.key.scancode);
+    case EventType::MouseButtonDown:
+        return codeOfMouseButton(event.button.button);
+    case EventType::MouseWheel:
+        return codeOfWheel(event.wheel.y);
+    default:
+        return 0;
     }
 }
 
@@ -182,7 +192,9 @@ uint32_t Input::readPadBits() {
     return padBitsOf(pad);
 }
 
-uint32_t Input::padBits() { return s_gamepad != nullptr ? readPadBits() : 0; }
+uint32_t Input::padBits() {
+    return s_gamepad != nullptr ? readPadBits() : 0;
+}
 
 StickPosition Input::stick(int which) {
     if (s_gamepad == nullptr)
@@ -203,7 +215,9 @@ void Input::handleDeviceEvent(const Event& event) {
     }
 }
 
-uint32_t Input::openGamepadId() { return Sdl::gamepadId(s_gamepad); }
+uint32_t Input::openGamepadId() {
+    return Sdl::gamepadId(s_gamepad);
+}
 
 uint32_t Input::attachVirtualPad() {
     s_virtualPad = Sdl::attachVirtualGamepad("TAVOMIRE_VPAD", 6, 26);
@@ -220,7 +234,8 @@ void Input::setVirtualPadAxes(float x, float y) {
 uint32_t Input::padMask(int32_t action) {
     if (s_padBindings == nullptr || action < 0 || action >= PadTableActions)
         return 0;
-    return static_cast<uint32_t>(s_padBindings[action]) | static_cast<uint32_t>(s_padBindings[PadTableActions + action]);
+    return static_cast<uint32_t>(s_padBindings[action]) |
+           static_cast<uint32_t>(s_padBindings[PadTableActions + action]);
 }
 
 bool Input::isActionDownIn(const DeviceState& state, const InputBindings& keys, int32_t action) {
@@ -242,19 +257,27 @@ bool Input::eventPressesAction(const InputBindings& keys, int32_t action, const 
         if (event.key.repeat)
             return false;
         return keyBound(keys, action, codeOfScancode(event.key.scancode));
-    case EventType::GamepadButtonDown: return (padMask(action) & padBitOfButton(event.gbutton.button)) != 0;
-    case EventType::MouseButtonDown: return keyBound(keys, action, codeOfMouseButton(event.button.button));
-    case EventType::MouseWheel: return keyBound(keys, action, codeOfWheel(event.wheel.y));
-    default: return false;
+    case EventType::GamepadButtonDown:
+        return (padMask(action) & padBitOfButton(event.gbutton.button)) != 0;
+    case EventType::MouseButtonDown:
+        return keyBound(keys, action, codeOfMouseButton(event.button.button));
+    case EventType::MouseWheel:
+        return keyBound(keys, action, codeOfWheel(event.wheel.y));
+    default:
+        return false;
     }
 }
 
 bool Input::eventReleasesAction(const InputBindings& keys, int32_t action, const Event& event) {
     switch (event.type) {
-    case EventType::KeyUp: return keyBound(keys, action, codeOfScancode(event.key.scancode));
-    case EventType::GamepadButtonUp: return (padMask(action) & padBitOfButton(event.gbutton.button)) != 0;
-    case EventType::MouseButtonUp: return keyBound(keys, action, codeOfMouseButton(event.button.button));
-    default: return false;
+    case EventType::KeyUp:
+        return keyBound(keys, action, codeOfScancode(event.key.scancode));
+    case EventType::GamepadButtonUp:
+        return (padMask(action) & padBitOfButton(event.gbutton.button)) != 0;
+    case EventType::MouseButtonUp:
+        return keyBound(keys, action, codeOfMouseButton(event.button.button));
+    default:
+        return false;
     }
 }
 

@@ -14,18 +14,23 @@ namespace Engine::Sdl {
 
 static_assert(Keycode::Return == SDLK_RETURN && Keycode::Escape == SDLK_ESCAPE &&
               Keycode::Backspace == SDLK_BACKSPACE && Keycode::Space == SDLK_SPACE && Keycode::A == SDLK_a &&
-              Keycode::D == SDLK_d && Keycode::S == SDLK_s && Keycode::W == SDLK_w && Keycode::F7 == SDLK_F7 &&
-              Keycode::Right == SDLK_RIGHT && Keycode::Left == SDLK_LEFT && Keycode::Down == SDLK_DOWN &&
-              Keycode::Up == SDLK_UP && Keycode::KeypadEnter == SDLK_KP_ENTER);
+              Keycode::D == SDLK_d && Keycode::S == SDLK_s && Keycode::W == SDLK_w &&
+              Keycode::F7 == SDLK_F7 && Keycode::Right == SDLK_RIGHT && Keycode::Left == SDLK_LEFT &&
+              Keycode::Down == SDLK_DOWN && Keycode::Up == SDLK_UP && Keycode::KeypadEnter == SDLK_KP_ENTER);
 static_assert(GamepadAxisCount == SDL_CONTROLLER_AXIS_MAX);
-static_assert(SDL_CONTROLLER_BUTTON_A == 0 && SDL_CONTROLLER_BUTTON_BACK == 4 && SDL_CONTROLLER_BUTTON_GUIDE == 5 &&
-              SDL_CONTROLLER_BUTTON_LEFTSHOULDER == 9 && SDL_CONTROLLER_BUTTON_DPAD_RIGHT == 14);
+static_assert(SDL_CONTROLLER_BUTTON_A == 0 && SDL_CONTROLLER_BUTTON_BACK == 4 &&
+              SDL_CONTROLLER_BUTTON_GUIDE == 5 && SDL_CONTROLLER_BUTTON_LEFTSHOULDER == 9 &&
+              SDL_CONTROLLER_BUTTON_DPAD_RIGHT == 14);
 
 namespace {
 
-uint32_t engineId(SDL_JoystickID instance) { return instance < 0 ? 0 : static_cast<uint32_t>(instance) + 1; }
+uint32_t engineId(SDL_JoystickID instance) {
+    return instance < 0 ? 0 : static_cast<uint32_t>(instance) + 1;
+}
 
-SDL_JoystickID sdlInstance(uint32_t id) { return static_cast<SDL_JoystickID>(id) - 1; }
+SDL_JoystickID sdlInstance(uint32_t id) {
+    return static_cast<SDL_JoystickID>(id) - 1;
+}
 
 int deviceIndexOf(uint32_t id) {
     if (id == 0)
@@ -36,23 +41,38 @@ int deviceIndexOf(uint32_t id) {
     return -1;
 }
 
-SDL_GameController* controller(Gamepad* gamepad) { return reinterpret_cast<SDL_GameController*>(gamepad); }
+SDL_GameController* controller(Gamepad* gamepad) {
+    return reinterpret_cast<SDL_GameController*>(gamepad);
+}
 
 EventType windowEventType(uint8_t kind) {
     switch (kind) {
-    case SDL_WINDOWEVENT_SHOWN: return EventType::WindowShown;
-    case SDL_WINDOWEVENT_HIDDEN: return EventType::WindowHidden;
-    case SDL_WINDOWEVENT_EXPOSED: return EventType::WindowExposed;
-    case SDL_WINDOWEVENT_MOVED: return EventType::WindowMoved;
-    case SDL_WINDOWEVENT_RESIZED: return EventType::WindowResized;
-    case SDL_WINDOWEVENT_SIZE_CHANGED: return EventType::WindowPixelSizeChanged;
-    case SDL_WINDOWEVENT_MINIMIZED: return EventType::WindowMinimized;
-    case SDL_WINDOWEVENT_MAXIMIZED: return EventType::WindowMaximized;
-    case SDL_WINDOWEVENT_RESTORED: return EventType::WindowRestored;
-    case SDL_WINDOWEVENT_FOCUS_GAINED: return EventType::WindowFocusGained;
-    case SDL_WINDOWEVENT_FOCUS_LOST: return EventType::WindowFocusLost;
-    case SDL_WINDOWEVENT_CLOSE: return EventType::WindowCloseRequested;
-    default: return EventType::None;
+    case SDL_WINDOWEVENT_SHOWN:
+        return EventType::WindowShown;
+    case SDL_WINDOWEVENT_HIDDEN:
+        return EventType::WindowHidden;
+    case SDL_WINDOWEVENT_EXPOSED:
+        return EventType::WindowExposed;
+    case SDL_WINDOWEVENT_MOVED:
+        return EventType::WindowMoved;
+    case SDL_WINDOWEVENT_RESIZED:
+        return EventType::WindowResized;
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+        return EventType::WindowPixelSizeChanged;
+    case SDL_WINDOWEVENT_MINIMIZED:
+        return EventType::WindowMinimized;
+    case SDL_WINDOWEVENT_MAXIMIZED:
+        return EventType::WindowMaximized;
+    case SDL_WINDOWEVENT_RESTORED:
+        return EventType::WindowRestored;
+    case SDL_WINDOWEVENT_FOCUS_GAINED:
+        return EventType::WindowFocusGained;
+    case SDL_WINDOWEVENT_FOCUS_LOST:
+        return EventType::WindowFocusLost;
+    case SDL_WINDOWEVENT_CLOSE:
+        return EventType::WindowCloseRequested;
+    default:
+        return EventType::None;
     }
 }
 
@@ -60,7 +80,9 @@ EventType windowEventType(uint8_t kind) {
 bool translate(const SDL_Event& in, Event& out) {
     out = Event();
     switch (in.type) {
-    case SDL_QUIT: out.type = EventType::Quit; return true;
+    case SDL_QUIT:
+        out.type = EventType::Quit;
+        return true;
     case SDL_KEYDOWN:
     case SDL_KEYUP:
         out.type = in.type == SDL_KEYDOWN ? EventType::KeyDown : EventType::KeyUp;
@@ -79,8 +101,12 @@ bool translate(const SDL_Event& in, Event& out) {
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:
         out.type = in.type == SDL_MOUSEBUTTONDOWN ? EventType::MouseButtonDown : EventType::MouseButtonUp;
-        out.button = {in.button.windowID, in.button.button, in.button.state == SDL_PRESSED, in.button.clicks,
-                      static_cast<float>(in.button.x), static_cast<float>(in.button.y)};
+        out.button = {in.button.windowID,
+                      in.button.button,
+                      in.button.state == SDL_PRESSED,
+                      in.button.clicks,
+                      static_cast<float>(in.button.x),
+                      static_cast<float>(in.button.y)};
         return true;
     case SDL_MOUSEWHEEL:
         out.type = EventType::MouseWheel;
@@ -92,7 +118,8 @@ bool translate(const SDL_Event& in, Event& out) {
         return true;
     case SDL_CONTROLLERBUTTONDOWN:
     case SDL_CONTROLLERBUTTONUP:
-        out.type = in.type == SDL_CONTROLLERBUTTONDOWN ? EventType::GamepadButtonDown : EventType::GamepadButtonUp;
+        out.type =
+            in.type == SDL_CONTROLLERBUTTONDOWN ? EventType::GamepadButtonDown : EventType::GamepadButtonUp;
         out.gbutton = {engineId(in.cbutton.which), in.cbutton.button, in.cbutton.state == SDL_PRESSED};
         return true;
     case SDL_CONTROLLERDEVICEADDED: {
@@ -112,7 +139,8 @@ bool translate(const SDL_Event& in, Event& out) {
         out.type = windowEventType(in.window.event);
         out.window = {in.window.windowID, in.window.data1, in.window.data2};
         return out.type != EventType::None;
-    default: return false;
+    default:
+        return false;
     }
 }
 
@@ -125,11 +153,17 @@ uint64_t ticksNS() {
     return ticks / frequency * 1000000000ull + (ticks % frequency) * 1000000000ull / frequency;
 }
 
-bool initGamepadSubsystem() { return SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0; }
+bool initGamepadSubsystem() {
+    return SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
+}
 
-bool initVideoSubsystem() { return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0; }
+bool initVideoSubsystem() {
+    return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+}
 
-void quit() { SDL_Quit(); }
+void quit() {
+    SDL_Quit();
+}
 
 bool pollEvent(Event& event) {
     SDL_Event in;
@@ -143,7 +177,9 @@ bool pushEvent(const Event& event) {
     SDL_Event out;
     SDL_zero(out);
     switch (event.type) {
-    case EventType::Quit: out.type = SDL_QUIT; break;
+    case EventType::Quit:
+        out.type = SDL_QUIT;
+        break;
     case EventType::KeyDown:
     case EventType::KeyUp:
         out.type = event.type == EventType::KeyDown ? SDL_KEYDOWN : SDL_KEYUP;
@@ -174,7 +210,8 @@ bool pushEvent(const Event& event) {
         break;
     case EventType::GamepadButtonDown:
     case EventType::GamepadButtonUp:
-        out.type = event.type == EventType::GamepadButtonDown ? SDL_CONTROLLERBUTTONDOWN : SDL_CONTROLLERBUTTONUP;
+        out.type =
+            event.type == EventType::GamepadButtonDown ? SDL_CONTROLLERBUTTONDOWN : SDL_CONTROLLERBUTTONUP;
         out.cbutton.which = sdlInstance(event.gbutton.which);
         out.cbutton.button = event.gbutton.button;
         out.cbutton.state = event.type == EventType::GamepadButtonDown ? SDL_PRESSED : SDL_RELEASED;
@@ -185,7 +222,8 @@ bool pushEvent(const Event& event) {
         out.caxis.axis = event.gaxis.axis;
         out.caxis.value = event.gaxis.value;
         break;
-    default: return false;
+    default:
+        return false;
     }
     return SDL_PushEvent(&out) == 1;
 }
@@ -198,9 +236,13 @@ std::span<const uint8_t> keyboardState() {
     return {state, static_cast<size_t>(count)};
 }
 
-uint32_t mouseButtons() { return SDL_GetMouseState(nullptr, nullptr) & 0x1fu; }
+uint32_t mouseButtons() {
+    return SDL_GetMouseState(nullptr, nullptr) & 0x1fu;
+}
 
-void setRelativeMouseMode(bool on) { SDL_SetRelativeMouseMode(on ? SDL_TRUE : SDL_FALSE); }
+void setRelativeMouseMode(bool on) {
+    SDL_SetRelativeMouseMode(on ? SDL_TRUE : SDL_FALSE);
+}
 
 Gamepad* openGamepad(uint32_t id) {
     int index = deviceIndexOf(id);
@@ -222,7 +264,8 @@ uint32_t gamepadId(Gamepad* gamepad) {
 
 bool gamepadButton(Gamepad* gamepad, int button) {
     return gamepad != nullptr && button >= 0 && button < SDL_CONTROLLER_BUTTON_MAX &&
-           SDL_GameControllerGetButton(controller(gamepad), static_cast<SDL_GameControllerButton>(button)) != 0;
+           SDL_GameControllerGetButton(controller(gamepad), static_cast<SDL_GameControllerButton>(button)) !=
+               0;
 }
 
 int16_t gamepadAxis(Gamepad* gamepad, int axis) {
@@ -241,7 +284,7 @@ uint32_t attachVirtualGamepad(const char* name, int axes, int buttons) {
     desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
     desc.naxes = static_cast<Uint16>(axes);
     desc.nbuttons = static_cast<Uint16>(buttons);
-    // SDL2 maps only the controls named in these masks, in gamepad order from joystick control 0.
+    // The masks name every gamepad control, mapped in gamepad order from joystick control 0.
     desc.axis_mask = (1u << std::min(axes, static_cast<int>(SDL_CONTROLLER_AXIS_MAX))) - 1;
     desc.button_mask = (1u << std::min(buttons, static_cast<int>(SDL_CONTROLLER_BUTTON_MAX))) - 1;
     desc.name = name;
@@ -256,7 +299,9 @@ bool detachVirtualJoystick(uint32_t id) {
     return index >= 0 && SDL_JoystickDetachVirtual(index) == 0;
 }
 
-bool joystickOpen(uint32_t id) { return id != 0 && SDL_JoystickFromInstanceID(sdlInstance(id)) != nullptr; }
+bool joystickOpen(uint32_t id) {
+    return id != 0 && SDL_JoystickFromInstanceID(sdlInstance(id)) != nullptr;
+}
 
 bool setVirtualJoystickAxis(uint32_t id, int axis, int16_t value) {
     SDL_Joystick* joystick = id == 0 ? nullptr : SDL_JoystickFromInstanceID(sdlInstance(id));

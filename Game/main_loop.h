@@ -25,7 +25,9 @@ namespace Game {
 class SaveFile;
 
 // Where the loop writes the screen brightness term of a scene.
-inline void setSceneBrightness(Renderer::Scene& scene, float value) { scene.brightness = value; }
+inline void setSceneBrightness(Renderer::Scene& scene, float value) {
+    scene.brightness = value;
+}
 
 // The level folder of a scene number counted from 1: its level-list entry, else the level option.
 template <class Front>
@@ -37,8 +39,7 @@ std::string levelForScene(const Front& frontend, const StartupOptions& options, 
 
 // Replaces the running level session with a new one built from the setup (which it may complete
 // with carried items). Built once by main over the objects it owns.
-template <class Types>
-struct SessionStarterT {
+template <class Types> struct SessionStarterT {
     typename Types::Frontend& frontend;
     SceneProgress& progress;
     SessionSetup& currentSetup;
@@ -86,13 +87,17 @@ inline std::optional<int32_t> menuInputOfKey(const Engine::Event::Key& key) {
     using namespace Engine;
     switch (key.key) {
     case Keycode::Up:
-    case Keycode::W: return Frontend::Up;
+    case Keycode::W:
+        return Frontend::Up;
     case Keycode::Down:
-    case Keycode::S: return Frontend::Down;
+    case Keycode::S:
+        return Frontend::Down;
     case Keycode::Left:
-    case Keycode::A: return Frontend::Left;
+    case Keycode::A:
+        return Frontend::Left;
     case Keycode::Right:
-    case Keycode::D: return Frontend::Right;
+    case Keycode::D:
+        return Frontend::Right;
     case Keycode::Return:
     case Keycode::Space:
     case Keycode::KeypadEnter:
@@ -104,12 +109,12 @@ inline std::optional<int32_t> menuInputOfKey(const Engine::Event::Key& key) {
         if (key.repeat)
             return std::nullopt;
         return Frontend::Back;
-    default: return std::nullopt;
+    default:
+        return std::nullopt;
     }
 }
 
-template <class Types>
-class MainLoop {
+template <class Types> class MainLoop {
 public:
     using Clock = uint64_t (*)();
 
@@ -147,8 +152,7 @@ private:
     bool m_running = true;
 };
 
-template <class Types>
-bool MainLoop<Types>::frame() {
+template <class Types> bool MainLoop<Types>::frame() {
     auto& renderer = m_start.renderer;
     auto& frontend = m_start.frontend;
     auto& quads = renderer.quads();
@@ -218,8 +222,7 @@ bool MainLoop<Types>::frame() {
     return true;
 }
 
-template <class Types>
-void MainLoop<Types>::handleEvent(const Engine::Event& event) {
+template <class Types> void MainLoop<Types>::handleEvent(const Engine::Event& event) {
     Engine::Input::handleDeviceEvent(event);
     if (event.type == Engine::EventType::Quit) {
         m_running = false;
@@ -245,8 +248,7 @@ void MainLoop<Types>::handleEvent(const Engine::Event& event) {
     frontendEvent(event);
 }
 
-template <class Types>
-void MainLoop<Types>::frontendEvent(const Engine::Event& event) {
+template <class Types> void MainLoop<Types>::frontendEvent(const Engine::Event& event) {
     auto& frontend = m_start.frontend;
     if (frontend.page == Frontend::ControlsPage && frontend.waitingForBinding) {
         if (int32_t code = Engine::Input::codeOfEvent(event))
@@ -261,8 +263,7 @@ void MainLoop<Types>::frontendEvent(const Engine::Event& event) {
         applyAction(frontend.handleInput(*input));
 }
 
-template <class Types>
-void MainLoop<Types>::applyAction(const FrontendAction& action) {
+template <class Types> void MainLoop<Types>::applyAction(const FrontendAction& action) {
     auto& start = m_start;
     switch (action.kind) {
     case 1: { // start a scene, from the kept checkpoint when it belongs to that scene
@@ -281,7 +282,9 @@ void MainLoop<Types>::applyAction(const FrontendAction& action) {
         start(setup);
         break;
     }
-    case 3: m_running = false; break;
+    case 3:
+        m_running = false;
+        break;
     case 4:
         start.audio.setPaused(false);
         frontendActive = false;
@@ -307,20 +310,19 @@ void MainLoop<Types>::applyAction(const FrontendAction& action) {
         levelFailed = false;
         break;
     }
-    default: break;
+    default:
+        break;
     }
 }
 
-template <class Types>
-void MainLoop<Types>::pause() {
+template <class Types> void MainLoop<Types>::pause() {
     session()->releaseMouse();
     m_start.audio.setPaused(true);
     m_start.frontend.setLevels(session()->messageLines(), session()->checkpoint);
     frontendActive = true;
 }
 
-template <class Types>
-void MainLoop<Types>::continueToNextScene() {
+template <class Types> void MainLoop<Types>::continueToNextScene() {
     const auto& levels = m_start.frontend.levels;
     auto found = std::find_if(levels.begin(), levels.end(),
                               [&](const auto& entry) { return entry.name == m_start.currentSetup.level; });
@@ -336,8 +338,7 @@ void MainLoop<Types>::continueToNextScene() {
     m_start.frontend.open();
 }
 
-template <class Types>
-void MainLoop<Types>::completeLevel() {
+template <class Types> void MainLoop<Types>::completeLevel() {
     auto& running = *session();
     running.releaseMouse();
     m_start.audio.stopAll();

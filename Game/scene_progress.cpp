@@ -8,8 +8,9 @@ namespace Game {
 
 namespace {
 
-constexpr int32_t timeLimits[SceneCount] = {600,  600,  600,  900,  1200, 1200, 1200, 600, 1200, 900, 1200, 900,
-                                            1200, 1500, 1500, 420,  1200, 1200, 1200, 900, 600,  600, 600,  600};
+constexpr int32_t timeLimits[SceneCount] = {600,  600,  600,  900, 1200, 1200, 1200, 600,
+                                            1200, 900,  1200, 900, 1200, 1500, 1500, 420,
+                                            1200, 1200, 1200, 900, 600,  600,  600,  600};
 
 int32_t wrappingSub(int32_t value, uint32_t amount) {
     return static_cast<int32_t>(static_cast<uint32_t>(value) - amount);
@@ -19,7 +20,8 @@ int32_t wrappingSub(int32_t value, uint32_t amount) {
 int32_t truncateToInt(float value) {
     if (std::isnan(value))
         return 0;
-    return static_cast<int32_t>(std::clamp(static_cast<double>(std::trunc(value)), -2147483648.0, 2147483647.0));
+    return static_cast<int32_t>(
+        std::clamp(static_cast<double>(std::trunc(value)), -2147483648.0, 2147483647.0));
 }
 
 int32_t baseGrade(int32_t score, int32_t target, bool difficulty) {
@@ -49,7 +51,9 @@ constexpr int32_t carryingScenes[] = {1, 2, 4, 6, 12, 15, 16, 18};
 
 } // namespace
 
-int32_t sceneTimeLimit(int32_t scene) { return scene >= 0 && scene < SceneCount ? timeLimits[scene] : 0; }
+int32_t sceneTimeLimit(int32_t scene) {
+    return scene >= 0 && scene < SceneCount ? timeLimits[scene] : 0;
+}
 
 SceneResult sceneResult(const SceneStats& stats, int32_t scene, bool difficulty) {
     SceneResult result;
@@ -62,7 +66,8 @@ SceneResult sceneResult(const SceneStats& stats, int32_t scene, bool difficulty)
     result.difficulty = difficulty;
     const auto& c = result.counters;
     result.inTime = scene >= 0 && scene < SceneCount && c[0] / 1000 < sceneTimeLimit(scene);
-    float target = 2.0f * (static_cast<float>(c[4]) - static_cast<float>(c[5])) + 6.0f * static_cast<float>(c[5]);
+    float target =
+        2.0f * (static_cast<float>(c[4]) - static_cast<float>(c[5])) + 6.0f * static_cast<float>(c[5]);
     result.grade = baseGrade(c[3], truncateToInt(target), difficulty) + (result.inTime ? 1 : 0);
     return result;
 }

@@ -24,23 +24,70 @@ struct KeyCase {
 const std::vector<KeyCase>& allKeys() {
     static const std::vector<KeyCase> keys = [] {
         std::vector<KeyCase> k = {
-            {32, 44, "KEYSPC"},    {35, 50, "KEYHASH"},   {39, 52, "KEYHYP2"},   {44, 54, "KEYCOMM"},
-            {45, 45, "KEYMINU"},   {46, 55, "KEYFSTO"},   {47, 56, "KEYFSLA"},   {59, 51, "KEYSEMI"},
-            {61, 46, "KEYEQU"},    {91, 47, "KEYLBR"},    {92, 49, "KEYBSLA"},   {93, 48, "KEYRBR"},
-            {96, 53, "KEYHYP1"},   {1000, 41, "KEYESC"},  {1013, 73, "KEYINS"},  {1014, 76, "KEYDEL"},
-            {1015, 74, "KEYHOME"}, {1016, 77, "KEYEND"},  {1017, 75, "KEYPGUP"}, {1018, 78, "KEYPGDN"},
-            {1019, 82, "KEYUP"},   {1020, 81, "KEYDOWN"}, {1021, 80, "KEYLEFT"}, {1022, 79, "KEYRIGH"},
-            {1023, 84, "KEYPDIV"}, {1024, 85, "KEYPTIM"}, {1025, 87, "KEYPPLU"}, {1026, 86, "KEYPMIN"},
-            {1027, 99, "KEYPDEL"}, {1028, 89, "KEYPEND"}, {1029, 90, "KEYPDOW"}, {1030, 91, "KEYPPGD"},
-            {1031, 92, "KEYPLEF"}, {1032, 93, "KEYPAD5"}, {1033, 83, "KEYNLOC"}, {1034, 94, "KEYPRIG"},
-            {1035, 95, "KEYPHOM"}, {1036, 96, "KEYPUP"},  {1037, 97, "KEYPPGU"}, {1038, 98, "KEYPINS"},
-            {1039, 88, "KEYPENT"}, {1042, 42, "KEYBS"},   {1043, 43, "KEYTAB"},  {1044, 57, "KEYCAPS"},
-            {1045, 40, "KEYENT"},  {1046, 225, "KEYLSH"}, {1047, 229, "KEYRSH"}, {1049, 224, "KEYLCTR"},
-            {1050, 228, "KEYRCTR"}, {1051, 226, "KEYLALT"}, {1052, 230, "KEYRALT"}, {1053, 227, "KEYLWIN"},
-            {1054, 231, "KEYRWIN"}, {1055, 101, "KEYRCLI"},
+            {32, 44, "KEYSPC"},
+            {35, 50, "KEYHASH"},
+            {39, 52, "KEYHYP2"},
+            {44, 54, "KEYCOMM"},
+            {45, 45, "KEYMINU"},
+            {46, 55, "KEYFSTO"},
+            {47, 56, "KEYFSLA"},
+            {59, 51, "KEYSEMI"},
+            {61, 46, "KEYEQU"},
+            {91, 47, "KEYLBR"},
+            {92, 49, "KEYBSLA"},
+            {93, 48, "KEYRBR"},
+            {96, 53, "KEYHYP1"},
+            {1000, 41, "KEYESC"},
+            {1013, 73, "KEYINS"},
+            {1014, 76, "KEYDEL"},
+            {1015, 74, "KEYHOME"},
+            {1016, 77, "KEYEND"},
+            {1017, 75, "KEYPGUP"},
+            {1018, 78, "KEYPGDN"},
+            {1019, 82, "KEYUP"},
+            {1020, 81, "KEYDOWN"},
+            {1021, 80, "KEYLEFT"},
+            {1022, 79, "KEYRIGH"},
+            {1023, 84, "KEYPDIV"},
+            {1024, 85, "KEYPTIM"},
+            {1025, 87, "KEYPPLU"},
+            {1026, 86, "KEYPMIN"},
+            {1027, 99, "KEYPDEL"},
+            {1028, 89, "KEYPEND"},
+            {1029, 90, "KEYPDOW"},
+            {1030, 91, "KEYPPGD"},
+            {1031, 92, "KEYPLEF"},
+            {1032, 93, "KEYPAD5"},
+            {1033, 83, "KEYNLOC"},
+            {1034, 94, "KEYPRIG"},
+            {1035, 95, "KEYPHOM"},
+            {1036, 96, "KEYPUP"},
+            {1037, 97, "KEYPPGU"},
+            {1038, 98, "KEYPINS"},
+            {1039, 88, "KEYPENT"},
+            {1042, 42, "KEYBS"},
+            {1043, 43, "KEYTAB"},
+            {1044, 57, "KEYCAPS"},
+            {1045, 40, "KEYENT"},
+            {1046, 225, "KEYLSH"},
+            {1047, 229, "KEYRSH"},
+            {1049, 224, "KEYLCTR"},
+            {1050, 228, "KEYRCTR"},
+            {1051, 226, "KEYLALT"},
+            {1052, 230, "KEYRALT"},
+            {1053, 227, "KEYLWIN"},
+            {1054, 231, "KEYRWIN"},
+            {1055, 101, "KEYRCLI"},
             // Letters A, Z; digits 1, 9, 0; F1, F9, F10, F12 at the ends of their ranges.
-            {'A', 4, "KEYA"}, {'M', 16, "KEYM"}, {'Z', 29, "KEYZ"}, {'1', 30, "KEY1"}, {'9', 38, "KEY9"},
-            {'0', 39, "KEY0"}, {1001, 58, "KEYF1"}, {1009, 66, "KEYF9"}, {1010, 67, "KEYF10"},
+            {'A', 4, "KEYA"},
+            {'M', 16, "KEYM"},
+            {'Z', 29, "KEYZ"},
+            {'1', 30, "KEY1"},
+            {'9', 38, "KEY9"},
+            {'0', 39, "KEY0"},
+            {1001, 58, "KEYF1"},
+            {1009, 66, "KEYF9"},
+            {1010, 67, "KEYF10"},
             {1012, 69, "KEYF12"}};
         return k;
     }();
@@ -169,12 +216,18 @@ TEST_F(InputTest, MouseCodes) {
         Event event;
         int32_t code;
     } cases[] = {
-        {mouseButton(EventType::MouseButtonDown, 1), 10000}, {mouseButton(EventType::MouseButtonDown, 3), 10002},
-        {mouseButton(EventType::MouseButtonDown, 5), 10004}, {mouseButton(EventType::MouseButtonDown, 6), 0},
-        {mouseButton(EventType::MouseButtonDown, 0), 0},     {mouseButton(EventType::MouseButtonUp, 1), 0},
-        {wheel(1), 10005},                                   {wheel(0.25f), 10005},
-        {wheel(-3), 10006},                                  {wheel(0), 0},
-        {keyEvent(EventType::KeyUp, 4), 0},                  {keyEvent(EventType::KeyDown, 4, true), 65},
+        {mouseButton(EventType::MouseButtonDown, 1), 10000},
+        {mouseButton(EventType::MouseButtonDown, 3), 10002},
+        {mouseButton(EventType::MouseButtonDown, 5), 10004},
+        {mouseButton(EventType::MouseButtonDown, 6), 0},
+        {mouseButton(EventType::MouseButtonDown, 0), 0},
+        {mouseButton(EventType::MouseButtonUp, 1), 0},
+        {wheel(1), 10005},
+        {wheel(0.25f), 10005},
+        {wheel(-3), 10006},
+        {wheel(0), 0},
+        {keyEvent(EventType::KeyUp, 4), 0},
+        {keyEvent(EventType::KeyDown, 4, true), 65},
     };
     for (const Case& c : cases)
         EXPECT_EQ(Input::codeOfEvent(c.event), c.code) << static_cast<int>(c.event.type);
@@ -228,7 +281,8 @@ TEST_F(InputTest, ActionEvents) {
 TEST_F(InputTest, PadButtonsAndActions) {
     const uint32_t bits[15] = {1, 2, 4, 8, 64, 0, 128, 256, 512, 16, 32, 4096, 8192, 16384, 32768};
     for (uint8_t button = 0; button < 15; ++button) {
-        EXPECT_EQ(Input::padBitOfEvent(padButton(EventType::GamepadButtonDown, button)), bits[button]) << +button;
+        EXPECT_EQ(Input::padBitOfEvent(padButton(EventType::GamepadButtonDown, button)), bits[button])
+            << +button;
         EXPECT_EQ(Input::padBitOfEvent(padButton(EventType::GamepadButtonUp, button)), 0u);
         Engine::PadState pad;
         pad.buttons[button] = true;
@@ -264,7 +318,8 @@ TEST_F(InputTest, PadButtonsAndActions) {
         {2, padButton(EventType::GamepadButtonUp, 4), false, true},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(Input::eventPressesAction(keys, c.action, c.event), c.presses) << c.action << " " << +c.event.gbutton.button;
+        EXPECT_EQ(Input::eventPressesAction(keys, c.action, c.event), c.presses)
+            << c.action << " " << +c.event.gbutton.button;
         EXPECT_EQ(Input::eventReleasesAction(keys, c.action, c.event), c.releases) << c.action;
     }
     for (uint32_t word : {1u, 2u, 3u, 0xffu})
@@ -283,7 +338,12 @@ TEST_F(InputTest, SticksAndTriggers) {
         {{8191, 0, 0, 0, 0, 0}, 0, 0, 0, 0, 0},
         {{-8192, 0, 0, 0, 0, 0}, (1u << 30) | (1u << 22), -8192 / 32767.0f, 0, 0, 0},
         {{0, -20000, 0, 0, 0, 0}, (1u << 30) | (1u << 21), 0, -20000 / 32767.0f, 0, 0},
-        {{6000, 6000, 0, 0, 0, 0}, (1u << 30) | (1u << 23) | (1u << 20), 6000 / 32767.0f, 6000 / 32767.0f, 0, 0},
+        {{6000, 6000, 0, 0, 0, 0},
+         (1u << 30) | (1u << 23) | (1u << 20),
+         6000 / 32767.0f,
+         6000 / 32767.0f,
+         0,
+         0},
         {{5000, 5000, 0, 0, 0, 0}, 0, 0, 0, 0, 0}, // inside the circle although past 0.15 on both axes
         {{0, 0, 32767, 0, 0, 0}, (1u << 31) | (1u << 27), 0, 0, 1, 0},
         {{0, 0, -32768, 0, 0, 0}, (1u << 31) | (1u << 26), 0, 0, -32768 / 32767.0f, 0},
