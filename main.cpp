@@ -152,6 +152,7 @@ int main(int argc, char** argv) {
     frontend.padBindings = settings.padBindings.data();
 
     // 14. Input.
+    Engine::Sdl::initGamepadSubsystem();
     Engine::Input::setPadBindings(settings.padBindings.data());
     if (environmentSet("TAVOMIRE_VPAD"))
         Engine::Input::attachVirtualPad();
