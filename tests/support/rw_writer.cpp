@@ -1,0 +1,168 @@
+#include "tests/support/rw_writer.h"
+
+#include "tests/support/byte_writer.h"
+
+namespace TestSupport::RwWriter {
+
+Bytes chunk(uint32_t type, const Bytes& content, uint32_t stamp) {
+    ByteWriter w;
+    w.u32(type).u32(static_cast<uint32_t>(content.size())).u32(stamp).bytes(content);
+    return w.take();
+}
+
+Bytes join(std::initializer_list<Bytes> parts) { return join(std::vector<Bytes>(parts)); }
+
+Bytes join(const std::vector<Bytes>& parts) {
+    Bytes out;
+    for (const Bytes& p : parts)
+        out.insert(out.end(), p.begin(), p.end());
+    return out;
+}
+
+Bytes structChunk(const Bytes& content, uint32_t stamp) { return chunk(0x01, content, stamp); }
+
+Bytes stringChunk(const std::string& text, uint32_t stamp) {
+    ByteWriter w;
+    w.text(text).u8(0);
+    while (w.size() % 4 != 0)
+        w.u8(0);
+    return chunk(0x02, w.take(), stamp);
+}
+
+Bytes extension(const Bytes& plugins, uint32_t stamp) { return chunk(0x03, plugins, stamp); }
+
+uint32_t fourCC(const char (&code)[5]) {
+    return uint32_t(uint8_t(code[0])) | uint32_t(uint8_t(code[1])) << 8 | uint32_t(uint8_t(code[2])) << 16 |
+           uint32_t(uint8_t(code[3])) << 24;
+}
+
+static void fixedText(ByteWriter& w, const std::string& s, size_t n) {
+    std::string t = s.substr(0, n - 1);
+    w.text(t).zeros(n - t.size());
+}
+
+Bytes textureNative(const NativeTexture& t, uint32_t stamp) {
+    ByteWriter w;
+    w.u32(t.platform).u32(t.filter);
+    fixedText(w, t.name, 32);
+    fixedText(w, t.mask, 32);
+    w.u32(t.rasterFormat).u32(t.alphaOrFormat).u16(t.width).u16(t.height);
+    w.u8(t.depth).u8(static_cast<uint8_t>(t.levels.size())).u8(t.rasterType).u8(t.compressionOrFlags);
+    w.bytes(t.palette);
+    for (const Bytes& level : t.levels)
+        w.u32(static_cast<uint32_t>(level.size())).bytes(level);
+    return chunk(0x15, join({structChunk(w.take(), stamp), extension({}, stamp)}), stamp);
+}
+
+Bytes texDictionary(const std::vector<NativeTexture>& textures, uint16_t deviceId, uint32_t stamp) {
+    ByteWriter head;
+    head.u16(static_cast<uint16_t>(textures.size())).u16(deviceId);
+    std::vector<Bytes> parts{structChunk(head.take(), stamp)};
+    for (const NativeTexture& t : textures)
+        parts.push_back(textureNative(t, stamp));
+    parts.push_back(extension({}, stamp));
+    return chunk(0x16, join(parts), stamp);
+}
+
+Bytes ddsFile(const char (&fourcc)[5], uint32_t width, uint32_t height, const Bytes& blocks) {
+    ByteWriter w;
+    w.text("DDS ");
+    w.u32(124);                           // header size
+    w.u32(0x1 | 0x2 | 0x4 | 0x1000 | 0x80000); // caps, height, width, pixel format, linear size
+    w.u32(height).u32(width).u32(static_cast<uint32_t>(blocks.size()));
+    w.u32(0).u32(1); // depth, mip count
+    w.zeros(44);     // reserved
+    w.u32(32).u32(0x4).u32(fourCC(fourcc)).zeros(20); // pixel format: size, FOURCC flag, code
+    w.u32(0x1000).zeros(16);                          // caps: texture
+    w.bytes(blocks);
+    return w.take();
+}
+
+Bytes atomicSectorStruct(const WorldSector& s) {
+    const size_t v = s.positions.size();
+    ByteWriter w;
+    w.u32(0); // material list base
+    w.u32(static_cast<uint32_t>(s.triangleCountField >= 0 ? s.triangleCountField : int64_t(s.triangles.size())));
+    w.u32(static_cast<uint32_t>(s.vertexCountField >= 0 ? s.vertexCountField : int64_t(v)));
+    for (float f : s.boundsMin)
+        w.f32(f);
+    for (float f : s.boundsMax)
+        w.f32(f);
+    w.u32(0).u32(0); // unused words
+    for (const auto& p : s.positions)
+        w.f32(p[0]).f32(p[1]).f32(p[2]);
+    for (size_t k = 0; k < v; ++k) {
+        std::array<int8_t, 3> n = k < s.normals.size() ? s.normals[k] : std::array<int8_t, 3>{0, 0, 0};
+        w.u8(uint8_t(n[0])).u8(uint8_t(n[1])).u8(uint8_t(n[2])).u8(0);
+    }
+    for (size_t k = 0; k < v; ++k) {
+        std::array<uint8_t, 4> c = k < s.colours.size() ? s.colours[k] : std::array<uint8_t, 4>{255, 255, 255, 255};
+        w.u8(c[0]).u8(c[1]).u8(c[2]).u8(c[3]);
+    }
+    for (size_t k = 0; k < v; ++k) {
+        std::array<float, 2> uv = k < s.uvs.size() ? s.uvs[k] : std::array<float, 2>{0, 0};
+        w.f32(uv[0]).f32(uv[1]);
+    }
+    for (const auto& t : s.triangles)
+        w.u16(t[0]).u16(t[1]).u16(t[2]).u16(t[3]);
+    w.bytes(s.trailing);
+    return w.take();
+}
+
+Bytes atomicSector(const WorldSector& sector, uint32_t stamp) {
+    return chunk(0x09, join({structChunk(atomicSectorStruct(sector), stamp), extension({}, stamp)}), stamp);
+}
+
+Bytes planeSector(const std::vector<Bytes>& children, uint32_t stamp) {
+    ByteWriter s;
+    s.u32(0).f32(0.0f).u32(1).u32(1).f32(0.0f).f32(0.0f);
+    std::vector<Bytes> parts{structChunk(s.take(), stamp)};
+    parts.insert(parts.end(), children.begin(), children.end());
+    parts.push_back(extension({}, stamp));
+    return chunk(0x0A, join(parts), stamp);
+}
+
+Bytes material(const std::string& textureName, std::array<uint8_t, 4> colour, uint32_t stamp) {
+    ByteWriter s;
+    s.u32(0).u8(colour[0]).u8(colour[1]).u8(colour[2]).u8(colour[3]).u32(0).u32(textureName.empty() ? 0 : 1);
+    s.f32(1.0f).f32(1.0f).f32(1.0f);
+    std::vector<Bytes> parts{structChunk(s.take(), stamp)};
+    if (!textureName.empty()) {
+        ByteWriter ts;
+        ts.u32(0x1106);
+        parts.push_back(chunk(0x06,
+                              join({structChunk(ts.take(), stamp), stringChunk(textureName, stamp),
+                                    stringChunk("", stamp), extension({}, stamp)}),
+                              stamp));
+    }
+    parts.push_back(extension({}, stamp));
+    return chunk(0x07, join(parts), stamp);
+}
+
+Bytes materialList(const std::vector<int32_t>& entries, const std::vector<std::string>& textureNames,
+                   uint32_t stamp) {
+    ByteWriter s;
+    s.u32(static_cast<uint32_t>(entries.size()));
+    for (int32_t e : entries)
+        s.i32(e);
+    std::vector<Bytes> parts{structChunk(s.take(), stamp)};
+    for (const std::string& name : textureNames)
+        parts.push_back(material(name, {255, 255, 255, 255}, stamp));
+    return chunk(0x08, join(parts), stamp);
+}
+
+Bytes world(const std::vector<Bytes>& children, uint32_t stamp) {
+    ByteWriter s;
+    s.u32(1);                          // root is a sector
+    s.f32(0).f32(0).f32(0);            // inverse origin
+    s.u32(0).u32(0).u32(0).u32(0);     // triangle, vertex, plane and sector counts
+    s.u32(0).u32(0x4000000E);          // collision sector size, format flags
+    for (int i = 0; i < 6; ++i)
+        s.f32(0);                      // bounding box
+    std::vector<Bytes> parts{structChunk(s.take(), stamp)};
+    parts.insert(parts.end(), children.begin(), children.end());
+    parts.push_back(extension({}, stamp));
+    return chunk(0x0B, join(parts), stamp);
+}
+
+} // namespace TestSupport::RwWriter
