@@ -23,7 +23,9 @@ float loadF32(const uint8_t* p) {
     return v;
 }
 
-std::array<float, 3> loadVector(const uint8_t* p) { return {loadF32(p), loadF32(p + 4), loadF32(p + 8)}; }
+std::array<float, 3> loadVector(const uint8_t* p) {
+    return {loadF32(p), loadF32(p + 4), loadF32(p + 8)};
+}
 
 // An atomic sector's first STRUCT child, read as the sector.
 void readAtomicSectorChunk(BspParseState& state, const RwChunk& sector) {
@@ -82,7 +84,9 @@ std::vector<std::string> readMaterialList(const RwChunk& list) {
 
 } // namespace
 
-std::vector<RwChunk> splitRwChunks(const uint8_t* start, size_t size) { return Rw::splitChunks(start, size); }
+std::vector<RwChunk> splitRwChunks(const uint8_t* start, size_t size) {
+    return Rw::splitChunks(start, size);
+}
 
 void walkPlaneSector(BspParseState& state, const uint8_t* start, size_t size, int depth) {
     if (depth > kMaxPlaneDepth)
@@ -130,7 +134,8 @@ void readAtomicSector(BspParseState& state, const uint8_t* start, size_t size) {
         float y = static_cast<int8_t>(normals[4 * k + 1]);
         float z = static_cast<int8_t>(normals[4 * k + 2]);
         float n = std::sqrt(x * x + y * y + z * z);
-        sector.normals[k] = n > 0.000001f ? std::array<float, 3>{x / n, y / n, z / n} : std::array<float, 3>{0, 1, 0};
+        sector.normals[k] =
+            n > 0.000001f ? std::array<float, 3>{x / n, y / n, z / n} : std::array<float, 3>{0, 1, 0};
         const uint8_t* c = colours + 4 * k;
         sector.colours[k] = {c[0] / 255.0f, c[1] / 255.0f, c[2] / 255.0f, c[3] / 255.0f};
         sector.uvs[k] = {loadF32(uvs + 8 * k), loadF32(uvs + 8 * k + 4)};
@@ -142,7 +147,8 @@ void readAtomicSector(BspParseState& state, const uint8_t* start, size_t size) {
     for (size_t t = 0; t < storedTriangles; ++t) {
         const uint8_t* p = triangles + 8 * t;
         uint32_t w[4] = {Rw::loadU16(p), Rw::loadU16(p + 2), Rw::loadU16(p + 4), Rw::loadU16(p + 6)};
-        BspTriangle tri = state.oldLayout ? BspTriangle{w[1], w[2], w[3], w[0]} : BspTriangle{w[0], w[1], w[2], w[3]};
+        BspTriangle tri =
+            state.oldLayout ? BspTriangle{w[1], w[2], w[3], w[0]} : BspTriangle{w[0], w[1], w[2], w[3]};
         if (tri.a < vertexCount && tri.b < vertexCount && tri.c < vertexCount)
             sector.triangles.push_back(tri);
         else

@@ -53,10 +53,16 @@ TxdResult readTxd(const std::string& path, bool keep) {
     return images;
 }
 
-TxdResult loadTxd(const std::string& path) { return readTxd(path, false); }
-TxdResult loadTxdForLevel(const std::string& path) { return readTxd(path, true); }
+TxdResult loadTxd(const std::string& path) {
+    return readTxd(path, false);
+}
+TxdResult loadTxdForLevel(const std::string& path) {
+    return readTxd(path, true);
+}
 
-std::shared_ptr<const Rw::TexDictionary> keptTexDictionary() { return Rw::currentTexDictionary(); }
+std::shared_ptr<const Rw::TexDictionary> keptTexDictionary() {
+    return Rw::currentTexDictionary();
+}
 
 int alphaStats(const TxdImage& image) {
     size_t n = image.pixels.size() / 4;

@@ -31,31 +31,59 @@ bool advance(EngineState from, EngineState to) {
 
 } // namespace
 
-bool engineInit() { return advance(EngineState::Dead, EngineState::Initialised); }
-bool engineOpen() { return advance(EngineState::Initialised, EngineState::Opened); }
+bool engineInit() {
+    return advance(EngineState::Dead, EngineState::Initialised);
+}
+bool engineOpen() {
+    return advance(EngineState::Initialised, EngineState::Opened);
+}
 bool engineStart() {
     if (engine().failStart || !advance(EngineState::Opened, EngineState::Started))
         return false;
     ++engine().startCount;
     return true;
 }
-EngineState engineState() { return engine().state; }
-int engineStartCount() { return engine().startCount; }
+EngineState engineState() {
+    return engine().state;
+}
+int engineStartCount() {
+    return engine().startCount;
+}
 
-void setLoadTexturesByName(bool on) { engine().loadTexturesByName = on; }
-void setDummyTextures(bool on) { engine().dummyTextures = on; }
-bool loadTexturesByName() { return engine().loadTexturesByName; }
-bool dummyTextures() { return engine().dummyTextures; }
-void registerSkinPlugin() { engine().skinPlugin = true; }
-void registerHAnimPlugin() { engine().hAnimPlugin = true; }
-bool skinPluginRegistered() { return engine().skinPlugin; }
-bool hAnimPluginRegistered() { return engine().hAnimPlugin; }
+void setLoadTexturesByName(bool on) {
+    engine().loadTexturesByName = on;
+}
+void setDummyTextures(bool on) {
+    engine().dummyTextures = on;
+}
+bool loadTexturesByName() {
+    return engine().loadTexturesByName;
+}
+bool dummyTextures() {
+    return engine().dummyTextures;
+}
+void registerSkinPlugin() {
+    engine().skinPlugin = true;
+}
+void registerHAnimPlugin() {
+    engine().hAnimPlugin = true;
+}
+bool skinPluginRegistered() {
+    return engine().skinPlugin;
+}
+bool hAnimPluginRegistered() {
+    return engine().hAnimPlugin;
+}
 
 void setCurrentTexDictionary(std::shared_ptr<const TexDictionary> dictionary) {
     engine().currentDictionary = std::move(dictionary);
 }
-std::shared_ptr<const TexDictionary> currentTexDictionary() { return engine().currentDictionary; }
+std::shared_ptr<const TexDictionary> currentTexDictionary() {
+    return engine().currentDictionary;
+}
 
-void failEngineStartForTesting() { engine().failStart = true; }
+void failEngineStartForTesting() {
+    engine().failStart = true;
+}
 
 } // namespace Rw

@@ -7,8 +7,12 @@ namespace Rw {
 
 namespace {
 
-uint8_t expand5(uint32_t v) { return static_cast<uint8_t>(v * 8 + v / 4); }
-uint8_t expand6(uint32_t v) { return static_cast<uint8_t>(v * 4 + v / 16); }
+uint8_t expand5(uint32_t v) {
+    return static_cast<uint8_t>(v * 8 + v / 4);
+}
+uint8_t expand6(uint32_t v) {
+    return static_cast<uint8_t>(v * 4 + v / 16);
+}
 
 void putPalette(const std::vector<uint8_t>& palette, uint32_t index, uint8_t* out) {
     // Indices beyond the stored palette leave the pixel zero.
@@ -120,7 +124,9 @@ struct Rgb {
     int r, g, b;
 };
 
-Rgb unpack565(uint32_t v) { return {expand5(v >> 11), expand6((v >> 5) & 63), expand5(v & 31)}; }
+Rgb unpack565(uint32_t v) {
+    return {expand5(v >> 11), expand6((v >> 5) & 63), expand5(v & 31)};
+}
 
 // Decodes the 8-byte colour part of a block into 16 RGBA texels (alpha 255, or 0 for the punch-through
 // entry of a DXT1 block whose first colour is not above the second).

@@ -77,7 +77,9 @@ std::optional<Texture> readTextureNative(const Chunk& native) {
         raster.compression = dxt.value_or(Compression::None);
     }
 
-    size_t paletteBytes = (raster.format & kFormatPal8) ? 256 * 4 : (raster.format & kFormatPal4) ? 32 * 4 : 0;
+    size_t paletteBytes = (raster.format & kFormatPal8)   ? 256 * 4
+                          : (raster.format & kFormatPal4) ? 32 * 4
+                                                          : 0;
     if (paletteBytes > 0) {
         const uint8_t* palette = in.bytes(paletteBytes);
         if (!palette)

@@ -10,7 +10,9 @@ Bytes chunk(uint32_t type, const Bytes& content, uint32_t stamp) {
     return w.take();
 }
 
-Bytes join(std::initializer_list<Bytes> parts) { return join(std::vector<Bytes>(parts)); }
+Bytes join(std::initializer_list<Bytes> parts) {
+    return join(std::vector<Bytes>(parts));
+}
 
 Bytes join(const std::vector<Bytes>& parts) {
     Bytes out;
@@ -19,7 +21,9 @@ Bytes join(const std::vector<Bytes>& parts) {
     return out;
 }
 
-Bytes structChunk(const Bytes& content, uint32_t stamp) { return chunk(0x01, content, stamp); }
+Bytes structChunk(const Bytes& content, uint32_t stamp) {
+    return chunk(0x01, content, stamp);
+}
 
 Bytes stringChunk(const std::string& text, uint32_t stamp) {
     ByteWriter w;
@@ -29,7 +33,9 @@ Bytes stringChunk(const std::string& text, uint32_t stamp) {
     return chunk(0x02, w.take(), stamp);
 }
 
-Bytes extension(const Bytes& plugins, uint32_t stamp) { return chunk(0x03, plugins, stamp); }
+Bytes extension(const Bytes& plugins, uint32_t stamp) {
+    return chunk(0x03, plugins, stamp);
+}
 
 uint32_t fourCC(const char (&code)[5]) {
     return uint32_t(uint8_t(code[0])) | uint32_t(uint8_t(code[1])) << 8 | uint32_t(uint8_t(code[2])) << 16 |
@@ -67,11 +73,11 @@ Bytes texDictionary(const std::vector<NativeTexture>& textures, uint16_t deviceI
 Bytes ddsFile(const char (&fourcc)[5], uint32_t width, uint32_t height, const Bytes& blocks) {
     ByteWriter w;
     w.text("DDS ");
-    w.u32(124);                           // header size
+    w.u32(124);                                // header size
     w.u32(0x1 | 0x2 | 0x4 | 0x1000 | 0x80000); // caps, height, width, pixel format, linear size
     w.u32(height).u32(width).u32(static_cast<uint32_t>(blocks.size()));
-    w.u32(0).u32(1); // depth, mip count
-    w.zeros(44);     // reserved
+    w.u32(0).u32(1);                                  // depth, mip count
+    w.zeros(44);                                      // reserved
     w.u32(32).u32(0x4).u32(fourCC(fourcc)).zeros(20); // pixel format: size, FOURCC flag, code
     w.u32(0x1000).zeros(16);                          // caps: texture
     w.bytes(blocks);
@@ -82,7 +88,8 @@ Bytes atomicSectorStruct(const WorldSector& s) {
     const size_t v = s.positions.size();
     ByteWriter w;
     w.u32(0); // material list base
-    w.u32(static_cast<uint32_t>(s.triangleCountField >= 0 ? s.triangleCountField : int64_t(s.triangles.size())));
+    w.u32(static_cast<uint32_t>(s.triangleCountField >= 0 ? s.triangleCountField
+                                                          : int64_t(s.triangles.size())));
     w.u32(static_cast<uint32_t>(s.vertexCountField >= 0 ? s.vertexCountField : int64_t(v)));
     for (float f : s.boundsMin)
         w.f32(f);
@@ -96,7 +103,8 @@ Bytes atomicSectorStruct(const WorldSector& s) {
         w.u8(uint8_t(n[0])).u8(uint8_t(n[1])).u8(uint8_t(n[2])).u8(0);
     }
     for (size_t k = 0; k < v; ++k) {
-        std::array<uint8_t, 4> c = k < s.colours.size() ? s.colours[k] : std::array<uint8_t, 4>{255, 255, 255, 255};
+        std::array<uint8_t, 4> c =
+            k < s.colours.size() ? s.colours[k] : std::array<uint8_t, 4>{255, 255, 255, 255};
         w.u8(c[0]).u8(c[1]).u8(c[2]).u8(c[3]);
     }
     for (size_t k = 0; k < v; ++k) {
@@ -153,12 +161,12 @@ Bytes materialList(const std::vector<int32_t>& entries, const std::vector<std::s
 
 Bytes world(const std::vector<Bytes>& children, uint32_t stamp) {
     ByteWriter s;
-    s.u32(1);                          // root is a sector
-    s.f32(0).f32(0).f32(0);            // inverse origin
-    s.u32(0).u32(0).u32(0).u32(0);     // triangle, vertex, plane and sector counts
-    s.u32(0).u32(0x4000000E);          // collision sector size, format flags
+    s.u32(1);                      // root is a sector
+    s.f32(0).f32(0).f32(0);        // inverse origin
+    s.u32(0).u32(0).u32(0).u32(0); // triangle, vertex, plane and sector counts
+    s.u32(0).u32(0x4000000E);      // collision sector size, format flags
     for (int i = 0; i < 6; ++i)
-        s.f32(0);                      // bounding box
+        s.f32(0); // bounding box
     std::vector<Bytes> parts{structChunk(s.take(), stamp)};
     parts.insert(parts.end(), children.begin(), children.end());
     parts.push_back(extension({}, stamp));

@@ -27,12 +27,12 @@ Bytes extension(const Bytes& plugins = {}, uint32_t stamp = kStamp36003);
 // ---- Texture dictionaries (Direct3D 8 / 9 natives) ----
 
 struct NativeTexture {
-    uint32_t platform = 8;       // 8 = Direct3D 8, 9 = Direct3D 9; anything else is written as is
-    uint32_t filter = 0x1102;    // linear, wrap, wrap
+    uint32_t platform = 8;    // 8 = Direct3D 8, 9 = Direct3D 9; anything else is written as is
+    uint32_t filter = 0x1102; // linear, wrap, wrap
     std::string name;
     std::string mask;
     uint32_t rasterFormat = 0x500;
-    uint32_t alphaOrFormat = 0;  // D3D8: has-alpha flag; D3D9: D3DFORMAT code or FourCC
+    uint32_t alphaOrFormat = 0; // D3D8: has-alpha flag; D3D9: D3DFORMAT code or FourCC
     uint16_t width = 1;
     uint16_t height = 1;
     uint8_t depth = 32;
@@ -55,9 +55,9 @@ Bytes ddsFile(const char (&fourcc)[5], uint32_t width, uint32_t height, const By
 
 struct WorldSector {
     std::vector<std::array<float, 3>> positions;
-    std::vector<std::array<int8_t, 3>> normals;   // padded with zeros up to the vertex count
-    std::vector<std::array<uint8_t, 4>> colours;  // padded with white
-    std::vector<std::array<float, 2>> uvs;        // padded with zeros
+    std::vector<std::array<int8_t, 3>> normals;     // padded with zeros up to the vertex count
+    std::vector<std::array<uint8_t, 4>> colours;    // padded with white
+    std::vector<std::array<float, 2>> uvs;          // padded with zeros
     std::vector<std::array<uint16_t, 4>> triangles; // the four stored 16-bit values, in stored order
     std::array<float, 3> boundsMin{};
     std::array<float, 3> boundsMax{};
