@@ -173,4 +173,119 @@ Bytes world(const std::vector<Bytes>& children, uint32_t stamp) {
     return chunk(0x0B, join(parts), stamp);
 }
 
+static Bytes skinChunk(const SkinSpec& s, uint32_t stamp) {
+    ByteWriter w;
+    w.u8(s.boneCount).u8(s.oldLayout ? 0 : uint8_t(s.usedBones.size())).u8(s.maxWeights).u8(0);
+    if (!s.oldLayout)
+        w.bytes(s.usedBones);
+    for (const auto& i : s.indices)
+        w.u8(i[0]).u8(i[1]).u8(i[2]).u8(i[3]);
+    for (const auto& wt : s.weights)
+        w.f32(wt[0]).f32(wt[1]).f32(wt[2]).f32(wt[3]);
+    for (const auto& m : s.inverseMatrices) {
+        if (s.oldLayout)
+            w.u32(0xADDEADDE);
+        for (float f : m)
+            w.f32(f);
+    }
+    if (!s.oldLayout)
+        w.u32(0).u32(0).u32(0); // split data: bone limit, no meshes, no runs
+    return chunk(0x116, w.take(), stamp);
+}
+
+Bytes geometry(const GeometrySpec& g, uint32_t stamp) {
+    const size_t n = g.positions.size();
+    ByteWriter w;
+    w.u32(g.flags).u32(uint32_t(g.triangles.size())).u32(uint32_t(n)).u32(1);
+    if (g.surfaceProperties)
+        w.f32(1).f32(1).f32(1);
+    if (g.flags & 0x08)
+        for (size_t i = 0; i < n; ++i) {
+            std::array<uint8_t, 4> c =
+                i < g.prelit.size() ? g.prelit[i] : std::array<uint8_t, 4>{255, 255, 255, 255};
+            w.u8(c[0]).u8(c[1]).u8(c[2]).u8(c[3]);
+        }
+    uint32_t sets = (g.flags >> 16) & 0xFF;
+    if (sets == 0)
+        sets = (g.flags & 0x04) ? 1 : (g.flags & 0x80) ? 2 : 0;
+    for (uint32_t s = 0; s < sets; ++s)
+        for (size_t i = 0; i < n; ++i) {
+            std::array<float, 2> uv = i < g.uvs.size() ? g.uvs[i] : std::array<float, 2>{0, 0};
+            w.f32(uv[0]).f32(uv[1]);
+        }
+    // Stored corner order: second, first, material, third.
+    for (const auto& t : g.triangles)
+        w.u16(t[1]).u16(t[0]).u16(t[3]).u16(t[2]);
+    w.f32(0).f32(0).f32(0).f32(1).u32(1).u32(g.normals.empty() ? 0 : 1);
+    for (const auto& p : g.positions)
+        w.f32(p[0]).f32(p[1]).f32(p[2]);
+    for (const auto& p : g.normals)
+        w.f32(p[0]).f32(p[1]).f32(p[2]);
+
+    ByteWriter list;
+    list.u32(uint32_t(g.materialEntries.size()));
+    for (int32_t e : g.materialEntries)
+        list.i32(e);
+    std::vector<Bytes> listParts{structChunk(list.take(), stamp)};
+    for (const MaterialSpec& m : g.materials)
+        listParts.push_back(material(m.texture, m.colour, stamp));
+    Bytes plugins = g.hasSkin ? skinChunk(g.skin, stamp) : Bytes{};
+    return chunk(
+        0x0F,
+        join({structChunk(w.take(), stamp), chunk(0x08, join(listParts), stamp), extension(plugins, stamp)}),
+        stamp);
+}
+
+Bytes frameList(const std::vector<FrameSpec>& frames, uint32_t stamp) {
+    ByteWriter s;
+    s.u32(uint32_t(frames.size()));
+    for (const FrameSpec& f : frames) {
+        for (float v : f.matrix)
+            s.f32(v);
+        s.i32(f.parent).u32(0);
+    }
+    std::vector<Bytes> parts{structChunk(s.take(), stamp)};
+    for (const FrameSpec& f : frames) {
+        if (!f.writeExtension)
+            continue;
+        Bytes plugins;
+        if (f.hAnim) {
+            ByteWriter h;
+            h.i32(0x100).i32(f.hAnimId).i32(int32_t(f.hierarchy.size()));
+            if (!f.hierarchy.empty()) {
+                h.u32(f.hierarchyFlags).i32(36);
+                for (const HAnimNodeSpec& node : f.hierarchy)
+                    h.i32(node.id).i32(node.index).u32(node.flags);
+            }
+            plugins = join({plugins, chunk(0x11E, h.take(), stamp)});
+        }
+        if (!f.nodeName.empty())
+            plugins = join({plugins, chunk(0x0253F2FE, Bytes(f.nodeName.begin(), f.nodeName.end()), stamp)});
+        plugins = join({plugins, f.extraPlugins});
+        parts.push_back(extension(plugins, stamp));
+    }
+    return chunk(0x0E, join(parts), stamp);
+}
+
+Bytes clump(const ClumpSpec& spec, uint32_t stamp) {
+    ByteWriter s;
+    s.u32(uint32_t(spec.atomicCountField >= 0 ? spec.atomicCountField : int64_t(spec.atomics.size())))
+        .u32(0)
+        .u32(0);
+    ByteWriter gl;
+    gl.u32(uint32_t(spec.geometries.size()));
+    std::vector<Bytes> geometries{structChunk(gl.take(), stamp)};
+    for (const GeometrySpec& g : spec.geometries)
+        geometries.push_back(geometry(g, stamp));
+    std::vector<Bytes> parts{structChunk(s.take(), stamp), frameList(spec.frames, stamp),
+                             chunk(0x1A, join(geometries), stamp)};
+    for (const AtomicSpec& a : spec.atomics) {
+        ByteWriter as;
+        as.i32(a.frame).i32(a.geometry).u32(5).u32(0);
+        parts.push_back(chunk(0x14, join({structChunk(as.take(), stamp), extension({}, stamp)}), stamp));
+    }
+    parts.push_back(extension({}, stamp));
+    return chunk(0x10, join(parts), stamp);
+}
+
 } // namespace TestSupport::RwWriter

@@ -80,4 +80,69 @@ Bytes material(const std::string& textureName, std::array<uint8_t, 4> colour = {
 // A WORLD chunk: a world struct, then the children, then an extension.
 Bytes world(const std::vector<Bytes>& children, uint32_t stamp = kStamp36003);
 
+// ---- Clumps ----
+
+struct HAnimNodeSpec {
+    int32_t id = 0;
+    int32_t index = 0;
+    uint32_t flags = 0; // 1 pop, 2 push
+};
+
+struct FrameSpec {
+    std::array<float, 12> matrix{1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0}; // right, up, at, position
+    int32_t parent = -1;
+    std::string nodeName; // node-name payload written byte for byte; empty: no node-name chunk
+    bool hAnim = false;   // writes an HAnim chunk with hAnimId and the hierarchy below
+    int32_t hAnimId = 0;
+    uint32_t hierarchyFlags = 0;
+    std::vector<HAnimNodeSpec> hierarchy;
+    Bytes extraPlugins; // further chunks in the frame's extension
+    bool writeExtension = true;
+};
+
+struct MaterialSpec {
+    std::array<uint8_t, 4> colour{255, 255, 255, 255};
+    std::string texture; // empty: untextured
+};
+
+struct SkinSpec {
+    uint8_t boneCount = 0;
+    uint8_t maxWeights = 4;
+    std::vector<uint8_t> usedBones;              // new layout only
+    std::vector<std::array<uint8_t, 4>> indices; // one per vertex
+    std::vector<std::array<float, 4>> weights;   // one per vertex
+    std::vector<std::array<float, 16>> inverseMatrices;
+    bool oldLayout = false; // 4 bytes before each matrix, no used-bone list, no split data
+};
+
+struct GeometrySpec {
+    uint32_t flags = 0x02 | 0x04 | 0x10; // positions, textured, normals
+    std::vector<std::array<float, 3>> positions;
+    std::vector<std::array<float, 3>> normals;  // written (and flagged in the morph target) when not empty
+    std::vector<std::array<float, 2>> uvs;      // one set when the textured flag is set
+    std::vector<std::array<uint8_t, 4>> prelit; // written when the prelit flag is set
+    std::vector<std::array<uint16_t, 4>> triangles; // a, b, c, material
+    std::vector<int32_t> materialEntries{-1};
+    std::vector<MaterialSpec> materials{MaterialSpec{}};
+    bool surfaceProperties = false;
+    bool hasSkin = false;
+    SkinSpec skin;
+};
+
+struct AtomicSpec {
+    int32_t frame = 0;
+    int32_t geometry = 0;
+};
+
+struct ClumpSpec {
+    std::vector<FrameSpec> frames{FrameSpec{}};
+    std::vector<GeometrySpec> geometries;
+    std::vector<AtomicSpec> atomics;
+    int64_t atomicCountField = -1; // negative: the number of atomics written
+};
+
+Bytes geometry(const GeometrySpec& spec, uint32_t stamp = kStamp36003);
+Bytes frameList(const std::vector<FrameSpec>& frames, uint32_t stamp = kStamp36003);
+Bytes clump(const ClumpSpec& spec, uint32_t stamp = kStamp36003);
+
 } // namespace TestSupport::RwWriter
