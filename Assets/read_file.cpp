@@ -7,9 +7,7 @@
 
 namespace Assets {
 
-std::string messageWithPath(const std::string& prefix, const std::string& path) {
-    return prefix + path;
-}
+std::string messageWithPath(const std::string& prefix, const std::string& path) { return prefix + path; }
 
 ReadResult readFile(const std::string& path) {
     const std::string native = Game::nativePath(path);
