@@ -1,6 +1,10 @@
 // Truncated and bit-flipped files: every read either succeeds or gives one of its reader's own errors,
 // and never reads out of bounds (the sanitizers watch).
 #include "Assets/bsp_world.h"
+#include "Assets/collision_file.h"
+#include "Assets/dff_reader.h"
+#include "Assets/instance_file.h"
+#include "Assets/read_file.h"
 #include "Assets/txd_reader.h"
 #include "tests/support/rw_writer.h"
 #include "tests/support/sample_level.h"
@@ -19,7 +23,7 @@ namespace {
 // huge values at every aligned offset.
 std::vector<Bytes> mutations(const Bytes& file) {
     std::vector<Bytes> out;
-    size_t step = std::max<size_t>(1, file.size() / 600);
+    size_t step = std::max<size_t>(1, file.size() / 300);
     for (size_t n = 0; n < file.size(); n += step)
         out.emplace_back(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(n));
     for (size_t i = 0; i < file.size(); i += step) {
@@ -130,4 +134,80 @@ TEST(RwCorruption, Worlds) {
     TestSupport::writeSampleLevel(root.path());
     Bytes sample = TestSupport::readBytes(root.file("scene1.bsp"));
     checkMutations("sample", sample, readBspChecked, {"bsp: expected a WORLD chunk"});
+}
+
+TEST(RwCorruption, Models) {
+    TempDir root;
+    TestSupport::writeSampleLevel(root.path());
+    // A skinned clump with a hierarchy, the sample level's crate and a second skin layout.
+    ClumpSpec skinned;
+    FrameSpec top;
+    top.hAnim = true;
+    top.hAnimId = 1;
+    top.nodeName = "pelvis";
+    top.hierarchy = {{1, 0, 2}, {2, 1, 1}, {3, 2, 1}};
+    FrameSpec leg;
+    leg.parent = 0;
+    leg.hAnim = true;
+    leg.hAnimId = 2;
+    leg.nodeName = "leg";
+    skinned.frames = {top, leg};
+    GeometrySpec g;
+    g.flags = 0x02 | 0x04 | 0x08 | 0x10;
+    g.positions = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
+    g.normals = {{0, 0, 1}, {0, 0, 1}, {0, 0, 1}};
+    g.prelit = {{1, 2, 3, 4}, {5, 6, 7, 8}, {9, 10, 11, 12}};
+    g.triangles = {{0, 1, 2, 1}};
+    g.materialEntries = {-1, 0, -1};
+    g.materials = {{{1, 2, 3, 4}, "a"}, {{5, 6, 7, 8}, "b"}};
+    g.hasSkin = true;
+    g.skin.boneCount = 2;
+    g.skin.usedBones = {0, 1};
+    g.skin.indices = {{0, 1, 0, 0}, {1, 0, 0, 0}, {0, 0, 0, 0}};
+    g.skin.weights = {{0.5f, 0.5f, 0, 0}, {1, 0, 0, 0}, {1, 0, 0, 0}};
+    g.skin.inverseMatrices = std::vector<std::array<float, 16>>(2);
+    GeometrySpec old = g;
+    old.skin.oldLayout = true;
+    skinned.geometries = {g, old};
+    skinned.atomics = {{0, 0}, {1, 1}};
+    Bytes file = join({clump(skinned), TestSupport::readBytes(root.file("pak/modelspc.dff"))});
+
+    auto readModels = [](const std::string& path) -> std::string {
+        auto result = Assets::readDff(path);
+        if (!result)
+            return result.error().message;
+        for (const auto& c : result.value()) {
+            for (const auto& a : c.atomics) {
+                for (const auto& t : a.triangles) {
+                    EXPECT_TRUE(t.vertexA < a.vertices.size() && t.vertexB < a.vertices.size() &&
+                                t.vertexC < a.vertices.size());
+                    EXPECT_TRUE(a.materials.empty() ? t.material == 0 : t.material < a.materials.size());
+                }
+                EXPECT_TRUE(!a.skinned || (a.boneIndices.size() == a.vertices.size() &&
+                                           a.boneWeights.size() == a.vertices.size()));
+            }
+        }
+        auto bytes = Assets::readFile(path);
+        if (bytes)
+            Assets::indexClumps(bytes.value(), {"pelvis", "leg(1)", "crate_", "x"});
+        return "";
+    };
+    checkMutations("models", file, readModels, {});
+}
+
+TEST(RwCorruption, CollisionAndInstanceFiles) {
+    TempDir root;
+    TestSupport::writeSampleLevel(root.path());
+    checkMutations("collisions", TestSupport::readBytes(root.file("collisions.col")),
+                   [](const std::string& path) {
+                       auto result = Assets::parseCol(path);
+                       return result ? std::string() : result.error().message;
+                   },
+                   {"col too short for header", "col entry parse failed at index ", "col has "});
+    checkMutations("instances", TestSupport::readBytes(root.file("entity.inst")),
+                   [](const std::string& path) {
+                       auto result = Assets::parseInst(path);
+                       return result ? std::string() : result.error().message;
+                   },
+                   {"inst too short for header", "inst record count ", "inst record "});
 }

@@ -1,5 +1,7 @@
 #include "tests/support/sample_level.h"
 
+#include "tests/support/col_writer.h"
+#include "tests/support/inst_writer.h"
 #include "tests/support/rw_writer.h"
 
 #include <algorithm>
@@ -79,11 +81,49 @@ Bytes worldFile() {
         {materialList({-1, -1}, {"floor", "wall"}), planeSector({floor, planeSector({north, east, west})})});
 }
 
+// One prop: a 1 m crate (two faces shown) on a root frame named after it.
+Bytes models() {
+    ClumpSpec crate;
+    crate.frames[0].nodeName = "crate";
+    GeometrySpec box;
+    box.positions = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {1, 0, 1}, {1, 1, 1}};
+    box.normals = {{0, 0, -1}, {0, 0, -1}, {0, 0, -1}, {0, 0, -1}, {1, 0, 0}, {1, 0, 0}};
+    box.uvs = {{0, 0}, {1, 0}, {1, 1}, {0, 1}, {0, 0}, {0, 1}};
+    box.triangles = {{0, 1, 2, 0}, {0, 2, 3, 0}, {1, 4, 5, 0}, {1, 5, 2, 0}};
+    box.materials = {{{255, 255, 255, 255}, "wall"}};
+    crate.geometries = {box};
+    crate.atomics = {{0, 0}};
+    return clump(crate);
+}
+
+Bytes collisions() {
+    ColEntrySpec crate;
+    crate.name = "crate";
+    crate.spheres = {{{0.5f, 0.5f, 0.5f}, 0.87f, {}}};
+    crate.vertices = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
+    crate.faces = {{0, 1, 2}, {0, 2, 3}};
+    ColEntrySpec player;
+    player.name = "player";
+    player.spheres = {{{0, 0.9f, 0}, 0.35f, {}}};
+    player.lines = {{0, 0.9f, 0, 0, 0, 0}};
+    return colFile({crate, player});
+}
+
+Bytes instances() {
+    InstRecordSpec player{"player", "player", {0, 0, 0}, {0, 0, 0, 1}, "Player_Inst", {}};
+    InstRecordSpec crate{"crate", "crate01", {3, -2, 0}, {0, 0, 0, 1}, "Prop_Inst", {0}};
+    InstRecordSpec door{"door", "door01", {-9.5f, 0, 0}, {0, 0, 0.7071f, 0.7071f}, "Door_Inst", {1, 0}};
+    return instFile({instRecord(player), instRecord(crate), instRecord(door)});
+}
+
 } // namespace
 
 void writeSampleLevel(const fs::path& levelDir) {
     writeFile(levelDir / "pak" / "scene1pc.txd", textures());
     writeFile(levelDir / "scene1.bsp", worldFile());
+    writeFile(levelDir / "pak" / "modelspc.dff", models());
+    writeFile(levelDir / "collisions.col", collisions());
+    writeFile(levelDir / "entity.inst", instances());
 }
 
 } // namespace TestSupport
