@@ -4,7 +4,9 @@
 #include "Assets/rw_engine.h"
 #include "Rw/clump.h"
 
+#include <algorithm>
 #include <cstring>
+#include <functional>
 
 namespace Assets {
 
@@ -153,29 +155,32 @@ struct ClumpRange {
     size_t begin, end;
 };
 
-// The winning clump of one search, or -1.
+// The winning clump of one search, or -1. Ranges are in file order and do not overlap.
 int32_t searchClumps(const std::vector<uint8_t>& file, const std::vector<ClumpRange>& ranges,
                      const std::string& needle, bool wholeWord) {
-    if (needle.empty() || needle.size() > file.size())
+    if (needle.empty() || ranges.empty())
         return -1;
     int32_t best = -1;
     size_t bestDistance = 0;
-    const uint8_t* data = file.data();
-    for (size_t at = 0; at + needle.size() <= file.size(); ++at) {
-        if (std::memcmp(data + at, needle.data(), needle.size()) != 0)
-            continue;
-        size_t after = at + needle.size();
-        if (wholeWord && after < file.size() && isWordByte(data[after]))
-            continue;
-        for (size_t k = 0; k < ranges.size(); ++k) {
-            if (at < ranges[k].begin || at >= ranges[k].end)
-                continue;
-            size_t distance = at - ranges[k].begin;
-            if (best < 0 || distance < bestDistance) {
-                best = static_cast<int32_t>(k);
-                bestDistance = distance;
-            }
+    const std::boyer_moore_horspool_searcher searcher(needle.begin(), needle.end());
+    auto it = file.begin();
+    while (true) {
+        it = std::search(it, file.end(), searcher);
+        if (it == file.end())
             break;
+        const size_t at = size_t(it - file.begin());
+        ++it;
+        const size_t after = at + needle.size();
+        if (wholeWord && after < file.size() && isWordByte(file[after]))
+            continue;
+        auto range = std::upper_bound(ranges.begin(), ranges.end(), at,
+                                      [](size_t offset, const ClumpRange& r) { return offset < r.end; });
+        if (range == ranges.end() || at < range->begin)
+            continue;
+        const size_t distance = at - range->begin;
+        if (best < 0 || distance < bestDistance) {
+            best = static_cast<int32_t>(range - ranges.begin());
+            bestDistance = distance;
         }
     }
     return best;
