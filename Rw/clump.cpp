@@ -3,6 +3,7 @@
 #include "Rw/engine.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 namespace Rw {
 
@@ -432,16 +433,16 @@ const HAnimHierarchy* findHierarchy(Clump& clump) {
         if (!hierarchy || hierarchy->nodes.empty())
             continue;
         hierarchy->parentFrame = f;
-        std::vector<int32_t> below = frameSubtree(clump, f);
+        // Each node goes to the first frame below the hierarchy (depth-first) that carries its id.
+        std::unordered_map<int32_t, int32_t> frameOfId;
+        for (int32_t candidate : frameSubtree(clump, f)) {
+            const Frame& frame = clump.frames[size_t(candidate)];
+            if (frame.hasHAnim)
+                frameOfId.emplace(frame.hAnimId, candidate);
+        }
         for (HAnimNode& node : hierarchy->nodes) {
-            node.frame = -1;
-            for (int32_t candidate : below) {
-                const Frame& frame = clump.frames[size_t(candidate)];
-                if (frame.hasHAnim && frame.hAnimId == node.id) {
-                    node.frame = candidate;
-                    break;
-                }
-            }
+            auto found = frameOfId.find(node.id);
+            node.frame = found == frameOfId.end() ? -1 : found->second;
         }
         return &*hierarchy;
     }
