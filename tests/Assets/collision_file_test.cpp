@@ -6,15 +6,15 @@
 #include <gtest/gtest.h>
 
 using TestSupport::colEntry;
-using TestSupport::ColEntrySpec;
+using TestSupport::ColEntryDesc;
 using TestSupport::colFile;
 using TestSupport::TempDir;
 using Bytes = std::vector<uint8_t>;
 
 namespace {
 
-ColEntrySpec fullEntry(std::string name) {
-    ColEntrySpec e;
+ColEntryDesc fullEntry(std::string name) {
+    ColEntryDesc e;
     e.name = std::move(name);
     for (uint32_t i = 0; i < 10; ++i)
         e.header[i] = 100 + i;
@@ -39,9 +39,9 @@ Bytes minus(Bytes b, size_t fewer) {
 
 TEST(CollisionFile, MessagesAndResults) {
     TempDir dir;
-    ColEntrySpec lineWordOne = fullEntry("bad");
+    ColEntryDesc lineWordOne = fullEntry("bad");
     lineWordOne.wordAfterLines = 1;
-    ColEntrySpec oneSphere = fullEntry("s");
+    ColEntryDesc oneSphere = fullEntry("s");
     oneSphere.lines.clear();
     oneSphere.vertices.clear();
     oneSphere.faces.clear();

@@ -24,16 +24,16 @@ std::array<float, 16> rwMatrix(const M12& m) {
     return {m[0], m[1], m[2], 0, m[3], m[4], m[5], 0, m[6], m[7], m[8], 0, m[9], m[10], m[11], 1};
 }
 
-FrameSpec frame(M12 matrix, int32_t parent, std::string name = "") {
-    FrameSpec f;
+FrameDesc frame(M12 matrix, int32_t parent, std::string name = "") {
+    FrameDesc f;
     f.matrix = matrix;
     f.parent = parent;
     f.nodeName = std::move(name);
     return f;
 }
 
-FrameSpec bone(M12 matrix, int32_t parent, int32_t id, std::string name = "") {
-    FrameSpec f = frame(matrix, parent, std::move(name));
+FrameDesc bone(M12 matrix, int32_t parent, int32_t id, std::string name = "") {
+    FrameDesc f = frame(matrix, parent, std::move(name));
     f.hAnim = true;
     f.hAnimId = id;
     return f;
@@ -42,8 +42,8 @@ FrameSpec bone(M12 matrix, int32_t parent, int32_t id, std::string name = "") {
 // A quarter turn about +Y, one metre up.
 const M12 kTurnedUp = {0, 0, -1, 0, 1, 0, 1, 0, 0, 0, 1, 0};
 
-GeometrySpec triangleGeometry(std::string texture = "skin") {
-    GeometrySpec g;
+GeometryDesc triangleGeometry(std::string texture = "skin") {
+    GeometryDesc g;
     g.positions = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
     g.normals = {{0, 0, 1}, {0, 1, 0}, {1, 0, 0}};
     g.uvs = {{0, 0}, {1, 0}, {0.5f, 1}};
@@ -52,9 +52,9 @@ GeometrySpec triangleGeometry(std::string texture = "skin") {
     return g;
 }
 
-ClumpSpec skinnedClump() {
-    ClumpSpec c;
-    FrameSpec root = bone(kTurnedUp, 0, 10);
+ClumpDesc skinnedClump() {
+    ClumpDesc c;
+    FrameDesc root = bone(kTurnedUp, 0, 10);
     root.hierarchyFlags = 0x4000;
     root.hierarchy = {{10, 0, 0}, {11, 1, 3}, {12, 2, 1}};
     c.frames = {
@@ -65,7 +65,7 @@ ClumpSpec skinnedClump() {
         frame(translation(9, 9, 9), 4, "loose"),
         frame(translation(0, 0, 0), 0, std::string("\0abc", 4)),
     };
-    GeometrySpec skinned = triangleGeometry();
+    GeometryDesc skinned = triangleGeometry();
     skinned.hasSkin = true;
     skinned.skin.boneCount = 2;
     skinned.skin.usedBones = {0, 1};
@@ -77,7 +77,7 @@ ClumpSpec skinnedClump() {
     inverse1[15] = 3;
     skinned.skin.inverseMatrices = {inverse0, inverse1};
 
-    GeometrySpec plain;
+    GeometryDesc plain;
     plain.flags = 0x02 | 0x08; // positions, prelit: no normals flag although normals are stored
     plain.positions = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}};
     plain.normals = {{0, 0, -1}, {0, 0, -1}, {0, 0, -1}, {0, 0, -1}};
@@ -171,11 +171,11 @@ TEST(DffReader, SkinnedClumpWithHierarchy) {
 
 TEST(DffReader, OldSkinLayoutPopOnFirstNodeAndUnskinnedCases) {
     TempDir dir;
-    ClumpSpec c;
-    FrameSpec root = bone(translation(0, 2, 0), -1, 1);
+    ClumpDesc c;
+    FrameDesc root = bone(translation(0, 2, 0), -1, 1);
     root.hierarchy = {{1, 0, 1}, {2, 1, 0}, {99, 2, 0}};
     c.frames = {root, bone(translation(3, 0, 0), 0, 2)};
-    GeometrySpec old = triangleGeometry();
+    GeometryDesc old = triangleGeometry();
     old.hasSkin = true;
     old.skin.oldLayout = true;
     old.skin.boneCount = 3;
@@ -183,7 +183,7 @@ TEST(DffReader, OldSkinLayoutPopOnFirstNodeAndUnskinnedCases) {
     old.skin.weights = {{1, 0, 0, 0}, {1, 0, 0, 0}, {0.25f, 0.75f, 0, 0}};
     old.skin.inverseMatrices = {rwMatrix(translation(1, 1, 1)), rwMatrix(translation(2, 2, 2)),
                                 rwMatrix(translation(3, 3, 3))};
-    GeometrySpec noBones = triangleGeometry();
+    GeometryDesc noBones = triangleGeometry();
     noBones.hasSkin = true;
     noBones.skin.indices = std::vector<std::array<uint8_t, 4>>(3);
     noBones.skin.weights = std::vector<std::array<float, 4>>(3);
@@ -210,7 +210,7 @@ TEST(DffReader, OldSkinLayoutPopOnFirstNodeAndUnskinnedCases) {
 
 TEST(DffReader, AtomicNamesNeedOneNamePerAtomic) {
     TempDir dir;
-    ClumpSpec c;
+    ClumpDesc c;
     c.frames = {frame(translation(0, 0, 0), -1, "body"), frame(translation(0, 0, 0), 0, "head")};
     c.geometries = {triangleGeometry()};
     c.atomics = {{1, 0}, {0, 0}};
@@ -234,16 +234,16 @@ TEST(DffReader, AtomicNamesNeedOneNamePerAtomic) {
 TEST(DffReader, FilesOfSeveralClumps) {
     TempDir dir;
     auto single = [](const char* frameName) {
-        ClumpSpec c;
+        ClumpDesc c;
         c.frames = {frame(translation(0, 0, 0), -1, frameName)};
         c.geometries = {triangleGeometry(frameName)};
         c.atomics = {{0, 0}};
         return clump(c);
     };
-    ClumpSpec badSpec;
-    badSpec.geometries = {triangleGeometry()};
-    badSpec.atomics = {{5, 0}}; // frame index past the frame list
-    Bytes bad = clump(badSpec);
+    ClumpDesc badClump;
+    badClump.geometries = {triangleGeometry()};
+    badClump.atomics = {{5, 0}}; // frame index past the frame list
+    Bytes bad = clump(badClump);
     Bytes other = chunk(0x16, structChunk(Bytes(4, 0)));
     struct Case {
         const char* label;
@@ -288,7 +288,7 @@ TEST(DffReaderDeathTest, AFailedStartRefusesReads) {
 
 TEST(DffReader, IndexClumpsByName) {
     auto named = [](std::vector<std::string> frameNames) {
-        ClumpSpec c;
+        ClumpDesc c;
         c.frames.clear();
         for (const std::string& n : frameNames)
             c.frames.push_back(frame(translation(0, 0, 0), -1, n));

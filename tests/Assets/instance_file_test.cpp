@@ -7,14 +7,14 @@
 
 using TestSupport::instFile;
 using TestSupport::instRecord;
-using TestSupport::InstRecordSpec;
+using TestSupport::InstRecordDesc;
 using TestSupport::TempDir;
 using Bytes = std::vector<uint8_t>;
 
 namespace {
 
-InstRecordSpec hunter() {
-    InstRecordSpec r;
+InstRecordDesc hunter() {
+    InstRecordDesc r;
     r.typeName = "hunter_a";
     r.name = "Hunter01";
     r.position = {1, 2, 3};
@@ -70,7 +70,7 @@ TEST(InstanceFile, Messages) {
 TEST(InstanceFile, RecordsReadWhatFits) {
     TempDir dir;
     const Bytes full = instRecord(hunter());
-    InstRecordSpec fourChars = hunter();
+    InstRecordDesc fourChars = hunter();
     fourChars.typeName = "door";
     fourChars.params = {};
     Bytes cutInRotation(full.begin(), full.begin() + 12 + 12 + 12 + 8);

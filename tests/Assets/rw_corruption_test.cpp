@@ -140,19 +140,19 @@ TEST(RwCorruption, Models) {
     TempDir root;
     TestSupport::writeSampleLevel(root.path());
     // A skinned clump with a hierarchy, the sample level's crate and a second skin layout.
-    ClumpSpec skinned;
-    FrameSpec top;
+    ClumpDesc skinned;
+    FrameDesc top;
     top.hAnim = true;
     top.hAnimId = 1;
     top.nodeName = "pelvis";
     top.hierarchy = {{1, 0, 2}, {2, 1, 1}, {3, 2, 1}};
-    FrameSpec leg;
+    FrameDesc leg;
     leg.parent = 0;
     leg.hAnim = true;
     leg.hAnimId = 2;
     leg.nodeName = "leg";
     skinned.frames = {top, leg};
-    GeometrySpec g;
+    GeometryDesc g;
     g.flags = 0x02 | 0x04 | 0x08 | 0x10;
     g.positions = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
     g.normals = {{0, 0, 1}, {0, 0, 1}, {0, 0, 1}};
@@ -166,7 +166,7 @@ TEST(RwCorruption, Models) {
     g.skin.indices = {{0, 1, 0, 0}, {1, 0, 0, 0}, {0, 0, 0, 0}};
     g.skin.weights = {{0.5f, 0.5f, 0, 0}, {1, 0, 0, 0}, {1, 0, 0, 0}};
     g.skin.inverseMatrices = std::vector<std::array<float, 16>>(2);
-    GeometrySpec old = g;
+    GeometryDesc old = g;
     old.skin.oldLayout = true;
     skinned.geometries = {g, old};
     skinned.atomics = {{0, 0}, {1, 1}};

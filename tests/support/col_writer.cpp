@@ -4,13 +4,13 @@
 
 namespace TestSupport {
 
-std::vector<uint8_t> colEntry(const ColEntrySpec& e) {
+std::vector<uint8_t> colEntry(const ColEntryDesc& e) {
     ByteWriter w;
     w.paddedString(e.name);
     for (uint32_t h : e.header)
         w.u32(h);
     w.u32(uint32_t(e.spheres.size()));
-    for (const ColSphereSpec& s : e.spheres) {
+    for (const ColSphereDesc& s : e.spheres) {
         w.f32(s.centre[0]).f32(s.centre[1]).f32(s.centre[2]).f32(s.radius);
         w.bytes(s.extra.data(), 4);
     }
@@ -28,10 +28,10 @@ std::vector<uint8_t> colEntry(const ColEntrySpec& e) {
     return w.take();
 }
 
-std::vector<uint8_t> colFile(const std::vector<ColEntrySpec>& entries, int64_t countField) {
+std::vector<uint8_t> colFile(const std::vector<ColEntryDesc>& entries, int64_t countField) {
     ByteWriter w;
     w.u32(uint32_t(countField >= 0 ? countField : int64_t(entries.size())));
-    for (const ColEntrySpec& e : entries)
+    for (const ColEntryDesc& e : entries)
         w.bytes(colEntry(e));
     return w.take();
 }

@@ -4,7 +4,7 @@
 
 namespace TestSupport {
 
-std::vector<uint8_t> instRecord(const InstRecordSpec& r) {
+std::vector<uint8_t> instRecord(const InstRecordDesc& r) {
     ByteWriter w;
     w.paddedString(r.typeName).paddedString(r.name);
     for (float f : r.position)

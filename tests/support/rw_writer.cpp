@@ -173,7 +173,7 @@ Bytes world(const std::vector<Bytes>& children, uint32_t stamp) {
     return chunk(0x0B, join(parts), stamp);
 }
 
-static Bytes skinChunk(const SkinSpec& s, uint32_t stamp) {
+static Bytes skinChunk(const SkinDesc& s, uint32_t stamp) {
     ByteWriter w;
     w.u8(s.boneCount).u8(s.oldLayout ? 0 : uint8_t(s.usedBones.size())).u8(s.maxWeights).u8(0);
     if (!s.oldLayout)
@@ -193,7 +193,7 @@ static Bytes skinChunk(const SkinSpec& s, uint32_t stamp) {
     return chunk(0x116, w.take(), stamp);
 }
 
-Bytes geometry(const GeometrySpec& g, uint32_t stamp) {
+Bytes geometry(const GeometryDesc& g, uint32_t stamp) {
     const size_t n = g.positions.size();
     ByteWriter w;
     w.u32(g.flags).u32(uint32_t(g.triangles.size())).u32(uint32_t(n)).u32(1);
@@ -227,7 +227,7 @@ Bytes geometry(const GeometrySpec& g, uint32_t stamp) {
     for (int32_t e : g.materialEntries)
         list.i32(e);
     std::vector<Bytes> listParts{structChunk(list.take(), stamp)};
-    for (const MaterialSpec& m : g.materials)
+    for (const MaterialDesc& m : g.materials)
         listParts.push_back(material(m.texture, m.colour, stamp));
     Bytes plugins = g.hasSkin ? skinChunk(g.skin, stamp) : Bytes{};
     return chunk(
@@ -236,16 +236,16 @@ Bytes geometry(const GeometrySpec& g, uint32_t stamp) {
         stamp);
 }
 
-Bytes frameList(const std::vector<FrameSpec>& frames, uint32_t stamp) {
+Bytes frameList(const std::vector<FrameDesc>& frames, uint32_t stamp) {
     ByteWriter s;
     s.u32(uint32_t(frames.size()));
-    for (const FrameSpec& f : frames) {
+    for (const FrameDesc& f : frames) {
         for (float v : f.matrix)
             s.f32(v);
         s.i32(f.parent).u32(0);
     }
     std::vector<Bytes> parts{structChunk(s.take(), stamp)};
-    for (const FrameSpec& f : frames) {
+    for (const FrameDesc& f : frames) {
         if (!f.writeExtension)
             continue;
         Bytes plugins;
@@ -254,7 +254,7 @@ Bytes frameList(const std::vector<FrameSpec>& frames, uint32_t stamp) {
             h.i32(0x100).i32(f.hAnimId).i32(int32_t(f.hierarchy.size()));
             if (!f.hierarchy.empty()) {
                 h.u32(f.hierarchyFlags).i32(36);
-                for (const HAnimNodeSpec& node : f.hierarchy)
+                for (const HAnimNodeDesc& node : f.hierarchy)
                     h.i32(node.id).i32(node.index).u32(node.flags);
             }
             plugins = join({plugins, chunk(0x11E, h.take(), stamp)});
@@ -267,19 +267,19 @@ Bytes frameList(const std::vector<FrameSpec>& frames, uint32_t stamp) {
     return chunk(0x0E, join(parts), stamp);
 }
 
-Bytes clump(const ClumpSpec& spec, uint32_t stamp) {
+Bytes clump(const ClumpDesc& desc, uint32_t stamp) {
     ByteWriter s;
-    s.u32(uint32_t(spec.atomicCountField >= 0 ? spec.atomicCountField : int64_t(spec.atomics.size())))
+    s.u32(uint32_t(desc.atomicCountField >= 0 ? desc.atomicCountField : int64_t(desc.atomics.size())))
         .u32(0)
         .u32(0);
     ByteWriter gl;
-    gl.u32(uint32_t(spec.geometries.size()));
+    gl.u32(uint32_t(desc.geometries.size()));
     std::vector<Bytes> geometries{structChunk(gl.take(), stamp)};
-    for (const GeometrySpec& g : spec.geometries)
+    for (const GeometryDesc& g : desc.geometries)
         geometries.push_back(geometry(g, stamp));
-    std::vector<Bytes> parts{structChunk(s.take(), stamp), frameList(spec.frames, stamp),
+    std::vector<Bytes> parts{structChunk(s.take(), stamp), frameList(desc.frames, stamp),
                              chunk(0x1A, join(geometries), stamp)};
-    for (const AtomicSpec& a : spec.atomics) {
+    for (const AtomicDesc& a : desc.atomics) {
         ByteWriter as;
         as.i32(a.frame).i32(a.geometry).u32(5).u32(0);
         parts.push_back(chunk(0x14, join({structChunk(as.take(), stamp), extension({}, stamp)}), stamp));

@@ -82,30 +82,30 @@ Bytes world(const std::vector<Bytes>& children, uint32_t stamp = kStamp36003);
 
 // ---- Clumps ----
 
-struct HAnimNodeSpec {
+struct HAnimNodeDesc {
     int32_t id = 0;
     int32_t index = 0;
     uint32_t flags = 0; // 1 pop, 2 push
 };
 
-struct FrameSpec {
+struct FrameDesc {
     std::array<float, 12> matrix{1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0}; // right, up, at, position
     int32_t parent = -1;
     std::string nodeName; // node-name payload written byte for byte; empty: no node-name chunk
     bool hAnim = false;   // writes an HAnim chunk with hAnimId and the hierarchy below
     int32_t hAnimId = 0;
     uint32_t hierarchyFlags = 0;
-    std::vector<HAnimNodeSpec> hierarchy;
+    std::vector<HAnimNodeDesc> hierarchy;
     Bytes extraPlugins; // further chunks in the frame's extension
     bool writeExtension = true;
 };
 
-struct MaterialSpec {
+struct MaterialDesc {
     std::array<uint8_t, 4> colour{255, 255, 255, 255};
     std::string texture; // empty: untextured
 };
 
-struct SkinSpec {
+struct SkinDesc {
     uint8_t boneCount = 0;
     uint8_t maxWeights = 4;
     std::vector<uint8_t> usedBones;              // new layout only
@@ -115,7 +115,7 @@ struct SkinSpec {
     bool oldLayout = false; // 4 bytes before each matrix, no used-bone list, no split data
 };
 
-struct GeometrySpec {
+struct GeometryDesc {
     uint32_t flags = 0x02 | 0x04 | 0x10; // positions, textured, normals
     std::vector<std::array<float, 3>> positions;
     std::vector<std::array<float, 3>> normals;  // written (and flagged in the morph target) when not empty
@@ -123,26 +123,26 @@ struct GeometrySpec {
     std::vector<std::array<uint8_t, 4>> prelit; // written when the prelit flag is set
     std::vector<std::array<uint16_t, 4>> triangles; // a, b, c, material
     std::vector<int32_t> materialEntries{-1};
-    std::vector<MaterialSpec> materials{MaterialSpec{}};
+    std::vector<MaterialDesc> materials{MaterialDesc{}};
     bool surfaceProperties = false;
     bool hasSkin = false;
-    SkinSpec skin;
+    SkinDesc skin;
 };
 
-struct AtomicSpec {
+struct AtomicDesc {
     int32_t frame = 0;
     int32_t geometry = 0;
 };
 
-struct ClumpSpec {
-    std::vector<FrameSpec> frames{FrameSpec{}};
-    std::vector<GeometrySpec> geometries;
-    std::vector<AtomicSpec> atomics;
+struct ClumpDesc {
+    std::vector<FrameDesc> frames{FrameDesc{}};
+    std::vector<GeometryDesc> geometries;
+    std::vector<AtomicDesc> atomics;
     int64_t atomicCountField = -1; // negative: the number of atomics written
 };
 
-Bytes geometry(const GeometrySpec& spec, uint32_t stamp = kStamp36003);
-Bytes frameList(const std::vector<FrameSpec>& frames, uint32_t stamp = kStamp36003);
-Bytes clump(const ClumpSpec& spec, uint32_t stamp = kStamp36003);
+Bytes geometry(const GeometryDesc& desc, uint32_t stamp = kStamp36003);
+Bytes frameList(const std::vector<FrameDesc>& frames, uint32_t stamp = kStamp36003);
+Bytes clump(const ClumpDesc& desc, uint32_t stamp = kStamp36003);
 
 } // namespace TestSupport::RwWriter

@@ -83,9 +83,9 @@ Bytes worldFile() {
 
 // One prop: a 1 m crate (two faces shown) on a root frame named after it.
 Bytes models() {
-    ClumpSpec crate;
+    ClumpDesc crate;
     crate.frames[0].nodeName = "crate";
-    GeometrySpec box;
+    GeometryDesc box;
     box.positions = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {1, 0, 1}, {1, 1, 1}};
     box.normals = {{0, 0, -1}, {0, 0, -1}, {0, 0, -1}, {0, 0, -1}, {1, 0, 0}, {1, 0, 0}};
     box.uvs = {{0, 0}, {1, 0}, {1, 1}, {0, 1}, {0, 0}, {0, 1}};
@@ -97,12 +97,12 @@ Bytes models() {
 }
 
 Bytes collisions() {
-    ColEntrySpec crate;
+    ColEntryDesc crate;
     crate.name = "crate";
     crate.spheres = {{{0.5f, 0.5f, 0.5f}, 0.87f, {}}};
     crate.vertices = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
     crate.faces = {{0, 1, 2}, {0, 2, 3}};
-    ColEntrySpec player;
+    ColEntryDesc player;
     player.name = "player";
     player.spheres = {{{0, 0.9f, 0}, 0.35f, {}}};
     player.lines = {{0, 0.9f, 0, 0, 0, 0}};
@@ -110,9 +110,9 @@ Bytes collisions() {
 }
 
 Bytes instances() {
-    InstRecordSpec player{"player", "player", {0, 0, 0}, {0, 0, 0, 1}, "Player_Inst", {}};
-    InstRecordSpec crate{"crate", "crate01", {3, -2, 0}, {0, 0, 0, 1}, "Prop_Inst", {0}};
-    InstRecordSpec door{"door", "door01", {-9.5f, 0, 0}, {0, 0, 0.7071f, 0.7071f}, "Door_Inst", {1, 0}};
+    InstRecordDesc player{"player", "player", {0, 0, 0}, {0, 0, 0, 1}, "Player_Inst", {}};
+    InstRecordDesc crate{"crate", "crate01", {3, -2, 0}, {0, 0, 0, 1}, "Prop_Inst", {0}};
+    InstRecordDesc door{"door", "door01", {-9.5f, 0, 0}, {0, 0, 0.7071f, 0.7071f}, "Door_Inst", {1, 0}};
     return instFile({instRecord(player), instRecord(crate), instRecord(door)});
 }
 
