@@ -1,5 +1,6 @@
 #include "tests/support/sample_root.h"
 
+#include "tests/support/font_writer.h"
 #include "tests/support/pe_writer.h"
 #include "tests/support/sfx_list_writer.h"
 
@@ -22,6 +23,7 @@ void writeSampleRoot(const fs::path& root) {
     std::ofstream(root / "Game.exe", std::ios::binary)
         .write(reinterpret_cast<const char*>(exeBytes.data()), static_cast<std::streamsize>(exeBytes.size()));
     writeSfxList(root, exe.sfxNames);
+    writeSampleFontFile(root);
 }
 
 } // namespace TestSupport
