@@ -26,9 +26,9 @@ static void BM_ScriptCountingLoop(benchmark::State& state) {
     }
     state.counters["instructions_per_second"] =
         benchmark::Counter(instructions, benchmark::Counter::kIsIterationInvariantRate);
-    // Seconds per slice, shown in microseconds below by the 1e6 factor.
-    state.counters["us_per_50k_slice"] =
-        benchmark::Counter(instructions / 50000.0 / 1e6,
+    // Time per 50,000-instruction slice: an inverted rate, seconds per slice.
+    state.counters["time_per_50k_slice"] =
+        benchmark::Counter(instructions / 50000.0,
                            benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_ScriptCountingLoop)->Unit(benchmark::kMillisecond);
