@@ -1,7 +1,9 @@
 #pragma once
 
+#include "Game/Script/constants.h"
 #include "Game/Script/native_call.h"
 #include "Game/Script/program.h"
+#include "Game/Script/qls_file.h"
 #include "Game/Script/task.h"
 #include "Game/Script/value.h"
 
@@ -13,9 +15,6 @@
 #include <vector>
 
 namespace Game::Script {
-
-// Named integer constants from the script constants file.
-using ConstantTable = std::unordered_map<std::string, int64_t>;
 
 // Runs a level's compiled scripts as cooperative tasks and is the scripts' interface to the game.
 class Engine {
@@ -41,6 +40,15 @@ public:
     // Adds a built program: fills its globals, binds its level variables by name (creating those
     // that do not exist yet), takes its entity's handle and lists it under its entity.
     uint32_t addProgram(Program program);
+
+    // Compiles one source text for an entity and adds it; a failure is recorded and reported.
+    bool compileProgram(const std::string& entityName, const std::string& source,
+                        const ConstantTable& scriptConstants);
+    // Compiles every record with source text, registers the builtins and prints the totals.
+    void compileAll(const std::vector<Assets::QlsFile::Script>& records,
+                    const ConstantTable& scriptConstants);
+    bool compileOne(const std::string& entityName, const std::string& source,
+                    const ConstantTable& scriptConstants);
 
     // Entity interface. Names are lower-cased here.
     void bindEntity(const std::string& entityName, uint32_t handle);
