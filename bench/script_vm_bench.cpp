@@ -27,8 +27,7 @@ static void BM_ScriptCountingLoop(benchmark::State& state) {
     state.counters["instructions_per_second"] =
         benchmark::Counter(instructions, benchmark::Counter::kIsIterationInvariantRate);
     // Time per 50,000-instruction slice: an inverted rate, seconds per slice.
-    state.counters["time_per_50k_slice"] =
-        benchmark::Counter(instructions / 50000.0,
-                           benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["time_per_50k_slice"] = benchmark::Counter(
+        instructions / 50000.0, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_ScriptCountingLoop)->Unit(benchmark::kMillisecond);

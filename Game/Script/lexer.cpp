@@ -115,15 +115,15 @@ private:
             return string(result);
         } else {
             static const char* const pairs[] = {":=", "<>", "<=", ">=", ".."};
-            std::string text(1, static_cast<char>(c));
+            size_t length = 1;
             for (const char* p : pairs) {
-                if (c == static_cast<unsigned char>(p[0]) &&
-                    at(m_pos + 1) == static_cast<unsigned char>(p[1])) {
-                    text = p;
+                if (c == static_cast<unsigned char>(p[0]) && at(m_pos + 1) == static_cast<unsigned char>(p[1])) {
+                    length = 2;
                     break;
                 }
             }
-            m_pos += text.size();
+            std::string text(m_src.substr(m_pos, length));
+            m_pos += length;
             add(result, TokenKind::Symbol, std::move(text), m_line);
         }
         return true;
