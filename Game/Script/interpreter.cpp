@@ -110,12 +110,18 @@ void Engine::execute(Task& task, const Instruction& ins) {
         push(task, program.constants[slot]);
         break;
     }
-    case Opcode::Load:
-        push(task, deref(task, resolveSlot(task, ins.scope, slot, currentDepth(task))));
+    case Opcode::Load: {
+        const Value& var = resolveSlot(task, ins.scope, slot, currentDepth(task));
+        push(task, var.kind == ValueKind::Reference ? deref(task, var) : var);
         break;
+    }
     case Opcode::Store: {
         Value v = popValue(task);
-        resolveVariable(task, ins.scope, slot, currentDepth(task)).assign(v);
+        Value& var = resolveVariable(task, ins.scope, slot, currentDepth(task));
+        if (var.kind == ValueKind::Integer && v.kind == ValueKind::Integer)
+            var.integer = v.integer; // the common case, without copying the whole value
+        else
+            var.assign(v);
         break;
     }
     case Opcode::GetField: {
@@ -180,6 +186,14 @@ void Engine::execute(Task& task, const Instruction& ins) {
     case Opcode::Gt:
     case Opcode::Le:
     case Opcode::Ge: {
+        // Two Integers are combined in place, without moving values off the stack.
+        auto& stack = task.stack;
+        if (stack.size() >= 2 && stack.back().kind == ValueKind::Integer &&
+            stack[stack.size() - 2].kind == ValueKind::Integer &&
+            integerOperationInPlace(ins.opcode, stack[stack.size() - 2], stack.back().integer)) {
+            stack.pop_back();
+            break;
+        }
         Value r = popValue(task);
         Value l = popValue(task);
         push(task, binaryOperation(ins.opcode, l, r));
@@ -188,10 +202,15 @@ void Engine::execute(Task& task, const Instruction& ins) {
     case Opcode::Jump:
         task.frames.back().pc = slot;
         break;
-    case Opcode::JumpIfFalse:
-        if (!popValue(task).truth())
+    case Opcode::JumpIfFalse: {
+        if (task.stack.empty())
+            throw ScriptError("stack underflow");
+        const bool truth = task.stack.back().truth();
+        task.stack.pop_back();
+        if (!truth)
             task.frames.back().pc = slot;
         break;
+    }
     case Opcode::CallNative: {
         Value result = callNative(task, slot, static_cast<uint32_t>(std::max(ins.count, 0)));
         push(task, std::move(result));

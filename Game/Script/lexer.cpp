@@ -117,7 +117,8 @@ private:
             static const char* const pairs[] = {":=", "<>", "<=", ">=", ".."};
             size_t length = 1;
             for (const char* p : pairs) {
-                if (c == static_cast<unsigned char>(p[0]) && at(m_pos + 1) == static_cast<unsigned char>(p[1])) {
+                if (c == static_cast<unsigned char>(p[0]) &&
+                    at(m_pos + 1) == static_cast<unsigned char>(p[1])) {
                     length = 2;
                     break;
                 }

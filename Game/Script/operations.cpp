@@ -131,6 +131,51 @@ Value binaryOperation(Opcode op, const Value& l, const Value& r) {
     throw ScriptError("bad operands");
 }
 
+bool integerOperationInPlace(Opcode op, Value& l, int64_t r) {
+    const int64_t a = l.integer;
+    const auto ua = static_cast<uint64_t>(a), ur = static_cast<uint64_t>(r);
+    int64_t result = 0;
+    bool boolean = false;
+    switch (op) {
+    case Opcode::Add:
+        result = wrap(ua + ur);
+        break;
+    case Opcode::Sub:
+        result = wrap(ua - ur);
+        break;
+    case Opcode::Mul:
+        result = wrap(ua * ur);
+        break;
+    case Opcode::IntDiv:
+        result = integerQuotient(a, r);
+        break;
+    case Opcode::Mod:
+        result = integerRemainder(a, r);
+        break;
+    case Opcode::And:
+        result = a & r;
+        break;
+    case Opcode::Or:
+        result = a | r;
+        break;
+    case Opcode::Eq:
+    case Opcode::Ne:
+    case Opcode::Lt:
+    case Opcode::Gt:
+    case Opcode::Le:
+    case Opcode::Ge:
+        boolean = true;
+        result = (op == Opcode::Eq ? a == r : op == Opcode::Ne ? a != r : order(op, a, r)) ? 1 : 0;
+        break;
+    default:
+        return false;
+    }
+    l.integer = result;
+    if (boolean)
+        l.kind = ValueKind::Boolean;
+    return true;
+}
+
 Value negate(const Value& v) {
     if (v.kind == ValueKind::Real)
         return Value::fromReal(-v.real);
