@@ -1,12 +1,10 @@
 #pragma once
 
-#include "Engine/status.h"
+#include "Assets/value_or_status.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
-#include <utility>
-#include <variant>
 #include <vector>
 
 namespace Assets {
@@ -32,21 +30,7 @@ struct FontData {
 };
 
 // Either every block of the file or the error that stopped the parse, never both.
-class FontResult {
-public:
-    FontResult(std::vector<FontData> fonts) : m_value(std::move(fonts)) {}
-    FontResult(Engine::Status error) : m_value(std::move(error)) {}
-
-    bool has_value() const { return m_value.index() == 0; }
-    explicit operator bool() const { return has_value(); }
-
-    std::vector<FontData>& value() { return std::get<0>(m_value); }
-    const std::vector<FontData>& value() const { return std::get<0>(m_value); }
-    const Engine::Status& error() const { return std::get<1>(m_value); }
-
-private:
-    std::variant<std::vector<FontData>, Engine::Status> m_value;
-};
+using FontResult = ValueOrStatus<std::vector<FontData>>;
 
 // Code 2, "font.dat: <text> at offset <offset>".
 Engine::Status fontError(size_t offset, const std::string& text);
