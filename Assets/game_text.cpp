@@ -38,7 +38,7 @@ std::string decodeText(const uint8_t* textData, uint64_t textBytes, uint64_t off
 
 } // namespace
 
-LoadResult<GameText> GameText::parse(const std::vector<uint8_t>& bytes, const std::string& path) {
+ValueOrStatus<GameText> GameText::parse(const std::vector<uint8_t>& bytes, const std::string& path) {
     const uint64_t size = bytes.size();
     if (size < 8 || std::memcmp(bytes.data(), "TKEY", 4) != 0)
         return gxtError("missing TKEY", path);
@@ -65,7 +65,7 @@ LoadResult<GameText> GameText::parse(const std::vector<uint8_t>& bytes, const st
     return table;
 }
 
-LoadResult<GameText> GameText::load(const std::string& path) {
+ValueOrStatus<GameText> GameText::load(const std::string& path) {
     ReadResult read = readFile(path);
     if (!read)
         return read.error();

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Assets/load_result.h"
+#include "Assets/value_or_status.h"
 
 #include <cstdint>
 #include <string>
@@ -14,9 +14,9 @@ class GameText {
 public:
     std::unordered_map<std::string, std::string> entries;
 
-    static LoadResult<GameText> load(const std::string& path);
+    static ValueOrStatus<GameText> load(const std::string& path);
     // `path` only names the file in error messages.
-    static LoadResult<GameText> parse(const std::vector<uint8_t>& bytes, const std::string& path);
+    static ValueOrStatus<GameText> parse(const std::vector<uint8_t>& bytes, const std::string& path);
 
     // The key's text, or the key itself when the table lacks it.
     std::string lookup(const std::string& key) const;

@@ -85,7 +85,7 @@ PcmSound decodeImaAdpcm(const std::vector<uint8_t>& data, uint32_t channels, uin
     return sound;
 }
 
-LoadResult<PcmSound> loadAdpcmFile(const std::string& path) {
+ValueOrStatus<PcmSound> loadAdpcmFile(const std::string& path) {
     ReadResult read = readFile(path);
     if (!read)
         return read.error();

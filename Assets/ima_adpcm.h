@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Assets/load_result.h"
+#include "Assets/value_or_status.h"
 
 #include <cstdint>
 #include <string>
@@ -23,6 +23,6 @@ PcmSound decodeImaAdpcm(const std::vector<uint8_t>& data, uint32_t channels, uin
                         int32_t sampleRate);
 
 // A mono 44.1 kHz execution sound (block size 1024) with its quiet tail (|sample| <= 63) removed.
-LoadResult<PcmSound> loadAdpcmFile(const std::string& path);
+ValueOrStatus<PcmSound> loadAdpcmFile(const std::string& path);
 
 } // namespace Assets

@@ -77,7 +77,7 @@ Engine::Status grfError(const std::string& text) {
     return Engine::Status{2, "grf: " + text};
 }
 
-LoadResult<GrfFile> parseGrf(const std::vector<uint8_t>& bytes) {
+ValueOrStatus<GrfFile> parseGrf(const std::vector<uint8_t>& bytes) {
     if (bytes.size() >= 4 && std::memcmp(bytes.data(), "GNIA", 4) == 0)
         return grfError("the sequel graph (GNIA) is not supported");
 
@@ -123,7 +123,7 @@ LoadResult<GrfFile> parseGrf(const std::vector<uint8_t>& bytes) {
     return file;
 }
 
-LoadResult<GrfFile> loadGrf(const std::string& path) {
+ValueOrStatus<GrfFile> loadGrf(const std::string& path) {
     ReadResult read = readFile(path);
     if (!read)
         return read.error();

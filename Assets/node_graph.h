@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Assets/load_result.h"
+#include "Assets/value_or_status.h"
 
 #include <array>
 #include <cstddef>
@@ -64,7 +64,7 @@ struct GrfReader {
 // Code 2 with "grf: " + text.
 Engine::Status grfError(const std::string& text);
 
-LoadResult<GrfFile> parseGrf(const std::vector<uint8_t>& bytes);
-LoadResult<GrfFile> loadGrf(const std::string& path);
+ValueOrStatus<GrfFile> parseGrf(const std::vector<uint8_t>& bytes);
+ValueOrStatus<GrfFile> loadGrf(const std::string& path);
 
 } // namespace Assets

@@ -45,7 +45,7 @@ std::string normalizePackPath(std::string path) {
     return result;
 }
 
-LoadResult<QvpkFile> QvpkFile::parse(const std::vector<uint8_t>& bytes) {
+ValueOrStatus<QvpkFile> QvpkFile::parse(const std::vector<uint8_t>& bytes) {
     const size_t size = bytes.size();
     if (size < kHeaderBytes || std::memcmp(bytes.data(), "QVPK", 4) != 0)
         return packError("not an QVPK file");
@@ -73,7 +73,7 @@ LoadResult<QvpkFile> QvpkFile::parse(const std::vector<uint8_t>& bytes) {
     return pack;
 }
 
-LoadResult<QvpkFile> QvpkFile::load(const std::string& path) {
+ValueOrStatus<QvpkFile> QvpkFile::load(const std::string& path) {
     ReadResult read = readFile(path);
     if (!read)
         return read.error();

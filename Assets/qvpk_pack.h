@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Assets/load_result.h"
+#include "Assets/value_or_status.h"
 
 #include <cstdint>
 #include <optional>
@@ -24,8 +24,8 @@ public:
 
     std::vector<Entry> entries;
 
-    static LoadResult<QvpkFile> load(const std::string& path);
-    static LoadResult<QvpkFile> parse(const std::vector<uint8_t>& bytes);
+    static ValueOrStatus<QvpkFile> load(const std::string& path);
+    static ValueOrStatus<QvpkFile> parse(const std::vector<uint8_t>& bytes);
 
     // A copy of the first entry's data whose path equals the normalised argument.
     std::optional<std::string> find(const std::string& path) const;

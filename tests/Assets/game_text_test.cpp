@@ -45,8 +45,8 @@ TEST(GameText, WrittenTableReadsBack) {
         {"", ""},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(table->lookup(c.key), c.text) << c.key;
-    EXPECT_EQ(table->entries.size(), 4u);
+        EXPECT_EQ(table.value().lookup(c.key), c.text) << c.key;
+    EXPECT_EQ(table.value().entries.size(), 4u);
 }
 
 TEST(GameText, TextOffsetsAndTerminators) {
@@ -72,7 +72,7 @@ TEST(GameText, TextOffsetsAndTerminators) {
         {"LASTBYTE", ""}, {"END", ""},   {"FAR", ""},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(table->lookup(c.key), c.text) << c.key;
+        EXPECT_EQ(table.value().lookup(c.key), c.text) << c.key;
 }
 
 TEST(GameText, HeaderChecks) {
@@ -107,7 +107,7 @@ TEST(GameText, HeaderChecks) {
         auto table = Assets::GameText::parse(c.bytes, "levels\\x.gxt");
         if (c.error.empty()) {
             ASSERT_TRUE(table.has_value()) << c.what << ": " << table.error().message;
-            EXPECT_EQ(table->entries.size(), c.entries) << c.what;
+            EXPECT_EQ(table.value().entries.size(), c.entries) << c.what;
             continue;
         }
         ASSERT_FALSE(table.has_value()) << c.what;
@@ -122,9 +122,9 @@ TEST(GameText, PartialKeyEntryIsIgnored) {
     auto table =
         Assets::GameText::parse(gxtWithOffsets({{"A", 0}, {"B", 2}}, text.take(), 1), "t.gxt"); // K = 25
     ASSERT_TRUE(table.has_value());
-    EXPECT_EQ(table->entries.size(), 2u);
-    EXPECT_EQ(table->lookup("A"), "x");
-    EXPECT_EQ(table->lookup("B"), "");
+    EXPECT_EQ(table.value().entries.size(), 2u);
+    EXPECT_EQ(table.value().lookup("A"), "x");
+    EXPECT_EQ(table.value().lookup("B"), "");
 }
 
 TEST(GameText, LoadsFilesAndPassesReadErrorsOn) {
@@ -132,7 +132,7 @@ TEST(GameText, LoadsFilesAndPassesReadErrorsOn) {
     const std::string path = dir.write("PC_TEXT/pc_game.gxt", TestSupport::writeGxt({{"K", u"v"}}));
     auto table = Assets::GameText::load(path);
     ASSERT_TRUE(table.has_value());
-    EXPECT_EQ(table->lookup("K"), "v");
+    EXPECT_EQ(table.value().lookup("K"), "v");
     auto missing = Assets::GameText::load(dir.str() + "none.gxt");
     ASSERT_FALSE(missing.has_value());
     EXPECT_EQ(missing.error().message, "cannot open " + dir.str() + "none.gxt");

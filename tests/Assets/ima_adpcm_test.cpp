@@ -186,9 +186,9 @@ TEST(ImaAdpcm, LoadTrimsTheQuietTail) {
             setHeader(data, block * 1024, predictor, 0);
         auto sound = Assets::loadAdpcmFile(dir.write("exec.bin", data));
         ASSERT_TRUE(sound.has_value()) << c.what;
-        EXPECT_EQ(sound->samples.size(), c.samples) << c.what;
-        EXPECT_EQ(sound->channels, 1u);
-        EXPECT_EQ(sound->sampleRate, 44100u);
+        EXPECT_EQ(sound.value().samples.size(), c.samples) << c.what;
+        EXPECT_EQ(sound.value().channels, 1u);
+        EXPECT_EQ(sound.value().sampleRate, 44100u);
     }
     auto missing = Assets::loadAdpcmFile(dir.str() + "none.bin");
     ASSERT_FALSE(missing.has_value());

@@ -116,20 +116,20 @@ TEST(NodeGraph, RefusesBrokenFilesWithTheirMessage) {
 TEST(NodeGraph, SmallestGraphAndTrailingBytes) {
     auto empty = Assets::parseGrf(std::vector<uint8_t>(12, 0));
     ASSERT_TRUE(empty.has_value());
-    EXPECT_TRUE(empty->nodes.empty() && empty->paths.empty() && empty->areas.empty());
+    EXPECT_TRUE(empty.value().nodes.empty() && empty.value().paths.empty() && empty.value().areas.empty());
 
     std::vector<uint8_t> bytes = twoNodeGraph();
     bytes.insert(bytes.end(), {1, 2, 3, 4, 5});
     auto padded = Assets::parseGrf(bytes);
     ASSERT_TRUE(padded.has_value());
-    EXPECT_EQ(padded->areas.size(), 2u);
+    EXPECT_EQ(padded.value().areas.size(), 2u);
 }
 
 TEST(NodeGraph, LoadsFilesAndPassesReadErrorsOn) {
     TestSupport::TempDir dir;
     auto loaded = Assets::loadGrf(dir.write("Level/mapAI.grf", twoNodeGraph()));
     ASSERT_TRUE(loaded.has_value());
-    EXPECT_EQ(loaded->nodes.size(), 2u);
+    EXPECT_EQ(loaded.value().nodes.size(), 2u);
 
     const std::string missing = dir.str() + "Level/none.grf";
     auto failed = Assets::loadGrf(missing);

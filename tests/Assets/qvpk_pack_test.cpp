@@ -20,16 +20,16 @@ TEST(QvpkPack, ReadsAndDescramblesEntries) {
         {longName, "long"},
     }));
     ASSERT_TRUE(pack.has_value()) << pack.error().message;
-    ASSERT_EQ(pack->entries.size(), 5u);
-    EXPECT_EQ(pack->entries[0].name, "LEVELS\\GLOBAL\\DATA\\aiTypeData.ini");
-    EXPECT_EQ(pack->entries[0].path, "levels/global/data/aitypedata.ini");
-    EXPECT_EQ(pack->find("levels/global/data/aiTypeData.ini"), "RECORD vision_data\r\nEND\r\n");
-    EXPECT_EQ(pack->find("Levels\\Global\\Data\\BIN.DAT"), binary);
-    EXPECT_EQ(pack->find("/empty.txt"), "");
-    EXPECT_EQ(pack->find("missing.txt"), std::nullopt);
-    EXPECT_EQ(pack->entries[4].name, longName); // a 260-byte name has no terminator
-    EXPECT_EQ(pack->find(longName), "long");
-    EXPECT_EQ(pack->storedNames()[1], "levels/global/data/bin.dat");
+    ASSERT_EQ(pack.value().entries.size(), 5u);
+    EXPECT_EQ(pack.value().entries[0].name, "LEVELS\\GLOBAL\\DATA\\aiTypeData.ini");
+    EXPECT_EQ(pack.value().entries[0].path, "levels/global/data/aitypedata.ini");
+    EXPECT_EQ(pack.value().find("levels/global/data/aiTypeData.ini"), "RECORD vision_data\r\nEND\r\n");
+    EXPECT_EQ(pack.value().find("Levels\\Global\\Data\\BIN.DAT"), binary);
+    EXPECT_EQ(pack.value().find("/empty.txt"), "");
+    EXPECT_EQ(pack.value().find("missing.txt"), std::nullopt);
+    EXPECT_EQ(pack.value().entries[4].name, longName); // a 260-byte name has no terminator
+    EXPECT_EQ(pack.value().find(longName), "long");
+    EXPECT_EQ(pack.value().storedNames()[1], "levels/global/data/bin.dat");
 }
 
 TEST(QvpkPack, StoredBytesAreScrambled) {
@@ -39,7 +39,7 @@ TEST(QvpkPack, StoredBytesAreScrambled) {
     raw.u8('A' ^ Assets::BaseGame::kQvpkScrambleByte).u8('B' ^ Assets::BaseGame::kQvpkScrambleByte);
     auto pack = Assets::QvpkFile::parse(raw.take());
     ASSERT_TRUE(pack.has_value());
-    EXPECT_EQ(pack->find("A.TXT"), "AB");
+    EXPECT_EQ(pack.value().find("A.TXT"), "AB");
 }
 
 TEST(QvpkPack, RefusesBrokenPacks) {
@@ -111,7 +111,7 @@ TEST(QvpkPack, LoadsFilesAndPassesReadErrorsOn) {
     TestSupport::TempDir dir;
     auto pack = Assets::QvpkFile::load(dir.write("Data/Tune.Pak", writeQvpk({{"a.ini", "x"}})));
     ASSERT_TRUE(pack.has_value());
-    EXPECT_EQ(pack->find("A.INI"), "x");
+    EXPECT_EQ(pack.value().find("A.INI"), "x");
     auto missing = Assets::QvpkFile::load(dir.str() + "none.pak");
     ASSERT_FALSE(missing.has_value());
     EXPECT_EQ(missing.error().message, "cannot open " + dir.str() + "none.pak");

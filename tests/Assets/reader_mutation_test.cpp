@@ -88,7 +88,7 @@ TEST(ReaderMutation, ParsersAnswerEveryDamagedFile) {
             EXPECT_EQ(result.error().code, 2);
             return;
         }
-        for (const auto& entry : result->entries) {
+        for (const auto& entry : result.value().entries) {
             EXPECT_LE(entry.data.size(), bytes.size());
         }
     });

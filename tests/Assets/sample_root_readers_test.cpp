@@ -17,7 +17,7 @@ TEST(SampleRootReaders, EveryFileLoads) {
 
     auto pack = Assets::QvpkFile::load(root.str() + TestSupport::sampleTuningPackPath());
     ASSERT_TRUE(pack.has_value()) << pack.error().message;
-    auto aiTypes = pack->find("levels/global/data/aiTypeData.ini");
+    auto aiTypes = pack.value().find("levels/global/data/aiTypeData.ini");
     ASSERT_TRUE(aiTypes.has_value());
     const Assets::RecordFile records = Assets::RecordFile::parse(*aiTypes);
     ASSERT_NE(records.findRecord("VISION_DATA"), nullptr);
@@ -25,12 +25,12 @@ TEST(SampleRootReaders, EveryFileLoads) {
 
     auto text = Assets::GameText::load(root.str() + "levels/GLOBAL/PC_TEXT/pc_game.gxt");
     ASSERT_TRUE(text.has_value()) << text.error().message;
-    EXPECT_EQ(text->lookup("LVL_1"), "Sample Scene");
+    EXPECT_EQ(text.value().lookup("LVL_1"), "Sample Scene");
 
     auto graph = Assets::loadGrf(root.str() + "levels/" + TestSupport::sampleLevelName() + "/mapai.grf");
     ASSERT_TRUE(graph.has_value()) << graph.error().message;
-    EXPECT_EQ(graph->nodes.size(), 3u);
-    EXPECT_EQ(graph->findNode("GATE"), 1);
+    EXPECT_EQ(graph.value().nodes.size(), 3u);
+    EXPECT_EQ(graph.value().findNode("GATE"), 1);
 
     Game::SurfaceMaterials materials;
     EXPECT_TRUE(materials.load(root.str() + "levels/global/data/MAT.BIN"));
