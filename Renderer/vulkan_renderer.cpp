@@ -2,6 +2,8 @@
 
 namespace Renderer {
 
-bool VulkanRenderer::open(uint32_t, uint32_t, const WindowConfig&) { return true; }
+bool VulkanRenderer::open(uint32_t, uint32_t, const WindowConfig&) {
+    return true;
+}
 
 } // namespace Renderer
