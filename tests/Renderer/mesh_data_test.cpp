@@ -49,7 +49,7 @@ TEST(MeshData, StaticAndSkinnedVertexLayouts) {
     EXPECT_EQ(read<float>(flat, 36 + 16), 1.0f);
     EXPECT_EQ(read<float>(flat, 36 + 24), 0.25f);
     EXPECT_EQ(read<float>(flat, 36 + 28), 0.75f);
-    EXPECT_EQ(read<uint32_t>(flat, 36 + 32), 0xFF800000u) << "R lowest, A highest";
+    EXPECT_EQ(read<uint32_t>(flat, 36 + 32), 0xFF8000FFu) << "R lowest, A highest";
     EXPECT_EQ(Renderer::meshIndexData(mesh), (std::vector<uint32_t>{0, 1, 1, 1, 0, 7}));
 
     mesh.skinned = true;
