@@ -1,4 +1,5 @@
 #include "Renderer/gpu_timer.h"
+#include "Renderer/gpu_utils.h"
 
 #include <gtest/gtest.h>
 
@@ -46,6 +47,16 @@ TEST(GpuTimer, WithoutPoolNothingIsWrittenOrCollected) {
     timer.collect();
     EXPECT_FALSE(timer.written);
     EXPECT_FALSE(timer.valid);
+}
+
+using VulkanCheckDeathTest = ::testing::Test;
+
+TEST_F(VulkanCheckDeathTest, FailedCallAbortsWithItsNameAndSignedResult) {
+    Renderer::vkCheck(VK_SUCCESS, "vkQueueSubmit");
+    EXPECT_DEATH(Renderer::vkCheck(VK_ERROR_DEVICE_LOST, "vkQueueSubmit"),
+                 "^\\[Vulkan\\] vkQueueSubmit failed \\(VkResult -4\\)\n$");
+    EXPECT_DEATH(Renderer::vkCheck(VK_ERROR_OUT_OF_DATE_KHR, "vkCreateFramebuffer(composite)"),
+                 "vkCreateFramebuffer\\(composite\\) failed \\(VkResult -1000001004\\)");
 }
 
 } // namespace

@@ -1,10 +1,13 @@
+#include "Engine/sdl_video.h"
 #include "Renderer/gpu_timer.h"
 #include "gpu_fixture.h"
 #include "tests/support/run_process.h"
+#include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <sstream>
 
 namespace {
@@ -102,6 +105,38 @@ TEST_F(GpuTest, CloseResetsEveryFieldAndOpensAgain) {
     EXPECT_TRUE(gpu.imageViews.empty());
     openDevice();
     EXPECT_TRUE(gpu.swapchain);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(GpuTest, ValidationWithoutTheLayerInstalledOpensWithoutIt) {
+    TestSupport::TempDir noLayers;
+    ASSERT_EQ(setenv("VK_LAYER_PATH", noLayers.str().c_str(), 1), 0); // the loader finds no layer here
+    std::string log = openDevice();
+    unsetenv("VK_LAYER_PATH");
+    const std::string line =
+        "[Vulkan] validation requested but VK_LAYER_KHRONOS_validation is not installed\n";
+    size_t first = log.find(line);
+    EXPECT_NE(first, std::string::npos) << log;
+    EXPECT_EQ(log.find(line, first + 1), std::string::npos) << "written once";
+    EXPECT_TRUE(gpu.swapchain);
+}
+
+TEST_F(GpuTest, DisplaysAreNumberedFromOne) {
+    openDevice();
+    std::vector<uint32_t> displays = Engine::Sdl::displayIds();
+    ASSERT_FALSE(displays.empty());
+    EXPECT_EQ(displays.front(), 1u);
+    EXPECT_EQ(Engine::Sdl::primaryDisplay(), 1u);
+    std::vector<Engine::Sdl::DisplayMode> modes = Engine::Sdl::fullscreenModes(1);
+    ASSERT_FALSE(modes.empty());
+    std::optional<Engine::Sdl::DisplayMode> closest = Engine::Sdl::closestFullscreenMode(1, 320, 240, 0.0f);
+    ASSERT_TRUE(closest);
+    EXPECT_GE(closest->width, 320u);
+    EXPECT_GE(closest->height, 240u);
+    EXPECT_FALSE(Engine::Sdl::closestFullscreenMode(1, 100000, 100000, 0.0f)) << "no mode that large";
 }
 
 } // namespace
