@@ -5,6 +5,16 @@
 
 namespace Renderer {
 
+void TextureStore::add(const std::vector<Assets::TxdImage>& pictures) {
+    for (const Assets::TxdImage& picture : pictures) {
+        // A negative side is as unusable as a zero one.
+        const uint32_t width = picture.width > 0 ? uint32_t(picture.width) : 0;
+        const uint32_t height = picture.height > 0 ? uint32_t(picture.height) : 0;
+        addPicture(picture.name, width, height, picture.pixels,
+                   static_cast<uint8_t>(Assets::alphaStats(picture)));
+    }
+}
+
 void TextureStore::addPicture(const std::string& name, uint32_t width, uint32_t height,
                               const std::vector<uint8_t>& pixels, uint8_t alphaClass) {
     Entry& entry = entries.emplace_back();

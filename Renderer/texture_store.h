@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Assets/txd_reader.h"
 #include "Renderer/rgba_image.h"
 
 #include <cstdint>
@@ -28,6 +29,8 @@ public:
     TextureStore(const TextureStore&) = delete;
     TextureStore& operator=(const TextureStore&) = delete;
 
+    // Appends one entry per decoded picture, in order, classifying each picture's alpha.
+    void add(const std::vector<Assets::TxdImage>& pictures);
     // Appends one picture. Its pixels are taken when both sides are non-zero and the bytes are
     // exactly width x height x 4. A name already present moves to the new entry only when the new
     // picture has strictly more pixels.

@@ -89,6 +89,36 @@ TEST(TextureStore, LargerPictureTakesOverTheName) {
     }
 }
 
+TEST(TextureStore, AddsDecodedPicturesWithTheirAlphaClass) {
+    auto picture = [](const char* name, int32_t width, int32_t height, uint8_t alpha) {
+        Assets::TxdImage image;
+        image.name = name;
+        image.width = width;
+        image.height = height;
+        for (int32_t i = 0; i < width * height; ++i)
+            image.pixels.insert(image.pixels.end(), {10, 20, 30, alpha});
+        return image;
+    };
+    std::vector<Assets::TxdImage> pictures = {picture("Glass.tga", 2, 2, 128), picture("fence", 2, 2, 0),
+                                              picture("wall", 2, 2, 255), picture("broken", 2, 2, 255)};
+    pictures[3].pixels.pop_back();
+    TextureStore store;
+    store.add(pictures);
+    ASSERT_EQ(store.entries.size(), 4u);
+    EXPECT_EQ(store.entries[0].name, "glass");
+    EXPECT_EQ(store.entries[0].alphaClass, 2);
+    EXPECT_EQ(store.entries[1].alphaClass, 1);
+    EXPECT_EQ(store.entries[2].alphaClass, 0);
+    EXPECT_EQ(store.entries[3].image.id, 0u);
+    EXPECT_EQ(store.entries[3].pixelCount, 4u);
+    const Renderer::RgbaImage* glass = store.find("GLASS");
+    ASSERT_NE(glass, nullptr);
+    EXPECT_EQ(glass->pixels, pictures[0].pixels);
+    Renderer::MeshMaterial material;
+    store.applyAlphaFlags(material, glass);
+    EXPECT_EQ(material.flags & 0xC000u, 0x4000u);
+}
+
 TEST(TextureStore, RejectedPixelsLeaveAnEmptyEntry) {
     TextureStore store;
     store.addPicture("rock.tga", 2, 2, opaque(2, 2), 1);
