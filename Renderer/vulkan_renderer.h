@@ -10,6 +10,8 @@
 // STAND-IN for the Vulkan renderer: opens no window and draws nothing.
 namespace Renderer {
 
+class Mesh;
+
 // Frame statistics for the performance overlay (GPU times in milliseconds).
 struct RendererStats {
     bool gpuValid = false;
@@ -27,6 +29,8 @@ public:
     void render(const Scene&, const std::vector<UiQuad>&) {}
     void endFrame() {}
     void shutdown() {}
+    void releaseMesh(const Mesh&) {}
+    void releaseTexture(uint32_t) {}
 
     Scene& scene() { return m_scene; }
     std::vector<UiQuad>& quads() { return m_quads; }
