@@ -68,18 +68,17 @@ int main(int argc, char** argv) {
     {
         const std::string outputFolder = options.userDir + "exe_tables/";
         auto found = Game::ExeTables::findInGameRoot(options.gameRoot);
-        if (!found.tables)
+        if (!found.ok)
             return fatal(found.error);
-        if (!Game::ExeTables::writeFiles(*found.tables, outputFolder))
+        if (!Game::ExeTables::writeFiles(found.tables, outputFolder))
             return fatal("Cannot write to " + outputFolder);
-        std::cerr << "main: tables from " << found.tables->exePath << "\n";
+        std::cerr << "main: tables from " << found.tables.exePath << "\n";
         options.directorSpeech = outputFolder + "director_speech.txt";
         options.hunterSpeech = outputFolder + "hunter_speech.txt";
         options.pedAnims = outputFolder + "ped_anims.txt";
         if (options.saveDir.empty())
-            options.saveDir = Game::baseGameSaveFolder(found.tables->saveFolderNames[0],
-                                                       found.tables->saveFolderNames[1]);
-        Game::ExeTables::assign(std::move(*found.tables));
+            options.saveDir = Game::baseGameSaveFolder(found.tables.saveFolder, found.tables.saveSubfolder);
+        Game::ExeTables::assign(std::move(found.tables));
     }
 
     // 5-8. Displays, the saved choice, the launcher and the window.
@@ -153,6 +152,7 @@ int main(int argc, char** argv) {
     frontend.padBindings = settings.padBindings.data();
 
     // 14. Input.
+    Engine::Sdl::initGamepadSubsystem();
     Engine::Input::setPadBindings(settings.padBindings.data());
     if (environmentSet("TAVOMIRE_VPAD"))
         Engine::Input::attachVirtualPad();

@@ -1,16 +1,19 @@
 #include "Game/main_loop.h"
 
+#include "Assets/asset_store.h"
+#include "Audio/audio_engine.h"
 #include "Game/game_session.h"
+#include "Game/perf_overlay.h"
+#include "Renderer/vulkan_renderer.h"
 
 namespace Game {
 
-void SessionStarter::operator()(SessionSetup& setup) {
-    session.reset();
-    session = std::make_unique<GameSession>(options, renderer, audio, assets);
-    session->load(setup);
-    currentSetup = setup;
-}
+template struct SessionStarterT<RealLoopTypes>;
+template class MainLoop<RealLoopTypes>;
 
-void runMainLoop(SessionStarter&, PerfOverlay&, uint64_t) {}
+void runMainLoop(SessionStarter& startSession, PerfOverlay& overlay, uint64_t startTimeNs) {
+    MainLoop<RealLoopTypes> loop(startSession, overlay, startTimeNs);
+    loop.run();
+}
 
 } // namespace Game

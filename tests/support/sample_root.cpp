@@ -1,5 +1,10 @@
 #include "tests/support/sample_root.h"
 
+#include "tests/support/pe_writer.h"
+#include "tests/support/sfx_list_writer.h"
+
+#include <fstream>
+
 namespace fs = std::filesystem;
 
 namespace TestSupport {
@@ -11,6 +16,12 @@ void writeSampleRoot(const fs::path& root) {
         fs::create_directories(root / folder);
     fs::create_directories(root / "levels" / sampleLevelName());
     fs::create_directories(root / "levels" / "GLOBAL");
+    // The game's executable with tables of our own making, and the sound list its speech tables index.
+    const ExeSample exe = sampleExe();
+    const std::vector<uint8_t> exeBytes = writeSampleExe(exe);
+    std::ofstream(root / "Game.exe", std::ios::binary)
+        .write(reinterpret_cast<const char*>(exeBytes.data()), static_cast<std::streamsize>(exeBytes.size()));
+    writeSfxList(root, exe.sfxNames);
 }
 
 } // namespace TestSupport

@@ -1,0 +1,34 @@
+// The synthetic executable, checked with the system's object-file tool.
+#include "tests/support/pe_writer.h"
+#include "tests/support/run_process.h"
+#include "tests/support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+TEST(PeWriter, ObjdumpReadsTheSectionsAndTheSpeechRoutine) {
+    const std::string objdump = "/usr/bin/objdump";
+    if (!std::filesystem::exists(objdump))
+        GTEST_SKIP() << "objdump is not installed";
+    TestSupport::TempDir dir;
+    const std::string exe = dir.write("game.exe", TestSupport::writeSampleExe(TestSupport::sampleExe()));
+
+    TestSupport::ProcessResult headers = TestSupport::runProcess(objdump, {"-h", exe});
+    ASSERT_EQ(headers.exitCode, 0) << headers.err;
+    EXPECT_NE(headers.out.find("file format pei-i386"), std::string::npos) << headers.out;
+    for (const char* line : {".text         00001000  00412000  00412000  00000400",
+                             ".rdata        00043000  00670000  00670000  00001400",
+                             ".data         00001000  00710000  00710000  00044400",
+                             ".idata        00001000  00739000  00739000  00045400",
+                             ".rsrc         00016000  007c2000  007c2000  00046400"})
+        EXPECT_NE(headers.out.find(line), std::string::npos) << line << "\n" << headers.out;
+
+    TestSupport::ProcessResult code =
+        TestSupport::runProcess(objdump, {"-d", "--start-address=0x412060", "--stop-address=0x4120b4", exe});
+    ASSERT_EQ(code.exitCode, 0) << code.err;
+    for (const char* line : {"mov    0x4(%esp),%ecx", "cmp    $0x75,%ecx", "ja     0x4120b1",
+                             "jmp    *0x6704ac(,%ecx,4)", "412070:\tb8 20 00 00 00       \tmov    $0x20,%eax",
+                             "4120a8:\tb8 27 00 00 00       \tmov    $0x27,%eax", "xor    %eax,%eax"})
+        EXPECT_NE(code.out.find(line), std::string::npos) << line << "\n" << code.out;
+}
