@@ -1,10 +1,24 @@
 #pragma once
 
-// STAND-IN for one screen quad of the frame's draw list.
+#include <array>
+#include <cstdint>
+
 namespace Renderer {
 
+struct RgbaImage;
+
+// One screen quad of the frame's UI list. Screen units run from 0 to 1 across the screen.
 struct UiQuad {
-    float x = 0, y = 0, w = 0, h = 0;
+    std::array<float, 4> rect{};        // x0, y0, x1, y1
+    std::array<float, 4> uvRect{};      // u, v at (x0, y0), then u, v at (x1, y1)
+    uint32_t colour = 0;                // RGBA8, R in the lowest byte
+    const RgbaImage* texture = nullptr; // not owned; null = white
+    uint8_t blend = 0;                  // 1 = additive, anything else = alpha
+    uint8_t hasCorners = 0;             // 1 = the corner arrays replace rect and uvRect
+    std::array<float, 4> cornerX{};     // corner k is (cornerX[k], cornerY[k], cornerU[k], cornerV[k])
+    std::array<float, 4> cornerY{};
+    std::array<float, 4> cornerU{};
+    std::array<float, 4> cornerV{};
 };
 
 } // namespace Renderer

@@ -32,7 +32,7 @@ void note(const std::string& line) {
 enum Tag { FrontendTag = 1, FailedTag, SessionTag, OverlayTag, LoadingTag };
 void addQuad(std::vector<Renderer::UiQuad>& quads, Tag tag) {
     Renderer::UiQuad q;
-    q.x = static_cast<float>(tag);
+    q.rect[0] = static_cast<float>(tag);
     quads.push_back(q);
 }
 
@@ -62,7 +62,7 @@ struct FakeRenderer {
         note(&scene == &m_scene ? "render empty scene" : "render session scene");
         drawn.clear();
         for (const auto& q : quads)
-            drawn.push_back(static_cast<int>(q.x));
+            drawn.push_back(static_cast<int>(q.rect[0]));
     }
     void endFrame() { note("end"); }
 

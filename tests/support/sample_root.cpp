@@ -1,6 +1,8 @@
 #include "tests/support/sample_root.h"
 
+#include "tests/support/font_writer.h"
 #include "tests/support/pe_writer.h"
+#include "tests/support/sample_level.h"
 #include "tests/support/sfx_list_writer.h"
 
 #include <fstream>
@@ -22,6 +24,8 @@ void writeSampleRoot(const fs::path& root) {
     std::ofstream(root / "Game.exe", std::ios::binary)
         .write(reinterpret_cast<const char*>(exeBytes.data()), static_cast<std::streamsize>(exeBytes.size()));
     writeSfxList(root, exe.sfxNames);
+    writeSampleLevel(root / "levels" / sampleLevelName());
+    writeSampleFontFile(root);
 }
 
 } // namespace TestSupport

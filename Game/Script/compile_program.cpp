@@ -1,0 +1,165 @@
+#include "Game/Script/compiler.h"
+
+namespace Game::Script {
+
+void Compiler::compileProgram() {
+    expectWord("scriptmain");
+    m_program.name = expectName();
+    expectSymbol(";");
+    for (;;) {
+        if (atWord("end"))
+            break;
+        if (acceptWord("entity"))
+            parseEntitySection();
+        else if (acceptWord("const"))
+            parseConstSection();
+        else if (acceptWord("type"))
+            parseTypeSection();
+        else if (acceptWord("var"))
+            parseVarSection(false);
+        else if (atWord("procedure") || atWord("function"))
+            parseRoutine();
+        else if (acceptWord("script"))
+            parseScriptHandler();
+        else
+            fail("unexpected '" + current().text + "' at the top level");
+    }
+    expectWord("end");
+    resolveCalls();
+    for (const auto& r : m_program.routines) {
+        if (!r.defined)
+            throw CompileError("routine '" + r.name + "' is declared but never defined");
+    }
+}
+
+void Compiler::parseEntitySection() {
+    while (current().kind != TokenKind::End && !isReserved(current())) {
+        std::string joined;
+        while (!atSymbol(":") && current().kind != TokenKind::End) {
+            joined += current().text;
+            advance();
+        }
+        expectSymbol(":");
+        const std::string type = expectName();
+        expectSymbol(";");
+        if (m_program.entityName.empty()) {
+            m_program.entityName = joined;
+            m_program.entityType = type;
+        }
+    }
+}
+
+void Compiler::parseRoutine() {
+    const bool isFunction = atWord("function");
+    advance();
+    const std::string name = expectName();
+    addRoutine(name);
+    const uint32_t index = m_program.routineIndex.at(name);
+    std::optional<std::vector<Parameter>> parameters;
+    if (acceptSymbol("(")) {
+        parameters.emplace();
+        while (!atSymbol(")")) {
+            const bool byRef = acceptWord("var");
+            std::vector<std::string> names;
+            do
+                names.push_back(expectName());
+            while (acceptSymbol(","));
+            expectSymbol(":");
+            const std::string type = parseTypeName();
+            for (auto& n : names)
+                parameters->push_back({std::move(n), type, byRef});
+            if (!acceptSymbol(";"))
+                break;
+        }
+        expectSymbol(")");
+    }
+    std::optional<std::string> resultType;
+    if (acceptSymbol(":"))
+        resultType = parseTypeName();
+    expectSymbol(";");
+
+    Routine& r = m_program.routines[index];
+    if (isFunction)
+        r.hasResult = true;
+    if (parameters || r.localTypes.empty()) {
+        const std::vector<Parameter> list = parameters ? *parameters : std::vector<Parameter>();
+        r.paramCount = static_cast<int32_t>(list.size());
+        r.byRef.clear();
+        r.localTypes.clear();
+        for (const auto& p : list) {
+            r.byRef.push_back(p.byRef);
+            r.localTypes.push_back(p.typeName);
+        }
+        r.localTypes.push_back(resultType ? *resultType : "integer");
+        r.resultSlot = static_cast<uint32_t>(r.paramCount);
+        m_paramLists[name] = list;
+    } else if (resultType) {
+        r.localTypes.resize(std::max(r.localTypes.size(), static_cast<size_t>(r.paramCount) + 1));
+        r.localTypes[static_cast<size_t>(r.paramCount)] = *resultType;
+    }
+    if (acceptWord("forward")) {
+        expectSymbol(";");
+        return;
+    }
+    if (atWord("var") || atWord("const") || atWord("begin"))
+        compileRoutineBody(index, m_paramLists[name]);
+}
+
+void Compiler::parseScriptHandler() {
+    const std::string name = expectName();
+    expectSymbol(";");
+    addRoutine(name);
+    const uint32_t index = m_program.routineIndex.at(name);
+    Routine& r = m_program.routines[index];
+    r.isScript = true;
+    r.localTypes = {"integer"};
+    r.resultSlot = 0;
+    compileRoutineBody(index, {});
+}
+
+void Compiler::compileRoutineBody(uint32_t routineIndex, const std::vector<Parameter>& parameters) {
+    m_routine = routineIndex;
+    Routine& r = m_program.routines[routineIndex];
+    r.localTypes.resize(static_cast<size_t>(std::max(r.paramCount, 0)) + 1);
+    m_localNames.clear();
+    for (size_t i = 0; i < parameters.size(); ++i)
+        m_localNames[parameters[i].name] = {Scope::Local, static_cast<uint32_t>(i), parameters[i].typeName};
+    if (r.hasResult && r.resultSlot < r.localTypes.size())
+        m_localNames[r.name] = {Scope::Local, r.resultSlot, r.localTypes[r.resultSlot]};
+    r.code.clear();
+    for (;;) {
+        if (acceptWord("var"))
+            parseVarSection(true);
+        else if (acceptWord("const"))
+            parseConstSection();
+        else
+            break;
+    }
+    expectWord("begin");
+    compileStatementList("end");
+    expectWord("end");
+    expectSymbol(";");
+    emit(Opcode::Return);
+    m_program.routines[routineIndex].defined = true;
+    m_routine.reset();
+    m_localNames.clear();
+}
+
+void Compiler::resolveCalls() {
+    for (auto& r : m_program.routines) {
+        for (auto& ins : r.code) {
+            if (ins.opcode != Opcode::CallNative)
+                continue;
+            const auto nameIndex = static_cast<size_t>(ins.operand);
+            if (nameIndex >= m_program.nativeNames.size())
+                continue;
+            auto it = m_program.routineIndex.find(m_program.nativeNames[nameIndex]);
+            if (it != m_program.routineIndex.end() && !m_program.routines[it->second].isScript) {
+                ins.opcode = Opcode::Call;
+                ins.operand = static_cast<int32_t>(it->second);
+            }
+        }
+    }
+}
+
+} // namespace Game::Script

@@ -1,0 +1,233 @@
+#include "Game/Script/compiler.h"
+
+#include <algorithm>
+
+namespace Game::Script {
+
+namespace {
+
+const char* const kReservedWords[] = {
+    "begin", "end",   "var", "const", "type", "procedure", "function", "script", "entity", "if", "then",
+    "else",  "while", "do",  "for",   "to",   "downto",    "repeat",   "until",  "case",   "of"};
+
+} // namespace
+
+uint8_t vectorField(const std::string& name) {
+    if (name == "x" || name == "red")
+        return 0;
+    if (name == "y" || name == "green")
+        return 1;
+    if (name == "z" || name == "blue")
+        return 2;
+    if (name == "alpha" || name == "w")
+        return 3;
+    throw CompileError("unknown field ." + name);
+}
+
+Compiler::Compiler(std::vector<Token> tokens, const ConstantTable& engineConstants)
+    : m_tokens(std::move(tokens)), m_engineConstants(engineConstants) {
+    if (m_tokens.empty() || m_tokens.back().kind != TokenKind::End)
+        m_tokens.emplace_back();
+}
+
+bool Compiler::acceptSymbol(const char* text) {
+    if (!atSymbol(text))
+        return false;
+    advance();
+    return true;
+}
+
+bool Compiler::acceptWord(const char* word) {
+    if (!atWord(word))
+        return false;
+    advance();
+    return true;
+}
+
+void Compiler::expectSymbol(const char* text) {
+    if (!acceptSymbol(text))
+        fail(std::string("expected '") + text + "', found '" + current().text + "'");
+}
+
+void Compiler::expectWord(const char* word) {
+    if (!acceptWord(word))
+        fail(std::string("expected '") + word + "', found '" + current().text + "'");
+}
+
+std::string Compiler::expectName() {
+    if (current().kind != TokenKind::Name)
+        fail("expected a name, found '" + current().text + "'");
+    std::string name = current().text;
+    advance();
+    return name;
+}
+
+bool Compiler::isReserved(const Token& token) const {
+    if (token.kind != TokenKind::Name)
+        return false;
+    return std::any_of(std::begin(kReservedWords), std::end(kReservedWords),
+                       [&](const char* w) { return token.text == w; });
+}
+
+std::optional<ScopeEntry> Compiler::findVariable(const std::string& name) const {
+    if (m_routine) {
+        auto it = m_localNames.find(name);
+        if (it != m_localNames.end())
+            return it->second;
+    }
+    auto it = m_programNames.find(name);
+    if (it != m_programNames.end())
+        return it->second;
+    return std::nullopt;
+}
+
+bool Compiler::lookupConstant(const std::string& name, Value& out) const {
+    if (name == "true" || name == "false") {
+        out = Value::fromBoolean(name == "true");
+        return true;
+    }
+    if (name == "nil") {
+        out = Value::nil();
+        return true;
+    }
+    if (auto it = m_namedConstants.find(name); it != m_namedConstants.end()) {
+        out = it->second;
+        return true;
+    }
+    if (auto it = m_engineConstants.find(name); it != m_engineConstants.end()) {
+        out = Value::fromInteger(it->second);
+        return true;
+    }
+    return false;
+}
+
+Value Compiler::parseConstant() {
+    bool negative = false;
+    if (acceptSymbol("-"))
+        negative = true;
+    else
+        acceptSymbol("+");
+    const Token& token = current();
+    Value value;
+    switch (token.kind) {
+    case TokenKind::Integer:
+        value = Value::fromInteger(token.integer);
+        break;
+    case TokenKind::Real:
+        value = Value::fromReal(token.real);
+        break;
+    case TokenKind::String:
+        value = Value::fromString(token.text);
+        break;
+    case TokenKind::Name:
+        if (!lookupConstant(token.text, value))
+            fail("'" + token.text + "' is not a constant");
+        break;
+    default:
+        fail("expected a constant");
+    }
+    advance();
+    if (negative) {
+        if (value.kind == ValueKind::Real)
+            value.real = -value.real;
+        else
+            value.integer = static_cast<int64_t>(0 - static_cast<uint64_t>(value.integer));
+    }
+    return value;
+}
+
+std::string Compiler::parseTypeName() {
+    std::string name = expectName();
+    if (acceptSymbol("[")) {
+        while (!atSymbol("]") && current().kind != TokenKind::End)
+            advance();
+        expectSymbol("]");
+    }
+    auto alias = m_typeAliases.find(name);
+    return alias != m_typeAliases.end() ? alias->second : name;
+}
+
+void Compiler::addRoutine(const std::string& name) {
+    if (m_program.routineIndex.count(name))
+        return;
+    m_program.routineIndex.emplace(name, static_cast<uint32_t>(m_program.routines.size()));
+    Routine routine;
+    routine.name = name;
+    m_program.routines.push_back(std::move(routine));
+}
+
+Routine& Compiler::routine() {
+    if (!m_routine)
+        fail("code outside a routine");
+    return m_program.routines[*m_routine];
+}
+
+const Routine& Compiler::routine() const {
+    if (!m_routine)
+        fail("code outside a routine");
+    return m_program.routines[*m_routine];
+}
+
+int32_t Compiler::emit(Opcode opcode, int32_t operand, Scope scope, uint8_t field) {
+    Routine& r = routine();
+    Instruction ins;
+    ins.opcode = opcode;
+    ins.scope = scope;
+    ins.field = field;
+    ins.operand = operand;
+    ins.line = current().line;
+    r.code.push_back(ins);
+    return static_cast<int32_t>(r.code.size() - 1);
+}
+
+void Compiler::emitConstant(Value value) {
+    m_program.constants.push_back(std::move(value));
+    emit(Opcode::PushConst, static_cast<int32_t>(m_program.constants.size() - 1));
+}
+
+int32_t Compiler::codeSize() const {
+    return static_cast<int32_t>(routine().code.size());
+}
+
+void Compiler::patchJump(int32_t index) {
+    routine().code[static_cast<size_t>(index)].operand = codeSize();
+}
+
+uint32_t Compiler::addTemporary() {
+    Routine& r = routine();
+    r.localTypes.push_back("integer");
+    return static_cast<uint32_t>(r.localTypes.size() - 1);
+}
+
+uint32_t Compiler::nativeIndex(const std::string& name) {
+    auto& names = m_program.nativeNames;
+    auto it = std::find(names.begin(), names.end(), name);
+    if (it != names.end())
+        return static_cast<uint32_t>(it - names.begin());
+    names.push_back(name);
+    return static_cast<uint32_t>(names.size() - 1);
+}
+
+void Compiler::fail(const std::string& message) const {
+    throw CompileError("line " + std::to_string(current().line) + ": " + message);
+}
+
+CompileResult compileSource(const std::string& source, const ConstantTable& constants) {
+    CompileResult result;
+    TokenizeResult tokens = tokenize(source);
+    if (!tokens.ok()) {
+        result.error = tokens.error;
+        return result;
+    }
+    try {
+        Compiler compiler(std::move(tokens.tokens), constants);
+        compiler.compileProgram();
+        result.program = compiler.takeProgram();
+        result.ok = true;
+    } catch (const CompileError& error) {
+        result.error = error.what();
+    }
+    return result;
+}
+
+} // namespace Game::Script

@@ -1,0 +1,155 @@
+#pragma once
+
+#include "Game/Script/constants.h"
+#include "Game/Script/lexer.h"
+#include "Game/Script/program.h"
+#include "Game/Script/value.h"
+
+#include <cstdint>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace Game::Script {
+
+// A failed compilation; the message is complete ("line <n>: ..." where a line applies).
+class CompileError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+struct ScopeEntry {
+    Scope scope = Scope::Local;
+    uint32_t slot = 0;
+    std::string typeName;
+};
+
+struct Parameter {
+    std::string name;
+    std::string typeName;
+    bool byRef = false;
+};
+
+// The parts of a program (its first members up to routineIndex), or the error message.
+struct CompileResult {
+    bool ok = false;
+    Program program;
+    std::string error;
+};
+
+// Vector component of a field name: x/red 0, y/green 1, z/blue 2, alpha/w 3; throws for others.
+uint8_t vectorField(const std::string& name);
+
+// Single-pass recursive-descent compiler of one program, emitting bytecode as it parses.
+class Compiler {
+public:
+    // Expression and statement nesting beyond this is a compile error rather than a deep recursion.
+    static constexpr int kMaxNesting = 500;
+
+    Compiler(std::vector<Token> tokens, const ConstantTable& engineConstants);
+
+    // Program head, top-level items, final "end", call resolution and the definedness check.
+    void compileProgram();
+    Program takeProgram() { return std::move(m_program); }
+
+    // Token cursor.
+    bool acceptSymbol(const char* text);
+    bool acceptWord(const char* word);
+    void expectSymbol(const char* text);
+    void expectWord(const char* word);
+    std::string expectName();
+    bool isReserved(const Token& token) const;
+
+    // Names and constants.
+    std::optional<ScopeEntry> findVariable(const std::string& name) const;
+    bool lookupConstant(const std::string& name, Value& out) const;
+    Value parseConstant();
+    std::string parseTypeName();
+    void addRoutine(const std::string& name);
+
+    // Emission into the routine being compiled.
+    int32_t emit(Opcode opcode, int32_t operand = 0, Scope scope = Scope::Local, uint8_t field = 0);
+    void emitConstant(Value value);
+    int32_t codeSize() const;
+    void patchJump(int32_t index);
+    uint32_t addTemporary();
+
+    [[noreturn]] void fail(const std::string& message) const;
+
+    // Expressions.
+    void compileExpression();
+    void compileSimpleExpression();
+    void compileTerm();
+    void compileFactor();
+    void compileCall(const std::string& name);
+
+    // Statements.
+    void compileStatement();
+    void compileStatementList(const char* terminator);
+    void compileFor();
+
+    // Declarations.
+    void parseConstSection();
+    void parseTypeSection();
+    void parseVarSection(bool inRoutine);
+
+    // Routines and program structure.
+    void parseEntitySection();
+    void parseRoutine();
+    void parseScriptHandler();
+    void compileRoutineBody(uint32_t routineIndex, const std::vector<Parameter>& parameters);
+    void resolveCalls();
+
+private:
+    // Counts nesting across expressions and statements.
+    class NestingGuard {
+    public:
+        explicit NestingGuard(Compiler& c) : m_c(c) {
+            if (++m_c.m_nesting > kMaxNesting)
+                m_c.fail("nesting too deep");
+        }
+        ~NestingGuard() { --m_c.m_nesting; }
+        NestingGuard(const NestingGuard&) = delete;
+        NestingGuard& operator=(const NestingGuard&) = delete;
+
+    private:
+        Compiler& m_c;
+    };
+
+    const Token& current() const { return m_tokens[m_pos]; }
+    const Token& next() const { return m_tokens[m_pos + 1 < m_tokens.size() ? m_pos + 1 : m_pos]; }
+    void advance() {
+        if (m_pos + 1 < m_tokens.size())
+            ++m_pos;
+    }
+    bool atSymbol(const char* text) const {
+        return current().kind == TokenKind::Symbol && current().text == text;
+    }
+    bool atWord(const char* word) const {
+        return current().kind == TokenKind::Name && current().text == word;
+    }
+    Routine& routine();
+    const Routine& routine() const;
+    uint32_t nativeIndex(const std::string& name);
+    void compileVectorField();
+    void compileCase();
+
+    std::vector<Token> m_tokens;
+    uint64_t m_pos = 0;
+    const ConstantTable& m_engineConstants;
+    Program m_program;
+    std::unordered_map<std::string, Value> m_namedConstants;
+    std::unordered_map<std::string, std::string> m_typeAliases;
+    std::unordered_map<std::string, ScopeEntry> m_programNames;
+    std::unordered_map<std::string, ScopeEntry> m_localNames;
+    std::unordered_map<std::string, std::vector<Parameter>> m_paramLists;
+    std::optional<uint32_t> m_routine; // index of the routine being compiled
+    int m_nesting = 0;
+};
+
+// Tokenizes and compiles one source text.
+CompileResult compileSource(const std::string& source, const ConstantTable& constants);
+
+} // namespace Game::Script

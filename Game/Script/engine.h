@@ -1,0 +1,98 @@
+#pragma once
+
+#include "Game/Script/constants.h"
+#include "Game/Script/native_call.h"
+#include "Game/Script/program.h"
+#include "Game/Script/qls_file.h"
+#include "Game/Script/task.h"
+#include "Game/Script/value.h"
+
+#include <cstdint>
+#include <memory>
+#include <set>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace Game::Script {
+
+// Runs a level's compiled scripts as cooperative tasks and is the scripts' interface to the game.
+class Engine {
+public:
+    static constexpr uint32_t kSliceInstructions = 50000;
+    static constexpr size_t kMaxFrames = 257;
+    static constexpr int kMaxReferenceHops = 16;
+    // Tasks created during one update pass that may run in that pass; the rest wait for the next.
+    static constexpr size_t kMaxNewTasksPerUpdate = 1000;
+
+    std::vector<Program> programs;
+    std::unordered_map<std::string, std::vector<uint32_t>> entityPrograms;
+    std::vector<Value> levelVars;
+    std::unordered_map<std::string, uint32_t> levelVarIndex;
+    std::unordered_map<std::string, NativeFunction> natives;
+    std::unordered_map<std::string, uint32_t> entityHandles;
+    std::vector<std::unique_ptr<Task>> tasks;
+    std::vector<std::string> failedPrograms;
+    std::set<std::string> reportedNatives;
+    double clock = 0.0;
+    ConstantTable constants;
+
+    // Adds a built program: fills its globals, binds its level variables by name (creating those
+    // that do not exist yet), takes its entity's handle and lists it under its entity.
+    uint32_t addProgram(Program program);
+
+    // Compiles one source text for an entity and adds it; a failure is recorded and reported.
+    bool compileProgram(const std::string& entityName, const std::string& source,
+                        const ConstantTable& scriptConstants);
+    // Compiles every record with source text, registers the builtins and prints the totals.
+    void compileAll(const std::vector<Assets::QlsFile::Script>& records,
+                    const ConstantTable& scriptConstants);
+    bool compileOne(const std::string& entityName, const std::string& source,
+                    const ConstantTable& scriptConstants);
+
+    // Entity interface. Names are lower-cased here.
+    void bindEntity(const std::string& entityName, uint32_t handle);
+    bool startScript(const std::string& entityName, const std::string& scriptName);
+    bool hasHandler(const std::string& entityName, const std::string& scriptName) const;
+    void killEntityScripts(const std::string& entityName);
+    void reviveEntityScripts(const std::string& entityName);
+    int32_t findProgram(const std::string& entityName) const;
+    Value getGlobal(const std::string& entityName, const std::string& variableName) const;
+    bool setGlobal(const std::string& entityName, const std::string& variableName, const Value& value);
+    // Stops the handler's tasks and keeps it from starting again until revived.
+    void stopScript(const std::string& entityName, const std::string& scriptName);
+    // Stops the handler's tasks only.
+    void removeScript(const std::string& entityName, const std::string& scriptName);
+    bool cloneProgram(const std::string& sourceEntity, const std::string& targetEntity);
+    std::vector<std::string> unboundNatives() const;
+    void startScriptForAll(const std::string& scriptName);
+    Value getLevelVar(const std::string& name) const;
+
+    // Natives.
+    void registerNative(const std::string& name, NativeFunction function);
+    void registerBuiltins();
+
+    // Advances the script clock and gives every due task a slice.
+    void update(double dt);
+
+    // Interpreter pieces.
+    void runTask(Task& task);
+    void callRoutine(Task& task, uint32_t routineIndex, uint32_t argCount);
+    Value callNative(Task& task, uint32_t nameIndex, uint32_t argCount);
+    Value& resolveSlot(Task& task, Scope scope, uint32_t slot, uint32_t depth);
+    Value deref(Task& task, Value value);
+    Value popValue(Task& task);
+    Value& globalSlot(Program& program, uint32_t slot);
+    const Value& globalSlot(const Program& program, uint32_t slot) const;
+    // The variable a Reference finally names, following up to 16 references; null when a step
+    // cannot be resolved. Used for write-back from natives.
+    Value* findVariable(Task& task, const RefLocation& location);
+
+private:
+    Value& resolveVariable(Task& task, Scope scope, uint32_t slot, uint32_t depth);
+    void execute(Task& task, const Instruction& ins);
+    const std::vector<uint32_t>* programsOf(const std::string& entityName) const;
+    Task& createTask(uint32_t program, const std::string& scriptName, uint32_t routine);
+};
+
+} // namespace Game::Script

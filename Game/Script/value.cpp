@@ -1,0 +1,142 @@
+#include "Game/Script/value.h"
+
+#include <cmath>
+#include <limits>
+
+namespace Game::Script {
+
+Value Value::fromInteger(int64_t v) {
+    Value out;
+    out.kind = ValueKind::Integer;
+    out.integer = v;
+    return out;
+}
+
+Value Value::fromReal(double v) {
+    Value out;
+    out.kind = ValueKind::Real;
+    out.real = v;
+    return out;
+}
+
+Value Value::fromBoolean(bool v) {
+    Value out;
+    out.kind = ValueKind::Boolean;
+    out.integer = v ? 1 : 0;
+    return out;
+}
+
+Value Value::fromString(std::string v) {
+    Value out;
+    out.kind = ValueKind::String;
+    out.text = std::move(v);
+    return out;
+}
+
+Value Value::fromEntity(uint32_t handle) {
+    Value out;
+    out.kind = ValueKind::Entity;
+    out.integer = handle;
+    return out;
+}
+
+Value Value::fromVector(const Math::Vector3& v, int64_t fourth) {
+    Value out;
+    out.kind = ValueKind::Vector;
+    out.vector = v;
+    out.integer = fourth;
+    return out;
+}
+
+Value Value::reference(Scope scope, uint32_t depth, uint32_t slot) {
+    Value out;
+    out.kind = ValueKind::Reference;
+    out.refScope = scope;
+    out.refDepth = depth;
+    out.refSlot = slot;
+    return out;
+}
+
+int64_t realToInteger(double v) {
+    if (std::isnan(v))
+        return 0;
+    // 2^63 is exactly representable; anything at or beyond it saturates.
+    constexpr double limit = 9223372036854775808.0;
+    if (v >= limit)
+        return std::numeric_limits<int64_t>::max();
+    if (v <= -limit)
+        return std::numeric_limits<int64_t>::min();
+    return static_cast<int64_t>(v);
+}
+
+int64_t Value::asInteger() const {
+    return kind == ValueKind::Real ? realToInteger(real) : integer;
+}
+
+void Value::assign(const Value& source) {
+    if (kind == ValueKind::Real && (source.kind == ValueKind::Integer || source.kind == ValueKind::Boolean)) {
+        *this = fromReal(static_cast<double>(source.integer));
+    } else if (kind == ValueKind::Integer && source.kind == ValueKind::Real) {
+        *this = fromInteger(realToInteger(source.real));
+    } else if (this != &source) {
+        *this = source;
+    }
+}
+
+Value defaultValue(std::string_view typeName) {
+    if (typeName == "real")
+        return Value::fromReal(0.0);
+    if (typeName == "boolean")
+        return Value::fromBoolean(false);
+    if (typeName == "string")
+        return Value::fromString({});
+    if (typeName == "entityptr" || typeName == "matrixptr" || typeName == "effectptr" ||
+        typeName == "qvfxptr")
+        return Value::nil();
+    if (typeName == "vec3d" || typeName == "rgbaint")
+        return Value::fromVector({});
+    return Value::fromInteger(0);
+}
+
+std::string toLower(std::string_view text) {
+    std::string out(text);
+    for (char& c : out) {
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    }
+    return out;
+}
+
+static bool textsEqualIgnoringCase(const std::string& a, const std::string& b) {
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        char x = a[i], y = b[i];
+        if (x >= 'A' && x <= 'Z')
+            x = static_cast<char>(x - 'A' + 'a');
+        if (y >= 'A' && y <= 'Z')
+            y = static_cast<char>(y - 'A' + 'a');
+        if (x != y)
+            return false;
+    }
+    return true;
+}
+
+bool valuesEqual(const Value& l, const Value& r) {
+    if (l.kind == ValueKind::String || r.kind == ValueKind::String)
+        return textsEqualIgnoringCase(l.text, r.text);
+    if (l.isNumber() && r.isNumber()) {
+        if (l.kind == ValueKind::Real || r.kind == ValueKind::Real)
+            return l.asReal() == r.asReal();
+        return l.integer == r.integer;
+    }
+    if (l.kind == ValueKind::Entity && r.kind == ValueKind::Entity)
+        return l.integer == r.integer;
+    if (l.kind == ValueKind::Entity)
+        return l.integer == 0 && r.kind == ValueKind::Nil;
+    if (r.kind == ValueKind::Entity)
+        return r.integer == 0 && l.kind == ValueKind::Nil;
+    return (l.kind == ValueKind::Nil) == (r.kind == ValueKind::Nil);
+}
+
+} // namespace Game::Script

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "Math/vector3.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace Game::Script {
+
+enum class ValueKind : uint8_t {
+    Nil = 0,
+    Integer = 1,
+    Real = 2,
+    Boolean = 3,
+    String = 4,
+    Entity = 5,
+    Vector = 6,
+    Reference = 7
+};
+
+// Storage class of a script variable and of an instruction's scope field.
+enum class Scope : uint8_t { Local = 0, Global = 1, Level = 2 };
+
+// The one data type of the script machine. A value made for one kind keeps every other payload
+// zero or empty; string operations and truth rely on that.
+struct Value {
+    ValueKind kind = ValueKind::Nil;
+    int64_t integer = 0; // Integer, Boolean (0/1), Entity handle, fourth vector component
+    double real = 0.0;
+    std::string text;
+    Math::Vector3 vector;
+    Scope refScope = Scope::Local;
+    uint32_t refDepth = 0; // frame index of the frame owning a local
+    uint32_t refSlot = 0;
+
+    static Value nil() { return {}; }
+    static Value fromInteger(int64_t v);
+    static Value fromReal(double v);
+    static Value fromBoolean(bool v);
+    static Value fromString(std::string v);
+    static Value fromEntity(uint32_t handle);
+    static Value fromVector(const Math::Vector3& v, int64_t fourth = 0);
+    static Value reference(Scope scope, uint32_t depth, uint32_t slot);
+
+    bool isNumber() const {
+        return kind == ValueKind::Integer || kind == ValueKind::Real || kind == ValueKind::Boolean;
+    }
+    // Truth of conditions: a Real when not 0.0 (NaN is true), everything else when `integer` != 0.
+    bool truth() const { return kind == ValueKind::Real ? real != 0.0 : integer != 0; }
+    // Reading as a number: a Real gives its real, anything else its integer.
+    double asReal() const { return kind == ValueKind::Real ? real : static_cast<double>(integer); }
+    int64_t asInteger() const;
+
+    // Store rule: Integer/Boolean into a Real stays Real, a Real into an Integer is truncated,
+    // everything else becomes an exact copy of the source.
+    void assign(const Value& source);
+};
+
+// Real to integer, truncating toward zero; NaN gives 0 and values outside the 64-bit range saturate.
+int64_t realToInteger(double v);
+
+Value defaultValue(std::string_view typeName);
+
+// ASCII-only lower-casing (A-Z); every other byte is unchanged.
+std::string toLower(std::string_view text);
+
+// The equality rule of Eq and Ne.
+bool valuesEqual(const Value& l, const Value& r);
+
+} // namespace Game::Script

@@ -1,0 +1,48 @@
+#include "Assets/bsp_world.h"
+#include "Assets/collision_file.h"
+#include "Assets/dff_reader.h"
+#include "Assets/instance_file.h"
+#include "Assets/read_file.h"
+#include "Assets/txd_reader.h"
+#include "tests/support/sample_root.h"
+#include "tests/support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+TEST(SampleLevel, EveryLevelFileReads) {
+    TestSupport::TempDir root;
+    TestSupport::writeSampleRoot(root.path());
+    std::string level = root.str() + "levels/" + TestSupport::sampleLevelName() + "/";
+
+    auto textures = Assets::loadTxdForLevel(level + "pak/scene1pc.txd");
+    ASSERT_TRUE(textures.has_value()) << textures.error().message;
+    ASSERT_EQ(textures.value().size(), 2u);
+    for (const auto& image : textures.value())
+        EXPECT_EQ(image.pixels.size(), size_t(image.width) * size_t(image.height) * 4) << image.name;
+
+    auto world = Assets::readBspWorld(level + "scene1.bsp");
+    ASSERT_TRUE(world.has_value()) << world.error().message;
+    EXPECT_EQ(world.value().sectors.size(), 4u);
+    EXPECT_EQ(world.value().triangleCount, 8u);
+    EXPECT_EQ(world.value().layoutMatches, 4u);
+    EXPECT_EQ(world.value().materials, (std::vector<std::string>{"floor", "wall"}));
+
+    auto models = Assets::readDff(level + "pak/modelspc.dff");
+    ASSERT_TRUE(models.has_value()) << models.error().message;
+    ASSERT_EQ(models.value().size(), 1u);
+    EXPECT_EQ(models.value()[0].atomics.at(0).name, "crate");
+    EXPECT_EQ(models.value()[0].atomics.at(0).triangles.size(), 4u);
+    auto bytes = Assets::readFile(level + "pak/modelspc.dff");
+    ASSERT_TRUE(bytes.has_value());
+    EXPECT_EQ(Assets::indexClumps(bytes.value(), {"crate"}).at("crate"), 0);
+
+    auto collisions = Assets::parseCol(level + "collisions.col");
+    ASSERT_TRUE(collisions.has_value()) << collisions.error().message;
+    EXPECT_EQ(collisions.value().entries.size(), 2u);
+
+    auto instances = Assets::parseInst(level + "entity.inst");
+    ASSERT_TRUE(instances.has_value()) << instances.error().message;
+    ASSERT_EQ(instances.value().size(), 3u);
+    EXPECT_EQ(instances.value()[1].typeName, "crate");
+    EXPECT_EQ(instances.value()[1].className, "Prop_Inst");
+}

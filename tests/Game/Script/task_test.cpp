@@ -1,0 +1,241 @@
+#include "tests/Game/Script/vm_harness.h"
+
+#include <gtest/gtest.h>
+
+using namespace Game::Script;
+using ScriptTest::sameValue;
+using ScriptTest::VmHarness;
+using TestSupport::ProgramBuilder;
+using TestSupport::valueText;
+
+namespace {
+
+// out(1); sleep(ms); out(2)
+TEST(ScriptTasks, SleepWakesWhenTheClockReachesTheWakeTime) {
+    struct Case {
+        Value ms;
+        int outputsPerUpdate[4]; // after updates 1..4 at dt 0.125
+    } cases[] = {
+        {Value::fromInteger(250), {1, 1, 2, 2}},  {Value::fromReal(250.9), {1, 1, 2, 2}},
+        {Value::fromInteger(0), {2, 2, 2, 2}},    {Value::fromInteger(-5), {2, 2, 2, 2}},
+        {Value::fromInteger(251), {1, 1, 1, 2}},  {Value::fromInteger(125), {1, 2, 2, 2}},
+        {Value::fromString("500"), {2, 2, 2, 2}}, // a string reads as 0
+    };
+    for (const auto& c : cases) {
+        VmHarness vm;
+        ProgramBuilder b("obj");
+        b.script("t")
+            .pushInt(1)
+            .callNative("out", 1)
+            .pop()
+            .push(c.ms)
+            .callNative("sleep", 1)
+            .pop()
+            .pushInt(2)
+            .callNative("out", 1)
+            .pop()
+            .ret();
+        vm.add(b);
+        vm.engine.startScript("obj", "t");
+        for (int u = 0; u < 4; ++u) {
+            EXPECT_EQ(vm.update(), "");
+            EXPECT_EQ(int(vm.outputs.size()), c.outputsPerUpdate[u])
+                << valueText(c.ms) << " update " << u + 1;
+        }
+    }
+}
+
+// A counting loop padded to an exact instruction total; returns the update in which it finished.
+int updatesToFinish(int total) {
+    VmHarness vm;
+    ProgramBuilder b("obj");
+    uint32_t g = b.global("i", "integer");
+    auto s = b.script("t");
+    const int iterations = (total - 8) / 9, padding = (total - 8) % 9;
+    for (int k = 0; k < padding; ++k)
+        s.jump(k + 1);
+    const int top = s.here();
+    s.load(Scope::Global, g).pushInt(iterations).op(Opcode::Lt).jumpIfFalse(top + 9);
+    s.load(Scope::Global, g).pushInt(1).op(Opcode::Add).store(Scope::Global, g).jump(top);
+    s.pushString("done").callNative("out", 1).pop().ret();
+    EXPECT_EQ(9 * iterations + 8 + padding, total);
+    vm.add(b);
+    vm.engine.startScript("obj", "t");
+    for (int u = 1; u <= 5; ++u) {
+        EXPECT_EQ(vm.update(), "");
+        if (vm.engine.tasks.empty())
+            return vm.outputs.size() == 1 ? u : -2;
+    }
+    return -1;
+}
+
+TEST(ScriptTasks, SliceOfFiftyThousandInstructions) {
+    EXPECT_EQ(updatesToFinish(50000), 1);
+    EXPECT_EQ(updatesToFinish(50001), 2);
+    EXPECT_EQ(updatesToFinish(100000), 2);
+    EXPECT_EQ(updatesToFinish(125000), 3);
+}
+
+TEST(ScriptTasks, CallDepthIsBoundedAt257Frames) {
+    VmHarness vm;
+    ProgramBuilder b("obj");
+    uint32_t g = b.global("depth", "integer");
+    auto s = b.script("t");
+    auto r = b.routine("recurse", {});
+    r.line(4).load(Scope::Global, g).pushInt(1).op(Opcode::Add).store(Scope::Global, g);
+    r.line(5).call(r.index(), 0).line(6).pop().ret();
+    s.line(2).call(r.index(), 0).pop().ret();
+    vm.add(b);
+    vm.engine.startScript("obj", "t");
+    EXPECT_EQ(vm.update(), "[script] obj:t line 5: call depth exceeded in recurse (task stopped)\n");
+    // The handler's frame and 256 nested calls ran.
+    EXPECT_TRUE(sameValue(vm.engine.getGlobal("obj", "depth"), Value::fromInteger(256)));
+}
+
+TEST(ScriptTasks, ErrorStopsOnlyItsTaskAndKeepsEarlierStores) {
+    VmHarness vm;
+    ProgramBuilder b("gate01");
+    uint32_t g = b.global("seen", "integer");
+    b.script("oncreate")
+        .pushInt(5)
+        .store(Scope::Global, g)
+        .push(Value::fromVector({}))
+        .line(42)
+        .pushInt(1)
+        .op(Opcode::Lt)
+        .ret();
+    b.script("loop")
+        .pushInt(1)
+        .callNative("out", 1)
+        .pop()
+        .pushInt(100)
+        .callNative("sleep", 1)
+        .pop()
+        .pushInt(2)
+        .callNative("out", 1)
+        .pop()
+        .ret();
+    vm.add(b);
+    vm.engine.startScript("gate01", "loop");
+    vm.engine.startScript("GATE01", "OnCreate");
+    EXPECT_EQ(vm.update(), "[script] gate01:oncreate line 42: bad operands (task stopped)\n");
+    EXPECT_EQ(vm.update(), "");
+    EXPECT_EQ(vm.outputText(), "1, 2");
+    EXPECT_TRUE(sameValue(vm.engine.getGlobal("gate01", "seen"), Value::fromInteger(5)));
+}
+
+// A variable handed on by reference through n nested calls, read by the innermost one.
+Value readThroughReferenceChain(int calls) {
+    VmHarness vm;
+    ProgramBuilder b("obj");
+    uint32_t depth = b.global("depth", "integer");
+    uint32_t seen = b.global("seen", "integer");
+    auto s = b.script("t");
+    uint32_t x = s.local("integer");
+    auto p = b.routine("pass", {{"integer", true}});
+    s.pushInt(42).store(Scope::Local, x).pushRef(Scope::Local, x).call(p.index(), 1).pop().ret();
+    p.load(Scope::Global, depth).pushInt(1).op(Opcode::Add).store(Scope::Global, depth);
+    p.load(Scope::Global, depth).pushInt(calls).op(Opcode::Lt);
+    const int branch = p.here();
+    p.jumpIfFalse(0).pushRef(Scope::Local, 0).call(p.index(), 1).pop().ret();
+    p.patch(branch, p.here());
+    p.load(Scope::Local, 0).store(Scope::Global, seen).ret();
+    vm.add(b);
+    vm.engine.startScript("obj", "t");
+    EXPECT_EQ(vm.update(), "");
+    return vm.engine.getGlobal("obj", "seen");
+}
+
+TEST(ScriptTasks, ReferencesAreFollowedAtMostSixteenHops) {
+    EXPECT_TRUE(sameValue(readThroughReferenceChain(1), Value::fromInteger(42)));
+    EXPECT_TRUE(sameValue(readThroughReferenceChain(16), Value::fromInteger(42)));
+    // Seventeen calls: sixteen hops end on the first callee's parameter, still a reference to the
+    // handler's local.
+    Value v = readThroughReferenceChain(17);
+    EXPECT_TRUE(sameValue(v, Value::reference(Scope::Local, 0, 1))) << valueText(v);
+}
+
+TEST(ScriptTasks, ParameterBinding) {
+    VmHarness vm;
+    ProgramBuilder b("obj");
+    auto s = b.script("t");
+    uint32_t v = s.local("integer");
+    auto p = b.routine("show", {{"integer", false}, {"real", false}});
+    auto set = b.routine("set", {{"integer", true}});
+    s.pushReal(2.9).pushInt(3).pushString("extra").call(p.index(), 3).pop(); // extra dropped
+    s.pushReal(2.9).call(p.index(), 1).pop();                                // real keeps its default
+    s.pushRef(Scope::Local, v).call(set.index(), 1).pop();
+    s.load(Scope::Local, v).callNative("out", 1).pop();
+    s.pushInt(7).call(set.index(), 1).pop(); // a value for a by-reference parameter
+    s.ret();
+    p.load(Scope::Local, 0).callNative("out", 1).pop().load(Scope::Local, 1).callNative("out", 1).pop().ret();
+    set.pushReal(2.7).store(Scope::Local, 0).load(Scope::Local, 0).callNative("out", 1).pop().ret();
+    vm.add(b);
+    vm.engine.startScript("obj", "t");
+    EXPECT_EQ(vm.update(), "");
+    EXPECT_EQ(vm.outputText(), "2, 3.0, 2, 0.0, 2, 2, 2");
+}
+
+TEST(ScriptTasks, RunscriptStartsTheNewTaskInTheSameUpdate) {
+    VmHarness vm;
+    ProgramBuilder b("obj");
+    b.script("a")
+        .pushString("a")
+        .callNative("out", 1)
+        .pop()
+        .pushString("OBJ")
+        .pushString("B")
+        .callNative("runscript", 2)
+        .pop()
+        .pushString("a2")
+        .callNative("out", 1)
+        .pop()
+        .ret();
+    b.script("b").pushString("b").callNative("out", 1).pop().ret();
+    vm.add(b);
+    vm.engine.startScript("obj", "a");
+    EXPECT_EQ(vm.update(), "");
+    EXPECT_EQ(vm.outputText(), "'a', 'a2', 'b'");
+    EXPECT_TRUE(vm.engine.tasks.empty());
+}
+
+// A handler that counts its runs and starts itself again: an endless chain within one update.
+TEST(ScriptTasks, TasksStartedDuringAnUpdateAreBounded) {
+    VmHarness vm;
+    int runs = 0;
+    vm.engine.registerNative("count", [&runs](NativeCall&) {
+        ++runs;
+        return Value::nil();
+    });
+    ProgramBuilder b("obj");
+    b.script("spawn")
+        .callNative("count", 0)
+        .pop()
+        .pushString("obj")
+        .pushString("spawn")
+        .callNative("runscript", 2)
+        .pop()
+        .ret();
+    vm.add(b);
+    vm.engine.startScript("obj", "spawn");
+    const std::string line =
+        "[script] more than 1000 tasks started in one update; the rest wait for the next update\n";
+    EXPECT_EQ(vm.update(), line);
+    EXPECT_EQ(runs, 1001);
+    EXPECT_EQ(vm.engine.tasks.size(), 1u);
+    EXPECT_EQ(vm.update(), line);
+    EXPECT_EQ(runs, 2002);
+}
+
+TEST(ScriptTasks, TasksPresentWhenTheUpdateBeginsAllRun) {
+    VmHarness vm;
+    ProgramBuilder b("obj");
+    b.script("oncreate").pushInt(1).callNative("out", 1).pop().ret();
+    vm.add(b);
+    for (int i = 0; i < 1500; ++i)
+        vm.engine.startScript("obj", "oncreate");
+    EXPECT_EQ(vm.update(), "");
+    EXPECT_EQ(vm.outputs.size(), 1500u);
+}
+
+} // namespace

@@ -1,0 +1,115 @@
+#pragma once
+
+// Writes script containers: "QVLS", 4 unread bytes, then "QVSC" chunks whose bodies are
+// sub-chunks (tag, u32 length, body), all little-endian with no padding.
+
+#include "tests/support/byte_writer.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace TestSupport {
+
+struct QlsSymbolSpec {
+    std::string name; // at most 31 characters survive
+    int32_t offset = -1;
+    int32_t value0 = 0;
+    int32_t value1 = 0;
+    std::vector<uint32_t> words;
+};
+
+struct QlsEntrySpec {
+    std::string name; // at most 63 characters survive
+    int32_t value0 = 0;
+    int32_t value1 = 0;
+};
+
+struct QlsScriptSpec {
+    std::string name;
+    uint32_t entityNumber = 0;
+    std::string entityName;
+    std::string source;
+    std::vector<QlsEntrySpec> entries;
+    std::vector<uint32_t> code;
+    std::vector<uint8_t> data;
+    std::vector<QlsSymbolSpec> symbols;
+    uint32_t smem = 0;
+    uint32_t dmem = 0;
+};
+
+// A tagged chunk: tag, u32 body length, body.
+inline std::vector<uint8_t> qlsChunk(const std::string& tag, const std::vector<uint8_t>& body) {
+    ByteWriter w;
+    w.text(tag.substr(0, 4)).u32(uint32_t(body.size())).bytes(body);
+    return w.take();
+}
+
+inline std::vector<uint8_t> qlsText(const std::string& s, bool nul = true) {
+    std::vector<uint8_t> out(s.begin(), s.end());
+    if (nul)
+        out.push_back(0);
+    return out;
+}
+
+inline std::vector<uint8_t> qlsFixedName(const std::string& name, size_t size) {
+    std::vector<uint8_t> out(size, 0);
+    for (size_t i = 0; i < name.size() && i < size; ++i)
+        out[i] = uint8_t(name[i]);
+    return out;
+}
+
+inline std::vector<uint8_t> qlsSymbolTable(const std::vector<QlsSymbolSpec>& symbols) {
+    ByteWriter w;
+    for (const auto& s : symbols) {
+        w.bytes(qlsFixedName(s.name, 32))
+            .i32(s.offset)
+            .i32(s.value0)
+            .i32(s.value1)
+            .u32(uint32_t(s.words.size()));
+        for (uint32_t word : s.words)
+            w.u32(word);
+    }
+    return w.take();
+}
+
+// The body of one script chunk holding every sub-chunk of the spec.
+inline std::vector<uint8_t> qlsScriptBody(const QlsScriptSpec& spec) {
+    ByteWriter w;
+    w.bytes(qlsChunk("NAME", qlsText(spec.name)));
+    ByteWriter entt;
+    entt.u32(spec.entityNumber).bytes(qlsText(spec.entityName));
+    w.bytes(qlsChunk("ENTT", entt.data()));
+    ByteWriter scpt;
+    for (const auto& e : spec.entries)
+        scpt.bytes(qlsFixedName(e.name, 64)).i32(e.value0).i32(e.value1);
+    w.bytes(qlsChunk("SCPT", scpt.data()));
+    ByteWriter code;
+    for (uint32_t word : spec.code)
+        code.u32(word);
+    w.bytes(qlsChunk("CODE", code.data()));
+    w.bytes(qlsChunk("DATA", spec.data));
+    w.bytes(qlsChunk("STAB", qlsSymbolTable(spec.symbols)));
+    w.bytes(qlsChunk("SMEM", ByteWriter().u32(spec.smem).data()));
+    w.bytes(qlsChunk("DMEM", ByteWriter().u32(spec.dmem).data()));
+    w.bytes(qlsChunk("DBUG", qlsChunk("SRCE", qlsText(spec.source, false))));
+    return w.take();
+}
+
+// A whole container from raw script-chunk bodies.
+inline std::vector<uint8_t> qlsFileFromBodies(const std::vector<std::vector<uint8_t>>& bodies) {
+    ByteWriter w;
+    w.text("QVLS").u32(0);
+    for (const auto& body : bodies)
+        w.bytes(qlsChunk("QVSC", body));
+    return w.take();
+}
+
+inline std::vector<uint8_t> qlsFile(const std::vector<QlsScriptSpec>& scripts) {
+    std::vector<std::vector<uint8_t>> bodies;
+    for (const auto& s : scripts)
+        bodies.push_back(qlsScriptBody(s));
+    return qlsFileFromBodies(bodies);
+}
+
+} // namespace TestSupport

@@ -1,0 +1,129 @@
+#include "tests/support/sample_level.h"
+
+#include "tests/support/col_writer.h"
+#include "tests/support/inst_writer.h"
+#include "tests/support/rw_writer.h"
+
+#include <algorithm>
+#include <fstream>
+
+namespace fs = std::filesystem;
+using namespace TestSupport::RwWriter;
+
+namespace TestSupport {
+
+namespace {
+
+void writeFile(const fs::path& path, const Bytes& bytes) {
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+Bytes textures() {
+    // floor: 8x8 DXT1, two grey tones in a checker of 4x4 blocks.
+    NativeTexture floor;
+    floor.platform = 8;
+    floor.name = "floor";
+    floor.rasterFormat = 0x200;
+    floor.width = floor.height = 8;
+    floor.depth = 16;
+    floor.compressionOrFlags = 1;
+    Bytes light = {0x10, 0x84, 0x10, 0x84, 0, 0, 0, 0}, dark = {0x08, 0x42, 0x08, 0x42, 0, 0, 0, 0};
+    floor.levels = {join({light, dark, dark, light})};
+    // wall: 4x4 PAL8 brick colours.
+    NativeTexture wall;
+    wall.platform = 9;
+    wall.name = "wall";
+    wall.rasterFormat = 0x2500;
+    wall.alphaOrFormat = 41;
+    wall.width = wall.height = 4;
+    wall.depth = 8;
+    wall.palette.assign(1024, 255);
+    for (int i = 0; i < 256; ++i) {
+        wall.palette[size_t(i) * 4] = uint8_t(120 + i % 100);
+        wall.palette[size_t(i) * 4 + 1] = 40;
+        wall.palette[size_t(i) * 4 + 2] = 30;
+    }
+    wall.levels = {Bytes{0, 1, 0, 1, 2, 3, 2, 3, 0, 1, 0, 1, 2, 3, 2, 3}};
+    return texDictionary({floor, wall}, 1);
+}
+
+// A quad from four corners as two triangles of one material.
+WorldSector quad(std::array<std::array<float, 3>, 4> corners, uint16_t materialIndex,
+                 std::array<int8_t, 3> normal) {
+    WorldSector s;
+    s.positions.assign(corners.begin(), corners.end());
+    s.normals.assign(4, normal);
+    s.uvs = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+    s.colours.assign(4, {200, 200, 200, 255});
+    s.triangles = {{0, 1, 2, materialIndex}, {0, 2, 3, materialIndex}};
+    s.boundsMin = {1e9f, 1e9f, 1e9f};
+    s.boundsMax = {-1e9f, -1e9f, -1e9f};
+    for (const auto& p : corners)
+        for (int k = 0; k < 3; ++k) {
+            s.boundsMin[k] = std::min(s.boundsMin[k], p[k]);
+            s.boundsMax[k] = std::max(s.boundsMax[k], p[k]);
+        }
+    return s;
+}
+
+Bytes worldFile() {
+    Bytes floor =
+        atomicSector(quad({{{-10, 0, -10}, {10, 0, -10}, {10, 0, 10}, {-10, 0, 10}}}, 0, {0, 127, 0}));
+    Bytes north =
+        atomicSector(quad({{{-10, 0, -10}, {-10, 3, -10}, {10, 3, -10}, {10, 0, -10}}}, 1, {0, 0, 127}));
+    Bytes east =
+        atomicSector(quad({{{10, 0, -10}, {10, 3, -10}, {10, 3, 10}, {10, 0, 10}}}, 1, {-127, 0, 0}));
+    Bytes west =
+        atomicSector(quad({{{-10, 0, 10}, {-10, 3, 10}, {-10, 3, -10}, {-10, 0, -10}}}, 1, {127, 0, 0}));
+    return world(
+        {materialList({-1, -1}, {"floor", "wall"}), planeSector({floor, planeSector({north, east, west})})});
+}
+
+// One prop: a 1 m crate (two faces shown) on a root frame named after it.
+Bytes models() {
+    ClumpDesc crate;
+    crate.frames[0].nodeName = "crate";
+    GeometryDesc box;
+    box.positions = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {1, 0, 1}, {1, 1, 1}};
+    box.normals = {{0, 0, -1}, {0, 0, -1}, {0, 0, -1}, {0, 0, -1}, {1, 0, 0}, {1, 0, 0}};
+    box.uvs = {{0, 0}, {1, 0}, {1, 1}, {0, 1}, {0, 0}, {0, 1}};
+    box.triangles = {{0, 1, 2, 0}, {0, 2, 3, 0}, {1, 4, 5, 0}, {1, 5, 2, 0}};
+    box.materials = {{{255, 255, 255, 255}, "wall"}};
+    crate.geometries = {box};
+    crate.atomics = {{0, 0}};
+    return clump(crate);
+}
+
+Bytes collisions() {
+    ColEntryDesc crate;
+    crate.name = "crate";
+    crate.spheres = {{{0.5f, 0.5f, 0.5f}, 0.87f, {}}};
+    crate.vertices = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
+    crate.faces = {{0, 1, 2}, {0, 2, 3}};
+    ColEntryDesc player;
+    player.name = "player";
+    player.spheres = {{{0, 0.9f, 0}, 0.35f, {}}};
+    player.lines = {{0, 0.9f, 0, 0, 0, 0}};
+    return colFile({crate, player});
+}
+
+Bytes instances() {
+    InstRecordDesc player{"player", "player", {0, 0, 0}, {0, 0, 0, 1}, "Player_Inst", {}};
+    InstRecordDesc crate{"crate", "crate01", {3, -2, 0}, {0, 0, 0, 1}, "Prop_Inst", {0}};
+    InstRecordDesc door{"door", "door01", {-9.5f, 0, 0}, {0, 0, 0.7071f, 0.7071f}, "Door_Inst", {1, 0}};
+    return instFile({instRecord(player), instRecord(crate), instRecord(door)});
+}
+
+} // namespace
+
+void writeSampleLevel(const fs::path& levelDir) {
+    writeFile(levelDir / "pak" / "scene1pc.txd", textures());
+    writeFile(levelDir / "scene1.bsp", worldFile());
+    writeFile(levelDir / "pak" / "modelspc.dff", models());
+    writeFile(levelDir / "collisions.col", collisions());
+    writeFile(levelDir / "entity.inst", instances());
+}
+
+} // namespace TestSupport
