@@ -26,7 +26,7 @@ class SaveFile;
 
 // Where the loop writes the screen brightness term of a scene.
 inline void setSceneBrightness(Renderer::Scene& scene, float value) {
-    scene.brightness = value;
+    scene.composite.brightness = value;
 }
 
 // The level folder of a scene number counted from 1: its level-list entry, else the level option.

@@ -2,21 +2,13 @@
 
 #include "Renderer/scene.h"
 #include "Renderer/ui_quad.h"
+#include "Renderer/window_config.h"
 
 #include <cstdint>
 #include <vector>
 
 // STAND-IN for the Vulkan renderer: opens no window and draws nothing.
 namespace Renderer {
-
-struct WindowConfig {
-    uint32_t width = 800;
-    uint32_t height = 600;
-    bool validation = false;
-    uint32_t display = 0;
-    bool fullscreen = false;
-    float refreshRate = 0.0f;
-};
 
 // Frame statistics for the performance overlay (GPU times in milliseconds).
 struct RendererStats {

@@ -457,7 +457,7 @@ TEST_F(MainLoopTest, VolumesAndBrightnessEveryFrame) {
             frame();
             EXPECT_FLOAT_EQ(audio.volumes[0], c.effectVolume);
             EXPECT_FLOAT_EQ(audio.volumes[1], c.musicVolume);
-            EXPECT_FLOAT_EQ(renderer.scene().brightness, c.term);
+            EXPECT_FLOAT_EQ(renderer.scene().composite.brightness, c.term);
         }
     }
 }

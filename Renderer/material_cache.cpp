@@ -1,0 +1,307 @@
+#include "Renderer/material_cache.h"
+
+#include "Renderer/mesh.h"
+#include "Renderer/pipelines.h"
+#include "Renderer/vulkan_device.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+
+namespace Renderer {
+
+namespace {
+
+constexpr uint32_t kSetsPerPool = 256;
+
+void put(std::vector<uint8_t>& out, const void* data, size_t size) {
+    const auto* bytes = static_cast<const uint8_t*>(data);
+    out.insert(out.end(), bytes, bytes + size);
+}
+
+} // namespace
+
+uint32_t mipCountFor(uint32_t width, uint32_t height) {
+    return static_cast<uint32_t>(std::bit_width(std::max({width, height, 1u})));
+}
+
+uint8_t packColourComponent(float value) {
+    float clamped = std::clamp(value, 0.0f, 1.0f);
+    return static_cast<uint8_t>(clamped * 255.0f + 0.5f);
+}
+
+std::vector<uint8_t> meshVertexData(const Mesh& mesh) {
+    std::vector<uint8_t> data;
+    data.reserve(mesh.vertices.size() * (mesh.skinned ? kSkinnedVertexSize : kStaticVertexSize));
+    for (size_t i = 0; i < mesh.vertices.size(); ++i) {
+        const MeshVertex& v = mesh.vertices[i];
+        const float floats[8] = {v.position.x, v.position.y, v.position.z, v.normal.x,
+                                 v.normal.y,   v.normal.z,   v.u,          v.v};
+        put(data, floats, sizeof floats);
+        const uint8_t colour[4] = {packColourComponent(v.colour[0]), packColourComponent(v.colour[1]),
+                                   packColourComponent(v.colour[2]), packColourComponent(v.colour[3])};
+        put(data, colour, sizeof colour);
+        if (mesh.skinned) {
+            // A vertex without bone entries is bound to bone 0 with no weight.
+            std::array<uint8_t, 4> bones =
+                i < mesh.boneIndices.size() ? mesh.boneIndices[i] : std::array<uint8_t, 4>{};
+            std::array<float, 4> weights =
+                i < mesh.boneWeights.size() ? mesh.boneWeights[i] : std::array<float, 4>{};
+            put(data, bones.data(), 4);
+            put(data, weights.data(), 16);
+        }
+    }
+    return data;
+}
+
+std::vector<uint32_t> meshIndexData(const Mesh& mesh) {
+    std::vector<uint32_t> indices;
+    indices.reserve(mesh.triangles.size() * 3);
+    for (const MeshTriangle& triangle : mesh.triangles)
+        indices.insert(indices.end(), triangle.indices.begin(), triangle.indices.end());
+    return indices;
+}
+
+void generateMips(VkCommandBuffer commands, VkImage image, uint32_t width, uint32_t height,
+                  uint32_t mipCount) {
+    const LayoutTransition toSource{
+        VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL,
+        VK_ACCESS_TRANSFER_WRITE_BIT,         VK_ACCESS_TRANSFER_READ_BIT,
+        VK_PIPELINE_STAGE_TRANSFER_BIT,       VK_PIPELINE_STAGE_TRANSFER_BIT};
+    const LayoutTransition sourceToRead{
+        VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL, VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL,
+        VK_ACCESS_TRANSFER_READ_BIT,          VK_ACCESS_SHADER_READ_BIT,
+        VK_PIPELINE_STAGE_TRANSFER_BIT,       VK_PIPELINE_STAGE_FRAGMENT_SHADER_BIT};
+    const LayoutTransition destinationToRead{
+        VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL,
+        VK_ACCESS_TRANSFER_WRITE_BIT,         VK_ACCESS_SHADER_READ_BIT,
+        VK_PIPELINE_STAGE_TRANSFER_BIT,       VK_PIPELINE_STAGE_FRAGMENT_SHADER_BIT};
+
+    for (uint32_t i = 1; i < mipCount; ++i) {
+        transitionImage(commands, image, VK_IMAGE_ASPECT_COLOR_BIT, toSource, i - 1, 1, 1);
+        VkImageBlit blit{};
+        blit.srcSubresource = {VK_IMAGE_ASPECT_COLOR_BIT, i - 1, 0, 1};
+        blit.srcOffsets[1] = {int32_t(std::max(width >> (i - 1), 1u)),
+                              int32_t(std::max(height >> (i - 1), 1u)), 1};
+        blit.dstSubresource = {VK_IMAGE_ASPECT_COLOR_BIT, i, 0, 1};
+        blit.dstOffsets[1] = {int32_t(std::max(width >> i, 1u)), int32_t(std::max(height >> i, 1u)), 1};
+        vkCmdBlitImage(commands, image, VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL, image,
+                       VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, 1, &blit, VK_FILTER_LINEAR);
+        transitionImage(commands, image, VK_IMAGE_ASPECT_COLOR_BIT, sourceToRead, i - 1, 1, 1);
+    }
+    transitionImage(commands, image, VK_IMAGE_ASPECT_COLOR_BIT, destinationToRead, mipCount - 1, 1, 1);
+}
+
+void MaterialCache::init(const VulkanDevice& gpu) {
+    device = &gpu;
+
+    VkSamplerCreateInfo info{};
+    info.sType = VK_STRUCTURE_TYPE_SAMPLER_CREATE_INFO;
+    info.magFilter = VK_FILTER_LINEAR;
+    info.minFilter = VK_FILTER_LINEAR;
+    info.mipmapMode = VK_SAMPLER_MIPMAP_MODE_LINEAR;
+    info.addressModeU = info.addressModeV = info.addressModeW = VK_SAMPLER_ADDRESS_MODE_REPEAT;
+    info.maxLod = 1000.0f;
+    if (gpu.anisotropySupported && gpu.maxAnisotropy > 1.0f) {
+        info.anisotropyEnable = VK_TRUE;
+        info.maxAnisotropy = std::min(gpu.maxAnisotropy, 8.0f);
+    }
+    vkCheck(vkCreateSampler(gpu.device, &info, nullptr, &sampler), "vkCreateSampler(material)");
+
+    setLayout = createDescriptorSetLayout(
+        gpu.device,
+        {layoutBinding(0, VK_DESCRIPTOR_TYPE_COMBINED_IMAGE_SAMPLER, VK_SHADER_STAGE_FRAGMENT_BIT)});
+
+    fallbackImage.setSize(4, 4);
+    fallbackImage.pixels.assign(4 * 4 * 4, 0xFF);
+    ++fallbackImage.revision;
+    uploadTexture(fallbackImage, fallbackTexture);
+}
+
+void MaterialCache::destroy() {
+    if (!device)
+        return;
+    for (auto& [mesh, buffers] : meshes)
+        destroyMeshBuffers(buffers);
+    meshes.clear();
+    for (auto& [id, record] : textures)
+        destroyImage(*device, record.image);
+    textures.clear();
+    destroyImage(*device, fallbackTexture.image);
+    fallbackTexture = {};
+    for (VkDescriptorPool pool : pools)
+        vkDestroyDescriptorPool(device->device, pool, nullptr);
+    pools.clear();
+    vkDestroyDescriptorSetLayout(device->device, setLayout, nullptr);
+    vkDestroySampler(device->device, sampler, nullptr);
+    setLayout = VK_NULL_HANDLE;
+    sampler = VK_NULL_HANDLE;
+    fallbackImage.clear();
+    device = nullptr;
+}
+
+const MeshBuffers& MaterialCache::meshBuffers(const Mesh& mesh) {
+    auto found = meshes.find(&mesh);
+    if (found != meshes.end()) {
+        if (found->second.entityId == mesh.id)
+            return found->second;
+        // Left behind by a mesh that was destroyed without being released: not this mesh's data.
+        destroyMeshBuffers(found->second);
+        meshes.erase(found);
+    }
+    std::vector<uint8_t> vertices = meshVertexData(mesh);
+    std::vector<uint32_t> indices = meshIndexData(mesh);
+    MeshBuffers buffers;
+    buffers.vertexBuffer = createBuffer(*device, VK_BUFFER_USAGE_VERTEX_BUFFER_BIT, vertices.size(),
+                                        vertices.empty() ? nullptr : vertices.data());
+    buffers.indexBuffer =
+        createBuffer(*device, VK_BUFFER_USAGE_INDEX_BUFFER_BIT, indices.size() * sizeof(uint32_t),
+                     indices.empty() ? nullptr : indices.data());
+    buffers.indexCount = static_cast<uint32_t>(indices.size());
+    buffers.skinned = mesh.skinned;
+    buffers.entityId = mesh.id;
+    return meshes.emplace(&mesh, buffers).first->second;
+}
+
+const TextureRecord& MaterialCache::texture(const RgbaImage& image) {
+    auto found = textures.find(image.id);
+    if (found != textures.end())
+        return found->second;
+    TextureRecord record;
+    uploadTexture(image, record); // a failed upload is cached too and not tried again
+    return textures.emplace(image.id, record).first->second;
+}
+
+VkDescriptorSet MaterialCache::materialSet(const RgbaImage* image) {
+    if (!image || image->id == 0)
+        return fallbackTexture.set;
+    const TextureRecord& record = texture(*image);
+    return record.set ? record.set : fallbackTexture.set;
+}
+
+VkImageView MaterialCache::overlayView(const RgbaImage& image) {
+    auto found = textures.find(image.id);
+    if (found != textures.end() && found->second.image.image) {
+        const GpuImage& cached = found->second.image;
+        if (image.pixels.size() == size_t(cached.desc.width) * cached.desc.height * 4)
+            writePixels(image, cached, VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL);
+        return cached.view;
+    }
+    const TextureRecord& record = texture(image);
+    return record.image.view ? record.image.view : fallbackTexture.image.view;
+}
+
+void MaterialCache::releaseMesh(const Mesh* mesh) {
+    auto found = meshes.find(mesh);
+    if (found == meshes.end())
+        return;
+    destroyMeshBuffers(found->second);
+    meshes.erase(found);
+}
+
+void MaterialCache::releaseTexture(uint32_t imageId) {
+    auto found = textures.find(imageId);
+    if (found == textures.end())
+        return;
+    releaseTextureRecord(found->second);
+    textures.erase(found);
+}
+
+bool MaterialCache::uploadTexture(const RgbaImage& image, TextureRecord& record) {
+    if (image.width < 1 || image.width > kMaxTextureSide || image.height < 1 ||
+        image.height > kMaxTextureSide || image.pixels.size() != size_t(image.width) * image.height * 4)
+        return false;
+
+    ImageDesc desc;
+    desc.width = image.width;
+    desc.height = image.height;
+    desc.format = VK_FORMAT_R8G8B8A8_UNORM;
+    desc.usage =
+        VK_IMAGE_USAGE_TRANSFER_SRC_BIT | VK_IMAGE_USAGE_TRANSFER_DST_BIT | VK_IMAGE_USAGE_SAMPLED_BIT;
+    desc.mipCount = mipCountFor(image.width, image.height);
+    record.image = createImage(*device, desc);
+    writePixels(image, record.image, VK_IMAGE_LAYOUT_UNDEFINED);
+
+    allocateSet(record);
+    VkDescriptorImageInfo imageInfo{sampler, record.image.view, VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL};
+    VkWriteDescriptorSet write{};
+    write.sType = VK_STRUCTURE_TYPE_WRITE_DESCRIPTOR_SET;
+    write.dstSet = record.set;
+    write.dstBinding = 0;
+    write.descriptorCount = 1;
+    write.descriptorType = VK_DESCRIPTOR_TYPE_COMBINED_IMAGE_SAMPLER;
+    write.pImageInfo = &imageInfo;
+    vkUpdateDescriptorSets(device->device, 1, &write, 0, nullptr);
+    return true;
+}
+
+void MaterialCache::writePixels(const RgbaImage& image, const GpuImage& target, VkImageLayout from) {
+    GpuBuffer staging =
+        createBuffer(*device, VK_BUFFER_USAGE_TRANSFER_SRC_BIT, image.pixels.size(), image.pixels.data());
+    {
+        OneShotCommands oneShot(*device);
+        const bool fromShader = from == VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL;
+        LayoutTransition toDestination{from,
+                                       VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL,
+                                       fromShader ? VkAccessFlags(VK_ACCESS_SHADER_READ_BIT) : 0,
+                                       VK_ACCESS_TRANSFER_WRITE_BIT,
+                                       fromShader
+                                           ? VkPipelineStageFlags(VK_PIPELINE_STAGE_FRAGMENT_SHADER_BIT)
+                                           : VkPipelineStageFlags(VK_PIPELINE_STAGE_TOP_OF_PIPE_BIT),
+                                       VK_PIPELINE_STAGE_TRANSFER_BIT};
+        transitionImage(oneShot.commands(), target.image, VK_IMAGE_ASPECT_COLOR_BIT, toDestination, 0,
+                        target.desc.mipCount, 1);
+        VkBufferImageCopy region{};
+        region.imageSubresource = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 0, 1};
+        region.imageExtent = {target.desc.width, target.desc.height, 1};
+        vkCmdCopyBufferToImage(oneShot.commands(), staging.buffer, target.image,
+                               VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, 1, &region);
+        generateMips(oneShot.commands(), target.image, target.desc.width, target.desc.height,
+                     target.desc.mipCount);
+    }
+    destroyBuffer(*device, staging);
+}
+
+void MaterialCache::allocateSet(TextureRecord& record) {
+    VkDescriptorSetAllocateInfo info{};
+    info.sType = VK_STRUCTURE_TYPE_DESCRIPTOR_SET_ALLOCATE_INFO;
+    info.descriptorSetCount = 1;
+    info.pSetLayouts = &setLayout;
+    if (!pools.empty()) {
+        info.descriptorPool = pools.back();
+        if (vkAllocateDescriptorSets(device->device, &info, &record.set) == VK_SUCCESS) {
+            record.pool = pools.back();
+            return;
+        }
+        record.set = VK_NULL_HANDLE;
+    }
+    VkDescriptorPoolSize size{VK_DESCRIPTOR_TYPE_COMBINED_IMAGE_SAMPLER, kSetsPerPool};
+    VkDescriptorPoolCreateInfo poolInfo{};
+    poolInfo.sType = VK_STRUCTURE_TYPE_DESCRIPTOR_POOL_CREATE_INFO;
+    poolInfo.flags = VK_DESCRIPTOR_POOL_CREATE_FREE_DESCRIPTOR_SET_BIT;
+    poolInfo.maxSets = kSetsPerPool;
+    poolInfo.poolSizeCount = 1;
+    poolInfo.pPoolSizes = &size;
+    VkDescriptorPool pool = VK_NULL_HANDLE;
+    vkCheck(vkCreateDescriptorPool(device->device, &poolInfo, nullptr, &pool),
+            "vkCreateDescriptorPool(material)");
+    pools.push_back(pool);
+    info.descriptorPool = pool;
+    vkCheck(vkAllocateDescriptorSets(device->device, &info, &record.set),
+            "vkAllocateDescriptorSets(material)");
+    record.pool = pool;
+}
+
+void MaterialCache::releaseTextureRecord(TextureRecord& record) {
+    if (record.set && record.pool)
+        vkFreeDescriptorSets(device->device, record.pool, 1, &record.set);
+    destroyImage(*device, record.image);
+    record = {};
+}
+
+void MaterialCache::destroyMeshBuffers(MeshBuffers& buffers) {
+    destroyBuffer(*device, buffers.vertexBuffer);
+    destroyBuffer(*device, buffers.indexBuffer);
+}
+
+} // namespace Renderer

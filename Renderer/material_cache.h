@@ -1,0 +1,85 @@
+#pragma once
+
+#include "Renderer/gpu_utils.h"
+#include "Renderer/rgba_image.h"
+
+#include <vulkan/vulkan.h>
+
+#include <cstdint>
+#include <unordered_map>
+#include <vector>
+
+namespace Renderer {
+
+class Mesh;
+struct VulkanDevice;
+
+struct MeshBuffers {
+    GpuBuffer vertexBuffer;
+    GpuBuffer indexBuffer;
+    uint32_t indexCount = 0;
+    bool skinned = false; // 56-byte skinned vertices, else 36-byte static ones
+    // The entity the buffers were built for. Records are keyed by the mesh's address, and a mesh
+    // destroyed without a release can be followed by another at the same address.
+    uint32_t entityId = 0;
+};
+
+struct TextureRecord {
+    GpuImage image; // null handles when the upload failed
+    VkDescriptorSet set = VK_NULL_HANDLE;
+    VkDescriptorPool pool = VK_NULL_HANDLE;
+};
+
+constexpr uint32_t kStaticVertexSize = 36;
+constexpr uint32_t kSkinnedVertexSize = 56;
+constexpr uint32_t kMaxTextureSide = 8192;
+
+// floor(log2(max(width, height))) + 1.
+uint32_t mipCountFor(uint32_t width, uint32_t height);
+// A colour component in [0, 1] as a byte: 0.5 gives 128.
+uint8_t packColourComponent(float value);
+// The vertex and index bytes of a mesh as the GPU reads them.
+std::vector<uint8_t> meshVertexData(const Mesh& mesh);
+std::vector<uint32_t> meshIndexData(const Mesh& mesh);
+
+// Records the mip chain of an image whose levels are all in the transfer-destination layout with
+// level 0 filled; afterwards every level is shader-read-only.
+void generateMips(VkCommandBuffer commands, VkImage image, uint32_t width, uint32_t height,
+                  uint32_t mipCount);
+
+// GPU copies of the scene's textures and meshes, made the first time a frame needs them and kept
+// until released.
+class MaterialCache {
+public:
+    void init(const VulkanDevice& gpu);
+    void destroy();
+
+    const MeshBuffers& meshBuffers(const Mesh& mesh);
+    const TextureRecord& texture(const RgbaImage& image);
+    // The set to bind for a draw with the image: the fallback's for null, id 0 or a failed upload.
+    VkDescriptorSet materialSet(const RgbaImage* image);
+    // The view of the image with its current pixels uploaded again.
+    VkImageView overlayView(const RgbaImage& image);
+    void releaseMesh(const Mesh* mesh);
+    void releaseTexture(uint32_t imageId);
+
+    bool uploadTexture(const RgbaImage& image, TextureRecord& record);
+    void allocateSet(TextureRecord& record);
+    void releaseTextureRecord(TextureRecord& record);
+
+    const VulkanDevice* device = nullptr;
+    VkSampler sampler = VK_NULL_HANDLE;
+    VkDescriptorSetLayout setLayout = VK_NULL_HANDLE;
+    std::vector<VkDescriptorPool> pools;
+    std::unordered_map<const Mesh*, MeshBuffers> meshes;
+    std::unordered_map<uint32_t, TextureRecord> textures;
+    RgbaImage fallbackImage;
+    TextureRecord fallbackTexture;
+
+private:
+    void destroyMeshBuffers(MeshBuffers& buffers);
+    // Copies pixels of the image's size into level 0 of an image whose levels are in `from`.
+    void writePixels(const RgbaImage& image, const GpuImage& target, VkImageLayout from);
+};
+
+} // namespace Renderer

@@ -1,0 +1,29 @@
+#version 450
+#extension GL_GOOGLE_include_directive : require
+
+// Translucent surfaces, lit in place and blended onto the lit image.
+#include "frame.glsl"
+#include "draw.glsl"
+#include "lights.glsl"
+
+layout(set = 1, binding = 0) uniform sampler2D materialTexture;
+layout(set = 2, binding = 0) uniform sampler2DArrayShadow sunShadowMap;
+layout(set = 2, binding = 1) uniform sampler2DArrayShadow lampShadowMap;
+layout(set = 2, binding = 2) uniform sampler2DArray sunTintMap;
+layout(set = 2, binding = 3) uniform sampler2DArray lampTintMap;
+
+#include "lighting.glsl"
+
+layout(location = 0) in vec3 inWorldPosition;
+layout(location = 1) in vec3 inNormal;
+layout(location = 2) in vec2 inTexCoord;
+layout(location = 3) in vec4 inColour;
+
+layout(location = 0) out vec4 outColour;
+
+void main() {
+    vec4 albedo = texture(materialTexture, inTexCoord) * draw.colour * draw.tint;
+    vec3 normal = normalize(gl_FrontFacing ? inNormal : -inNormal);
+    vec3 light = surfaceLight(inWorldPosition, normal, inColour.rgb);
+    outColour = vec4(applyFog(albedo.rgb * light, inWorldPosition), albedo.a * inColour.a);
+}

@@ -1,0 +1,14 @@
+// The 128-byte per-draw push block.
+layout(push_constant, std430) uniform DrawBlock {
+    mat4 model;
+    float reserved;
+    float constant;
+    float alphaFlag;
+    float shadeMode;
+    vec4 colour;
+    vec4 tint;
+    int firstBone;
+    int passIndex; // cascade or light record of a shadow layer
+    int pad0;
+    int pad1;
+} draw;

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "Renderer/gpu_utils.h"
+#include "Renderer/vulkan_device.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace GpuTesting {
+
+// A test with a 320x240 window and the validation layer on.
+class GpuTest : public ::testing::Test {
+protected:
+    // Opens the device and returns what it logged.
+    std::string openDevice();
+    void TearDown() override { gpu.close(); }
+
+    Renderer::VulkanDevice gpu;
+};
+
+// A render pass with one colour attachment that is cleared and stored, from the undefined layout to
+// `finalLayout`.
+VkRenderPass createClearPass(VkDevice device, VkFormat format, VkImageLayout finalLayout);
+VkFramebuffer createFramebuffer(VkDevice device, VkRenderPass pass, const std::vector<VkImageView>& views,
+                                uint32_t width, uint32_t height);
+void beginPass(VkCommandBuffer commands, VkRenderPass pass, VkFramebuffer framebuffer, uint32_t width,
+               uint32_t height, const std::array<float, 4>& clearColour);
+
+// An offscreen RGBA8 target that can be drawn into and read back.
+Renderer::GpuImage createTarget(const Renderer::VulkanDevice& gpu, uint32_t width, uint32_t height);
+// Copies a colour image, in the transfer-source layout, into RGBA bytes row by row.
+std::vector<uint8_t> readBack(const Renderer::VulkanDevice& gpu, const Renderer::GpuImage& image);
+
+// One RGBA pixel of a read-back.
+std::array<int, 4> pixel(const std::vector<uint8_t>& rgba, uint32_t width, uint32_t x, uint32_t y);
+
+} // namespace GpuTesting

@@ -1,0 +1,210 @@
+#include "Renderer/material_cache.h"
+#include "Renderer/mesh.h"
+#include "Renderer/scene.h"
+#include "gpu_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <new>
+
+namespace {
+
+using GpuTesting::GpuTest;
+
+class MaterialCacheTest : public GpuTest {
+protected:
+    void SetUp() override {
+        openDevice();
+        cache.init(gpu);
+    }
+    void TearDown() override {
+        cache.destroy();
+        GpuTest::TearDown();
+    }
+
+    // Level 0 of a cached texture, read back through a transfer and returned to shader reads.
+    std::vector<uint8_t> readTexture(const Renderer::GpuImage& texture) {
+        const uint32_t width = texture.desc.width, height = texture.desc.height;
+        Renderer::GpuBuffer buffer =
+            Renderer::createBuffer(gpu, VK_BUFFER_USAGE_TRANSFER_DST_BIT, width * height * 4);
+        {
+            Renderer::OneShotCommands oneShot(gpu);
+            Renderer::transitionImage(oneShot.commands(), texture.image, VK_IMAGE_ASPECT_COLOR_BIT,
+                                      {VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL,
+                                       VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL, VK_ACCESS_SHADER_READ_BIT,
+                                       VK_ACCESS_TRANSFER_READ_BIT, VK_PIPELINE_STAGE_FRAGMENT_SHADER_BIT,
+                                       VK_PIPELINE_STAGE_TRANSFER_BIT},
+                                      0, 1, 1);
+            VkBufferImageCopy region{};
+            region.imageSubresource = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 0, 1};
+            region.imageExtent = {width, height, 1};
+            vkCmdCopyImageToBuffer(oneShot.commands(), texture.image, VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL,
+                                   buffer.buffer, 1, &region);
+            Renderer::transitionImage(oneShot.commands(), texture.image, VK_IMAGE_ASPECT_COLOR_BIT,
+                                      {VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL,
+                                       VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL, VK_ACCESS_TRANSFER_READ_BIT,
+                                       VK_ACCESS_SHADER_READ_BIT, VK_PIPELINE_STAGE_TRANSFER_BIT,
+                                       VK_PIPELINE_STAGE_FRAGMENT_SHADER_BIT},
+                                      0, 1, 1);
+        }
+        const auto* bytes = static_cast<const uint8_t*>(buffer.mapped);
+        std::vector<uint8_t> result(bytes, bytes + width * height * 4);
+        Renderer::destroyBuffer(gpu, buffer);
+        return result;
+    }
+
+    Renderer::MaterialCache cache;
+};
+
+Renderer::RgbaImage filledImage(uint32_t width, uint32_t height, std::array<uint8_t, 4> rgba) {
+    Renderer::RgbaImage image;
+    image.setSize(width, height);
+    for (uint32_t i = 0; i < width * height; ++i)
+        image.pixels.insert(image.pixels.end(), rgba.begin(), rgba.end());
+    return image;
+}
+
+TEST_F(MaterialCacheTest, TexturesUploadWithFullMipChainsOrFallBackToWhite) {
+    ASSERT_TRUE(cache.fallbackTexture.set);
+    EXPECT_EQ(cache.fallbackTexture.image.desc.mipCount, 3u);
+    EXPECT_EQ(readTexture(cache.fallbackTexture.image), std::vector<uint8_t>(64, 0xFF));
+
+    struct Case {
+        const char* name;
+        uint32_t width, height;
+        size_t missingBytes;
+        uint32_t mips; // 0 = not uploaded
+    };
+    const Case cases[] = {
+        {"8192 x 1", 8192, 1, 0, 14}, {"8193 x 1", 8193, 1, 0, 0},  {"1 x 1", 1, 1, 0, 1},
+        {"8 x 2", 8, 2, 0, 4},        {"short pixels", 4, 4, 4, 0},
+    };
+    for (const Case& c : cases) {
+        Renderer::RgbaImage image = filledImage(c.width, c.height, {10, 20, 30, 40});
+        image.pixels.resize(image.pixels.size() - c.missingBytes);
+        VkDescriptorSet set = cache.materialSet(&image);
+        const Renderer::TextureRecord& record = cache.textures.at(image.id);
+        if (c.mips == 0) {
+            EXPECT_EQ(set, cache.fallbackTexture.set) << c.name;
+            EXPECT_EQ(record.image.image, VK_NULL_HANDLE) << c.name;
+            EXPECT_EQ(record.image.desc.width, 1u) << c.name;
+        } else {
+            EXPECT_NE(set, cache.fallbackTexture.set) << c.name;
+            EXPECT_EQ(set, record.set) << c.name;
+            EXPECT_EQ(record.image.desc.mipCount, c.mips) << c.name;
+            std::vector<uint8_t> level0 = readTexture(record.image);
+            EXPECT_EQ(std::vector<uint8_t>(level0.begin(), level0.begin() + 4),
+                      (std::vector<uint8_t>{10, 20, 30, 40}))
+                << c.name;
+        }
+        EXPECT_EQ(cache.materialSet(&image), set) << c.name << ": cached, also when it failed";
+        cache.releaseTexture(image.id);
+        EXPECT_EQ(cache.textures.count(image.id), 0u) << c.name;
+    }
+
+    Renderer::RgbaImage unsized;
+    EXPECT_EQ(cache.materialSet(nullptr), cache.fallbackTexture.set);
+    EXPECT_EQ(cache.materialSet(&unsized), cache.fallbackTexture.set);
+    cache.releaseTexture(123456); // not cached: nothing happens
+}
+
+TEST_F(MaterialCacheTest, OverlayViewUploadsTheCurrentPixelsOnEveryCall) {
+    Renderer::RgbaImage frame = filledImage(2, 2, {255, 0, 0, 255});
+    VkImageView first = cache.overlayView(frame);
+    const Renderer::TextureRecord& record = cache.textures.at(frame.id);
+    EXPECT_EQ(first, record.image.view);
+    EXPECT_EQ(readTexture(record.image)[0], 255);
+
+    frame.pixels = filledImage(2, 2, {0, 200, 0, 255}).pixels; // same id, new pixels
+    EXPECT_EQ(cache.overlayView(frame), first);
+    std::vector<uint8_t> shown = readTexture(record.image);
+    EXPECT_EQ(std::vector<uint8_t>(shown.begin(), shown.begin() + 4), (std::vector<uint8_t>{0, 200, 0, 255}));
+
+    frame.pixels.resize(8); // wrong size: nothing uploaded, same view
+    EXPECT_EQ(cache.overlayView(frame), first);
+    EXPECT_EQ(readTexture(record.image)[1], 200);
+
+    Renderer::RgbaImage tooWide = filledImage(8193, 1, {1, 2, 3, 4});
+    EXPECT_EQ(cache.overlayView(tooWide), cache.fallbackTexture.image.view);
+}
+
+TEST_F(MaterialCacheTest, MeshBuffersHoldTheGpuVertexLayouts) {
+    struct Case {
+        const char* name;
+        bool skinned;
+        uint32_t stride;
+    };
+    for (const Case& c : {Case{"static", false, 36}, Case{"skinned", true, 56}}) {
+        Renderer::Mesh mesh;
+        mesh.vertices.resize(3);
+        mesh.vertices[2].colour = {1.5f, -0.2f, 0.5f, 1.0f};
+        mesh.triangles = {{{0, 1, 2}}};
+        mesh.skinned = c.skinned;
+        mesh.boneIndices.assign(3, {7, 6, 5, 4});
+        mesh.boneWeights.assign(3, {1, 0, 0, 0});
+        const Renderer::MeshBuffers& buffers = cache.meshBuffers(mesh);
+        EXPECT_EQ(buffers.skinned, c.skinned);
+        EXPECT_EQ(buffers.indexCount, 3u);
+        ASSERT_EQ(buffers.vertexBuffer.size, 3u * c.stride) << c.name;
+        const auto* vertices = static_cast<const uint8_t*>(buffers.vertexBuffer.mapped);
+        EXPECT_EQ(std::vector<uint8_t>(vertices + 2 * c.stride + 32, vertices + 2 * c.stride + 36),
+                  (std::vector<uint8_t>{255, 0, 128, 255}))
+            << c.name;
+        if (c.skinned) {
+            EXPECT_EQ(std::vector<uint8_t>(vertices + 36, vertices + 40), (std::vector<uint8_t>{7, 6, 5, 4}));
+        }
+        uint32_t indices[3];
+        std::memcpy(indices, buffers.indexBuffer.mapped, sizeof indices);
+        EXPECT_EQ(indices[2], 2u);
+        EXPECT_EQ(&cache.meshBuffers(mesh), &buffers) << "built once";
+        cache.releaseMesh(&mesh);
+        EXPECT_TRUE(cache.meshes.empty());
+    }
+
+    Renderer::Mesh empty;
+    const Renderer::MeshBuffers& none = cache.meshBuffers(empty);
+    EXPECT_EQ(none.vertexBuffer.size, 4u);
+    EXPECT_EQ(none.indexBuffer.size, 4u);
+    EXPECT_EQ(none.indexCount, 0u);
+    cache.releaseMesh(nullptr); // not cached: nothing happens
+}
+
+// A mesh that always lives in the same storage, as an allocator reusing a freed block would place it.
+class ReusedMesh : public Renderer::Mesh {
+public:
+    static void* operator new(size_t size) {
+        EXPECT_LE(size, sizeof storage);
+        return storage;
+    }
+    static void operator delete(void*) {}
+    alignas(Renderer::Mesh) static inline unsigned char storage[sizeof(Renderer::Mesh) + 64];
+};
+
+TEST_F(MaterialCacheTest, MeshDestroyedWithoutReleaseDoesNotLendItsBuffersToTheNextAtItsAddress) {
+    Renderer::Scene scene;
+    auto* first = static_cast<Renderer::Mesh*>(scene.add(std::unique_ptr<Renderer::Mesh>(new ReusedMesh)));
+    first->vertices.resize(3);
+    first->triangles = {{{0, 1, 2}}};
+    cache.meshBuffers(*first);
+    scene.remove(first->id); // no release: the cache still holds the buffers under this address
+
+    auto* second = static_cast<Renderer::Mesh*>(scene.add(std::unique_ptr<Renderer::Mesh>(new ReusedMesh)));
+    ASSERT_EQ(second, first) << "the test allocator puts the new mesh where the old one was";
+    second->vertices.resize(4);
+    second->vertices[3].position = {9, 8, 7};
+    second->triangles = {{{0, 1, 2}}, {{0, 2, 3}}};
+    const Renderer::MeshBuffers& buffers = cache.meshBuffers(*second);
+    EXPECT_EQ(buffers.entityId, second->id);
+    EXPECT_EQ(buffers.indexCount, 6u);
+    ASSERT_EQ(buffers.vertexBuffer.size, 4u * 36);
+    float x;
+    std::memcpy(&x, static_cast<const uint8_t*>(buffers.vertexBuffer.mapped) + 3 * 36, sizeof x);
+    EXPECT_EQ(x, 9.0f);
+    EXPECT_EQ(cache.meshes.size(), 1u) << "the stale record was replaced";
+    // Had the old buffers been dropped without being destroyed, the validation layer would report
+    // them when the device closes.
+    cache.releaseMesh(second);
+}
+
+} // namespace
