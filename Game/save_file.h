@@ -14,6 +14,7 @@ namespace Game {
 
 struct SaveRecordFields;
 struct DecodedSaveRecord;
+class GameEntity;
 
 // One record of a save's record area: a saved thing of a level. Its meaning (kinds, decoded
 // words, write-back) lives in save_records.h.
@@ -30,6 +31,8 @@ struct SaveRecord {
     // Takes over the source's position, its rotation (only with exactly four values) and, for a
     // health kind with at least 4 raw bytes, its health word.
     void writeBack(const DecodedSaveRecord& source);
+    // writeBack from a scene entity's position, rotation and health (its scale is not stored).
+    void writeBackFromEntity(const GameEntity& entity);
     bool isPlayer() const { return name == "player"; }
 
     static int entityKindFor(int kind);
