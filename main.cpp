@@ -164,7 +164,7 @@ int main(int argc, char** argv) {
     progress.unlockAll = options.unlockAll;
     frontend.progress = &progress;
     Game::SaveSlots saveSlots;
-    saveSlots.setPaths(haveSaveFolder ? options.saveDir : std::string(), "");
+    saveSlots.setPaths(haveSaveFolder ? options.saveDir : std::string());
     saveSlots.settings = &settings;
     frontend.saveSlots = &saveSlots;
     Game::SessionSetup currentSetup;
