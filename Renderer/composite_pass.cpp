@@ -97,9 +97,10 @@ void CompositePass::init(const VulkanDevice& gpu, MaterialCache& materials, VkIm
     vkCheck(vkCreateSampler(gpu.device, &samplerInfo, nullptr, &sampler), "vkCreateSampler(composite)");
 
     setLayout = createDescriptorSetLayout(
-        gpu.device, {layoutBinding(0, VK_DESCRIPTOR_TYPE_COMBINED_IMAGE_SAMPLER, VK_SHADER_STAGE_FRAGMENT_BIT),
-                     layoutBinding(1, VK_DESCRIPTOR_TYPE_COMBINED_IMAGE_SAMPLER, VK_SHADER_STAGE_FRAGMENT_BIT),
-                     layoutBinding(2, VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER, VK_SHADER_STAGE_FRAGMENT_BIT)});
+        gpu.device,
+        {layoutBinding(0, VK_DESCRIPTOR_TYPE_COMBINED_IMAGE_SAMPLER, VK_SHADER_STAGE_FRAGMENT_BIT),
+         layoutBinding(1, VK_DESCRIPTOR_TYPE_COMBINED_IMAGE_SAMPLER, VK_SHADER_STAGE_FRAGMENT_BIT),
+         layoutBinding(2, VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER, VK_SHADER_STAGE_FRAGMENT_BIT)});
     VkDescriptorPoolSize sizes[2] = {{VK_DESCRIPTOR_TYPE_COMBINED_IMAGE_SAMPLER, 2},
                                      {VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER, 1}};
     VkDescriptorPoolCreateInfo poolInfo{};
@@ -107,7 +108,8 @@ void CompositePass::init(const VulkanDevice& gpu, MaterialCache& materials, VkIm
     poolInfo.maxSets = 1;
     poolInfo.poolSizeCount = 2;
     poolInfo.pPoolSizes = sizes;
-    vkCheck(vkCreateDescriptorPool(gpu.device, &poolInfo, nullptr, &pool), "vkCreateDescriptorPool(composite)");
+    vkCheck(vkCreateDescriptorPool(gpu.device, &poolInfo, nullptr, &pool),
+            "vkCreateDescriptorPool(composite)");
     VkDescriptorSetAllocateInfo allocate{};
     allocate.sType = VK_STRUCTURE_TYPE_DESCRIPTOR_SET_ALLOCATE_INFO;
     allocate.descriptorPool = pool;
@@ -177,7 +179,8 @@ void CompositePass::rebuildFramebuffers(const VulkanDevice& gpu) {
         info.height = framebufferHeight;
         info.layers = 1;
         VkFramebuffer framebuffer = VK_NULL_HANDLE;
-        vkCheck(vkCreateFramebuffer(gpu.device, &info, nullptr, &framebuffer), "vkCreateFramebuffer(composite)");
+        vkCheck(vkCreateFramebuffer(gpu.device, &info, nullptr, &framebuffer),
+                "vkCreateFramebuffer(composite)");
         framebuffers.push_back(framebuffer);
     }
     generation = gpu.generation;
@@ -213,7 +216,8 @@ void CompositePass::record(VkCommandBuffer commands, uint32_t imageIndex, const 
     vkCmdBeginRenderPass(commands, &begin, VK_SUBPASS_CONTENTS_INLINE);
     setViewportScissor(commands, framebufferWidth, framebufferHeight);
     vkCmdBindPipeline(commands, VK_PIPELINE_BIND_POINT_GRAPHICS, compositePipeline);
-    vkCmdBindDescriptorSets(commands, VK_PIPELINE_BIND_POINT_GRAPHICS, compositeLayout, 0, 1, &set, 0, nullptr);
+    vkCmdBindDescriptorSets(commands, VK_PIPELINE_BIND_POINT_GRAPHICS, compositeLayout, 0, 1, &set, 0,
+                            nullptr);
     vkCmdDraw(commands, 3, 1, 0, 0);
     recordQuads(commands, quads, params.brightness, materials);
     vkCmdEndRenderPass(commands);

@@ -71,9 +71,9 @@ uint32_t fillFrameUniforms(FrameUniforms& block, const Scene& scene, const Frame
         cascadeCamera.view = block.view;
         cascadeCamera.fovDegrees = camera->fovDegrees;
         cascadeCamera.aspect = camera->aspect;
-        const ShadowCascades cascades = computeShadowCascades(cascadeCamera, camera->nearPlane, kCascadeSplits,
-                                                              kCascadeCount, sunDirection, kSunShadowResolution,
-                                                              kCascadeBackoff);
+        const ShadowCascades cascades =
+            computeShadowCascades(cascadeCamera, camera->nearPlane, kCascadeSplits, kCascadeCount,
+                                  sunDirection, kSunShadowResolution, kCascadeBackoff);
         cascadeCount = cascades.count;
         for (uint32_t i = 0; i < cascadeCount; ++i) {
             block.cascadeMatrices[i] = cascades.cascades[i].viewProjection;
