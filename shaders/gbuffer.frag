@@ -17,7 +17,7 @@ layout(location = 2) out vec4 outBaked;
 layout(location = 3) out vec4 outSurface;
 
 void main() {
-    vec4 albedo = texture(materialTexture, inTexCoord) * draw.colour * draw.tint;
+    vec4 albedo = tinted(texture(materialTexture, inTexCoord) * draw.colour);
     if (draw.alphaFlag > 0.5 && albedo.a < 0.5)
         discard;
     vec3 normal = normalize(gl_FrontFacing ? inNormal : -inNormal);

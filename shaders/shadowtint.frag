@@ -12,6 +12,6 @@ layout(location = 1) in vec4 inColour;
 layout(location = 0) out vec4 outTint;
 
 void main() {
-    vec4 texel = texture(materialTexture, inTexCoord) * draw.colour * draw.tint;
+    vec4 texel = tinted(texture(materialTexture, inTexCoord) * draw.colour);
     outTint = vec4(mix(vec3(1.0), texel.rgb, clamp(texel.a, 0.0, 1.0)), 1.0);
 }

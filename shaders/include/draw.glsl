@@ -12,3 +12,9 @@ layout(push_constant, std430) uniform DrawBlock {
     int pad0;
     int pad1;
 } draw;
+
+// The mesh tint blends the colour towards its RGB by its alpha: the default zero tint leaves the
+// surface as it is.
+vec4 tinted(vec4 colour) {
+    return vec4(mix(colour.rgb, draw.tint.rgb, draw.tint.a), colour.a);
+}

@@ -1,0 +1,339 @@
+#include "Renderer/camera.h"
+#include "Renderer/frame_builder.h"
+#include "Renderer/frame_descriptors.h"
+#include "Renderer/gbuffer_pass.h"
+#include "Renderer/gpu_timer.h"
+#include "Renderer/light.h"
+#include "Renderer/lighting_pass.h"
+#include "Renderer/material_cache.h"
+#include "Renderer/mesh.h"
+#include "Renderer/pipelines.h"
+#include "Renderer/scene.h"
+#include "Renderer/shadow_cascades.h"
+#include "Renderer/shadow_pass.h"
+#include "gpu_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <map>
+#include <utility>
+
+namespace {
+
+using GpuTesting::GpuTest;
+using Math::Vector3;
+using Renderer::ShadowLayerKind;
+
+// A box of the given half sizes around the centre, six faces with outward normals.
+std::unique_ptr<Renderer::Mesh> makeBox(Vector3 centre, Vector3 half) {
+    auto mesh = std::make_unique<Renderer::Mesh>();
+    for (int axis = 0; axis < 3; ++axis) {
+        for (float sign : {-1.0f, 1.0f}) {
+            float n[3] = {0, 0, 0};
+            n[axis] = sign;
+            int u = (axis + 1) % 3, v = (axis + 2) % 3;
+            uint32_t base = uint32_t(mesh->vertices.size());
+            for (auto [su, sv] : {std::pair{-1.0f, -1.0f}, {1.0f, -1.0f}, {1.0f, 1.0f}, {-1.0f, 1.0f}}) {
+                float p[3];
+                p[axis] = sign;
+                p[u] = su;
+                p[v] = sv;
+                Renderer::MeshVertex vertex;
+                vertex.position = {p[0] * half.x, p[1] * half.y, p[2] * half.z};
+                vertex.normal = {n[0], n[1], n[2]};
+                mesh->vertices.push_back(vertex);
+            }
+            mesh->triangles.push_back({{base, base + 1, base + 2}});
+            mesh->triangles.push_back({{base, base + 2, base + 3}});
+        }
+    }
+    mesh->boundsMin = -1.0f * half;
+    mesh->boundsMax = half;
+    mesh->hasBounds = true;
+    mesh->transform = Math::Matrix4::translation(centre);
+    return mesh;
+}
+
+Renderer::GpuMatrix toGpu(const Math::Matrix4& matrix) {
+    return matrix.transposed().m;
+}
+
+// The frame block as the renderer fills it for a scene with a camera and sun shadows.
+uint32_t fillFrameBlock(Renderer::FrameUniforms& block, const Renderer::Scene& scene, uint32_t width,
+                        uint32_t height, uint32_t lightCount) {
+    const Renderer::Camera& camera = *scene.camera;
+    block = {};
+    block.view = toGpu(camera.view);
+    block.viewProjection = toGpu(camera.viewProjection);
+    block.inverseViewProjection = toGpu(camera.viewProjection.inverted());
+    block.cameraPosition = {camera.position.x, camera.position.y, camera.position.z};
+    block.hasCamera = 1.0f;
+    block.screenSize = {float(width), float(height)};
+    block.lightCount = float(lightCount);
+    block.lightingMode = float(scene.lightingMode);
+    Vector3 sun = Math::normalize(scene.sunDirection);
+    block.sunDirection = {sun.x, sun.y, sun.z};
+    block.sunIntensity = scene.sunIntensity;
+    block.sunColour = {scene.sunColour.x, scene.sunColour.y, scene.sunColour.z};
+    block.ambientColour = scene.ambientColour;
+    block.sunTexelSize = 1.0f / 2048.0f;
+    block.lampTexelSize = 1.0f / 1024.0f;
+    block.shadeParams = scene.shadeParams;
+    block.fogColourOne = 1.0f;
+
+    Renderer::CascadeCamera cascadeCamera;
+    cascadeCamera.position = camera.position;
+    cascadeCamera.view = block.view;
+    cascadeCamera.fovDegrees = camera.fovDegrees;
+    cascadeCamera.aspect = camera.aspect;
+    const float splits[3] = {10.0f, 35.0f, 120.0f};
+    Renderer::ShadowCascades cascades =
+        Renderer::computeShadowCascades(cascadeCamera, camera.nearPlane, splits, 3, sun, 2048, 120.0f);
+    for (uint32_t i = 0; i < cascades.count; ++i) {
+        block.cascadeMatrices[i] = cascades.cascades[i].viewProjection;
+        block.cascadeSplits[i] = cascades.cascades[i].split;
+        block.cascadeTexelSizes[i] = cascades.cascades[i].texelSize;
+    }
+    block.cascadeCount = float(cascades.count);
+    block.sunShadows = cascades.count > 0 ? 1.0f : 0.0f;
+    return cascades.count;
+}
+
+class DeferredPassesTest : public GpuTest {
+protected:
+    void SetUp() override {
+        openDevice();
+        cache.init(gpu);
+        frameDescriptors.init(gpu);
+        sharedLayout =
+            Renderer::createPipelineLayout(gpu.device, {frameDescriptors.setLayout, cache.setLayout}, 128);
+        shadowPass.init(gpu, sharedLayout);
+        lampShadowPass.init(gpu, sharedLayout);
+        gbufferPass.init(gpu, gpu.width, gpu.height, sharedLayout);
+        lightingPass.init(gpu, gpu.width, gpu.height, frameDescriptors.setLayout, gbufferPass, shadowPass,
+                          lampShadowPass);
+        timer.init(gpu);
+        auto count = [this](ShadowLayerKind kind, uint32_t layer) { ++layersRecorded[{kind, layer}]; };
+        shadowPass.layerHook = count;
+        lampShadowPass.layerHook = count;
+    }
+    void TearDown() override {
+        gpu.waitIdle();
+        timer.destroy();
+        lightingPass.destroy();
+        gbufferPass.destroy();
+        lampShadowPass.destroy();
+        shadowPass.destroy();
+        if (sharedLayout)
+            vkDestroyPipelineLayout(gpu.device, sharedLayout, nullptr);
+        frameDescriptors.destroy();
+        cache.destroy();
+        GpuTest::TearDown();
+    }
+
+    // Records and runs one frame of the four passes, as the renderer orders them.
+    void runFrame(const Renderer::Scene& scene) {
+        layersRecorded.clear();
+        builder.build(scene, cache);
+        Renderer::FrameUniforms block;
+        uint32_t cascadeCount =
+            fillFrameBlock(block, scene, gpu.width, gpu.height, uint32_t(builder.lights.size()));
+        frameDescriptors.update(block, builder.boneMatrices, builder.lights);
+        {
+            Renderer::OneShotCommands oneShot(gpu);
+            VkCommandBuffer commands = oneShot.commands();
+            timer.begin(commands);
+            shadowPass.record(commands, builder, block, frameDescriptors.set, cascadeCount);
+            timer.mark(commands, 0);
+            lampShadowPass.record(commands, builder, frameDescriptors.set);
+            timer.mark(commands, 1);
+            gbufferPass.record(commands, builder, block.viewProjection, frameDescriptors.set);
+            timer.mark(commands, 2);
+            lightingPass.record(commands, frameDescriptors.set);
+            for (uint32_t pass = 3; pass < 6; ++pass)
+                timer.mark(commands, pass);
+        }
+        timer.collect();
+    }
+
+    uint32_t countLayers(ShadowLayerKind kind) const {
+        uint32_t total = 0;
+        for (const auto& [key, count] : layersRecorded)
+            total += key.first == kind ? count : 0;
+        return total;
+    }
+
+    // The lit image drawn through the composite program into an RGBA8 image that can be read back.
+    std::vector<uint8_t> readLitImage() {
+        const uint32_t width = gpu.width, height = gpu.height;
+        Renderer::GpuImage target = GpuTesting::createTarget(gpu, width, height);
+        VkRenderPass pass = GpuTesting::createClearPass(gpu.device, VK_FORMAT_R8G8B8A8_UNORM,
+                                                        VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL);
+        VkFramebuffer framebuffer =
+            GpuTesting::createFramebuffer(gpu.device, pass, {target.view}, width, height);
+        VkDescriptorSetLayout setLayout = Renderer::createDescriptorSetLayout(
+            gpu.device,
+            {Renderer::layoutBinding(0, VK_DESCRIPTOR_TYPE_COMBINED_IMAGE_SAMPLER,
+                                     VK_SHADER_STAGE_FRAGMENT_BIT),
+             Renderer::layoutBinding(1, VK_DESCRIPTOR_TYPE_COMBINED_IMAGE_SAMPLER,
+                                     VK_SHADER_STAGE_FRAGMENT_BIT),
+             Renderer::layoutBinding(2, VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER, VK_SHADER_STAGE_FRAGMENT_BIT)});
+        VkPipelineLayout layout = Renderer::createPipelineLayout(gpu.device, {setLayout}, 0);
+        Renderer::PipelineDesc desc;
+        desc.vertexShader = "fullscreen.vert.spv";
+        desc.fragmentShader = "composite.frag.spv";
+        desc.renderPass = pass;
+        desc.layout = layout;
+        desc.colourAttachmentCount = 1;
+        VkPipeline pipeline = Renderer::createGraphicsPipeline(gpu.device, desc);
+
+        float params[16] = {};
+        params[15] = 1.0f; // brightness; no fade, no overlay
+        Renderer::GpuBuffer uniforms =
+            Renderer::createBuffer(gpu, VK_BUFFER_USAGE_UNIFORM_BUFFER_BIT, 64, params);
+        VkDescriptorPoolSize sizes[2] = {{VK_DESCRIPTOR_TYPE_COMBINED_IMAGE_SAMPLER, 2},
+                                         {VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER, 1}};
+        VkDescriptorPoolCreateInfo poolInfo{};
+        poolInfo.sType = VK_STRUCTURE_TYPE_DESCRIPTOR_POOL_CREATE_INFO;
+        poolInfo.maxSets = 1;
+        poolInfo.poolSizeCount = 2;
+        poolInfo.pPoolSizes = sizes;
+        VkDescriptorPool pool = VK_NULL_HANDLE;
+        Renderer::vkCheck(vkCreateDescriptorPool(gpu.device, &poolInfo, nullptr, &pool), "pool(test)");
+        VkDescriptorSetAllocateInfo allocation{};
+        allocation.sType = VK_STRUCTURE_TYPE_DESCRIPTOR_SET_ALLOCATE_INFO;
+        allocation.descriptorPool = pool;
+        allocation.descriptorSetCount = 1;
+        allocation.pSetLayouts = &setLayout;
+        VkDescriptorSet set = VK_NULL_HANDLE;
+        Renderer::vkCheck(vkAllocateDescriptorSets(gpu.device, &allocation, &set), "set(test)");
+        VkDescriptorImageInfo image{lightingPass.sampler, lightingPass.litImage.view,
+                                    VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL};
+        VkDescriptorBufferInfo buffer{uniforms.buffer, 0, 64};
+        VkWriteDescriptorSet writes[3] = {};
+        for (uint32_t i = 0; i < 3; ++i) {
+            writes[i].sType = VK_STRUCTURE_TYPE_WRITE_DESCRIPTOR_SET;
+            writes[i].dstSet = set;
+            writes[i].dstBinding = i;
+            writes[i].descriptorCount = 1;
+            writes[i].descriptorType =
+                i < 2 ? VK_DESCRIPTOR_TYPE_COMBINED_IMAGE_SAMPLER : VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER;
+            if (i < 2)
+                writes[i].pImageInfo = &image;
+            else
+                writes[i].pBufferInfo = &buffer;
+        }
+        vkUpdateDescriptorSets(gpu.device, 3, writes, 0, nullptr);
+        {
+            Renderer::OneShotCommands oneShot(gpu);
+            VkCommandBuffer commands = oneShot.commands();
+            GpuTesting::beginPass(commands, pass, framebuffer, width, height, {0, 0, 0, 0});
+            Renderer::setViewportScissor(commands, width, height);
+            vkCmdBindPipeline(commands, VK_PIPELINE_BIND_POINT_GRAPHICS, pipeline);
+            vkCmdBindDescriptorSets(commands, VK_PIPELINE_BIND_POINT_GRAPHICS, layout, 0, 1, &set, 0,
+                                    nullptr);
+            vkCmdDraw(commands, 3, 1, 0, 0);
+            vkCmdEndRenderPass(commands);
+        }
+        std::vector<uint8_t> rgba = GpuTesting::readBack(gpu, target);
+        vkDestroyDescriptorPool(gpu.device, pool, nullptr);
+        Renderer::destroyBuffer(gpu, uniforms);
+        vkDestroyPipeline(gpu.device, pipeline, nullptr);
+        vkDestroyPipelineLayout(gpu.device, layout, nullptr);
+        vkDestroyDescriptorSetLayout(gpu.device, setLayout, nullptr);
+        vkDestroyFramebuffer(gpu.device, framebuffer, nullptr);
+        vkDestroyRenderPass(gpu.device, pass, nullptr);
+        Renderer::destroyImage(gpu, target);
+        return rgba;
+    }
+
+    Renderer::MaterialCache cache;
+    Renderer::FrameDescriptors frameDescriptors;
+    VkPipelineLayout sharedLayout = VK_NULL_HANDLE;
+    Renderer::ShadowPass shadowPass;
+    Renderer::LampShadowPass lampShadowPass;
+    Renderer::GBufferPass gbufferPass;
+    Renderer::LightingPass lightingPass;
+    Renderer::GpuTimer timer;
+    Renderer::FrameBuilder builder;
+    std::map<std::pair<ShadowLayerKind, uint32_t>, uint32_t> layersRecorded;
+};
+
+TEST_F(DeferredPassesTest, FloorTwoBoxesSunAndLampShadows) {
+    Renderer::Scene scene;
+    scene.lightingMode = Renderer::kLightingDynamic;
+    scene.sunDirection = {1.0f, -1.0f, 0.0f}; // sunlight travels towards +X: shadows fall on the +X side
+    scene.sunColour = {1.0f, 1.0f, 1.0f};
+    scene.sunIntensity = 1.0f;
+    scene.ambientColour = {0.2f, 0.2f, 0.2f, 1.0f};
+    scene.add(makeBox({0, -0.05f, 0}, {10, 0.05f, 10})); // floor, top at y = 0
+    scene.add(makeBox({-2, 0.5f, 0}, {0.5f, 0.5f, 0.5f}));
+    scene.add(makeBox({2, 0.5f, 0}, {0.5f, 0.5f, 0.5f}));
+    auto lamp = std::make_unique<Renderer::Light>();
+    lamp->lightType = Renderer::Light::kSpot;
+    lamp->position = {-7, 3, -7}; // lights a far corner only
+    lamp->direction = {0, -1, 0};
+    lamp->innerAngle = 0.3f;
+    lamp->outerAngle = 0.5f;
+    lamp->colour = {1, 1, 1, 1};
+    lamp->intensity = 1.0f;
+    lamp->range = 4.0f;
+    lamp->castsShadow = true;
+    scene.add(std::move(lamp));
+    auto camera = std::make_unique<Renderer::Camera>();
+    camera->setPerspective(float(gpu.width) / float(gpu.height), 60.0f, 0.1f, 100.0f);
+    camera->setPose({0, 10, 0.01f}, 0.0f, -1.5707f, 0.0f); // looking straight down
+    auto* eye = static_cast<Renderer::Camera*>(scene.add(std::move(camera)));
+
+    for (int frame = 1; frame <= 5; ++frame) {
+        SCOPED_TRACE(frame);
+        runFrame(scene);
+        ASSERT_EQ(builder.lights.size(), 1u);
+        EXPECT_EQ(builder.lights[0].shadowSlot, 0.0f);
+        EXPECT_EQ(countLayers(ShadowLayerKind::SunDepth), 3u);
+        EXPECT_EQ(countLayers(ShadowLayerKind::SunTint), 3u);
+        if (frame == 1) {
+            EXPECT_EQ(countLayers(ShadowLayerKind::LampDepth), 32u);
+            EXPECT_EQ(countLayers(ShadowLayerKind::LampTint), 16u);
+            for (uint32_t layer = 0; layer < 32; ++layer)
+                EXPECT_EQ((layersRecorded[{ShadowLayerKind::LampDepth, layer}]), 1u) << layer;
+        } else {
+            // Nothing about the lamp or the static casters changed: only the dynamic layer and
+            // the tint layer of slot 0 are drawn again.
+            std::map<std::pair<ShadowLayerKind, uint32_t>, uint32_t> expected = {
+                {{ShadowLayerKind::SunDepth, 0}, 1},  {{ShadowLayerKind::SunDepth, 1}, 1},
+                {{ShadowLayerKind::SunDepth, 2}, 1},  {{ShadowLayerKind::SunTint, 0}, 1},
+                {{ShadowLayerKind::SunTint, 1}, 1},   {{ShadowLayerKind::SunTint, 2}, 1},
+                {{ShadowLayerKind::LampDepth, 1}, 1}, {{ShadowLayerKind::LampTint, 0}, 1},
+            };
+            EXPECT_EQ(layersRecorded, expected);
+        }
+        ASSERT_TRUE(timer.valid);
+        EXPECT_GT(timer.shadow, 0.0f);
+        EXPECT_GT(timer.gbuffer, 0.0f);
+        EXPECT_GT(timer.lighting, 0.0f);
+    }
+
+    std::vector<uint8_t> lit = readLitImage();
+    auto brightness = [&](Vector3 world) {
+        Math::Vector3 p = eye->viewProjection.transformPoint(world);
+        float w = eye->viewProjection.at(3, 0) * world.x + eye->viewProjection.at(3, 1) * world.y +
+                  eye->viewProjection.at(3, 2) * world.z + eye->viewProjection.at(3, 3);
+        uint32_t x = uint32_t((p.x / w * 0.5f + 0.5f) * float(gpu.width));
+        uint32_t y = uint32_t((p.y / w * 0.5f + 0.5f) * float(gpu.height));
+        EXPECT_LT(x, gpu.width);
+        EXPECT_LT(y, gpu.height);
+        return GpuTesting::pixel(lit, gpu.width, std::min(x, gpu.width - 1), std::min(y, gpu.height - 1))[0];
+    };
+    // Each box shades the metre of floor on its +X side; the floor on its -X side and beside the
+    // shadow is in the sun.
+    const Vector3 shadowed[] = {{3.0f, 0, 0}, {-1.0f, 0, 0}, {2.8f, 0, 0.3f}};
+    const Vector3 sunny[] = {{1.2f, 0, 0}, {-2.8f, 0, 0}, {3.0f, 0, 1.5f}, {-1.0f, 0, -1.5f}, {4.2f, 0, 0}};
+    for (const Vector3& point : sunny)
+        EXPECT_GT(brightness(point), 200) << point.x << "," << point.z;
+    for (const Vector3& point : shadowed)
+        EXPECT_LT(brightness(point), 80) << point.x << "," << point.z;
+}
+
+} // namespace
