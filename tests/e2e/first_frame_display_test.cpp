@@ -17,7 +17,7 @@ using TestSupport::TempDir;
 
 // Where the engine's test picture puts its parts in a 320x240 window, in pixels from the window's
 // top-left corner: red quad (0.1, 0.1)-(0.5, 0.5), half-transparent blue quad (0.3, 0.3)-(0.7, 0.7)
-// over it, green text from (0.1, 0.8), six glyphs 0.0625 wide and high at 0.06 spacing.
+// over it, green text "TEST 42" from (0.1, 0.8), glyphs 0.0625 wide and high at 0.06 spacing.
 // The tolerances leave room for a screen brightness of 0.9 to 1.
 struct Expected {
     const char* what;
@@ -28,7 +28,7 @@ struct Expected {
 constexpr Expected kParts[] = {
     {"red quad", 255, 0, 0, 30, 32, 24, 159, 119},
     {"blue over red", 121, 0, 121, 14, 96, 72, 159, 119},
-    {"text", 0, 255, 0, 30, 32, 192, 147, 206},
+    {"text", 0, 255, 0, 30, 32, 192, 166, 206},
 };
 
 TEST(FirstFrame, SampleRootDrawsTheTestPictureWithoutValidationErrors) {
