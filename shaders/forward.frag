@@ -22,7 +22,7 @@ layout(location = 3) in vec4 inColour;
 layout(location = 0) out vec4 outColour;
 
 void main() {
-    vec4 albedo = texture(materialTexture, inTexCoord) * draw.colour * draw.tint;
+    vec4 albedo = tinted(texture(materialTexture, inTexCoord) * draw.colour);
     vec3 normal = normalize(gl_FrontFacing ? inNormal : -inNormal);
     // Thin translucent surfaces pass light through from behind, so they never fall below a share
     // (the push block's constant) of the ambient light.

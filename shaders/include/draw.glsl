@@ -13,8 +13,8 @@ layout(push_constant, std430) uniform DrawBlock {
     int pad1;
 } draw;
 
-// The mesh tint blends the colour towards its RGB by its alpha: the default zero tint leaves the
-// surface as it is.
+// The mesh tint multiplies the colour by its RGB, weighted by its alpha: the default zero tint
+// leaves the surface as it is.
 vec4 tinted(vec4 colour) {
-    return vec4(mix(colour.rgb, draw.tint.rgb, draw.tint.a), colour.a);
+    return vec4(colour.rgb * mix(vec3(1.0), draw.tint.rgb, draw.tint.a), colour.a);
 }

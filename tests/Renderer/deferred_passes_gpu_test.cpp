@@ -164,7 +164,7 @@ protected:
         return total;
     }
 
-    // The lit image drawn through the composite program into an RGBA8 image that can be read back.
+    // The lit image drawn by a test-only copy program into an RGBA8 image that can be read back.
     std::vector<uint8_t> readLitImage() {
         const uint32_t width = gpu.width, height = gpu.height;
         Renderer::GpuImage target = GpuTesting::createTarget(gpu, width, height);
@@ -173,32 +173,23 @@ protected:
         VkFramebuffer framebuffer =
             GpuTesting::createFramebuffer(gpu.device, pass, {target.view}, width, height);
         VkDescriptorSetLayout setLayout = Renderer::createDescriptorSetLayout(
-            gpu.device,
-            {Renderer::layoutBinding(0, VK_DESCRIPTOR_TYPE_COMBINED_IMAGE_SAMPLER,
-                                     VK_SHADER_STAGE_FRAGMENT_BIT),
-             Renderer::layoutBinding(1, VK_DESCRIPTOR_TYPE_COMBINED_IMAGE_SAMPLER,
-                                     VK_SHADER_STAGE_FRAGMENT_BIT),
-             Renderer::layoutBinding(2, VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER, VK_SHADER_STAGE_FRAGMENT_BIT)});
+            gpu.device, {Renderer::layoutBinding(0, VK_DESCRIPTOR_TYPE_COMBINED_IMAGE_SAMPLER,
+                                                 VK_SHADER_STAGE_FRAGMENT_BIT)});
         VkPipelineLayout layout = Renderer::createPipelineLayout(gpu.device, {setLayout}, 0);
         Renderer::PipelineDesc desc;
         desc.vertexShader = "fullscreen.vert.spv";
-        desc.fragmentShader = "composite.frag.spv";
+        desc.fragmentShader = "lit_copy.frag.spv";
         desc.renderPass = pass;
         desc.layout = layout;
         desc.colourAttachmentCount = 1;
         VkPipeline pipeline = Renderer::createGraphicsPipeline(gpu.device, desc);
 
-        float params[16] = {};
-        params[15] = 1.0f; // brightness; no fade, no overlay
-        Renderer::GpuBuffer uniforms =
-            Renderer::createBuffer(gpu, VK_BUFFER_USAGE_UNIFORM_BUFFER_BIT, 64, params);
-        VkDescriptorPoolSize sizes[2] = {{VK_DESCRIPTOR_TYPE_COMBINED_IMAGE_SAMPLER, 2},
-                                         {VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER, 1}};
+        VkDescriptorPoolSize poolSize{VK_DESCRIPTOR_TYPE_COMBINED_IMAGE_SAMPLER, 1};
         VkDescriptorPoolCreateInfo poolInfo{};
         poolInfo.sType = VK_STRUCTURE_TYPE_DESCRIPTOR_POOL_CREATE_INFO;
         poolInfo.maxSets = 1;
-        poolInfo.poolSizeCount = 2;
-        poolInfo.pPoolSizes = sizes;
+        poolInfo.poolSizeCount = 1;
+        poolInfo.pPoolSizes = &poolSize;
         VkDescriptorPool pool = VK_NULL_HANDLE;
         Renderer::vkCheck(vkCreateDescriptorPool(gpu.device, &poolInfo, nullptr, &pool), "pool(test)");
         VkDescriptorSetAllocateInfo allocation{};
@@ -210,21 +201,14 @@ protected:
         Renderer::vkCheck(vkAllocateDescriptorSets(gpu.device, &allocation, &set), "set(test)");
         VkDescriptorImageInfo image{lightingPass.sampler, lightingPass.litImage.view,
                                     VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL};
-        VkDescriptorBufferInfo buffer{uniforms.buffer, 0, 64};
-        VkWriteDescriptorSet writes[3] = {};
-        for (uint32_t i = 0; i < 3; ++i) {
-            writes[i].sType = VK_STRUCTURE_TYPE_WRITE_DESCRIPTOR_SET;
-            writes[i].dstSet = set;
-            writes[i].dstBinding = i;
-            writes[i].descriptorCount = 1;
-            writes[i].descriptorType =
-                i < 2 ? VK_DESCRIPTOR_TYPE_COMBINED_IMAGE_SAMPLER : VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER;
-            if (i < 2)
-                writes[i].pImageInfo = &image;
-            else
-                writes[i].pBufferInfo = &buffer;
-        }
-        vkUpdateDescriptorSets(gpu.device, 3, writes, 0, nullptr);
+        VkWriteDescriptorSet write{};
+        write.sType = VK_STRUCTURE_TYPE_WRITE_DESCRIPTOR_SET;
+        write.dstSet = set;
+        write.dstBinding = 0;
+        write.descriptorCount = 1;
+        write.descriptorType = VK_DESCRIPTOR_TYPE_COMBINED_IMAGE_SAMPLER;
+        write.pImageInfo = &image;
+        vkUpdateDescriptorSets(gpu.device, 1, &write, 0, nullptr);
         {
             Renderer::OneShotCommands oneShot(gpu);
             VkCommandBuffer commands = oneShot.commands();
@@ -238,7 +222,6 @@ protected:
         }
         std::vector<uint8_t> rgba = GpuTesting::readBack(gpu, target);
         vkDestroyDescriptorPool(gpu.device, pool, nullptr);
-        Renderer::destroyBuffer(gpu, uniforms);
         vkDestroyPipeline(gpu.device, pipeline, nullptr);
         vkDestroyPipelineLayout(gpu.device, layout, nullptr);
         vkDestroyDescriptorSetLayout(gpu.device, setLayout, nullptr);
@@ -280,14 +263,22 @@ TEST_F(DeferredPassesTest, FloorTwoBoxesSunAndLampShadows) {
     lamp->intensity = 1.0f;
     lamp->range = 4.0f;
     lamp->castsShadow = true;
-    scene.add(std::move(lamp));
+    auto* shadowedLamp = static_cast<Renderer::Light*>(scene.add(std::move(lamp)));
     auto camera = std::make_unique<Renderer::Camera>();
     camera->setPerspective(float(gpu.width) / float(gpu.height), 60.0f, 0.1f, 100.0f);
     camera->setPose({0, 10, 0.01f}, 0.0f, -1.5707f, 0.0f); // looking straight down
     auto* eye = static_cast<Renderer::Camera*>(scene.add(std::move(camera)));
 
+    using Layers = std::map<std::pair<ShadowLayerKind, uint32_t>, uint32_t>;
+    Layers sunLayers;
+    for (uint32_t layer = 0; layer < 3; ++layer) {
+        sunLayers[{ShadowLayerKind::SunDepth, layer}] = 1;
+        sunLayers[{ShadowLayerKind::SunTint, layer}] = 1;
+    }
     for (int frame = 1; frame <= 5; ++frame) {
         SCOPED_TRACE(frame);
+        if (frame == 4)
+            shadowedLamp->position.x = -6.5f;
         runFrame(scene);
         ASSERT_EQ(builder.lights.size(), 1u);
         EXPECT_EQ(builder.lights[0].shadowSlot, 0.0f);
@@ -298,15 +289,21 @@ TEST_F(DeferredPassesTest, FloorTwoBoxesSunAndLampShadows) {
             EXPECT_EQ(countLayers(ShadowLayerKind::LampTint), 16u);
             for (uint32_t layer = 0; layer < 32; ++layer)
                 EXPECT_EQ((layersRecorded[{ShadowLayerKind::LampDepth, layer}]), 1u) << layer;
+        } else if (frame == 4) {
+            // The lamp moved: every static layer is drawn again (the unused ones as clears), and of
+            // the other layers only those of the used slot.
+            Layers expected = sunLayers;
+            for (uint32_t slot = 0; slot < 16; ++slot)
+                expected[{ShadowLayerKind::LampDepth, 2 * slot}] = 1;
+            expected[{ShadowLayerKind::LampDepth, 1}] = 1;
+            expected[{ShadowLayerKind::LampTint, 0}] = 1;
+            EXPECT_EQ(layersRecorded, expected);
         } else {
             // Nothing about the lamp or the static casters changed: only the dynamic layer and
             // the tint layer of slot 0 are drawn again.
-            std::map<std::pair<ShadowLayerKind, uint32_t>, uint32_t> expected = {
-                {{ShadowLayerKind::SunDepth, 0}, 1},  {{ShadowLayerKind::SunDepth, 1}, 1},
-                {{ShadowLayerKind::SunDepth, 2}, 1},  {{ShadowLayerKind::SunTint, 0}, 1},
-                {{ShadowLayerKind::SunTint, 1}, 1},   {{ShadowLayerKind::SunTint, 2}, 1},
-                {{ShadowLayerKind::LampDepth, 1}, 1}, {{ShadowLayerKind::LampTint, 0}, 1},
-            };
+            Layers expected = sunLayers;
+            expected[{ShadowLayerKind::LampDepth, 1}] = 1;
+            expected[{ShadowLayerKind::LampTint, 0}] = 1;
             EXPECT_EQ(layersRecorded, expected);
         }
         ASSERT_TRUE(timer.valid);
