@@ -130,6 +130,14 @@ void BM_TestPictureFrame(benchmark::State& state) {
         renderer.render(renderer.scene(), quads);
         renderer.endFrame();
     }
+    // The GPU time of each pass in the last frame, in milliseconds.
+    const Renderer::RendererStats& stats = renderer.stats;
+    state.counters["gpuShadow"] = stats.gpuShadow;
+    state.counters["gpuLampShadow"] = stats.gpuLampShadow;
+    state.counters["gpuGBuffer"] = stats.gpuGBuffer;
+    state.counters["gpuLighting"] = stats.gpuLighting;
+    state.counters["gpuForward"] = stats.gpuForward;
+    state.counters["gpuComposite"] = stats.gpuComposite;
     renderer.shutdown();
 }
 BENCHMARK(BM_TestPictureFrame)->Unit(benchmark::kMillisecond)->MinTime(3.0);
