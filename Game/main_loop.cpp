@@ -4,7 +4,10 @@
 #include "Audio/audio_engine.h"
 #include "Game/game_session.h"
 #include "Game/perf_overlay.h"
+#include "Game/test_pattern.h"
 #include "Renderer/vulkan_renderer.h"
+
+#include <cstdlib>
 
 namespace Game {
 
@@ -13,7 +16,21 @@ template class MainLoop<RealLoopTypes>;
 
 void runMainLoop(SessionStarter& startSession, PerfOverlay& overlay, uint64_t startTimeNs) {
     MainLoop<RealLoopTypes> loop(startSession, overlay, startTimeNs);
-    loop.run();
+
+    // Automated runs only: TAVOMIRE_TEST_PATTERN draws a fixed picture over every frame and
+    // TAVOMIRE_TEST_FRAMES ends the loop after that many frames.
+    TestPattern pattern;
+    if (std::getenv("TAVOMIRE_TEST_PATTERN")) {
+        pattern.load(startSession.options.gameRoot);
+        loop.extraQuads = [&pattern](std::vector<Renderer::UiQuad>& quads) { pattern.draw(quads); };
+    }
+    long frameLimit = 0;
+    if (const char* frames = std::getenv("TAVOMIRE_TEST_FRAMES"))
+        frameLimit = std::strtol(frames, nullptr, 10);
+
+    for (long frame = 1; loop.frame(); ++frame)
+        if (frameLimit > 0 && frame >= frameLimit)
+            break;
 }
 
 } // namespace Game

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -135,6 +136,8 @@ public:
     bool frontendActive = false; // the front end shows over the running session
     bool continueRequested = false;
     uint64_t previousTime;
+    // Quads appended over everything else each frame; only automated runs set it.
+    std::function<void(std::vector<Renderer::UiQuad>&)> extraQuads;
 
 private:
     void handleEvent(const Engine::Event& event);
@@ -197,6 +200,8 @@ template <class Types> bool MainLoop<Types>::frame() {
                 frontend.drawLevelFailed(quads);
             }
             m_overlay.draw(quads, frontend.pageArt(0));
+            if (extraQuads)
+                extraQuads(quads);
             renderer.beginFrame();
             renderer.render(session()->scene, quads);
             sessionDrawn = true;
@@ -207,6 +212,8 @@ template <class Types> bool MainLoop<Types>::frame() {
         frontend.update(dt);
         frontend.draw(quads);
         m_overlay.draw(quads, frontend.pageArt(0));
+        if (extraQuads)
+            extraQuads(quads);
         renderer.beginFrame();
         renderer.render(renderer.scene(), quads);
     }

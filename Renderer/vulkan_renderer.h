@@ -1,16 +1,38 @@
 #pragma once
 
+#include "Renderer/composite_pass.h"
+#include "Renderer/forward_pass.h"
+#include "Renderer/frame_builder.h"
+#include "Renderer/frame_descriptors.h"
+#include "Renderer/frame_records.h"
+#include "Renderer/gbuffer_pass.h"
+#include "Renderer/gpu_timer.h"
+#include "Renderer/lighting_pass.h"
+#include "Renderer/material_cache.h"
 #include "Renderer/scene.h"
+#include "Renderer/shadow_pass.h"
 #include "Renderer/ui_quad.h"
+#include "Renderer/vulkan_device.h"
 #include "Renderer/window_config.h"
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
-// STAND-IN for the Vulkan renderer: opens no window and draws nothing.
 namespace Renderer {
 
-class Mesh;
+// What the frame shows in place of the lit picture, chosen by TAVOMIRE_DEBUG_VIEW.
+enum DebugView : uint32_t {
+    kDebugViewOff = 0,
+    kDebugViewAlbedo = 1,
+    kDebugViewLight = 2,
+    kDebugViewNormal = 3,
+    kDebugViewBaked = 4,
+    kDebugViewProduct = 5,
+};
+
+// "albedo", "light", "normal", "baked" or "product" exactly; anything else (or null) is off.
+DebugView debugViewFromName(const char* name);
 
 // Frame statistics for the performance overlay (GPU times in milliseconds).
 struct RendererStats {
@@ -22,24 +44,60 @@ struct RendererStats {
     uint32_t shadowedLampCount = 0;
 };
 
+// The one way into the GPU: opens the window and device, turns a scene and the frame's screen quads
+// into a frame (shadows, g-buffer, lighting, translucent geometry, composite) and frees what owners of
+// meshes and textures release. One frame is in flight.
 class VulkanRenderer {
 public:
-    bool open(uint32_t width, uint32_t height, const WindowConfig& config);
-    bool beginFrame() { return true; }
-    void render(const Scene&, const std::vector<UiQuad>&) {}
-    void endFrame() {}
-    void shutdown() {}
-    void releaseMesh(const Mesh&) {}
-    void releaseTexture(uint32_t) {}
+    VulkanRenderer() = default;
+    VulkanRenderer(const VulkanRenderer&) = delete;
+    VulkanRenderer& operator=(const VulkanRenderer&) = delete;
+    ~VulkanRenderer() { shutdown(); }
 
+    bool open(uint32_t width, uint32_t height, const WindowConfig& choice);
+    bool init(const WindowConfig& config);
+    void shutdown();
+
+    // False (the frame is skipped) when no image could be acquired or before init.
+    bool beginFrame();
+    void render(const Scene& scene, const std::vector<UiQuad>& quads);
+    void endFrame();
+
+    // Fills the per-frame block for the scene and returns the number of sun cascades.
+    uint32_t frameUniforms(FrameUniforms& block, const Scene& scene) const;
+
+    void setOverlayImage(const RgbaImage& image);
+    void clearOverlayImage();
+    void releaseMesh(const Mesh& mesh);
+    void releaseTexture(uint32_t imageId);
+    void releaseEntities(const std::vector<std::unique_ptr<Engine::Rw::Entity>>& entities);
+
+    // The renderer's own empty scene (drawn while no level runs) and the frame's screen quads.
     Scene& scene() { return m_scene; }
     std::vector<UiQuad>& quads() { return m_quads; }
 
+    VulkanDevice device;
+    MaterialCache materialCache;
+    FrameDescriptors frameDescriptors;
+    VkPipelineLayout pipelineLayout = VK_NULL_HANDLE;
+    ShadowPass shadowPass;
+    LampShadowPass lampShadowPass;
+    GBufferPass gbufferPass;
+    LightingPass lightingPass;
+    ForwardPass forwardPass;
+    CompositePass compositePass;
+    FrameBuilder frameBuilder;
+    GpuTimer gpuTimer;
     RendererStats stats;
+    float debugView = 0.0f;
+    uint32_t overlayImageId = 0;
+    bool initialised = false;
+    bool frameActive = false;
 
 private:
     Scene m_scene;
     std::vector<UiQuad> m_quads;
+    FrameUniforms m_block{};
 };
 
 } // namespace Renderer

@@ -22,8 +22,10 @@ layout(location = 3) in vec4 inColour;
 layout(location = 0) out vec4 outColour;
 
 void main() {
-    vec4 albedo = texture(materialTexture, inTexCoord) * draw.colour * draw.tint;
+    vec4 albedo = tinted(texture(materialTexture, inTexCoord) * draw.colour);
     vec3 normal = normalize(gl_FrontFacing ? inNormal : -inNormal);
-    vec3 light = surfaceLight(inWorldPosition, normal, inColour.rgb);
+    // Thin translucent surfaces pass light through from behind, so they never fall below a share
+    // (the push block's constant) of the ambient light.
+    vec3 light = max(surfaceLight(inWorldPosition, normal, inColour.rgb), frame.ambientColour.rgb * draw.constant);
     outColour = vec4(applyFog(albedo.rgb * light, inWorldPosition), albedo.a * inColour.a);
 }

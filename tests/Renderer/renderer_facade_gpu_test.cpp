@@ -1,0 +1,199 @@
+#include "Renderer/camera.h"
+#include "Renderer/light.h"
+#include "Renderer/mesh.h"
+#include "Renderer/vulkan_renderer.h"
+#include "gpu_fixture.h"
+#include "tests/support/screen_capture.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+
+namespace {
+
+using TestSupport::captureScreen;
+using TestSupport::ColourBox;
+using TestSupport::findColour;
+
+constexpr uint32_t kWidth = 320;
+constexpr uint32_t kHeight = 240;
+
+// A flat square of two triangles in the XY plane, facing +Z.
+std::unique_ptr<Renderer::Mesh> square(const Math::Vector3& centre, float half, uint32_t materialFlags) {
+    auto mesh = std::make_unique<Renderer::Mesh>();
+    const float corners[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
+    for (const auto& c : corners) {
+        Renderer::MeshVertex v;
+        v.position = {centre.x + c[0] * half, centre.y + c[1] * half, centre.z};
+        v.normal = {0, 0, 1};
+        v.u = (c[0] + 1) / 2;
+        v.v = (c[1] + 1) / 2;
+        v.colour = {1, 1, 1, 0.5f};
+        mesh->vertices.push_back(v);
+    }
+    mesh->triangles = {{{0, 1, 2}}, {{0, 2, 3}}};
+    mesh->boundsMin = {centre.x - half, centre.y - half, centre.z};
+    mesh->boundsMax = {centre.x + half, centre.y + half, centre.z};
+    mesh->hasBounds = true;
+    mesh->material.flags = materialFlags;
+    mesh->tint = {1, 1, 1, 1};
+    return mesh;
+}
+
+// An image whose left half is red and right half green.
+Renderer::RgbaImage halves() {
+    Renderer::RgbaImage image;
+    image.setSize(64, 64);
+    image.pixels.resize(64 * 64 * 4);
+    for (uint32_t y = 0; y < 64; ++y)
+        for (uint32_t x = 0; x < 64; ++x) {
+            uint8_t* p = &image.pixels[(y * 64 + x) * 4];
+            p[0] = x < 32 ? 255 : 0;
+            p[1] = x < 32 ? 0 : 255;
+            p[2] = 0;
+            p[3] = 255;
+        }
+    return image;
+}
+
+class RendererFacade : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Renderer::WindowConfig config;
+        config.width = kWidth;
+        config.height = kHeight;
+        config.validation = true;
+        ASSERT_TRUE(renderer.init(config));
+    }
+    void TearDown() override { renderer.shutdown(); }
+
+    // Two frames so that the captured screen holds the last one.
+    void frames(const Renderer::Scene& scene, const std::vector<Renderer::UiQuad>& quads = {}) {
+        for (int i = 0; i < 2; ++i) {
+            ASSERT_TRUE(renderer.beginFrame());
+            renderer.render(scene, quads);
+            renderer.endFrame();
+        }
+    }
+    // Red and green boxes of the halves image: each half of the window, side by side.
+    void expectOverlayShown(const char* when) {
+        TestSupport::ScreenCapture capture = captureScreen();
+        ASSERT_TRUE(capture.error.empty()) << capture.error;
+        ColourBox red = findColour(capture, 255, 0, 0);
+        ColourBox green = findColour(capture, 0, 255, 0);
+        EXPECT_NEAR(red.width(), kWidth / 2, 2) << when;
+        EXPECT_NEAR(green.width(), kWidth / 2, 2) << when;
+        EXPECT_EQ(red.height(), kHeight) << when;
+        EXPECT_EQ(green.height(), kHeight) << when;
+        EXPECT_LT(red.x1, green.x0) << when;
+    }
+    void expectOverlayHidden(const char* when) {
+        TestSupport::ScreenCapture capture = captureScreen();
+        ASSERT_TRUE(capture.error.empty()) << capture.error;
+        EXPECT_EQ(findColour(capture, 255, 0, 0).count, 0u) << when;
+        EXPECT_EQ(findColour(capture, 0, 255, 0).count, 0u) << when;
+    }
+
+    Renderer::VulkanRenderer renderer;
+    Renderer::Scene empty;
+};
+
+TEST_F(RendererFacade, OverlayShowsFullScreenUntilClearedOrReleased) {
+    Renderer::RgbaImage image = halves();
+    Renderer::RgbaImage unsized; // id 0
+    renderer.setOverlayImage(image);
+    EXPECT_EQ(renderer.overlayImageId, image.id);
+    renderer.setOverlayImage(unsized);
+    EXPECT_EQ(renderer.overlayImageId, image.id);
+    frames(empty);
+    expectOverlayShown("overlay set");
+
+    renderer.clearOverlayImage();
+    EXPECT_EQ(renderer.overlayImageId, 0u);
+    frames(empty);
+    expectOverlayHidden("overlay cleared");
+
+    renderer.setOverlayImage(image);
+    renderer.releaseTexture(image.id + 1000);
+    EXPECT_EQ(renderer.overlayImageId, image.id);
+    renderer.releaseTexture(image.id);
+    EXPECT_EQ(renderer.overlayImageId, 0u);
+    frames(empty);
+    expectOverlayHidden("overlay texture released");
+
+    EXPECT_FALSE(renderer.init(Renderer::WindowConfig{}));
+}
+
+TEST_F(RendererFacade, SwapchainRecreationRebuildsTheCompositeFramebuffers) {
+    Renderer::RgbaImage image = halves();
+    renderer.setOverlayImage(image);
+    frames(empty);
+    const uint32_t before = renderer.compositePass.generation;
+    EXPECT_EQ(before, renderer.device.generation);
+    renderer.device.needsRecreate = true;
+    frames(empty);
+    EXPECT_NE(renderer.device.generation, before);
+    EXPECT_EQ(renderer.compositePass.generation, renderer.device.generation);
+    EXPECT_EQ(renderer.compositePass.framebuffers.size(), renderer.device.imageViews.size());
+    expectOverlayShown("after re-creation");
+}
+
+TEST_F(RendererFacade, ScenesRenderInEveryDebugView) {
+    Renderer::Scene scene;
+    auto camera = std::make_unique<Renderer::Camera>();
+    camera->setPerspective(static_cast<float>(kWidth) / kHeight, 60, 0.1f, 100);
+    camera->setPose({0, 0, 5}, 0, 0, 0);
+    scene.add(std::move(camera));
+    scene.add(square({0, 0, 0}, 1, 0));                                  // opaque
+    scene.add(square({0.5f, 0, 1}, 1, Renderer::kMaterialBlendedAlpha)); // translucent
+    scene.add(square({-0.5f, 0, 2}, 0.5f, Renderer::kMaterialAdditive)); // additive
+    auto lamp = std::make_unique<Renderer::Light>();
+    lamp->lightType = Renderer::Light::kSpot;
+    lamp->position = {0, 2, 3};
+    lamp->direction = {0, -1, -1};
+    lamp->innerAngle = 0.3f;
+    lamp->outerAngle = 0.6f;
+    lamp->colour = {1, 0.8f, 0.6f, 1};
+    lamp->range = 10;
+    lamp->intensity = 2;
+    lamp->castsShadow = true;
+    scene.add(std::move(lamp));
+
+    std::vector<Renderer::UiQuad> quads(1);
+    quads[0].rect = {0.1f, 0.1f, 0.2f, 0.2f};
+    quads[0].colour = 0xFFFFFFFFu;
+
+    for (uint32_t mode : {Renderer::kLightingOriginal, Renderer::kLightingDynamic}) {
+        scene.lightingMode = mode;
+        for (int view = 0; view <= 5; ++view) {
+            renderer.debugView = static_cast<float>(view);
+            frames(scene, quads);
+            EXPECT_EQ(renderer.stats.drawCount, 3u);
+            EXPECT_EQ(renderer.stats.lightCount, 1u);
+        }
+    }
+    renderer.releaseEntities(scene.entities);
+    EXPECT_TRUE(renderer.materialCache.meshes.empty());
+}
+
+TEST(RendererDebugView, InitReadsTheEnvironment) {
+    struct Case {
+        const char* value;
+        float view;
+    };
+    for (const Case& c : {Case{"normal", 3.0f}}) {
+        setenv("TAVOMIRE_DEBUG_VIEW", c.value, 1);
+        Renderer::VulkanRenderer renderer;
+        Renderer::WindowConfig config;
+        config.width = kWidth;
+        config.height = kHeight;
+        config.validation = true;
+        ASSERT_TRUE(renderer.init(config));
+        EXPECT_EQ(renderer.debugView, c.view) << c.value;
+        renderer.shutdown();
+    }
+    unsetenv("TAVOMIRE_DEBUG_VIEW");
+}
+
+} // namespace

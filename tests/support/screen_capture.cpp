@@ -1,0 +1,61 @@
+#include "tests/support/screen_capture.h"
+
+#include "tests/support/run_process.h"
+#include "tests/support/temp_dir.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+namespace TestSupport {
+
+ScreenCapture captureScreen() {
+    ScreenCapture capture;
+    TempDir dir;
+    const std::string path = (dir.path() / "screen.ppm").string();
+    ProcessResult result = runProcess("/usr/bin/import", {"-window", "root", "-depth", "8", "ppm:" + path});
+    if (result.exitCode != 0) {
+        capture.error = "import failed: " + result.err;
+        return capture;
+    }
+    std::ifstream in(path, std::ios::binary);
+    std::string magic;
+    uint32_t maxValue = 0;
+    in >> magic >> capture.width >> capture.height >> maxValue;
+    in.get(); // the one whitespace byte after the header
+    if (magic != "P6" || maxValue != 255) {
+        capture.error = "unexpected capture header " + magic;
+        return capture;
+    }
+    capture.rgb.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    if (capture.rgb.size() < static_cast<size_t>(capture.width) * capture.height * 3) {
+        capture.error = "short capture";
+        capture.rgb.clear();
+    }
+    return capture;
+}
+
+ColourBox findColour(const ScreenCapture& capture, uint8_t r, uint8_t g, uint8_t b, int tolerance) {
+    ColourBox box;
+    for (uint32_t y = 0; y < capture.height; ++y)
+        for (uint32_t x = 0; x < capture.width; ++x) {
+            const uint8_t* p = &capture.rgb[(static_cast<size_t>(y) * capture.width + x) * 3];
+            if (std::abs(p[0] - r) > tolerance || std::abs(p[1] - g) > tolerance ||
+                std::abs(p[2] - b) > tolerance)
+                continue;
+            if (box.count == 0) {
+                box.x0 = box.x1 = x;
+                box.y0 = box.y1 = y;
+            }
+            box.x0 = std::min(box.x0, x);
+            box.x1 = std::max(box.x1, x);
+            box.y0 = std::min(box.y0, y);
+            box.y1 = std::max(box.y1, y);
+            ++box.count;
+        }
+    return box;
+}
+
+} // namespace TestSupport

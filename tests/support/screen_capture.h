@@ -1,0 +1,29 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace TestSupport {
+
+// The X display's root window as RGB bytes, row by row (empty on failure, with the reason in `error`).
+struct ScreenCapture {
+    uint32_t width = 0;
+    uint32_t height = 0;
+    std::vector<uint8_t> rgb;
+    std::string error;
+};
+
+// Captures the root window with ImageMagick's import.
+ScreenCapture captureScreen();
+
+// The bounding box of the pixels within `tolerance` of a colour and how many there are.
+struct ColourBox {
+    uint32_t count = 0;
+    uint32_t x0 = 0, y0 = 0, x1 = 0, y1 = 0; // inclusive; meaningless when count is 0
+    uint32_t width() const { return count ? x1 - x0 + 1 : 0; }
+    uint32_t height() const { return count ? y1 - y0 + 1 : 0; }
+};
+ColourBox findColour(const ScreenCapture& capture, uint8_t r, uint8_t g, uint8_t b, int tolerance = 2);
+
+} // namespace TestSupport
