@@ -25,7 +25,7 @@ struct QlsEntrySpec {
     int32_t value1 = 0;
 };
 
-struct QlsScriptSpec {
+struct QlsScriptChunk {
     std::string name;
     uint32_t entityNumber = 0;
     std::string entityName;
@@ -73,26 +73,26 @@ inline std::vector<uint8_t> qlsSymbolTable(const std::vector<QlsSymbolSpec>& sym
     return w.take();
 }
 
-// The body of one script chunk holding every sub-chunk of the spec.
-inline std::vector<uint8_t> qlsScriptBody(const QlsScriptSpec& spec) {
+// The body of one script chunk holding every sub-chunk of the script record.
+inline std::vector<uint8_t> qlsScriptBody(const QlsScriptChunk& script) {
     ByteWriter w;
-    w.bytes(qlsChunk("NAME", qlsText(spec.name)));
+    w.bytes(qlsChunk("NAME", qlsText(script.name)));
     ByteWriter entt;
-    entt.u32(spec.entityNumber).bytes(qlsText(spec.entityName));
+    entt.u32(script.entityNumber).bytes(qlsText(script.entityName));
     w.bytes(qlsChunk("ENTT", entt.data()));
     ByteWriter scpt;
-    for (const auto& e : spec.entries)
+    for (const auto& e : script.entries)
         scpt.bytes(qlsFixedName(e.name, 64)).i32(e.value0).i32(e.value1);
     w.bytes(qlsChunk("SCPT", scpt.data()));
     ByteWriter code;
-    for (uint32_t word : spec.code)
+    for (uint32_t word : script.code)
         code.u32(word);
     w.bytes(qlsChunk("CODE", code.data()));
-    w.bytes(qlsChunk("DATA", spec.data));
-    w.bytes(qlsChunk("STAB", qlsSymbolTable(spec.symbols)));
-    w.bytes(qlsChunk("SMEM", ByteWriter().u32(spec.smem).data()));
-    w.bytes(qlsChunk("DMEM", ByteWriter().u32(spec.dmem).data()));
-    w.bytes(qlsChunk("DBUG", qlsChunk("SRCE", qlsText(spec.source, false))));
+    w.bytes(qlsChunk("DATA", script.data));
+    w.bytes(qlsChunk("STAB", qlsSymbolTable(script.symbols)));
+    w.bytes(qlsChunk("SMEM", ByteWriter().u32(script.smem).data()));
+    w.bytes(qlsChunk("DMEM", ByteWriter().u32(script.dmem).data()));
+    w.bytes(qlsChunk("DBUG", qlsChunk("SRCE", qlsText(script.source, false))));
     return w.take();
 }
 
@@ -105,7 +105,7 @@ inline std::vector<uint8_t> qlsFileFromBodies(const std::vector<std::vector<uint
     return w.take();
 }
 
-inline std::vector<uint8_t> qlsFile(const std::vector<QlsScriptSpec>& scripts) {
+inline std::vector<uint8_t> qlsFile(const std::vector<QlsScriptChunk>& scripts) {
     std::vector<std::vector<uint8_t>> bodies;
     for (const auto& s : scripts)
         bodies.push_back(qlsScriptBody(s));

@@ -11,7 +11,7 @@
 
 using namespace Game::Script;
 using ScriptTest::sameValue;
-using TestSupport::QlsScriptSpec;
+using TestSupport::QlsScriptChunk;
 using TestSupport::valueText;
 
 namespace {
@@ -20,7 +20,7 @@ class LevelRun {
 public:
     // Writes the records as a container, loads and compiles it and binds the entities in order
     // (handles 1, 2, ...). The log of loading and compiling is kept.
-    LevelRun(const std::vector<QlsScriptSpec>& records, const std::vector<std::string>& entities) {
+    LevelRun(const std::vector<QlsScriptChunk>& records, const std::vector<std::string>& entities) {
         path = dir.write("levels/test/scripts/test.qls", TestSupport::qlsFile(records));
         testing::internal::CaptureStdout();
         testing::internal::CaptureStderr();
@@ -59,12 +59,12 @@ public:
     std::vector<std::string> outputs;
 };
 
-QlsScriptSpec record(const std::string& entity, const std::string& source) {
-    QlsScriptSpec spec;
-    spec.name = entity;
-    spec.entityName = entity;
-    spec.source = source;
-    return spec;
+QlsScriptChunk record(const std::string& entity, const std::string& source) {
+    QlsScriptChunk script;
+    script.name = entity;
+    script.entityName = entity;
+    script.source = source;
+    return script;
 }
 
 TEST(ScriptAcceptance, ValuesAndOperators) {
@@ -218,10 +218,10 @@ TEST(ScriptAcceptance, LevelVariablesAndTheEngineInterface) {
                         "script OnDeath;\n"
                         "begin out('died'); alertsquad; sleep(1000); out('after'); end;\n"
                         "end\n";
-    QlsScriptSpec levelRecord = record("Level01", level);
+    QlsScriptChunk levelRecord = record("Level01", level);
     levelRecord.symbols = {{"alarm", 0, 0, 0, {}}, {"count", 4, 0, 0, {}}};
     levelRecord.data = std::vector<uint8_t>(8, 0);
-    QlsScriptSpec empty = record("Prop", "");
+    QlsScriptChunk empty = record("Prop", "");
     LevelRun run({levelRecord, record("Hunter1", guard), record("Broken", "scriptmain x;\nbegin end"), empty},
                  {"level01", "hunter1"});
     EXPECT_EQ(run.loadOut, "[qls] loaded 4 scripts from " + run.path + "\n");

@@ -101,15 +101,15 @@ TEST(ScriptFuzz, TokenizerCompilerAndMachineSurviveBrokenSources) {
 }
 
 TEST(ScriptFuzz, ContainerSurvivesMutatedFiles) {
-    TestSupport::QlsScriptSpec spec;
-    spec.name = "fuzz";
-    spec.entityName = "fuzz";
-    spec.source = kSeedSource;
-    spec.entries = {{"oncreate", 1, 2}};
-    spec.code = {1, 2, 3};
-    spec.data = {1, 2, 3, 4};
-    spec.symbols = {{"g", 0, 0, 0, {7, 8}}};
-    const std::vector<uint8_t> valid = TestSupport::qlsFile({spec, spec});
+    TestSupport::QlsScriptChunk script;
+    script.name = "fuzz";
+    script.entityName = "fuzz";
+    script.source = kSeedSource;
+    script.entries = {{"oncreate", 1, 2}};
+    script.code = {1, 2, 3};
+    script.data = {1, 2, 3, 4};
+    script.symbols = {{"g", 0, 0, 0, {7, 8}}};
+    const std::vector<uint8_t> valid = TestSupport::qlsFile({script, script});
     TestSupport::TempDir dir;
     std::mt19937 rng(777);
     testing::internal::CaptureStdout();

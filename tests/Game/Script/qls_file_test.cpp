@@ -39,7 +39,7 @@ std::vector<uint8_t> concat(std::initializer_list<std::vector<uint8_t>> parts) {
 
 TEST(QlsFile, ReadsEveryField) {
     TempDir dir;
-    QlsScriptSpec a;
+    QlsScriptChunk a;
     a.name = "level01";
     a.entityNumber = 7;
     a.entityName = "Level01";
@@ -50,7 +50,7 @@ TEST(QlsFile, ReadsEveryField) {
     a.symbols = {{"alarm", 4, 11, 12, {5, 6}}, {std::string(40, 's'), -1, 0, 0, {}}};
     a.smem = 33;
     a.dmem = 44;
-    QlsScriptSpec b;
+    QlsScriptChunk b;
     b.entityName = "hunter";
     b.source = "b";
     const std::string path = dir.write("scripts/level01.qls", qlsFile({a, b}));
@@ -104,7 +104,7 @@ TEST(QlsFile, ChunkShapes) {
     };
     const std::vector<uint8_t> header = ByteWriter().text("QVLS").u32(0).take();
     auto one = [](const std::vector<uint8_t>& body) { return qlsFileFromBodies({body}); };
-    QlsScriptSpec named;
+    QlsScriptChunk named;
     named.entityName = "first";
     named.source = "src";
     const std::vector<uint8_t> good = qlsScriptBody(named);
