@@ -1,6 +1,7 @@
 #include "Renderer/composite_pass.h"
 
 #include "Renderer/material_cache.h"
+#include "Renderer/pass_utils.h"
 #include "Renderer/pipelines.h"
 #include "Renderer/ui_batches.h"
 #include "Renderer/vulkan_device.h"
@@ -44,36 +45,11 @@ void writeUiQuadVertices(const UiQuad& quad, UiVertex* out) {
 }
 
 void CompositePass::createRenderPass() {
-    VkAttachmentDescription attachment{};
-    attachment.format = device->swapchainFormat;
-    attachment.samples = VK_SAMPLE_COUNT_1_BIT;
-    attachment.loadOp = VK_ATTACHMENT_LOAD_OP_DONT_CARE;
-    attachment.storeOp = VK_ATTACHMENT_STORE_OP_STORE;
-    attachment.stencilLoadOp = VK_ATTACHMENT_LOAD_OP_DONT_CARE;
-    attachment.stencilStoreOp = VK_ATTACHMENT_STORE_OP_DONT_CARE;
-    attachment.initialLayout = VK_IMAGE_LAYOUT_UNDEFINED;
-    attachment.finalLayout = VK_IMAGE_LAYOUT_PRESENT_SRC_KHR;
-    VkAttachmentReference reference{0, VK_IMAGE_LAYOUT_COLOR_ATTACHMENT_OPTIMAL};
-    VkSubpassDescription subpass{};
-    subpass.pipelineBindPoint = VK_PIPELINE_BIND_POINT_GRAPHICS;
-    subpass.colorAttachmentCount = 1;
-    subpass.pColorAttachments = &reference;
-    VkSubpassDependency dependency{};
-    dependency.srcSubpass = VK_SUBPASS_EXTERNAL;
-    dependency.dstSubpass = 0;
-    dependency.srcStageMask = VK_PIPELINE_STAGE_COLOR_ATTACHMENT_OUTPUT_BIT;
-    dependency.dstStageMask = VK_PIPELINE_STAGE_COLOR_ATTACHMENT_OUTPUT_BIT;
-    dependency.srcAccessMask = 0;
-    dependency.dstAccessMask = VK_ACCESS_COLOR_ATTACHMENT_WRITE_BIT;
-    VkRenderPassCreateInfo info{};
-    info.sType = VK_STRUCTURE_TYPE_RENDER_PASS_CREATE_INFO;
-    info.attachmentCount = 1;
-    info.pAttachments = &attachment;
-    info.subpassCount = 1;
-    info.pSubpasses = &subpass;
-    info.dependencyCount = 1;
-    info.pDependencies = &dependency;
-    vkCheck(vkCreateRenderPass(device->device, &info, nullptr, &renderPass), "vkCreateRenderPass(composite)");
+    SingleAttachmentPass desc;
+    desc.format = device->swapchainFormat;
+    desc.load = VK_ATTACHMENT_LOAD_OP_DONT_CARE;
+    desc.present = true;
+    renderPass = createSingleAttachmentPass(device->device, desc, "vkCreateRenderPass(composite)");
 }
 
 void CompositePass::init(const VulkanDevice& gpu, MaterialCache& materials, VkImageView litImage) {

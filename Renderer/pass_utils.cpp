@@ -15,7 +15,8 @@ VkRenderPass createSingleAttachmentPass(VkDevice device, const SingleAttachmentP
     attachment.stencilLoadOp = VK_ATTACHMENT_LOAD_OP_DONT_CARE;
     attachment.stencilStoreOp = VK_ATTACHMENT_STORE_OP_DONT_CARE;
     attachment.initialLayout = VK_IMAGE_LAYOUT_UNDEFINED;
-    attachment.finalLayout = VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL;
+    attachment.finalLayout =
+        desc.present ? VK_IMAGE_LAYOUT_PRESENT_SRC_KHR : VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL;
 
     VkAttachmentReference reference{0, desc.depth ? VK_IMAGE_LAYOUT_DEPTH_STENCIL_ATTACHMENT_OPTIMAL
                                                   : VK_IMAGE_LAYOUT_COLOR_ATTACHMENT_OPTIMAL};
@@ -33,6 +34,15 @@ VkRenderPass createSingleAttachmentPass(VkDevice device, const SingleAttachmentP
     VkAccessFlags writeAccess =
         desc.depth ? VK_ACCESS_DEPTH_STENCIL_ATTACHMENT_WRITE_BIT : VK_ACCESS_COLOR_ATTACHMENT_WRITE_BIT;
     std::vector<VkSubpassDependency> dependencies;
+    if (desc.present) {
+        VkSubpassDependency acquire{};
+        acquire.srcSubpass = VK_SUBPASS_EXTERNAL;
+        acquire.dstSubpass = 0;
+        acquire.srcStageMask = VK_PIPELINE_STAGE_COLOR_ATTACHMENT_OUTPUT_BIT;
+        acquire.dstStageMask = VK_PIPELINE_STAGE_COLOR_ATTACHMENT_OUTPUT_BIT;
+        acquire.dstAccessMask = VK_ACCESS_COLOR_ATTACHMENT_WRITE_BIT;
+        dependencies.push_back(acquire);
+    }
     if (desc.afterShaderReads) {
         VkSubpassDependency before{};
         before.srcSubpass = VK_SUBPASS_EXTERNAL;
@@ -45,14 +55,16 @@ VkRenderPass createSingleAttachmentPass(VkDevice device, const SingleAttachmentP
         before.dstAccessMask = writeAccess;
         dependencies.push_back(before);
     }
-    VkSubpassDependency after{};
-    after.srcSubpass = 0;
-    after.dstSubpass = VK_SUBPASS_EXTERNAL;
-    after.srcStageMask = writeStages;
-    after.srcAccessMask = writeAccess;
-    after.dstStageMask = VK_PIPELINE_STAGE_FRAGMENT_SHADER_BIT;
-    after.dstAccessMask = VK_ACCESS_SHADER_READ_BIT;
-    dependencies.push_back(after);
+    if (!desc.present) {
+        VkSubpassDependency after{};
+        after.srcSubpass = 0;
+        after.dstSubpass = VK_SUBPASS_EXTERNAL;
+        after.srcStageMask = writeStages;
+        after.srcAccessMask = writeAccess;
+        after.dstStageMask = VK_PIPELINE_STAGE_FRAGMENT_SHADER_BIT;
+        after.dstAccessMask = VK_ACCESS_SHADER_READ_BIT;
+        dependencies.push_back(after);
+    }
 
     VkRenderPassCreateInfo info{};
     info.sType = VK_STRUCTURE_TYPE_RENDER_PASS_CREATE_INFO;

@@ -18,11 +18,13 @@ struct SingleAttachmentPass {
     VkAttachmentLoadOp load = VK_ATTACHMENT_LOAD_OP_CLEAR;
     // Also wait for earlier fragment-shader reads of the image before writing it.
     bool afterShaderReads = false;
+    // A swapchain image: waits for the acquire's colour-output stage and ends ready to present.
+    bool present = false;
 };
 
 // Initial layout undefined, final layout shader read-only, one subpass, and a dependency from the
-// subpass to later fragment-shader reads. `what` names the call in an abort, e.g.
-// "vkCreateRenderPass(shadow)".
+// subpass to later fragment-shader reads (for a swapchain image: final layout present). `what` names the call
+// in an abort, e.g. "vkCreateRenderPass(shadow)".
 VkRenderPass createSingleAttachmentPass(VkDevice device, const SingleAttachmentPass& desc, const char* what);
 VkFramebuffer createFramebuffer(VkDevice device, VkRenderPass renderPass,
                                 const std::vector<VkImageView>& views, uint32_t width, uint32_t height,

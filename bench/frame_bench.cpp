@@ -1,6 +1,7 @@
 // Frame time of a small UI scene against a frame that only clears the window, at 640x360. Needs a
 // display; run under a virtual one on machines without.
 #include "Game/test_pattern.h"
+#include "Renderer/pass_utils.h"
 #include "Renderer/vulkan_renderer.h"
 
 #include <benchmark/benchmark.h>
@@ -21,38 +22,10 @@ Renderer::WindowConfig windowConfig() {
 
 // One render pass that clears the acquired image and leaves it ready to present.
 VkRenderPass createClearPass(const Renderer::VulkanDevice& gpu) {
-    VkAttachmentDescription attachment{};
-    attachment.format = gpu.swapchainFormat;
-    attachment.samples = VK_SAMPLE_COUNT_1_BIT;
-    attachment.loadOp = VK_ATTACHMENT_LOAD_OP_CLEAR;
-    attachment.storeOp = VK_ATTACHMENT_STORE_OP_STORE;
-    attachment.stencilLoadOp = VK_ATTACHMENT_LOAD_OP_DONT_CARE;
-    attachment.stencilStoreOp = VK_ATTACHMENT_STORE_OP_DONT_CARE;
-    attachment.initialLayout = VK_IMAGE_LAYOUT_UNDEFINED;
-    attachment.finalLayout = VK_IMAGE_LAYOUT_PRESENT_SRC_KHR;
-    VkAttachmentReference reference{0, VK_IMAGE_LAYOUT_COLOR_ATTACHMENT_OPTIMAL};
-    VkSubpassDescription subpass{};
-    subpass.pipelineBindPoint = VK_PIPELINE_BIND_POINT_GRAPHICS;
-    subpass.colorAttachmentCount = 1;
-    subpass.pColorAttachments = &reference;
-    VkSubpassDependency dependency{VK_SUBPASS_EXTERNAL,
-                                   0,
-                                   VK_PIPELINE_STAGE_COLOR_ATTACHMENT_OUTPUT_BIT,
-                                   VK_PIPELINE_STAGE_COLOR_ATTACHMENT_OUTPUT_BIT,
-                                   0,
-                                   VK_ACCESS_COLOR_ATTACHMENT_WRITE_BIT,
-                                   0};
-    VkRenderPassCreateInfo info{};
-    info.sType = VK_STRUCTURE_TYPE_RENDER_PASS_CREATE_INFO;
-    info.attachmentCount = 1;
-    info.pAttachments = &attachment;
-    info.subpassCount = 1;
-    info.pSubpasses = &subpass;
-    info.dependencyCount = 1;
-    info.pDependencies = &dependency;
-    VkRenderPass pass = VK_NULL_HANDLE;
-    Renderer::vkCheck(vkCreateRenderPass(gpu.device, &info, nullptr, &pass), "vkCreateRenderPass(bench)");
-    return pass;
+    Renderer::SingleAttachmentPass desc;
+    desc.format = gpu.swapchainFormat;
+    desc.present = true;
+    return Renderer::createSingleAttachmentPass(gpu.device, desc, "vkCreateRenderPass(bench)");
 }
 
 void BM_ClearOnlyFrame(benchmark::State& state) {
