@@ -26,6 +26,21 @@ uint32_t findMemoryType(const VulkanDevice& device, uint32_t typeMask, VkMemoryP
     return 0;
 }
 
+namespace {
+
+VkDeviceMemory allocateMemory(const VulkanDevice& device, const VkMemoryRequirements& requirements,
+                              VkMemoryPropertyFlags properties, const char* what) {
+    VkMemoryAllocateInfo allocation{};
+    allocation.sType = VK_STRUCTURE_TYPE_MEMORY_ALLOCATE_INFO;
+    allocation.allocationSize = requirements.size;
+    allocation.memoryTypeIndex = findMemoryType(device, requirements.memoryTypeBits, properties);
+    VkDeviceMemory memory = VK_NULL_HANDLE;
+    vkCheck(vkAllocateMemory(device.device, &allocation, nullptr, &memory), what);
+    return memory;
+}
+
+} // namespace
+
 GpuBuffer createBuffer(const VulkanDevice& device, VkBufferUsageFlags usage, VkDeviceSize size,
                        const void* data) {
     GpuBuffer result;
@@ -41,14 +56,9 @@ GpuBuffer createBuffer(const VulkanDevice& device, VkBufferUsageFlags usage, VkD
 
     VkMemoryRequirements requirements;
     vkGetBufferMemoryRequirements(device.device, result.buffer, &requirements);
-    VkMemoryAllocateInfo allocation{};
-    allocation.sType = VK_STRUCTURE_TYPE_MEMORY_ALLOCATE_INFO;
-    allocation.allocationSize = requirements.size;
-    allocation.memoryTypeIndex =
-        findMemoryType(device, requirements.memoryTypeBits,
-                       VK_MEMORY_PROPERTY_HOST_VISIBLE_BIT | VK_MEMORY_PROPERTY_HOST_COHERENT_BIT);
-    vkCheck(vkAllocateMemory(device.device, &allocation, nullptr, &result.memory),
-            "vkAllocateMemory(buffer)");
+    result.memory = allocateMemory(device, requirements,
+                                   VK_MEMORY_PROPERTY_HOST_VISIBLE_BIT | VK_MEMORY_PROPERTY_HOST_COHERENT_BIT,
+                                   "vkAllocateMemory(buffer)");
     vkCheck(vkBindBufferMemory(device.device, result.buffer, result.memory, 0), "vkBindBufferMemory");
     vkCheck(vkMapMemory(device.device, result.memory, 0, VK_WHOLE_SIZE, 0, &result.mapped), "vkMapMemory");
 
@@ -88,12 +98,8 @@ GpuImage createImage(const VulkanDevice& device, const ImageDesc& desc) {
 
     VkMemoryRequirements requirements;
     vkGetImageMemoryRequirements(device.device, result.image, &requirements);
-    VkMemoryAllocateInfo allocation{};
-    allocation.sType = VK_STRUCTURE_TYPE_MEMORY_ALLOCATE_INFO;
-    allocation.allocationSize = requirements.size;
-    allocation.memoryTypeIndex =
-        findMemoryType(device, requirements.memoryTypeBits, VK_MEMORY_PROPERTY_DEVICE_LOCAL_BIT);
-    vkCheck(vkAllocateMemory(device.device, &allocation, nullptr, &result.memory), "vkAllocateMemory(image)");
+    result.memory =
+        allocateMemory(device, requirements, VK_MEMORY_PROPERTY_DEVICE_LOCAL_BIT, "vkAllocateMemory(image)");
     vkCheck(vkBindImageMemory(device.device, result.image, result.memory, 0), "vkBindImageMemory");
 
     result.view = createImageView(device, result.image, desc.format, desc.aspect, desc.viewType, 0,

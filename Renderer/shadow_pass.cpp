@@ -6,6 +6,7 @@
 #include "Renderer/vulkan_device.h"
 
 #include <algorithm>
+#include <string>
 
 namespace Renderer {
 
@@ -35,31 +36,30 @@ GpuImage createLayers(const VulkanDevice& gpu, uint32_t size, uint32_t layers, b
 }
 
 // One 2D view and one framebuffer per layer.
-template <size_t N>
 void createLayerTargets(const VulkanDevice& gpu, const GpuImage& image, VkRenderPass renderPass,
-                        std::array<VkImageView, N>& views, std::array<VkFramebuffer, N>& framebuffers,
-                        const char* what) {
-    for (uint32_t layer = 0; layer < N; ++layer) {
+                        std::vector<VkImageView>& views, std::vector<VkFramebuffer>& framebuffers,
+                        const std::string& what) {
+    const uint32_t layers = image.desc.layerCount;
+    views.assign(layers, VK_NULL_HANDLE);
+    framebuffers.assign(layers, VK_NULL_HANDLE);
+    for (uint32_t layer = 0; layer < layers; ++layer) {
         views[layer] = createImageView(gpu, image.image, image.desc.format, image.desc.aspect,
                                        VK_IMAGE_VIEW_TYPE_2D, layer, 1, 1);
         framebuffers[layer] = createFramebuffer(gpu.device, renderPass, {views[layer]}, image.desc.width,
-                                                image.desc.height, what);
+                                                image.desc.height, what.c_str());
     }
 }
 
-template <size_t N>
-void destroyLayerTargets(VkDevice device, std::array<VkImageView, N>& views,
-                         std::array<VkFramebuffer, N>& framebuffers) {
-    for (VkFramebuffer& framebuffer : framebuffers) {
+void destroyLayerTargets(VkDevice device, std::vector<VkImageView>& views,
+                         std::vector<VkFramebuffer>& framebuffers) {
+    for (VkFramebuffer framebuffer : framebuffers)
         if (framebuffer)
             vkDestroyFramebuffer(device, framebuffer, nullptr);
-        framebuffer = VK_NULL_HANDLE;
-    }
-    for (VkImageView& view : views) {
+    for (VkImageView view : views)
         if (view)
             vkDestroyImageView(device, view, nullptr);
-        view = VK_NULL_HANDLE;
-    }
+    framebuffers.clear();
+    views.clear();
 }
 
 void destroyHandle(VkDevice device, VkPipeline& pipeline) {
@@ -157,6 +157,49 @@ VkPipeline createShadowPipeline(VkDevice device, VkRenderPass renderPass, VkPipe
     return createGraphicsPipeline(device, desc);
 }
 
+// What differs between the sun's and the lamps' shadow maps.
+struct ShadowMapsDesc {
+    uint32_t depthSize;
+    uint32_t depthLayers;
+    uint32_t tintSize;
+    uint32_t tintLayers;
+    bool afterShaderReads; // the layers are redrawn while earlier frames may still sample them
+    const char* depthName;
+    const char* tintName;
+    const char* staticVertexShader;
+    const char* skinnedVertexShader;
+};
+
+void createShadowMaps(ShadowMaps& maps, const VulkanDevice& gpu, VkPipelineLayout sharedLayout,
+                      const ShadowMapsDesc& d) {
+    maps.device = &gpu;
+    maps.layout = sharedLayout;
+    VkDevice vk = gpu.device;
+    const std::string depthName = d.depthName, tintName = d.tintName;
+    maps.depthRenderPass =
+        createSingleAttachmentPass(vk, {kDepthFormat, true, VK_ATTACHMENT_LOAD_OP_CLEAR, d.afterShaderReads},
+                                   ("vkCreateRenderPass(" + depthName + ")").c_str());
+    maps.tintRenderPass =
+        createSingleAttachmentPass(vk, {kTintFormat, false, VK_ATTACHMENT_LOAD_OP_CLEAR, d.afterShaderReads},
+                                   ("vkCreateRenderPass(" + tintName + ")").c_str());
+    maps.depthImage = createLayers(gpu, d.depthSize, d.depthLayers, true);
+    maps.tintImage = createLayers(gpu, d.tintSize, d.tintLayers, false);
+    createLayerTargets(gpu, maps.depthImage, maps.depthRenderPass, maps.depthViews, maps.depthFramebuffers,
+                       "vkCreateFramebuffer(" + depthName + ")");
+    createLayerTargets(gpu, maps.tintImage, maps.tintRenderPass, maps.tintViews, maps.tintFramebuffers,
+                       "vkCreateFramebuffer(" + tintName + ")");
+    maps.depthSampler = createSampler(vk, {VK_FILTER_LINEAR, VK_SAMPLER_ADDRESS_MODE_CLAMP_TO_BORDER, true},
+                                      ("vkCreateSampler(" + depthName + ")").c_str());
+    maps.tintSampler = createSampler(vk, {VK_FILTER_LINEAR, VK_SAMPLER_ADDRESS_MODE_CLAMP_TO_BORDER, false},
+                                     ("vkCreateSampler(" + tintName + ")").c_str());
+    maps.staticPipeline = createShadowPipeline(vk, maps.depthRenderPass, sharedLayout, d.staticVertexShader,
+                                               "shadow.frag.spv", kVertexStatic, false);
+    maps.skinnedPipeline = createShadowPipeline(vk, maps.depthRenderPass, sharedLayout, d.skinnedVertexShader,
+                                                "shadow.frag.spv", kVertexSkinned, false);
+    maps.tintPipeline = createShadowPipeline(vk, maps.tintRenderPass, sharedLayout, d.staticVertexShader,
+                                             "shadowtint.frag.spv", kVertexStatic, true);
+}
+
 } // namespace
 
 bool isDepthCaster(const DrawItem& item) {
@@ -168,27 +211,9 @@ bool isTintCaster(const DrawItem& item) {
 }
 
 void ShadowPass::init(const VulkanDevice& gpu, VkPipelineLayout sharedLayout) {
-    device = &gpu;
-    layout = sharedLayout;
-    VkDevice vk = gpu.device;
-    depthRenderPass = createSingleAttachmentPass(vk, {kDepthFormat, true}, "vkCreateRenderPass(shadow)");
-    tintRenderPass = createSingleAttachmentPass(vk, {kTintFormat, false}, "vkCreateRenderPass(shadow tint)");
-    depthImage = createLayers(gpu, kDepthSize, kLayers, true);
-    tintImage = createLayers(gpu, kTintSize, kLayers, false);
-    createLayerTargets(gpu, depthImage, depthRenderPass, depthViews, depthFramebuffers,
-                       "vkCreateFramebuffer(shadow)");
-    createLayerTargets(gpu, tintImage, tintRenderPass, tintViews, tintFramebuffers,
-                       "vkCreateFramebuffer(shadow tint)");
-    depthSampler = createSampler(vk, {VK_FILTER_LINEAR, VK_SAMPLER_ADDRESS_MODE_CLAMP_TO_BORDER, true},
-                                 "vkCreateSampler(shadow)");
-    tintSampler = createSampler(vk, {VK_FILTER_LINEAR, VK_SAMPLER_ADDRESS_MODE_CLAMP_TO_BORDER, false},
-                                "vkCreateSampler(shadow tint)");
-    staticPipeline = createShadowPipeline(vk, depthRenderPass, layout, "shadow.vert.spv", "shadow.frag.spv",
-                                          kVertexStatic, false);
-    skinnedPipeline = createShadowPipeline(vk, depthRenderPass, layout, "skin.shadow.vert.spv",
-                                           "shadow.frag.spv", kVertexSkinned, false);
-    tintPipeline = createShadowPipeline(vk, tintRenderPass, layout, "shadow.vert.spv", "shadowtint.frag.spv",
-                                        kVertexStatic, true);
+    createShadowMaps(*this, gpu, sharedLayout,
+                     {kDepthSize, kLayers, kTintSize, kLayers, false, "shadow", "shadow tint",
+                      "shadow.vert.spv", "skin.shadow.vert.spv"});
 }
 
 void ShadowPass::record(VkCommandBuffer commands, const FrameBuilder& frame, const FrameUniforms& block,
@@ -220,7 +245,7 @@ void ShadowPass::record(VkCommandBuffer commands, const FrameBuilder& frame, con
     }
 }
 
-void ShadowPass::destroy() {
+void ShadowMaps::destroy() {
     if (!device)
         return;
     VkDevice vk = device->device;
@@ -239,31 +264,11 @@ void ShadowPass::destroy() {
 }
 
 void LampShadowPass::init(const VulkanDevice& gpu, VkPipelineLayout sharedLayout) {
-    device = &gpu;
-    layout = sharedLayout;
     cacheValid = false;
     cachedHash = 0;
-    VkDevice vk = gpu.device;
-    depthRenderPass = createSingleAttachmentPass(vk, {kDepthFormat, true, VK_ATTACHMENT_LOAD_OP_CLEAR, true},
-                                                 "vkCreateRenderPass(lamp shadow)");
-    tintRenderPass = createSingleAttachmentPass(vk, {kTintFormat, false, VK_ATTACHMENT_LOAD_OP_CLEAR, true},
-                                                "vkCreateRenderPass(lamp tint)");
-    depthImage = createLayers(gpu, kDepthSize, kDepthLayers, true);
-    tintImage = createLayers(gpu, kTintSize, kSlots, false);
-    createLayerTargets(gpu, depthImage, depthRenderPass, depthViews, depthFramebuffers,
-                       "vkCreateFramebuffer(lamp shadow)");
-    createLayerTargets(gpu, tintImage, tintRenderPass, tintViews, tintFramebuffers,
-                       "vkCreateFramebuffer(lamp tint)");
-    depthSampler = createSampler(vk, {VK_FILTER_LINEAR, VK_SAMPLER_ADDRESS_MODE_CLAMP_TO_BORDER, true},
-                                 "vkCreateSampler(lamp shadow)");
-    tintSampler = createSampler(vk, {VK_FILTER_LINEAR, VK_SAMPLER_ADDRESS_MODE_CLAMP_TO_BORDER, false},
-                                "vkCreateSampler(lamp tint)");
-    staticPipeline = createShadowPipeline(vk, depthRenderPass, layout, "lampshadow.vert.spv",
-                                          "shadow.frag.spv", kVertexStatic, false);
-    skinnedPipeline = createShadowPipeline(vk, depthRenderPass, layout, "skin.lampshadow.vert.spv",
-                                           "shadow.frag.spv", kVertexSkinned, false);
-    tintPipeline = createShadowPipeline(vk, tintRenderPass, layout, "lampshadow.vert.spv",
-                                        "shadowtint.frag.spv", kVertexStatic, true);
+    createShadowMaps(*this, gpu, sharedLayout,
+                     {kDepthSize, kDepthLayers, kTintSize, kSlots, true, "lamp shadow", "lamp tint",
+                      "lampshadow.vert.spv", "skin.lampshadow.vert.spv"});
 }
 
 void LampShadowPass::record(VkCommandBuffer commands, const FrameBuilder& frame, VkDescriptorSet frameSet) {
@@ -325,21 +330,7 @@ void LampShadowPass::recordTint(VkCommandBuffer commands, const FrameBuilder& fr
 
 void LampShadowPass::destroy() {
     cacheValid = false;
-    if (!device)
-        return;
-    VkDevice vk = device->device;
-    destroyHandle(vk, staticPipeline);
-    destroyHandle(vk, skinnedPipeline);
-    destroyHandle(vk, tintPipeline);
-    destroyLayerTargets(vk, depthViews, depthFramebuffers);
-    destroyLayerTargets(vk, tintViews, tintFramebuffers);
-    destroyImage(*device, depthImage);
-    destroyImage(*device, tintImage);
-    destroyHandle(vk, depthRenderPass);
-    destroyHandle(vk, tintRenderPass);
-    destroyHandle(vk, depthSampler);
-    destroyHandle(vk, tintSampler);
-    device = nullptr;
+    ShadowMaps::destroy();
 }
 
 } // namespace Renderer

@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 namespace Renderer {
 
@@ -24,8 +25,31 @@ using ShadowLayerHook = std::function<void(ShadowLayerKind kind, uint32_t layer)
 bool isDepthCaster(const DrawItem& item);
 bool isTintCaster(const DrawItem& item);
 
+// The depth and tint layers of one kind of shadow, with the targets, samplers and pipelines that
+// draw into and sample them. Later passes read the images through their 2D-array views.
+struct ShadowMaps {
+    void destroy();
+
+    const VulkanDevice* device = nullptr;
+    VkPipelineLayout layout = VK_NULL_HANDLE;
+    GpuImage depthImage;
+    GpuImage tintImage;
+    std::vector<VkImageView> depthViews; // one 2D view and framebuffer per layer
+    std::vector<VkImageView> tintViews;
+    std::vector<VkFramebuffer> depthFramebuffers;
+    std::vector<VkFramebuffer> tintFramebuffers;
+    VkRenderPass depthRenderPass = VK_NULL_HANDLE;
+    VkRenderPass tintRenderPass = VK_NULL_HANDLE;
+    VkSampler depthSampler = VK_NULL_HANDLE; // comparison
+    VkSampler tintSampler = VK_NULL_HANDLE;
+    VkPipeline staticPipeline = VK_NULL_HANDLE;
+    VkPipeline skinnedPipeline = VK_NULL_HANDLE;
+    VkPipeline tintPipeline = VK_NULL_HANDLE;
+    ShadowLayerHook layerHook; // optional
+};
+
 // The sun's depth maps, one layer per cascade, and their tint layers.
-class ShadowPass {
+class ShadowPass : public ShadowMaps {
 public:
     static constexpr uint32_t kLayers = 3;
     static constexpr uint32_t kDepthSize = 2048;
@@ -35,29 +59,11 @@ public:
     // Draws the first min(cascadeCount, 3) cascades of the block; the other layers are cleared.
     void record(VkCommandBuffer commands, const FrameBuilder& frame, const FrameUniforms& block,
                 VkDescriptorSet frameSet, uint32_t cascadeCount);
-    void destroy();
-
-    const VulkanDevice* device = nullptr;
-    VkPipelineLayout layout = VK_NULL_HANDLE;
-    GpuImage depthImage; // view: 2D array over the three layers, sampled by later passes
-    GpuImage tintImage;
-    std::array<VkImageView, kLayers> depthViews{};
-    std::array<VkImageView, kLayers> tintViews{};
-    std::array<VkFramebuffer, kLayers> depthFramebuffers{};
-    std::array<VkFramebuffer, kLayers> tintFramebuffers{};
-    VkRenderPass depthRenderPass = VK_NULL_HANDLE;
-    VkRenderPass tintRenderPass = VK_NULL_HANDLE;
-    VkSampler depthSampler = VK_NULL_HANDLE; // "shadow": comparison
-    VkSampler tintSampler = VK_NULL_HANDLE;  // "shadow tint"
-    VkPipeline staticPipeline = VK_NULL_HANDLE;
-    VkPipeline skinnedPipeline = VK_NULL_HANDLE;
-    VkPipeline tintPipeline = VK_NULL_HANDLE;
-    ShadowLayerHook layerHook; // optional
 };
 
 // Spot lamp shadows: slot s owns depth layer 2s (static casters, cached while the lamp shadow hash
 // stays the same), depth layer 2s + 1 (dynamic casters, every frame) and tint layer s.
-class LampShadowPass {
+class LampShadowPass : public ShadowMaps {
 public:
     static constexpr uint32_t kSlots = 16;
     static constexpr uint32_t kDepthLayers = 32;
@@ -72,24 +78,8 @@ public:
                     uint32_t slot, int32_t lightIndex);
     void destroy();
 
-    const VulkanDevice* device = nullptr;
-    VkPipelineLayout layout = VK_NULL_HANDLE;
-    GpuImage depthImage; // view: 2D array over the 32 layers
-    GpuImage tintImage;  // view: 2D array over the 16 layers
-    std::array<VkImageView, kDepthLayers> depthViews{};
-    std::array<VkImageView, kSlots> tintViews{};
-    std::array<VkFramebuffer, kDepthLayers> depthFramebuffers{};
-    std::array<VkFramebuffer, kSlots> tintFramebuffers{};
-    VkRenderPass depthRenderPass = VK_NULL_HANDLE;
-    VkRenderPass tintRenderPass = VK_NULL_HANDLE;
-    VkSampler depthSampler = VK_NULL_HANDLE; // "lamp shadow": comparison
-    VkSampler tintSampler = VK_NULL_HANDLE;  // "lamp tint"
-    VkPipeline staticPipeline = VK_NULL_HANDLE;
-    VkPipeline skinnedPipeline = VK_NULL_HANDLE;
-    VkPipeline tintPipeline = VK_NULL_HANDLE;
     bool cacheValid = false;
     uint64_t cachedHash = 0;
-    ShadowLayerHook layerHook; // optional
 };
 
 } // namespace Renderer
