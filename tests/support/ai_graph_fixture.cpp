@@ -1,0 +1,44 @@
+#include "tests/support/ai_graph_fixture.h"
+
+#include "tests/support/grf_writer.h"
+
+#include <string>
+
+namespace TestSupport {
+
+std::vector<uint8_t> gridGraphFile() {
+    std::vector<GrfNodeSpec> nodes;
+    for (int n = 0; n < 9; ++n) {
+        const int r = n / 3, c = n % 3;
+        GrfNodeSpec node;
+        node.name = "n" + std::to_string(n);
+        node.x = 5.0f * float(c);
+        node.y = 5.0f * float(r);
+        if (c < 2)
+            node.links.push_back({n + 1, n == 1 ? 0 : 1, {}});
+        if (r < 2)
+            node.links.push_back({n + 3, 1, {}});
+        if (c > 0)
+            node.links.push_back({n - 1, 1, {}});
+        if (r > 0)
+            node.links.push_back({n - 3, 1, {}});
+        nodes.push_back(node);
+    }
+    nodes[4].secondName = "Hall_Centre";
+    nodes[4].area = 1;
+    nodes[8].links.push_back({42, 1, {}});
+    nodes[8].links.push_back({-1, 1, {}});
+    GrfNodeSpec alone;
+    alone.name = "n9";
+    alone.x = 20.0f;
+    nodes.push_back(alone);
+    return writeGrf(nodes, {{"Patrol1", {0, 2, 8}}}, {"Yard", "Hall"});
+}
+
+std::vector<uint8_t> oneWayPairGraphFile() {
+    GrfNodeSpec first{"a", 0, 0, 0, 0, 1.0f, "", {}, {{1, 1, {}}}};
+    GrfNodeSpec second{"b", 0, 5, 0, 0, 1.0f, "", {}, {}};
+    return writeGrf({first, second}, {}, {});
+}
+
+} // namespace TestSupport
