@@ -59,11 +59,32 @@ void writeSampleReaderData(const fs::path& root, const char* levelName) {
     materials[3] = {"metal_plate"};
     writeFile(root / "levels/GLOBAL/DATA/mat.bin", writeMatBin(materials));
 
-    writeFile(root / "levels" / levelName / "mapAI.grf",
-              writeGrf({{"node0", 0, 0, 0, 0, 1.0f, "", {}, {{1, 1, {}}}},
-                        {"node1", 0, 5, 0, 0, 1.0f, "gate", {}, {{0, 1, {}}, {2, 0, {}}}},
-                        {"node2", 1, 5, 5, 0, 1.5f, "", {}, {{1, 1, {}}}}},
-                       {{"patrol", {0, 1, 2}}}, {"yard", "hall"}));
+    writeFile(root / "levels" / levelName / "mapAI.grf", writeSampleGraph());
+}
+
+std::vector<uint8_t> writeSampleGraph() {
+    // Node n = 5r + c at file (-8 + 4c, -8 + 4r, 0): rows 0-2 are the yard, rows 3-4 the hall.
+    std::vector<GrfNodeSpec> nodes;
+    for (int n = 0; n < 25; ++n) {
+        const int r = n / 5, c = n % 5;
+        GrfNodeSpec node;
+        node.name = "n" + std::to_string(n);
+        node.area = r <= 2 ? 0 : 1;
+        node.x = -8.0f + 4.0f * float(c);
+        node.y = -8.0f + 4.0f * float(r);
+        node.radius = 1.0f;
+        if (c < 4)
+            node.links.push_back({n + 1, 1, {}});
+        if (r < 4)
+            node.links.push_back({n + 5, 1, {}});
+        if (c > 0)
+            node.links.push_back({n - 1, 1, {}});
+        if (r > 0)
+            node.links.push_back({n - 5, 1, {}});
+        nodes.push_back(node);
+    }
+    nodes[10].secondName = "gate"; // 1.5 m inside the door at file (-9.5, 0, 0)
+    return writeGrf(nodes, {{"patrol1", {0, 4, 24, 20}}}, {"yard", "hall"});
 }
 
 } // namespace TestSupport
