@@ -19,6 +19,12 @@
 namespace {
 
 constexpr int kSide = 32;
+
+std::string numbered(const char* prefix, int n) {
+    std::string name = prefix;
+    name += std::to_string(n);
+    return name;
+}
 constexpr float kSpacing = 4.0f;
 
 Game::NodeGraph gridGraph() {
@@ -28,7 +34,8 @@ Game::NodeGraph gridGraph() {
         Game::NodeGraph::Node node;
         node.position = {kSpacing * float(c), 0.0f, -kSpacing * float(r)};
         node.radius = 1.0f;
-        node.name = "n" + std::to_string(n);
+        node.name = "n";
+        node.name += std::to_string(n);
         for (int neighbour : {c + 1 < kSide ? n + 1 : -1, r + 1 < kSide ? n + kSide : -1, c > 0 ? n - 1 : -1,
                               r > 0 ? n - kSide : -1})
             if (neighbour >= 0) {
@@ -196,19 +203,17 @@ Game::AiDirector director() {
     Game::AiDirector d;
     for (int g = 0; g < 40; ++g) {
         Game::AiGoalDefinition goal;
-        goal.name = "Goal_" + std::to_string(g);
+        goal.name = numbered("Goal_", g);
         goal.type = g % 10 == 0 ? Game::AiGoalType::HuntEnemy : Game::AiGoalType::GoToNode;
         goal.priority = (g * 7) % 5;
         d.defineGoal(goal);
     }
     for (int s = 0; s < 20; ++s) {
-        const std::string subpack = "Subpack_" + std::to_string(s);
+        const std::string subpack = numbered("Subpack_", s);
         for (int k = 0; k < 6; ++k)
-            d.addGoalToSubpack("Leader_" + std::to_string(s % 4), subpack,
-                               "goal_" + std::to_string((s * 2 + k * 7) % 40));
+            d.addGoalToSubpack(numbered("Leader_", s % 4), subpack, numbered("goal_", (s * 2 + k * 7) % 40));
         for (int m = 0; m < 3; ++m)
-            d.addHunterToSubpack("leader_" + std::to_string(s % 4), subpack,
-                                 "Hunter_" + std::to_string(s * 3 + m));
+            d.addHunterToSubpack(numbered("leader_", s % 4), subpack, numbered("Hunter_", s * 3 + m));
     }
     return d;
 }

@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <deque>
 #include <limits>
 
 namespace Game {
@@ -17,10 +16,6 @@ namespace {
 float distanceSquared(const Math::Vector3& a, const Math::Vector3& b) {
     const Math::Vector3 d = a - b;
     return Math::dot(d, d);
-}
-
-float distance(const Math::Vector3& a, const Math::Vector3& b) {
-    return std::sqrt(distanceSquared(a, b));
 }
 
 float horizontalDistance(const Math::Vector3& a, const Math::Vector3& b) {
@@ -144,15 +139,17 @@ std::vector<int32_t> NodeGraph::findPath(int32_t from, int32_t to, bool allowPar
     constexpr uint32_t kUnreached = std::numeric_limits<uint32_t>::max();
     std::vector<uint32_t> hops(nodes.size(), kUnreached);
     hops[size_t(from)] = 0;
-    std::deque<int32_t> queue{from};
+    // Every node enters the queue at most once, so a list with a read position serves as the FIFO.
+    std::vector<int32_t> queue;
+    queue.reserve(nodes.size());
+    queue.push_back(from);
     const Math::Vector3& goal = nodes[size_t(to)].position;
     int32_t closest = from;
-    float closestDistance = distance(nodes[size_t(from)].position, goal);
+    float closestDistance = distanceSquared(nodes[size_t(from)].position, goal); // squares keep the order
     bool found = false;
-    while (!queue.empty() && !found) {
-        const Node& node = nodes[size_t(queue.front())];
-        const uint32_t next = hops[size_t(queue.front())] + 1;
-        queue.pop_front();
+    for (size_t head = 0; head < queue.size() && !found; ++head) {
+        const Node& node = nodes[size_t(queue[head])];
+        const uint32_t next = hops[size_t(queue[head])] + 1;
         for (size_t i = 0; i < node.links.size(); ++i) {
             if (!node.linkOpen[i])
                 continue;
@@ -164,7 +161,7 @@ std::vector<int32_t> NodeGraph::findPath(int32_t from, int32_t to, bool allowPar
                 found = true;
                 break;
             }
-            const float d = distance(nodes[size_t(n)].position, goal);
+            const float d = distanceSquared(nodes[size_t(n)].position, goal);
             if (d < closestDistance) {
                 closest = n;
                 closestDistance = d;
@@ -235,6 +232,7 @@ std::vector<int32_t> NodeGraph::reachableWithin(int32_t start, float radius) con
     if (!validIndex(start))
         return {};
     const Math::Vector3& origin = nodes[size_t(start)].position;
+    const float limit = radius * radius;
     std::vector<char> marked(nodes.size(), 0);
     std::vector<int32_t> stack{start}, result;
     marked[size_t(start)] = 1;
@@ -245,8 +243,9 @@ std::vector<int32_t> NodeGraph::reachableWithin(int32_t start, float radius) con
         const Node& node = nodes[size_t(current)];
         for (size_t i = 0; i < node.links.size(); ++i) {
             const int32_t n = node.links[i];
-            if (!node.linkOpen[i] || marked[size_t(n)] ||
-                distance(nodes[size_t(n)].position, origin) > radius)
+            // "At most the radius" on squares; a negative or NaN radius keeps only the start.
+            if (!node.linkOpen[i] || marked[size_t(n)] || !(radius >= 0.0f) ||
+                distanceSquared(nodes[size_t(n)].position, origin) > limit)
                 continue;
             marked[size_t(n)] = 1;
             stack.push_back(n);
@@ -270,7 +269,7 @@ std::vector<std::pair<int32_t, int32_t>> NodeGraph::reachableNear(int32_t start,
             if (!node.linkOpen[i] || marked[size_t(n)])
                 continue;
             marked[size_t(n)] = 1;
-            if (distance(nodes[size_t(n)].position, point) < radius)
+            if (radius > 0.0f && distanceSquared(nodes[size_t(n)].position, point) < radius * radius)
                 result.emplace_back(n, depth + 1);
         }
     }

@@ -11,7 +11,8 @@ std::vector<uint8_t> gridGraphFile() {
     for (int n = 0; n < 9; ++n) {
         const int r = n / 3, c = n % 3;
         GrfNodeSpec node;
-        node.name = "n" + std::to_string(n);
+        node.name = "n";
+        node.name += std::to_string(n);
         node.x = 5.0f * float(c);
         node.y = 5.0f * float(r);
         if (c < 2)

@@ -68,7 +68,8 @@ std::vector<uint8_t> writeSampleGraph() {
     for (int n = 0; n < 25; ++n) {
         const int r = n / 5, c = n % 5;
         GrfNodeSpec node;
-        node.name = "n" + std::to_string(n);
+        node.name = "n";
+        node.name += std::to_string(n);
         node.area = r <= 2 ? 0 : 1;
         node.x = -8.0f + 4.0f * float(c);
         node.y = -8.0f + 4.0f * float(r);
