@@ -1,5 +1,6 @@
 #include "tests/support/sample_root_readers.h"
 
+#include "tests/support/ai_graph_fixture.h"
 #include "tests/support/grf_writer.h"
 #include "tests/support/gxt_writer.h"
 #include "tests/support/mat_bin_writer.h"
@@ -64,26 +65,9 @@ void writeSampleReaderData(const fs::path& root, const char* levelName) {
 
 std::vector<uint8_t> writeSampleGraph() {
     // Node n = 5r + c at file (-8 + 4c, -8 + 4r, 0): rows 0-2 are the yard, rows 3-4 the hall.
-    std::vector<GrfNodeSpec> nodes;
-    for (int n = 0; n < 25; ++n) {
-        const int r = n / 5, c = n % 5;
-        GrfNodeSpec node;
-        node.name = "n";
-        node.name += std::to_string(n);
-        node.area = r <= 2 ? 0 : 1;
-        node.x = -8.0f + 4.0f * float(c);
-        node.y = -8.0f + 4.0f * float(r);
-        node.radius = 1.0f;
-        if (c < 4)
-            node.links.push_back({n + 1, 1, {}});
-        if (r < 4)
-            node.links.push_back({n + 5, 1, {}});
-        if (c > 0)
-            node.links.push_back({n - 1, 1, {}});
-        if (r > 0)
-            node.links.push_back({n - 5, 1, {}});
-        nodes.push_back(node);
-    }
+    std::vector<GrfNodeSpec> nodes = gridNodes(5, 4.0f, -8.0f, -8.0f);
+    for (int n = 15; n < 25; ++n)
+        nodes[size_t(n)].area = 1;
     nodes[10].secondName = "gate"; // 1.5 m inside the door at file (-9.5, 0, 0)
     return writeGrf(nodes, {{"patrol1", {0, 4, 24, 20}}}, {"yard", "hall"});
 }

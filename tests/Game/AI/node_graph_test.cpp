@@ -140,10 +140,10 @@ TEST(NodeGraphFindPath, FewestHopsOverOpenLinks) {
     // Node 3 lists node 1 first, but 1 -> 3 is closed: the way back goes through node 2.
     using TestSupport::GrfNodeSpec;
     const NodeGraph door =
-        buildFrom(TestSupport::writeGrf({GrfNodeSpec{"a", 0, 0, 0, 0, 1, "", {}, {{1}, {2}}},
-                                         GrfNodeSpec{"b", 0, 5, 0, 0, 1, "", {}, {{3, 0, {}}, {0}}},
-                                         GrfNodeSpec{"c", 0, 0, 5, 0, 1, "", {}, {{3}, {0}}},
-                                         GrfNodeSpec{"d", 0, 5, 5, 0, 1, "", {}, {{1}, {2}}}},
+        buildFrom(TestSupport::writeGrf({GrfNodeSpec{"a", 0, 0, 0, 0, 1, "", {}, {{1, 1, {}}, {2, 1, {}}}},
+                                         GrfNodeSpec{"b", 0, 5, 0, 0, 1, "", {}, {{3, 0, {}}, {0, 1, {}}}},
+                                         GrfNodeSpec{"c", 0, 0, 5, 0, 1, "", {}, {{3, 1, {}}, {0, 1, {}}}},
+                                         GrfNodeSpec{"d", 0, 5, 5, 0, 1, "", {}, {{1, 1, {}}, {2, 1, {}}}}},
                                         {}, {}));
     EXPECT_EQ(door.findPath(0, 3, false), (Path{0, 2, 3}));
 }
