@@ -163,31 +163,54 @@ void BM_ReachableWithin35m_Reference(benchmark::State& state) {
 }
 BENCHMARK(BM_ReachableWithin35m_Reference)->Unit(benchmark::kMicrosecond);
 
+// Half the nodes dark; every seventh searched at time 0.
+struct SearchInput {
+    std::vector<float> light;
+    Game::NodeGraph::SearchTimes times;
+
+    SearchInput() {
+        const Game::NodeGraph& g = graph();
+        light.resize(g.nodes.size());
+        for (size_t i = 0; i < light.size(); ++i)
+            light[i] = i % 2 ? 0.05f : 0.5f;
+        for (int32_t n = 0; n < int32_t(g.nodes.size()); n += 7)
+            times[n] = 0.0f;
+    }
+};
+
 void BM_PickSearchNodes(benchmark::State& state) {
     const Game::NodeGraph& g = graph();
-    std::vector<float> light(g.nodes.size());
-    for (size_t i = 0; i < light.size(); ++i)
-        light[i] = i % 2 ? 0.05f : 0.5f; // half the nodes dark
-    Game::NodeGraph::SearchTimes times;
-    for (int32_t n = 0; n < int32_t(g.nodes.size()); n += 7)
-        times[n] = 0.0f;
+    const SearchInput input;
     std::mt19937 random(20822);
     const Game::NodeGraph::SearchTuning tuning;
     for (auto _ : state)
-        benchmark::DoNotOptimize(g.pickSearchNodes(kCentre, tuning, &light, &times, 30.0f, random));
+        benchmark::DoNotOptimize(
+            g.pickSearchNodes(kCentre, tuning, &input.light, &input.times, 30.0f, random));
 }
 BENCHMARK(BM_PickSearchNodes)->Unit(benchmark::kMicrosecond);
 
-// Reference: the brute-force radius pass, the dark filter, a standard shuffle and the cut.
+// Reference: a brute-force nearest node and radius pass, the dark and time filters, a standard
+// shuffle and the cut.
 void BM_PickSearchNodes_Reference(benchmark::State& state) {
     const Game::NodeGraph& g = graph();
-    const Math::Vector3 origin = g.nodes[size_t(centreNode())].position;
+    const SearchInput input;
     std::mt19937 random(20822);
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
     for (auto _ : state) {
+        size_t nearest = 0;
+        for (size_t i = 1; i < g.nodes.size(); ++i)
+            if (distanceSquared(g.nodes[i].position, kCentre) <
+                distanceSquared(g.nodes[nearest].position, kCentre))
+                nearest = i;
         std::vector<int32_t> kept;
-        for (int32_t n : nodesWithin(g, origin, 35.0f))
-            if (n % 2)
-                kept.push_back(n);
+        for (int32_t n : nodesWithin(g, g.nodes[nearest].position, 35.0f)) {
+            if (input.light[size_t(n)] > 0.08f)
+                continue;
+            const auto searched = input.times.find(n);
+            if (searched != input.times.end() && !(0.15f > unit(random)))
+                continue;
+            kept.push_back(n);
+        }
         std::shuffle(kept.begin(), kept.end(), random);
         kept.resize(size_t(std::ceil(float(kept.size()) * 0.85f)));
         benchmark::DoNotOptimize(kept);
