@@ -21,16 +21,10 @@ constexpr uint32_t kFrameLength = 2048;
 constexpr uint32_t kBlockFrames = kFrameLength - kFrameLength / 16; // per channel
 constexpr double kSeconds = 60.0;
 
+// One block per video frame at 44100 ÷ 1920 frames per second, for 60 s, written to a temporary
+// folder that goes with the program's end.
 struct Movie {
-    TestSupport::TempDir dir;
-    std::vector<uint8_t> bytes;
-    std::string path;
-};
-
-// One block per video frame at 44100 ÷ 1920 frames per second, for 60 s.
-const Movie& minuteOfStereo() {
-    static const Movie* movie = [] {
-        auto* m = new Movie;
+    Movie() {
         std::mt19937 random(60);
         TestSupport::BinkMovie bink;
         bink.rateNumerator = 44100;
@@ -47,11 +41,17 @@ const Movie& minuteOfStereo() {
             frame.video = std::vector<uint8_t>(8, 0);
             bink.frames.push_back(std::move(frame));
         }
-        m->bytes = TestSupport::writeBinkFile(bink);
-        m->path = m->dir.write("minute.bik", m->bytes);
-        return m;
-    }();
-    return *movie;
+        bytes = TestSupport::writeBinkFile(bink);
+        path = dir.write("minute.bik", bytes);
+    }
+    TestSupport::TempDir dir;
+    std::vector<uint8_t> bytes;
+    std::string path;
+};
+
+const Movie& minuteOfStereo() {
+    static const Movie movie;
+    return movie;
 }
 
 double g_fastSeconds = 0;
