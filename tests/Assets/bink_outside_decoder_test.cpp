@@ -19,13 +19,18 @@ namespace {
 struct Stream {
     uint16_t rate, flags;
     uint32_t n, bands, channels;
+    char revision;
+    bool secondTrack; // a mono track after the decoded one, which both decoders must skip
 };
 
 // A writer-made cut-scene: frames of 1 or 2 random audio blocks and a few bytes of video.
 std::vector<uint8_t> randomMovie(const Stream& s, int frames, uint32_t seed) {
     std::mt19937 random(seed);
     BinkMovie movie;
+    movie.revision = s.revision;
     movie.tracks = {BinkTrack{s.rate, s.flags, 0, 0}};
+    if (s.secondTrack)
+        movie.tracks.push_back(BinkTrack{22050, 0x1000, 1, 0});
     for (int f = 0; f < frames; ++f) {
         std::vector<std::vector<BinkAudioChannel>> blocks(1 + random() % 2);
         for (auto& block : blocks)
@@ -34,6 +39,8 @@ std::vector<uint8_t> randomMovie(const Stream& s, int frames, uint32_t seed) {
         BinkFrame frame;
         frame.keyFrame = f == 0;
         frame.audio = {writeBinkAudioPacket(blocks, s.n - s.n / 16)};
+        if (s.secondTrack)
+            frame.audio.push_back(writeBinkAudioPacket({{randomBinkAudioChannel(random, 1024, 23, 8)}}, 960));
         frame.video = std::vector<uint8_t>(8, 0);
         movie.frames.push_back(std::move(frame));
     }
@@ -66,13 +73,14 @@ TEST(BinkOutsideDecoder, AudioAgreesWithFfmpeg) {
     const std::string ffmpeg = findProgram("ffmpeg");
     if (ffmpeg.empty())
         GTEST_SKIP() << "ffmpeg not installed";
-    const Stream streams[] = {{22050, 0x1000, 1024, 23, 1}, {44100, 0x3000, 2048, 25, 2}};
+    const Stream streams[] = {{22050, 0x1000, 1024, 23, 1, 'k', false},
+                              {44100, 0x3000, 2048, 25, 2, 'i', true}};
     TempDir dir;
     for (const Stream& s : streams) {
         const std::vector<uint8_t> file = randomMovie(s, 4, s.rate);
         const std::string path = dir.write("movie" + std::to_string(s.rate) + ".bik", file);
-        const ProcessResult run =
-            runProcess(ffmpeg, {"-v", "error", "-f", "bink", "-i", path, "-map", "0:a", "-f", "f32le", "-"});
+        const ProcessResult run = runProcess(
+            ffmpeg, {"-v", "error", "-f", "bink", "-i", path, "-map", "0:a:0", "-f", "f32le", "-"});
         ASSERT_EQ(run.exitCode, 0) << run.err;
         std::vector<float> theirs(run.out.size() / 4);
         std::memcpy(theirs.data(), run.out.data(), theirs.size() * 4);
