@@ -20,8 +20,9 @@ int displayIndex(uint32_t display) {
 }
 
 DisplayMode fromNative(const SDL_DisplayMode& mode) {
-    return {static_cast<uint32_t>(mode.w), static_cast<uint32_t>(mode.h),
-            static_cast<float>(mode.refresh_rate)};
+    // Bytes, not bits: a 24-bit-deep screen's XRGB8888 modes count as 32 bits per pixel.
+    return {static_cast<uint32_t>(mode.w), static_cast<uint32_t>(mode.h), static_cast<float>(mode.refresh_rate),
+            8u * static_cast<uint32_t>(SDL_BYTESPERPIXEL(mode.format))};
 }
 
 } // namespace
@@ -59,6 +60,11 @@ std::vector<uint32_t> displayIds() {
 
 uint32_t primaryDisplay() {
     return SDL_GetNumVideoDisplays() > 0 ? 1 : 0;
+}
+
+std::string displayName(uint32_t display) {
+    const char* name = SDL_GetDisplayName(displayIndex(display));
+    return name ? name : "";
 }
 
 std::vector<DisplayMode> fullscreenModes(uint32_t display) {

@@ -30,11 +30,14 @@ void stopVideo();
 // The ids of the connected displays, in SDL's order; empty when the video subsystem is not running.
 std::vector<uint32_t> displayIds();
 uint32_t primaryDisplay();
+// The display's name; empty when SDL has none.
+std::string displayName(uint32_t display);
 
 struct DisplayMode {
     uint32_t width = 0;
     uint32_t height = 0;
     float refreshRate = 0.0f;
+    uint32_t bitsPerPixel = 0; // 8 x the bytes per pixel of the mode's pixel format
 };
 
 // The display's fullscreen modes, largest first.

@@ -21,7 +21,7 @@ TEST(PeWriter, ObjdumpReadsTheSectionsAndTheSpeechRoutine) {
                              ".rdata        00043000  00670000  00670000  00001400",
                              ".data         00001000  00710000  00710000  00044400",
                              ".idata        00001000  00739000  00739000  00045400",
-                             ".rsrc         00016000  007c2000  007c2000  00046400"})
+                             ".data2        00016000  007c2000  007c2000  00046400"})
         EXPECT_NE(headers.out.find(line), std::string::npos) << line << "\n" << headers.out;
 
     TestSupport::ProcessResult code =
