@@ -1,5 +1,7 @@
 #include "Engine/sdl_canvas.h"
 
+#include "Engine/sdl_video.h"
+
 #include <SDL.h>
 #include <SDL_ttf.h>
 
@@ -66,7 +68,7 @@ std::string findSansFont() {
 }
 
 Canvas* createCanvas(const std::string& title, const std::string& fontFile, int fontPixels) {
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+    if (!startScreenVideo())
         return nullptr;
     auto* canvas = new Canvas;
     canvas->title = title;
@@ -104,7 +106,7 @@ void destroyCanvas(Canvas* canvas) {
         SDL_DestroyRenderer(canvas->renderer);
     if (canvas->window)
         SDL_DestroyWindow(canvas->window);
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    stopScreenVideo();
     delete canvas;
 }
 

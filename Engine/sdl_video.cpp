@@ -63,6 +63,25 @@ bool startVideo() {
     return true;
 }
 
+bool startScreenVideo() {
+    if (const char* driver = preferredVideoDriver())
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, driver);
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+        return false;
+    // These drivers show nothing: a window there could never be seen or closed by the user.
+    const std::string driver = videoDriver();
+    if (driver == "offscreen" || driver == "dummy") {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        SDL_SetError("no display to show windows on (the \"%s\" video driver has none)", driver.c_str());
+        return false;
+    }
+    return true;
+}
+
+void stopScreenVideo() {
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
 std::string videoDriver() {
     const char* name = SDL_GetCurrentVideoDriver();
     return name ? name : "";

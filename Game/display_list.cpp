@@ -1,6 +1,5 @@
 #include "Game/launcher.h"
 
-#include "Engine/sdl_events.h"
 #include "Engine/sdl_video.h"
 
 #include <algorithm>
@@ -24,7 +23,7 @@ std::string adapterText(const std::string& adapterName, const std::string& displ
 
 std::vector<DisplayInfo> enumerateDisplays() {
     std::vector<DisplayInfo> displays;
-    if (!Engine::Sdl::initVideoSubsystem()) {
+    if (!Engine::Sdl::startScreenVideo()) {
         std::cerr << "launcher: SDL video: " << Engine::Sdl::lastError() << "\n";
         return displays;
     }
