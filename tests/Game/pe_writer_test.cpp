@@ -32,3 +32,21 @@ TEST(PeWriter, ObjdumpReadsTheSectionsAndTheSpeechRoutine) {
                              "4120a8:\tb8 27 00 00 00       \tmov    $0x27,%eax", "xor    %eax,%eax"})
         EXPECT_NE(code.out.find(line), std::string::npos) << line << "\n" << code.out;
 }
+
+TEST(PeWriter, ObjdumpReadsTheResourceDirectory) {
+    const std::string objdump = "/usr/bin/objdump";
+    if (!std::filesystem::exists(objdump))
+        GTEST_SKIP() << "objdump is not installed";
+    TestSupport::TempDir dir;
+    const std::string exe = dir.write("game.exe", TestSupport::writeSampleExe(TestSupport::sampleExe()));
+    TestSupport::ProcessResult dump = TestSupport::runProcess(objdump, {"-p", exe});
+    ASSERT_EQ(dump.exitCode, 0) << dump.err;
+    // The directory entry, then the tree: bitmaps (type 2) LOGO and MB_PICTURE, then type 3, each
+    // with one language leading to its data (the 8-bit banner: 40 + 4 * 4 + 92 * 30 bytes).
+    for (const char* line : {"Entry 2 003e0000 00000ca4 Resource Directory [.rsrc]",
+                             "Type Table: Char: 0, Time: 00000000, Ver: 4/0, Num Names: 0, IDs: 2",
+                             "Entry: ID: 0x000002, Value: 0x80000020", "]: LOGO, Value: 0x80000058",
+                             "]: MB_PICTURE, Value: 0x80000070", "Entry: ID: 0x000409, Value: 0x0000b0",
+                             "Leaf: Addr: 0x3e01a0, Size: 0x000b00, Codepage: 0", "]: ICON1, Value: 0x80000088"})
+        EXPECT_NE(dump.out.find(line), std::string::npos) << line << "\n" << dump.out;
+}
