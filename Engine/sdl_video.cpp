@@ -21,7 +21,8 @@ int displayIndex(uint32_t display) {
 
 DisplayMode fromNative(const SDL_DisplayMode& mode) {
     // Bytes, not bits: a 24-bit-deep screen's XRGB8888 modes count as 32 bits per pixel.
-    return {static_cast<uint32_t>(mode.w), static_cast<uint32_t>(mode.h), static_cast<float>(mode.refresh_rate),
+    return {static_cast<uint32_t>(mode.w), static_cast<uint32_t>(mode.h),
+            static_cast<float>(mode.refresh_rate),
             8u * static_cast<uint32_t>(SDL_BYTESPERPIXEL(mode.format))};
 }
 

@@ -54,7 +54,8 @@ public:
     bool waitForWindow() {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         while (std::chrono::steady_clock::now() < deadline && !exited()) {
-            if (TestSupport::runProcess(kXdotool, {"search", "--onlyvisible", "--name", "^Tavomire$"}).exitCode == 0) {
+            if (TestSupport::runProcess(kXdotool, {"search", "--onlyvisible", "--name", "^Tavomire$"})
+                    .exitCode == 0) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(500)); // first paint
                 return true;
             }
@@ -64,7 +65,8 @@ public:
     }
     // A key pressed on the focused launcher window.
     void press(const std::string& key) {
-        TestSupport::runProcess(kXdotool, {"search", "--name", "^Tavomire$", "windowfocus", "--sync", "key", key});
+        TestSupport::runProcess(kXdotool,
+                                {"search", "--name", "^Tavomire$", "windowfocus", "--sync", "key", key});
     }
     // The exit code, or -1 when the engine does not end in time.
     int wait() {
@@ -105,7 +107,8 @@ protected:
 };
 
 // The share of a rectangle (given in dialog units, scaled to the captured dialog) that is text-dark.
-uint32_t darkPixels(const TestSupport::ScreenCapture& capture, const ColourBox& dialog, int x, int y, int w, int h) {
+uint32_t darkPixels(const TestSupport::ScreenCapture& capture, const ColourBox& dialog, int x, int y, int w,
+                    int h) {
     const double sx = dialog.width() / 272.0, sy = dialog.height() / 195.0;
     uint32_t count = 0;
     for (uint32_t py = dialog.y0 + uint32_t(y * sy); py < dialog.y0 + uint32_t((y + h) * sy); ++py)
@@ -144,10 +147,10 @@ TEST_F(LauncherWindow, ShowsTheBannerAndTextsAndEnterPlays) {
     EXPECT_NEAR(magenta.x0, dialog.x0 + dialog.width() * 10.0 / 272 + 1, 2.0);
     EXPECT_NEAR(magenta.y0, dialog.y0 + dialog.height() * 9.0 / 195 + 1, 2.0);
     // Texts: "Play", "Quit", the group box's title and the two labels.
-    for (auto [what, x, y, w, h] : {std::tuple("Play", 224, 12, 34, 16), std::tuple("Quit", 224, 42, 34, 16),
-                                    std::tuple("Video Settings", 12, 99, 60, 8),
-                                    std::tuple("Display Adapter:", 17, 122, 55, 10),
-                                    std::tuple("Screen Mode:", 17, 155, 55, 10)})
+    for (auto [what, x, y, w, h] :
+         {std::tuple("Play", 224, 12, 34, 16), std::tuple("Quit", 224, 42, 34, 16),
+          std::tuple("Video Settings", 12, 99, 60, 8), std::tuple("Display Adapter:", 17, 122, 55, 10),
+          std::tuple("Screen Mode:", 17, 155, 55, 10)})
         EXPECT_GT(darkPixels(capture, dialog, x, y, w, h), 15u) << what;
 
     engine.press("Return");
