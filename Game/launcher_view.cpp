@@ -134,6 +134,8 @@ void DialogView::handle(const Engine::Event& event) {
 }
 
 void DialogView::keyDown(const Engine::Event::Key& key) {
+    if (m_dialog.items.empty())
+        return;
     namespace Keycode = Engine::Keycode;
     const bool enter = key.key == Keycode::Return || key.key == Keycode::KeypadEnter;
     if (m_open >= 0) {
