@@ -27,13 +27,34 @@ constexpr WeaponRow kWeapons[] = {
     {"coltcommando", "Commando", "COLT", "COLT", "METAL", 1},
 };
 
-// The shot record that the weapon's "SHOT_TYPE_1" line names, or null.
-const TuningRecord* shotRecord(const TuningRecord& weapon, const Assets::RecordFile* shots,
-                               const std::string& key) {
-    if (!shots)
-        return nullptr;
-    std::optional<std::string> name = weapon.stringField(key, 1);
-    return name ? shots->findRecord(*name) : nullptr;
+// The shot file's records by lower-case name, the first of each name as RecordFile::findRecord gives
+// it, so that a thousand weapons do not each walk the whole shot file.
+class ShotIndex {
+public:
+    explicit ShotIndex(const Assets::RecordFile* shots) {
+        if (shots)
+            for (const TuningRecord& record : shots->records)
+                byName.emplace(lowerCase(record.name), &record);
+    }
+    // The shot record that the weapon's `key` line names, or null.
+    const TuningRecord* find(const TuningRecord& weapon, const std::string& key) const {
+        const std::optional<std::string> name = weapon.stringField(key, 1);
+        if (!name)
+            return nullptr;
+        const auto found = byName.find(lowerCase(*name));
+        return found != byName.end() ? found->second : nullptr;
+    }
+
+private:
+    std::unordered_map<std::string, const TuningRecord*> byName;
+};
+
+void readAttackShot(const TuningRecord* shot, MeleeAttack& attack) {
+    if (!shot)
+        return;
+    readFloat(*shot, "DAMAGE", attack.damage);
+    readFloat(*shot, "PLAYER_DAMAGE", attack.playerDamage);
+    readFloat(*shot, "SIZE", attack.size);
 }
 
 // Clip prefix of a melee class: "Fist", "Blade", "Beater2" or "Beater".
@@ -50,28 +71,24 @@ std::string meleeClipPrefix(const TuningRecord& weapon) {
     return "Fist";
 }
 
-KickType readKick(const TuningRecord& weapon, const Assets::RecordFile* shots) {
+KickType readKick(const TuningRecord& weapon, const ShotIndex& shots) {
     KickType kick;
     readFloatPair(weapon, "COMBAT_DELAYS", kick.kickDelay, kick.stompDelay);
-    if (const TuningRecord* shot = shotRecord(weapon, shots, "SHOT_TYPE_1")) {
-        readFloat(*shot, "DAMAGE", kick.attack.damage);
-        readFloat(*shot, "PLAYER_DAMAGE", kick.attack.playerDamage);
-        readFloat(*shot, "SIZE", kick.attack.size);
-    }
+    readAttackShot(shots.find(weapon, "SHOT_TYPE_1"), kick.attack);
     kick.attack.delay = kick.kickDelay;
     return kick;
 }
 
-ThrowDamage readThrowing(const TuningRecord& weapon, const Assets::RecordFile* shots) {
+ThrowDamage readThrowing(const TuningRecord& weapon, const ShotIndex& shots) {
     ThrowDamage throwing;
-    if (const TuningRecord* shot = shotRecord(weapon, shots, "SHOT_TYPE_1")) {
+    if (const TuningRecord* shot = shots.find(weapon, "SHOT_TYPE_1")) {
         readFloat(*shot, "DAMAGE", throwing.damage);
         readFloat(*shot, "PLAYER_DAMAGE", throwing.playerDamage);
     }
     return throwing;
 }
 
-Firearm readFirearm(const TuningRecord& weapon, const Assets::RecordFile* shots, const std::string& key) {
+Firearm readFirearm(const TuningRecord& weapon, const ShotIndex& shots, const std::string& key) {
     Firearm gun;
     gun.clipPrefix.clear();
     gun.familyCode.clear();
@@ -96,7 +113,7 @@ Firearm readFirearm(const TuningRecord& weapon, const Assets::RecordFile* shots,
     readFloat(weapon, "TORSO_DAMAGE_MULTIPLIER", gun.torsoDamageMultiplier);
     readFloat(weapon, "ARM_DAMAGE_MULTIPLIER", gun.armDamageMultiplier);
     readFloat(weapon, "LEG_DAMAGE_MULTIPLIER", gun.legDamageMultiplier);
-    if (const TuningRecord* shot = shotRecord(weapon, shots, "SHOT_TYPE_1")) {
+    if (const TuningRecord* shot = shots.find(weapon, "SHOT_TYPE_1")) {
         readFloat(*shot, "DAMAGE", gun.damage);
         readFloat(*shot, "PLAYER_DAMAGE", gun.playerDamage);
         readFloat(*shot, "SIZE", gun.size);
@@ -119,9 +136,9 @@ Firearm readFirearm(const TuningRecord& weapon, const Assets::RecordFile* shots,
     return gun;
 }
 
-ExploderType readExploder(const TuningRecord& weapon, const Assets::RecordFile* shots) {
+ExploderType readExploder(const TuningRecord& weapon, const ShotIndex& shots) {
     ExploderType exploder;
-    if (const TuningRecord* shot = shotRecord(weapon, shots, "SHOT_TYPE_1")) {
+    if (const TuningRecord* shot = shots.find(weapon, "SHOT_TYPE_1")) {
         readFloat(*shot, "SIZE", exploder.size);
         readFloat(*shot, "DAMAGE", exploder.damage);
         readFloat(*shot, "PLAYER_DAMAGE", exploder.playerDamage);
@@ -130,7 +147,7 @@ ExploderType readExploder(const TuningRecord& weapon, const Assets::RecordFile* 
     return exploder;
 }
 
-MeleeWeapon readMelee(const TuningRecord& weapon, const Assets::RecordFile* shots) {
+MeleeWeapon readMelee(const TuningRecord& weapon, const ShotIndex& shots) {
     MeleeWeapon melee;
     readFloatPair(weapon, "COMBAT_DELAYS", melee.quick.delay, melee.hard.delay);
     readFloatPair(weapon, "CHAIN_POINTS", melee.quick.chainPoint, melee.hard.chainPoint);
@@ -148,8 +165,8 @@ MeleeWeapon readMelee(const TuningRecord& weapon, const Assets::RecordFile* shot
     }
     readFloat(weapon, "GRAPPLE_FIRE_WINDOW_STARTS", melee.grappleFireWindowStart);
     readFloat(weapon, "GRAPPLE_FIRE_WINDOW_LENGTHS", melee.grappleFireWindowLength);
-    TypeData::readShotType(weapon, shots, "SHOT_TYPE_1", melee.quick);
-    TypeData::readShotType(weapon, shots, "SHOT_TYPE_2", melee.hard);
+    readAttackShot(shots.find(weapon, "SHOT_TYPE_1"), melee.quick);
+    readAttackShot(shots.find(weapon, "SHOT_TYPE_2"), melee.hard);
     return melee;
 }
 
@@ -157,14 +174,12 @@ MeleeWeapon readMelee(const TuningRecord& weapon, const Assets::RecordFile* shot
 
 void TypeData::readShotType(const TuningRecord& weapon, const Assets::RecordFile* shots,
                             const std::string& key, MeleeAttack& attack) {
-    if (const TuningRecord* shot = shotRecord(weapon, shots, key)) {
-        readFloat(*shot, "DAMAGE", attack.damage);
-        readFloat(*shot, "PLAYER_DAMAGE", attack.playerDamage);
-        readFloat(*shot, "SIZE", attack.size);
-    }
+    const std::optional<std::string> name = weapon.stringField(key, 1);
+    readAttackShot(shots && name ? shots->findRecord(*name) : nullptr, attack);
 }
 
-void TypeData::readWeapons(const Assets::RecordFile& weapons, const Assets::RecordFile* shots) {
+void TypeData::readWeapons(const Assets::RecordFile& weapons, const Assets::RecordFile* shotFile) {
+    const ShotIndex shots(shotFile);
     for (const TuningRecord& weapon : weapons.records) {
         const std::optional<std::string> weaponClass = weapon.stringField("CLASS", 1);
         if (!weaponClass)

@@ -185,3 +185,26 @@ TEST(TypeDataWeapons, LaterRecordOfTheSameNameWins) {
     EXPECT_EQ(data.firearms.size(), 1u);
     EXPECT_EQ(data.firearms.at("uzi").clipAmmo, 40);
 }
+
+TEST(TypeDataWeapons, ReadShotType) {
+    const Assets::RecordFile shots = Assets::RecordFile::parse("RECORD Heavy\nDAMAGE 40\nSIZE 3f\nEND\n");
+    const Assets::RecordFile weapons =
+        Assets::RecordFile::parse("RECORD w\nSHOT_TYPE_1 heavy\nSHOT_TYPE_2\nSHOT_TYPE_3 light\nEND\n");
+    const auto& weapon = weapons.records[0];
+    struct Case {
+        const char* key;
+        const Assets::RecordFile* shots;
+        float damage, playerDamage, size;
+    } cases[] = {
+        {"SHOT_TYPE_1", &shots, 40, 2, 3},   {"SHOT_TYPE_1", nullptr, 1, 2, 3.5f},
+        {"SHOT_TYPE_2", &shots, 1, 2, 3.5f}, {"SHOT_TYPE_3", &shots, 1, 2, 3.5f},
+        {"SHOT_TYPE_4", &shots, 1, 2, 3.5f},
+    };
+    for (const Case& c : cases) {
+        Game::MeleeAttack attack{0, 1, 2, 3.5f, 0, 0, 0};
+        TypeData::readShotType(weapon, c.shots, c.key, attack);
+        EXPECT_EQ(attack.damage, c.damage) << c.key;
+        EXPECT_EQ(attack.playerDamage, c.playerDamage) << c.key;
+        EXPECT_EQ(attack.size, c.size) << c.key;
+    }
+}
