@@ -120,15 +120,11 @@ void TypeData::readEntityTypes(const Assets::RecordFile& file) {
         if (std::optional<std::string> head = record.stringField("HEAD", 1))
             if (auto found = models.find(lowerCase(*head)); found != models.end())
                 hunter.headModel = found->second;
-        if (!hunter.model.empty()) {
-            // A model without skins of its own shares the hunter record's skins collected so far.
-            const std::string modelKey = lowerCase(hunter.model);
-            const auto own = skinTextures.find(key);
-            if (!skinTextures.contains(modelKey) && own != skinTextures.end()) {
-                std::vector<std::string> copy = own->second;
-                skinTextures[modelKey] = std::move(copy);
-            }
-        }
+        // A model without skins of its own shares the hunter record's. Only this record's own lines
+        // are copied, not everything collected under a name that several records repeat: copying the
+        // growing list once per record would make memory grow with the square of the file's size.
+        if (!hunter.model.empty() && !skins.empty())
+            skinTextures.try_emplace(lowerCase(hunter.model), skins);
         readFloat(record, "HIT_POINTS", hunter.hitPoints);
         readFloat(record, "SWING_PAUSE", hunter.swingPause);
         readFloat(record, "RUN_TIME", hunter.runTime);

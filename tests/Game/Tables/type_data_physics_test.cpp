@@ -150,3 +150,19 @@ TEST(TypeDataPhysics, HunterModelsHeadsAndSkins) {
     EXPECT_FALSE(data.skinTextures.contains("body_c"));
     EXPECT_FALSE(data.hunterType("hunter_c").hardHead);
 }
+
+// Records repeating one name collect their skins under it, but a model shares only the skins of the
+// hunter record that names it: one copy per record, never the whole growing list.
+TEST(TypeDataPhysics, RepeatedHunterNamesShareOnlyTheirOwnSkins) {
+    std::vector<TestSupport::RecordSpec> records;
+    for (int i = 0; i < 3; ++i)
+        records.push_back({"Thug",
+                           {{"CLASS", "EC_HUNTER"},
+                            {"MODEL", "body" + std::to_string(i)},
+                            {"SKIN_TEX", "skin" + std::to_string(i)}}});
+    const TypeData data = load({{kEntityTypes, records}});
+    EXPECT_EQ(data.skinTextures.at("thug"), (std::vector<std::string>{"skin0", "skin1", "skin2"}));
+    EXPECT_EQ(data.skinTextures.at("body2"), (std::vector<std::string>{"skin2"}));
+    EXPECT_EQ(data.hunterType("thug").model, "body2");
+    EXPECT_EQ(data.hunterType("thug").skins, (std::vector<std::string>{"skin2"}));
+}
