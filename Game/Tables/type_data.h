@@ -289,7 +289,9 @@ public:
     const KickType& findKickType(const std::string& name) const;       // "kick_fists", then the default
     const Firearm* findFirearm(const std::string& name) const;         // null when unknown or unusable
     const ThrowDamage* findThrowDamage(const std::string& name) const;
-    AiSound findAiSound(const std::string& name) const; // volume -1 when unknown
+    // The noise's entry; volume and lure -1 when unknown or off the scale, so callers test for -1 before
+    // indexing volumeDistances.
+    AiSound findAiSound(const std::string& name) const;
     HunterType hunterType(const std::string& name) const;
 
     static std::string aimClipName(const Firearm& firearm, bool zoomed);
