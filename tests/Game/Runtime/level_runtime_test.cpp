@@ -25,7 +25,7 @@ TEST(LevelRuntime, LoadsTheTypeDataFromTheTuningPack) {
     const std::string log =
         loadCapturingLog(runtime, {level, root.str() + "levels/" + level + "/", pack, root.str()});
     EXPECT_EQ(log,
-              "runtime: 5 tuning files, 7 sounds, 1 hunter records; vision 25 m, fists 8/6.5 at 0.35 s\n");
+              "runtime: 5 tuning files, 7 sounds, 2 hunter records; vision 25 m, fists 8/6.5 at 0.35 s\n");
     EXPECT_TRUE(runtime.typeData.loaded);
     EXPECT_EQ(runtime.setup.levelName, level);
 
@@ -36,6 +36,10 @@ TEST(LevelRuntime, LoadsTheTypeDataFromTheTuningPack) {
     EXPECT_FALSE(crate.type.turnedOn || crate.type.immovable);
     EXPECT_EQ(crate.material, Game::materialIndex("MATERIAL_WOOD"));
     EXPECT_EQ(runtime.typeData.hunterType("hunter").voice, "POLICE_SMALL");
+    const Game::HunterType placed = runtime.typeData.hunterType("hunter_test"); // hunter01 of entity.inst
+    EXPECT_EQ(placed.hitPoints, 100);
+    EXPECT_EQ(placed.koTime, 3);
+    EXPECT_EQ(placed.voice, "POLICE_MEDIUM");
     ASSERT_NE(runtime.typeData.findFirearm("glock"), nullptr);
     EXPECT_EQ(runtime.typeData.findFirearm("glock")->flashFx, "gun_flash");
     EXPECT_EQ(runtime.typeData.staminaTotalSprintTime, 15);
