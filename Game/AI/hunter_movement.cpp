@@ -197,12 +197,7 @@ bool Hunter::followRoute(float speed_, float dt) {
         routeProgress += dt;
         if (routeProgress < kStuckSeconds)
             return false;
-        advanceRoutePoint();
-        if (size_t(routeIndex) >= route.size()) {
-            stopHorizontally();
-            return true;
-        }
-        return false;
+        advanceRoutePoint(); // given up: on to the next point, which gets a fresh 1.5 s
     }
 }
 

@@ -143,8 +143,10 @@ TEST(HunterRoute, PointBehindAWallIsSkippedAfterStalling) {
     EXPECT_GT(hunter->position.z, -2.0f - 0.01f); // held by the wall
     ASSERT_GT(skippedAt, 0);
     EXPECT_NEAR(float(skippedAt - lastProgress) * HunterHarness::kDt, 1.5f, 1.5f * HunterHarness::kDt);
+    // In the same frame the hunter sets off toward the next point with a fresh count.
     EXPECT_EQ(hunter->routeProgress, 0.0f);
-    EXPECT_EQ(hunter->routeBestDistance, 1e9f);
+    EXPECT_LT(hunter->routeBestDistance, 6.0f);
+    EXPECT_GT(hunter->speed, 0.0f);
 }
 
 TEST(HunterRoute, UnreachableGoalIsLoggedAtEveryPlanWithTheAiLog) {
