@@ -85,6 +85,36 @@ void BM_ClearOnlyFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_ClearOnlyFrame)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
 
+// Start-up costs: the window and device alone, and the whole renderer up to its first presented
+// frame (its shadow maps, pipelines and targets included).
+void BM_OpenWindowAndDevice(benchmark::State& state) {
+    for (auto _ : state) {
+        Renderer::VulkanDevice gpu;
+        if (!gpu.open(windowConfig())) {
+            state.SkipWithError("no Vulkan window");
+            return;
+        }
+        gpu.waitIdle();
+        gpu.close();
+    }
+}
+BENCHMARK(BM_OpenWindowAndDevice)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+
+void BM_RendererToFirstFrame(benchmark::State& state) {
+    for (auto _ : state) {
+        Renderer::VulkanRenderer renderer;
+        if (!renderer.init(windowConfig())) {
+            state.SkipWithError("no Vulkan window");
+            return;
+        }
+        renderer.beginFrame();
+        renderer.render(renderer.scene(), {});
+        renderer.endFrame();
+        renderer.shutdown();
+    }
+}
+BENCHMARK(BM_RendererToFirstFrame)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+
 // The whole frame sequence with the automated runs' picture: a coloured quad, a translucent quad and
 // a line of text over the lit image.
 void BM_TestPictureFrame(benchmark::State& state) {
@@ -147,5 +177,7 @@ BENCHMARK(BM_TestPictureFrame)->Unit(benchmark::kMillisecond)->MinTime(3.0)->Use
 } // namespace
 
 int main(int argc, char** argv) {
-    return Bench::runSideBySide(argc, argv, {{"BM_TestPictureFrame", "BM_ClearOnlyFrame"}});
+    return Bench::runSideBySide(argc, argv,
+                                {{"BM_TestPictureFrame", "BM_ClearOnlyFrame"},
+                                 {"BM_RendererToFirstFrame", "BM_OpenWindowAndDevice"}});
 }
