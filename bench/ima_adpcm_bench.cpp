@@ -99,12 +99,12 @@ void runReference(benchmark::State& state, const std::string& program,
 }
 
 void BM_Ffmpeg(benchmark::State& state) {
-    runReference(state, "/usr/bin/ffmpeg",
+    runReference(state, TestSupport::findProgram("ffmpeg"),
                  {"-v", "error", "-nostdin", "-i", files().wav, "-f", "s16le", "-y", "/dev/null"});
 }
 
 void BM_Sox(benchmark::State& state) {
-    runReference(state, "/usr/bin/sox",
+    runReference(state, TestSupport::findProgram("sox"),
                  {"-V1", files().wav, "-t", "raw", "-e", "signed-integer", "-b", "16", "/dev/null"});
 }
 

@@ -111,7 +111,8 @@ end
 print(string.format("%.9f", total / 10))
 )"));
     for (auto _ : state) {
-        const TestSupport::ProcessResult run = TestSupport::runProcess("/usr/bin/lua5.4", {driver, program});
+        const TestSupport::ProcessResult run =
+            TestSupport::runProcess(TestSupport::findProgram("lua5.4"), {driver, program});
         if (run.exitCode != 0) {
             state.SkipWithError(("lua5.4 is missing or failed: " + run.err).c_str());
             return;
