@@ -55,6 +55,30 @@ std::unique_ptr<Renderer::Mesh> makeBox(Vector3 centre, Vector3 half) {
     return mesh;
 }
 
+// A white spot lamp that casts shadows.
+std::unique_ptr<Renderer::Light> makeShadowedSpot(Vector3 position, Vector3 direction, float innerAngle,
+                                                  float outerAngle, float intensity, float range) {
+    auto lamp = std::make_unique<Renderer::Light>();
+    lamp->lightType = Renderer::Light::kSpot;
+    lamp->position = position;
+    lamp->direction = direction;
+    lamp->innerAngle = innerAngle;
+    lamp->outerAngle = outerAngle;
+    lamp->colour = {1, 1, 1, 1};
+    lamp->intensity = intensity;
+    lamp->range = range;
+    lamp->castsShadow = true;
+    return lamp;
+}
+
+// A camera 10 m above the origin looking straight down.
+Renderer::Camera* addTopDownCamera(Renderer::Scene& scene, uint32_t width, uint32_t height) {
+    auto camera = std::make_unique<Renderer::Camera>();
+    camera->setPerspective(float(width) / float(height), 60.0f, 0.1f, 100.0f);
+    camera->setPose({0, 10, 0.01f}, 0.0f, -1.5707f, 0.0f);
+    return static_cast<Renderer::Camera*>(scene.add(std::move(camera)));
+}
+
 Renderer::GpuMatrix toGpu(const Math::Matrix4& matrix) {
     return matrix.transposed().m;
 }
@@ -267,21 +291,10 @@ TEST_F(DeferredPassesTest, FloorTwoBoxesSunAndLampShadows) {
     scene.add(makeBox({0, -0.05f, 0}, {10, 0.05f, 10})); // floor, top at y = 0
     scene.add(makeBox({-2, 0.5f, 0}, {0.5f, 0.5f, 0.5f}));
     scene.add(makeBox({2, 0.5f, 0}, {0.5f, 0.5f, 0.5f}));
-    auto lamp = std::make_unique<Renderer::Light>();
-    lamp->lightType = Renderer::Light::kSpot;
-    lamp->position = {-7, 3, -7}; // lights a far corner only
-    lamp->direction = {0, -1, 0};
-    lamp->innerAngle = 0.3f;
-    lamp->outerAngle = 0.5f;
-    lamp->colour = {1, 1, 1, 1};
-    lamp->intensity = 1.0f;
-    lamp->range = 4.0f;
-    lamp->castsShadow = true;
-    auto* shadowedLamp = static_cast<Renderer::Light*>(scene.add(std::move(lamp)));
-    auto camera = std::make_unique<Renderer::Camera>();
-    camera->setPerspective(float(gpu.width) / float(gpu.height), 60.0f, 0.1f, 100.0f);
-    camera->setPose({0, 10, 0.01f}, 0.0f, -1.5707f, 0.0f); // looking straight down
-    auto* eye = static_cast<Renderer::Camera*>(scene.add(std::move(camera)));
+    // Lights a far corner only.
+    auto* shadowedLamp = static_cast<Renderer::Light*>(
+        scene.add(makeShadowedSpot({-7, 3, -7}, {0, -1, 0}, 0.3f, 0.5f, 1.0f, 4.0f)));
+    Renderer::Camera* eye = addTopDownCamera(scene, gpu.width, gpu.height);
 
     using Layers = std::map<std::pair<ShadowLayerKind, uint32_t>, uint32_t>;
     Layers sunLayers;
@@ -334,27 +347,15 @@ TEST_F(DeferredPassesTest, ShadowLayersOnlyForWhatTheFrameUses) {
         vertex.colour = {0.1f, 0.1f, 0.1f, 1.0f}; // dim baked light, so the lamp shows
     scene.add(std::move(floor));
     scene.add(makeBox({0, 2.0f, 0}, {0.3f, 0.3f, 0.3f})); // floats between the lamp and the floor
-    auto camera = std::make_unique<Renderer::Camera>();
-    camera->setPerspective(float(gpu.width) / float(gpu.height), 60.0f, 0.1f, 100.0f);
-    camera->setPose({0, 10, 0.01f}, 0.0f, -1.5707f, 0.0f); // looking straight down
-    auto* eye = static_cast<Renderer::Camera*>(scene.add(std::move(camera)));
+    Renderer::Camera* eye = addTopDownCamera(scene, gpu.width, gpu.height);
 
     runFrame(scene, false);
     EXPECT_TRUE(layersRecorded.empty());
     runFrame(scene, false);
     EXPECT_TRUE(layersRecorded.empty());
 
-    auto lamp = std::make_unique<Renderer::Light>();
-    lamp->lightType = Renderer::Light::kSpot;
-    lamp->position = {0, 4, 0};
-    lamp->direction = Math::normalize(Vector3{0.0f, -1.0f, 0.05f});
-    lamp->innerAngle = 0.5f;
-    lamp->outerAngle = 0.6f;
-    lamp->colour = {1, 1, 1, 1};
-    lamp->intensity = 4.0f;
-    lamp->range = 8.0f;
-    lamp->castsShadow = true;
-    scene.add(std::move(lamp));
+    scene.add(
+        makeShadowedSpot({0, 4, 0}, Math::normalize(Vector3{0.0f, -1.0f, 0.05f}), 0.5f, 0.6f, 4.0f, 8.0f));
     using Layers = std::map<std::pair<ShadowLayerKind, uint32_t>, uint32_t>;
     runFrame(scene, false);
     EXPECT_EQ(layersRecorded, (Layers{{{ShadowLayerKind::LampDepth, 0}, 1},
