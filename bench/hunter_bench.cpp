@@ -5,14 +5,13 @@
 
 #include "Assets/node_graph.h"
 #include "Game/AI/hunter.h"
+#include "bench/side_by_side.h"
 #include "tests/support/hunter_harness.h"
 #include "tests/support/sample_root_readers.h"
 
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <cstdio>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -49,7 +48,9 @@ struct Scene {
                            {{3.0f, 0.0f, 1.0f}, {5.0f, 3.0f, 3.0f}},
                            {{-1.0f, 0.0f, -7.0f}, {1.0f, 3.0f, -5.0f}}};
         for (int i = 0; i < kHunters; ++i) {
-            hunters.push_back(harness.makeHunter("h" + std::to_string(i), randomNode(), 0.0f));
+            std::string name = "h";
+            name += std::to_string(i); // appending keeps g++ 12 from a false -Wrestrict warning
+            hunters.push_back(harness.makeHunter(name, randomNode(), 0.0f));
             goals.push_back(randomNode());
         }
     }
@@ -106,29 +107,8 @@ void BM_HunterFrame_Reference(benchmark::State& state) {
 }
 BENCHMARK(BM_HunterFrame_Reference)->Unit(benchmark::kMicrosecond);
 
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs)
-            if (!run.error_occurred)
-                microseconds[run.benchmark_name()] = run.GetAdjustedRealTime();
-    }
-    std::map<std::string, double> microseconds;
-};
-
 } // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    const auto ours = reporter.microseconds.find("BM_HunterFrame");
-    const auto reference = reporter.microseconds.find("BM_HunterFrame_Reference");
-    if (ours != reporter.microseconds.end() && reference != reporter.microseconds.end() &&
-        reference->second > 0)
-        std::printf("20 hunters per frame: %.2f us with routes vs %.2f us steering straight = %.2fx\n",
-                    ours->second, reference->second, ours->second / reference->second);
-    benchmark::Shutdown();
-    return 0;
+    return Bench::runSideBySide(argc, argv, {{"BM_HunterFrame", "BM_HunterFrame_Reference"}});
 }
