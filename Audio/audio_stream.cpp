@@ -1,6 +1,7 @@
 // The engine's streaming source: blocks of float samples converted to 16-bit PCM and queued as they
 // arrive (cut-scene sound). Main thread only; the watcher never touches it.
 #include "Audio/audio_engine.h"
+#include "Audio/pcm16.h"
 
 #include <AL/al.h>
 
@@ -48,14 +49,7 @@ void AudioEngine::queueStream(const float* samples, uint64_t frames) {
     const size_t n = frames * channels;
     streamPcm.resize(n);
 
-    // Clamp to -1..1 (so the most negative value is -32767) and truncate toward zero. A NaN stores 0.
-    const float gain = streamGain;
-    int16_t* out = streamPcm.data();
-    for (size_t i = 0; i < n; ++i) {
-        const float v = samples[i] * gain;
-        const float clamped = v >= 1.0f ? 1.0f : v <= -1.0f ? -1.0f : v == v ? v : 0.0f;
-        out[i] = static_cast<int16_t>(clamped * 32767.0f);
-    }
+    floatToPcm16(samples, n, streamGain, streamPcm.data());
 
     ALint processed = 0;
     alGetSourcei(streamSource, AL_BUFFERS_PROCESSED, &processed);
@@ -70,7 +64,7 @@ void AudioEngine::queueStream(const float* samples, uint64_t frames) {
 
     ALuint buffer = 0;
     alGenBuffers(1, &buffer);
-    alBufferData(buffer, streamChannels < 2 ? AL_FORMAT_MONO16 : AL_FORMAT_STEREO16, out,
+    alBufferData(buffer, streamChannels < 2 ? AL_FORMAT_MONO16 : AL_FORMAT_STEREO16, streamPcm.data(),
                  static_cast<ALsizei>(n * sizeof(int16_t)), streamRate);
     alSourceQueueBuffers(streamSource, 1, &buffer);
     streamBuffers.push_back(buffer);
