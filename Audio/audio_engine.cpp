@@ -143,9 +143,11 @@ void AudioEngine::applyVoiceGain(uint32_t voice) {
 int32_t AudioEngine::play(const SoundRequest& request) {
     if (!opened.load() || !request.data || request.size == 0)
         return -1;
-    // OpenAL takes a 32-bit size; a larger block cannot be a sound.
-    if (request.size > static_cast<uint64_t>(std::numeric_limits<ALsizei>::max()))
+    // OpenAL takes a 32-bit size: a larger block is refused as OpenAL refuses a bad size, not cut short.
+    if (request.size > static_cast<uint64_t>(std::numeric_limits<ALsizei>::max())) {
+        std::cerr << "[audio] play error 0x" << std::hex << AL_INVALID_VALUE << std::dec << "\n";
         return -1;
+    }
 
     std::lock_guard lock(mutex);
     const int32_t picked = pickVoice(request.priority);

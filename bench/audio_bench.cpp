@@ -1,6 +1,6 @@
 // The audio engine's per-call costs against bare OpenAL doing the same work, and the stream's sample
 // conversion against a plain clamp loop, each pair timed in the same run; the counters print the
-// ratio. OpenAL runs on its null backend unless ALSOFT_DRIVERS says otherwise.
+// ratio. On a machine without sound, run it with ALSOFT_DRIVERS=null (OpenAL's null backend).
 #include "Audio/audio_engine.h"
 #include "Audio/pcm16.h"
 #include "tests/support/tone_request.h"
@@ -10,7 +10,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdlib>
 #include <vector>
 
 namespace {
@@ -23,10 +22,8 @@ double microseconds(Clock::duration d) {
 
 Audio::AudioEngine& openEngine() {
     static Audio::AudioEngine engine;
-    if (!engine.isOpen()) {
-        setenv("ALSOFT_DRIVERS", "null", 0);
+    if (!engine.isOpen())
         engine.init();
-    }
     return engine;
 }
 

@@ -121,12 +121,17 @@ TEST_F(AudioEngineTest, NullDataOrZeroSizeReturnsMinusOneAndLogsNothing) {
 
 TEST_F(AudioEngineTest, BadPcmSizeIsAPlayErrorThatFreesTheVoice) {
     std::vector<int16_t> stereo = TestSupport::sineTone16(100, 2, 0.01f, 1000.0f);
-    Audio::SoundRequest request = toneRequest(stereo, 2, kRate, 1.0f);
-    request.size = 3; // not a whole stereo frame
-    testing::internal::CaptureStderr();
-    EXPECT_EQ(engine.play(request), -1);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "[audio] play error 0xa003\n");
-    EXPECT_EQ(engine.voicePriority(0), 0.0f);
+    // Not a whole stereo frame; beyond OpenAL's 32-bit size (cut to 32 bits it would be 4 bytes).
+    for (uint64_t size : {uint64_t(3), (uint64_t(1) << 32) + 4}) {
+        SCOPED_TRACE(size);
+        Audio::SoundRequest request = toneRequest(stereo, 2, kRate, 1.0f);
+        request.size = size;
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(engine.play(request), -1);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "[audio] play error 0xa003\n");
+        EXPECT_EQ(engine.voicePriority(0), 0.0f);
+        EXPECT_NE(sourceState(engine.sources[0]), AL_PLAYING);
+    }
     // The lock was released on the error path.
     EXPECT_EQ(playLoop(1.0f), 0);
 }

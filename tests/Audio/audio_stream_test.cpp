@@ -93,6 +93,9 @@ TEST_F(AudioStreamTest, PauseAndResumeFollowTheEngineButADryStreamWaitsForItsNex
     EXPECT_EQ(sourceState(engine.streamSource), AL_PAUSED);
     engine.setPaused(false);
     EXPECT_EQ(sourceState(engine.streamSource), AL_PLAYING);
+    engine.setPaused(true);
+    engine.queueStream(second.data(), second.size()); // a block starts a paused stream
+    EXPECT_EQ(sourceState(engine.streamSource), AL_PLAYING);
 
     engine.openStream(1, kRate, 1.0f);
     const float one = 0.1f;
