@@ -1,8 +1,12 @@
 #pragma once
 
+#include "Audio/audio_engine.h"
+
 #include <AL/al.h>
+#include <gtest/gtest.h>
 
 #include <chrono>
+#include <string>
 #include <thread>
 
 namespace AudioTest {
@@ -29,5 +33,27 @@ template <class Condition> bool waitFor(Condition done, std::chrono::millisecond
     }
     return true;
 }
+
+// `init` with its success line taken off standard output (into `printed` when given).
+inline Engine::Status initQuietly(Audio::AudioEngine& engine, std::string* printed = nullptr) {
+    testing::internal::CaptureStdout();
+    Engine::Status status = engine.init();
+    const std::string output = testing::internal::GetCapturedStdout();
+    if (printed)
+        *printed = output;
+    return status;
+}
+
+// A test with an engine opened on the backend the environment names.
+class OpenEngineTest : public testing::Test {
+protected:
+    void SetUp() override {
+        const Engine::Status status = initQuietly(engine, &initOutput);
+        ASSERT_TRUE(status.ok()) << status.message;
+    }
+
+    Audio::AudioEngine engine;
+    std::string initOutput;
+};
 
 } // namespace AudioTest

@@ -18,15 +18,8 @@ namespace {
 constexpr int32_t kRate = 22050;
 
 // An engine opened on the null backend, with a long tone that keeps looping voices busy.
-class AudioEngineTest : public testing::Test {
+class AudioEngineTest : public AudioTest::OpenEngineTest {
 protected:
-    void SetUp() override {
-        testing::internal::CaptureStdout();
-        const Engine::Status status = engine.init();
-        initOutput = testing::internal::GetCapturedStdout();
-        ASSERT_TRUE(status.ok()) << status.message;
-    }
-
     int32_t playLoop(float priority, uint8_t category = 0, float gain = 1.0f) {
         Audio::SoundRequest request = toneRequest(longTone, 1, kRate, priority, true, category);
         request.gain = gain;
@@ -41,8 +34,6 @@ protected:
         }
     }
 
-    Audio::AudioEngine engine;
-    std::string initOutput;
     std::vector<int16_t> longTone = TestSupport::sineTone16(kRate, 1, 0.02f, 8000.0f);
 };
 
@@ -86,9 +77,7 @@ TEST_F(AudioEngineTest, StealingTable) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        testing::internal::CaptureStdout();
-        ASSERT_TRUE(engine.init().ok());
-        testing::internal::GetCapturedStdout();
+        ASSERT_TRUE(AudioTest::initQuietly(engine).ok());
         fillVoices(c.lowVoices);
         if (c.pauseAll)
             engine.setPaused(true);
@@ -165,9 +154,9 @@ TEST_F(AudioEngineTest, VoicesOutOfRangeAreIgnored) {
 
 TEST_F(AudioEngineTest, SecondInitRestartsTheEngine) {
     ASSERT_EQ(playLoop(3.0f), 0);
-    testing::internal::CaptureStdout();
-    EXPECT_TRUE(engine.init().ok());
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), initOutput);
+    std::string printed;
+    EXPECT_TRUE(AudioTest::initQuietly(engine, &printed).ok());
+    EXPECT_EQ(printed, initOutput);
     EXPECT_TRUE(engine.isOpen());
     EXPECT_EQ(engine.voicePriority(0), 0.0f);
     EXPECT_EQ(engine.buffers[0], 0u);

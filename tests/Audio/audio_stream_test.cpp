@@ -16,22 +16,13 @@ namespace {
 
 constexpr int32_t kRate = 22050;
 
-class AudioStreamTest : public testing::Test {
+class AudioStreamTest : public AudioTest::OpenEngineTest {
 protected:
-    void SetUp() override {
-        testing::internal::CaptureStdout();
-        const Engine::Status status = engine.init();
-        testing::internal::GetCapturedStdout();
-        ASSERT_TRUE(status.ok()) << status.message;
-    }
-
     ALint queued() {
         ALint count = 0;
         alGetSourcei(engine.streamSource, AL_BUFFERS_QUEUED, &count);
         return count;
     }
-
-    Audio::AudioEngine engine;
 };
 
 TEST_F(AudioStreamTest, SamplesAreScaledClampedAndTruncated) {

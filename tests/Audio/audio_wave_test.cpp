@@ -60,24 +60,18 @@ ChannelEnergy energy(const std::vector<int16_t>& mix) {
     return e;
 }
 
-class AudioWaveTest : public testing::Test {
+class AudioWaveTest : public AudioTest::OpenEngineTest {
 protected:
     static void SetUpTestSuite() {
         dir = std::make_unique<TestSupport::TempDir>();
-        const std::string conf = dir->write("alsoft.conf", "[general]\nchannels=stereo\nsample-type=int16\n"
-                                                           "frequency=44100\nhrtf=false\n[wave]\nfile=" +
-                                                               dir->file("mix.wav") + "\n");
+        const std::string conf =
+            dir->write("alsoft.conf", "[general]\nchannels=stereo\nsample-type=int16\n"
+                                      "frequency=44100\nhrtf=false\ndither=false\n[wave]\nfile=" +
+                                          dir->file("mix.wav") + "\n");
         setenv("ALSOFT_CONF", conf.c_str(), 1);
         setenv("ALSOFT_DRIVERS", "wave", 1);
     }
     static void TearDownTestSuite() { dir.reset(); }
-
-    void SetUp() override {
-        testing::internal::CaptureStdout();
-        const Engine::Status status = engine.init();
-        testing::internal::GetCapturedStdout();
-        ASSERT_TRUE(status.ok()) << status.message;
-    }
 
     // Waits until every voice has played out, closes the device and returns the recorded mix.
     std::vector<int16_t> recordedMix() {
@@ -94,7 +88,6 @@ protected:
     }
 
     static std::unique_ptr<TestSupport::TempDir> dir;
-    Audio::AudioEngine engine;
     std::vector<int16_t> tone = TestSupport::sineTone16(kDeviceRate / 10, 1, 0.01f, 12000.0f);
 };
 
@@ -109,10 +102,7 @@ TEST_F(AudioWaveTest, PanPlacesNonPositionalSounds) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "pan " << c.pan);
         if (!engine.isOpen()) {
-            testing::internal::CaptureStdout();
-            const bool opened = engine.init().ok();
-            testing::internal::GetCapturedStdout();
-            ASSERT_TRUE(opened);
+            ASSERT_TRUE(AudioTest::initQuietly(engine).ok());
         }
         Audio::SoundRequest request = toneRequest(tone, 1, kDeviceRate, 1.0f);
         request.pan = c.pan;
@@ -149,8 +139,9 @@ TEST_F(AudioWaveTest, StreamedSamplesArriveConverted) {
     engine.queueStream(block.data(), block.size());
     const std::vector<int16_t> mix = recordedMix();
 
+    // The block starts where the mix first rises clearly above the silence before it.
     size_t first = 0;
-    while (first + 1 < mix.size() && mix[first] == 0 && mix[first + 1] == 0)
+    while (first + 1 < mix.size() && std::abs(int(mix[first])) < 1000)
         first += 2;
     ASSERT_GE(mix.size(), first + 4 * half);
     auto peakAndFlatShare = [&](size_t from, size_t count) {

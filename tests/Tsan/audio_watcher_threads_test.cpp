@@ -9,9 +9,7 @@
 // meeting over the voice arrays.
 TEST(AudioWatcherThreads, MainThreadCallsAndTheWatcherShareTheVoicesSafely) {
     Audio::AudioEngine engine;
-    testing::internal::CaptureStdout();
-    ASSERT_TRUE(engine.init().ok());
-    testing::internal::GetCapturedStdout();
+    ASSERT_TRUE(AudioTest::initQuietly(engine).ok());
 
     const std::vector<int16_t> tone = TestSupport::sineTone16(220, 1, 0.02f, 4000.0f); // 10 ms
     auto anyVoiceFree = [&] {
