@@ -53,7 +53,11 @@ ValueOrStatus<QvpkFile> QvpkFile::parse(const std::vector<uint8_t>& bytes) {
     if ((size - kHeaderBytes) / kEntryBytes < count)
         return packError("QVPK index runs past the file");
 
+    auto content = std::make_shared<std::string>(reinterpret_cast<const char*>(bytes.data()), size);
+    for (char& c : *content)
+        c = static_cast<char>(static_cast<uint8_t>(c) ^ BaseGame::kQvpkScrambleByte);
     QvpkFile pack;
+    pack.m_content = content;
     pack.entries.reserve(count);
     for (uint32_t i = 0; i < count; ++i) {
         const uint8_t* entry = bytes.data() + kHeaderBytes + kEntryBytes * size_t(i);
@@ -65,10 +69,8 @@ ValueOrStatus<QvpkFile> QvpkFile::parse(const std::vector<uint8_t>& bytes) {
         const uint64_t dataOffset = readU32(entry + 264);
         if (dataOffset > size || dataSize > size - dataOffset)
             return packError("QVPK entry '" + name + "' runs past the file");
-        std::string data(reinterpret_cast<const char*>(bytes.data() + dataOffset), dataSize);
-        for (char& c : data)
-            c = static_cast<char>(static_cast<uint8_t>(c) ^ BaseGame::kQvpkScrambleByte);
-        pack.entries.push_back(Entry{normalizePackPath(name), std::move(name), std::move(data)});
+        const std::string_view data(content->data() + dataOffset, dataSize);
+        pack.entries.push_back(Entry{normalizePackPath(name), std::move(name), data});
     }
     return pack;
 }
@@ -84,7 +86,7 @@ std::optional<std::string> QvpkFile::find(const std::string& path) const {
     const std::string key = normalizePackPath(path);
     for (const Entry& entry : entries)
         if (entry.path == key)
-            return entry.data;
+            return std::string(entry.data);
     return std::nullopt;
 }
 
