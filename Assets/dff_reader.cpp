@@ -298,7 +298,7 @@ DffResult readDff(const std::string& path) {
     std::vector<DffClump> clumps;
     Rw::ChunkReader top(bytes.data(), bytes.size());
     Rw::Chunk chunk;
-    while (top.find(Rw::kClump, chunk)) {
+    while (top.findClamped(Rw::kClump, chunk)) {
         std::optional<Rw::Clump> clump = Rw::readClump(chunk);
         if (!clump)
             break;

@@ -282,6 +282,11 @@ TEST(DffReader, FilesOfSeveralClumps) {
         {"malformed third clump", join({single("a"), single("b"), bad, single("d")}), {"a", "b"}},
         {"other chunk between clumps", join({single("a"), other, single("b")}), {"a", "b"}},
         {"zero padding after the clumps", join({single("a"), Bytes(64, 0)}), {"a"}},
+        // A clump whose size runs past the end is read from what the file holds.
+        {"last clump's size past the end", join({single("a"), overstated(single("b"), 1000)}), {"a", "b"}},
+        {"other chunk running past the end",
+         join({single("a"), overstated(other, 1000), single("b")}),
+         {"a"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
