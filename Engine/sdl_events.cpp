@@ -165,6 +165,10 @@ void quit() {
     SDL_Quit();
 }
 
+bool gamepadSubsystemRunning() {
+    return SDL_WasInit(SDL_INIT_GAMECONTROLLER) != 0;
+}
+
 bool pollEvent(Event& event) {
     SDL_Event in;
     while (SDL_PollEvent(&in) != 0)

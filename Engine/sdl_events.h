@@ -128,6 +128,8 @@ bool initGamepadSubsystem();
 bool initVideoSubsystem();
 // Shuts every SDL subsystem down.
 void quit();
+// True while SDL's gamepad subsystem runs.
+bool gamepadSubsystemRunning();
 
 // Takes the next pending event; false when the queue is empty.
 bool pollEvent(Event& event);
