@@ -9,7 +9,7 @@
 // Two threads read different samples of one bank at once; each must get its own bytes.
 TEST(SfxBankThreads, ConcurrentReadsGetTheirOwnSamples) {
     TestSupport::TempDir dir;
-    std::vector<TestSupport::SfxSampleSpec> samples;
+    std::vector<TestSupport::SfxSample> samples;
     for (int i = 0; i < 8; ++i)
         samples.push_back({"S" + std::to_string(i),
                            std::vector<uint8_t>(3000 + 100 * i, static_cast<uint8_t>(i)),

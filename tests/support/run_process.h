@@ -15,6 +15,7 @@ struct ProcessResult {
 // Runs a program with arguments (no shell) and captures its output. `environment` entries are
 // "NAME=value" to set or "NAME" to remove; the rest of the environment is inherited.
 ProcessResult runProcess(const std::string& program, const std::vector<std::string>& arguments,
-                         const std::vector<std::string>& environment = {}, const std::string& workingDir = "");
+                         const std::vector<std::string>& environment = {},
+                         const std::string& workingDir = "");
 
 } // namespace TestSupport

@@ -12,7 +12,9 @@ namespace fs = std::filesystem;
 
 namespace TestSupport {
 
-const char* sampleLevelName() { return TAVOMIRE_DEFAULT_LEVEL; }
+const char* sampleLevelName() {
+    return TAVOMIRE_DEFAULT_LEVEL;
+}
 
 void writeSampleRoot(const fs::path& root) {
     for (const char* folder : {"levels", "audio", "pictures", "initscripts"})
