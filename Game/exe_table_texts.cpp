@@ -173,7 +173,7 @@ std::optional<std::string> ExeTables::hunterSpeechText(const ExeImage& image,
             const uint16_t first = le16(record), last = le16(record + 2);
             if (first == kNoSpeech || first >= n || last < first || last >= n)
                 continue;
-            if (last - first >= kMaxSlotSamples)
+            if (uint32_t(last - first) >= kMaxSlotSamples)
                 return std::nullopt;
             if (!appendBounded(lines, "line " + std::to_string(v) + " " + std::to_string(s)))
                 return std::nullopt;
