@@ -38,7 +38,8 @@ TEST(SettingsFile, WrongSizeIsReplacedByDefaultsAtExitAndKeptAsBackup) {
     EXPECT_EQ(std::filesystem::file_size(settings), 704u);
     Game::GameSettings written;
     ASSERT_TRUE(written.load(settings));
-    EXPECT_EQ(written.toBytes(), Game::GameSettings().toBytes());
+    // The default options block; the bindings come from the executable's default tables.
+    EXPECT_EQ(written.options, Game::defaultOptionsBlock());
 }
 
 } // namespace
