@@ -83,8 +83,11 @@ TEST(GameText, KeysShareTheDecodedText) {
     for (uint32_t i = 0; i < kUnits; ++i)
         text.u16(i == 7 ? 0x263A : 'a' + i % 26);
     std::vector<std::pair<std::string, uint32_t>> keys;
-    for (uint32_t i = 0; i < 25000; ++i)
-        keys.emplace_back("K" + std::to_string(i), i % 2 ? 0 : i * 2);
+    for (uint32_t i = 0; i < 25000; ++i) {
+        std::string key = "K";
+        key += std::to_string(i); // appended: GCC 12 warns falsely about "K" + std::string
+        keys.emplace_back(key, i % 2 ? 0 : i * 2);
+    }
     auto table = Assets::GameText::parse(gxtWithOffsets(keys, text.take()), "t.gxt");
     ASSERT_TRUE(table.has_value());
     EXPECT_EQ(table.value().entries.size(), 25000u);

@@ -95,7 +95,8 @@ TEST(QvpkPack, OverlappingEntriesShareTheFile) {
     ByteWriter w;
     w.text("QVPK").u32(0).u32(kEntries);
     for (uint32_t i = 0; i < kEntries; ++i) {
-        const std::string name = "e" + std::to_string(i);
+        std::string name = "e";
+        name += std::to_string(i); // appended: GCC 12 warns falsely about "e" + std::string
         w.text(name).zeros(260 - name.size()).u32(kFileSize).u32(0).zeros(8);
     }
     w.zeros(kFileSize - w.size() - 1);
