@@ -18,4 +18,7 @@ ProcessResult runProcess(const std::string& program, const std::vector<std::stri
                          const std::vector<std::string>& environment = {},
                          const std::string& workingDir = "");
 
+// The full path of a program found on PATH, or "" when it is not installed.
+std::string findProgram(const std::string& name);
+
 } // namespace TestSupport
