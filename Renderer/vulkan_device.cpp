@@ -429,8 +429,8 @@ void VulkanDevice::close() {
     *this = VulkanDevice{};
     if (hadWindow)
         Engine::Sdl::stopVideo();
-    // Closing ends SDL as a whole, the gamepad subsystem that input started included.
-    Engine::Sdl::quit();
+    // Closing ends SDL's subsystems, the gamepad subsystem that input started included.
+    Engine::Sdl::quitGamepadSubsystem();
 }
 
 } // namespace Renderer

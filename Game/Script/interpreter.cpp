@@ -110,49 +110,57 @@ struct NumberResult {
     bool truth() const { return kind == ValueKind::Real ? real != 0.0 : integer != 0; }
 };
 
+// The six comparisons as a Boolean result; false for any other operation.
+template <typename T> bool comparison(Opcode op, T a, T b, NumberResult& out) {
+    bool truth = false;
+    switch (op) {
+    case Opcode::Eq:
+        truth = a == b;
+        break;
+    case Opcode::Ne:
+        truth = !(a == b);
+        break;
+    case Opcode::Lt:
+        truth = a < b;
+        break;
+    case Opcode::Gt:
+        truth = a > b;
+        break;
+    case Opcode::Le:
+        truth = a <= b;
+        break;
+    case Opcode::Ge:
+        truth = a >= b;
+        break;
+    default:
+        return false;
+    }
+    out = {ValueKind::Boolean, truth ? 1 : 0, 0.0};
+    return true;
+}
+
 // The operations the fused Load sequence computes: + - * / and the comparisons on two Integers or
 // on numbers with a Real, with the same results as binaryOperation. False for anything else.
 inline bool numberResult(Opcode op, const Value& l, const Value& r, NumberResult& out) {
     if (l.kind == ValueKind::Integer && r.kind == ValueKind::Integer) {
-        const int64_t a = l.integer, b = r.integer;
-        const auto ua = static_cast<uint64_t>(a), ub = static_cast<uint64_t>(b);
-        out.kind = ValueKind::Boolean;
-        switch (op) {
+        const auto a = static_cast<uint64_t>(l.integer), b = static_cast<uint64_t>(r.integer);
+        switch (op) { // two's-complement wrap-around
         case Opcode::Add:
-            out = {ValueKind::Integer, static_cast<int64_t>(ua + ub), 0.0};
+            out = {ValueKind::Integer, static_cast<int64_t>(a + b), 0.0};
             return true;
         case Opcode::Sub:
-            out = {ValueKind::Integer, static_cast<int64_t>(ua - ub), 0.0};
+            out = {ValueKind::Integer, static_cast<int64_t>(a - b), 0.0};
             return true;
         case Opcode::Mul:
-            out = {ValueKind::Integer, static_cast<int64_t>(ua * ub), 0.0};
-            return true;
-        case Opcode::Eq:
-            out.integer = a == b;
-            return true;
-        case Opcode::Ne:
-            out.integer = a != b;
-            return true;
-        case Opcode::Lt:
-            out.integer = a < b;
-            return true;
-        case Opcode::Gt:
-            out.integer = a > b;
-            return true;
-        case Opcode::Le:
-            out.integer = a <= b;
-            return true;
-        case Opcode::Ge:
-            out.integer = a >= b;
+            out = {ValueKind::Integer, static_cast<int64_t>(a * b), 0.0};
             return true;
         default:
-            return false;
+            return comparison(op, l.integer, r.integer, out);
         }
     }
     if (!l.isNumber() || !r.isNumber() || (l.kind != ValueKind::Real && r.kind != ValueKind::Real))
         return false;
     const double a = l.asReal(), b = r.asReal();
-    out.kind = ValueKind::Boolean;
     switch (op) {
     case Opcode::Add:
         out = {ValueKind::Real, 0, a + b};
@@ -166,26 +174,8 @@ inline bool numberResult(Opcode op, const Value& l, const Value& r, NumberResult
     case Opcode::Div:
         out = {ValueKind::Real, 0, b == 0.0 ? 0.0 : a / b};
         return true;
-    case Opcode::Eq:
-        out.integer = a == b;
-        return true;
-    case Opcode::Ne:
-        out.integer = !(a == b);
-        return true;
-    case Opcode::Lt:
-        out.integer = a < b;
-        return true;
-    case Opcode::Gt:
-        out.integer = a > b;
-        return true;
-    case Opcode::Le:
-        out.integer = a <= b;
-        return true;
-    case Opcode::Ge:
-        out.integer = a >= b;
-        return true;
     default:
-        return false;
+        return comparison(op, a, b, out);
     }
 }
 
@@ -324,6 +314,12 @@ void Engine::runTask(Task& task) {
                                     --budget;
                                     ++frame.pc;
                                     storeNumber(*target, result);
+                                    // A loop's closing Jump usually follows its counter's Store.
+                                    if (budget >= 1 && frame.pc < code.size() &&
+                                        code[frame.pc].opcode == Opcode::Jump) {
+                                        --budget;
+                                        frame.pc = static_cast<uint32_t>(code[frame.pc].operand);
+                                    }
                                     continue;
                                 }
                             }

@@ -43,6 +43,14 @@ std::unique_ptr<Renderer::Mesh> square(const Math::Vector3& centre, float half, 
     return mesh;
 }
 
+// A camera 5 m in front of the origin, looking at it.
+void addCamera(Renderer::Scene& scene) {
+    auto camera = std::make_unique<Renderer::Camera>();
+    camera->setPerspective(static_cast<float>(kWidth) / kHeight, 60, 0.1f, 100);
+    camera->setPose({0, 0, 5}, 0, 0, 0);
+    scene.add(std::move(camera));
+}
+
 // An image whose left half is red and right half green.
 Renderer::RgbaImage halves() {
     Renderer::RgbaImage image;
@@ -143,10 +151,7 @@ TEST_F(RendererFacade, SwapchainRecreationRebuildsTheCompositeFramebuffers) {
 
 TEST_F(RendererFacade, ScenesRenderInEveryDebugView) {
     Renderer::Scene scene;
-    auto camera = std::make_unique<Renderer::Camera>();
-    camera->setPerspective(static_cast<float>(kWidth) / kHeight, 60, 0.1f, 100);
-    camera->setPose({0, 0, 5}, 0, 0, 0);
-    scene.add(std::move(camera));
+    addCamera(scene);
     scene.add(square({0, 0, 0}, 1, 0));                                  // opaque
     scene.add(square({0.5f, 0, 1}, 1, Renderer::kMaterialBlendedAlpha)); // translucent
     scene.add(square({-0.5f, 0, 2}, 0.5f, Renderer::kMaterialAdditive)); // additive
@@ -183,10 +188,7 @@ TEST_F(RendererFacade, ScenesRenderInEveryDebugView) {
 // leaves what the session added itself.
 TEST_F(RendererFacade, AssetStoreUnloadReleasesTheLevelFromTheGpu) {
     Renderer::Scene scene;
-    auto camera = std::make_unique<Renderer::Camera>();
-    camera->setPerspective(static_cast<float>(kWidth) / kHeight, 60, 0.1f, 100);
-    camera->setPose({0, 0, 5}, 0, 0, 0);
-    scene.add(std::move(camera));
+    addCamera(scene);
     Assets::AssetStore store;
     testing::internal::CaptureStdout();
     store.loadLevel("levels/NONE/", scene, &renderer);

@@ -100,7 +100,7 @@ TEST_F(GpuTest, CloseResetsEveryFieldAndOpensAgain) {
     ASSERT_TRUE(Engine::Sdl::initGamepadSubsystem());
     openDevice();
     gpu.close();
-    EXPECT_FALSE(Engine::Sdl::gamepadSubsystemRunning()) << "closing quits SDL";
+    EXPECT_FALSE(Engine::Sdl::gamepadSubsystemRunning()) << "closing stops the gamepad subsystem";
     EXPECT_EQ(gpu.device, VK_NULL_HANDLE);
     EXPECT_EQ(gpu.window, nullptr);
     EXPECT_EQ(gpu.swapchainFormat, VK_FORMAT_B8G8R8A8_UNORM);

@@ -38,14 +38,12 @@ struct Outcome {
     std::optional<Value> result;
     std::string log;
 };
-Outcome runOp(Opcode op, const std::vector<Value>& operands) {
+// Adds the program, sets its globals, runs its handler t for one update and keeps the first output.
+Outcome run(const ProgramBuilder& b, const std::vector<std::pair<const char*, Value>>& globals = {}) {
     VmHarness vm;
-    ProgramBuilder b("obj");
-    auto s = b.script("t");
-    for (const auto& v : operands)
-        s.push(v);
-    s.line(7).op(op).line(8).callNative("out", 1).pop().ret();
     vm.add(b);
+    for (const auto& [name, value] : globals)
+        vm.engine.setGlobal("obj", name, value);
     vm.engine.startScript("obj", "t");
     Outcome o;
     o.log = vm.update();
@@ -54,10 +52,18 @@ Outcome runOp(Opcode op, const std::vector<Value>& operands) {
     return o;
 }
 
+Outcome runOp(Opcode op, const std::vector<Value>& operands) {
+    ProgramBuilder b("obj");
+    auto s = b.script("t");
+    for (const auto& v : operands)
+        s.push(v);
+    s.line(7).op(op).line(8).callNative("out", 1).pop().ret();
+    return run(b);
+}
+
 // The same operation in the shapes the machine runs without the stack: both operands loaded from
 // globals and the result stored into a third (untyped) global, then written out.
 Outcome runLoadedOp(Opcode op, const Value& l, const Value& r) {
-    VmHarness vm;
     ProgramBuilder b("obj");
     const uint32_t a = b.global("a", "entityptr"), c = b.global("b", "entityptr"),
                    d = b.global("c", "entityptr");
@@ -68,34 +74,18 @@ Outcome runLoadedOp(Opcode op, const Value& l, const Value& r) {
         .op(op)
         .store(Scope::Global, int32_t(d));
     s.line(8).load(Scope::Global, int32_t(d)).callNative("out", 1).pop().ret();
-    vm.add(b);
-    vm.engine.setGlobal("obj", "a", l);
-    vm.engine.setGlobal("obj", "b", r);
-    vm.engine.startScript("obj", "t");
-    Outcome o;
-    o.log = vm.update();
-    if (!vm.outputs.empty())
-        o.result = vm.outputs[0];
-    return o;
+    return run(b, {{"a", l}, {"b", r}});
 }
 
 // A loaded operand, a constant operand and the operation as a condition: writes 'then' or 'else'.
 Outcome runConditionOp(Opcode op, const Value& l, const Value& r) {
-    VmHarness vm;
     ProgramBuilder b("obj");
     const uint32_t a = b.global("a", "entityptr");
     auto s = b.script("t");
     s.load(Scope::Global, int32_t(a)).push(r).line(7).op(op).line(8).jumpIfFalse(8);
     s.pushString("then").callNative("out", 1).pop().ret();
     s.pushString("else").callNative("out", 1).pop().ret();
-    vm.add(b);
-    vm.engine.setGlobal("obj", "a", l);
-    vm.engine.startScript("obj", "t");
-    Outcome o;
-    o.log = vm.update();
-    if (!vm.outputs.empty())
-        o.result = vm.outputs[0];
-    return o;
+    return run(b, {{"a", l}});
 }
 
 struct BinaryCase {
