@@ -28,7 +28,7 @@ std::string frameName(const Rw::Chunk& extension) {
         if (plugin.type != Rw::kNodeName)
             continue;
         size_t len = 0;
-        while (len < plugin.size && plugin.data[len] != 0)
+        while (len < plugin.size && len < kMaxNodeNameBytes && plugin.data[len] != 0)
             ++len;
         name.assign(reinterpret_cast<const char*>(plugin.data), len);
     }
@@ -134,10 +134,17 @@ std::vector<DffBone> buildBones(Rw::Clump& clump, bool& localSpace) {
     return bones;
 }
 
+DffGeometry convertGeometry(const Rw::Geometry& g);
+
 DffClump buildClump(Rw::Clump& clump, const uint8_t* payload, size_t size) {
     DffClump result;
-    for (const Rw::Atomic& atomic : clump.atomics)
-        result.atomics.push_back(convertAtomic(atomic));
+    std::unordered_map<const Rw::Geometry*, std::shared_ptr<const DffGeometry>> converted;
+    for (const Rw::Atomic& atomic : clump.atomics) {
+        std::shared_ptr<const DffGeometry>& geometry = converted[atomic.geometry.get()];
+        if (!geometry)
+            geometry = convertAtomic(atomic).geometry;
+        result.atomics.push_back({geometry, {}});
+    }
     std::vector<std::string> names = atomicFrameNames(payload, size);
     if (!names.empty() && names.size() == result.atomics.size())
         for (size_t i = 0; i < names.size(); ++i)
@@ -189,10 +196,16 @@ int32_t searchClumps(const std::vector<uint8_t>& file, const std::vector<ClumpRa
 } // namespace
 
 DffAtomic convertAtomic(const Rw::Atomic& atomic) {
-    DffAtomic out;
-    if (!atomic.geometry)
-        return out;
-    const Rw::Geometry& g = *atomic.geometry;
+    DffAtomic result;
+    result.geometry = std::make_shared<const DffGeometry>(atomic.geometry ? convertGeometry(*atomic.geometry)
+                                                                          : DffGeometry{});
+    return result;
+}
+
+namespace {
+
+DffGeometry convertGeometry(const Rw::Geometry& g) {
+    DffGeometry out;
     const size_t n = size_t(g.vertexCount);
     out.vertices.resize(n);
     const Rw::MorphTarget* target = g.morphTargets.empty() ? nullptr : &g.morphTargets[0];
@@ -251,6 +264,8 @@ DffAtomic convertAtomic(const Rw::Atomic& atomic) {
     return out;
 }
 
+} // namespace
+
 std::vector<std::string> atomicFrameNames(const uint8_t* payload, size_t size) {
     std::vector<std::string> frames, result;
     Rw::ChunkReader children(payload, size);
@@ -283,7 +298,7 @@ DffResult readDff(const std::string& path) {
     std::vector<DffClump> clumps;
     Rw::ChunkReader top(bytes.data(), bytes.size());
     Rw::Chunk chunk;
-    while (top.find(Rw::kClump, chunk)) {
+    while (top.findClamped(Rw::kClump, chunk)) {
         std::optional<Rw::Clump> clump = Rw::readClump(chunk);
         if (!clump)
             break;

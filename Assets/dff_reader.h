@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -34,18 +35,24 @@ struct DffMaterial {
     std::string texture;
 };
 
-struct DffAtomic {
+// A converted geometry. Atomics of one clump that share a geometry share its conversion too, so a
+// model with many atomics on one geometry is converted and held once.
+struct DffGeometry {
     std::vector<DffVertex> vertices;
     std::vector<DffTriangle> triangles;
     std::vector<DffMaterial> materials;
     bool hasVertexColours = false;
-    std::string name;
     bool skinned = false;
     int32_t boneCount = 0;
     // Per vertex: four 8-bit bone indices, index k in byte k from the least significant byte, as stored.
     // They are not checked against boneCount: use paletteBone before indexing a bone palette.
     std::vector<uint32_t> boneIndices;
     std::vector<std::array<float, 4>> boneWeights;
+};
+
+struct DffAtomic {
+    std::shared_ptr<const DffGeometry> geometry; // never null; empty without a geometry
+    std::string name;
 };
 
 // Matrices in the stream's row-vector order: right, 0, up, 0, at, 0, position, 1.
@@ -82,8 +89,12 @@ DffResult readDff(const std::string& path);
 std::unordered_map<std::string, int32_t> indexClumps(const std::vector<uint8_t>& file,
                                                      const std::vector<std::string>& names);
 
-// Every field but the name.
+// Every field but the name, with a geometry of its own.
 DffAtomic convertAtomic(const Rw::Atomic& atomic);
+
+// Node names longer than this are cut to it: atomics copy their frame's name, so an unbounded name
+// would be held once per atomic.
+constexpr size_t kMaxNodeNameBytes = 256;
 
 // One frame name per atomic chunk of a clump payload, in file order.
 std::vector<std::string> atomicFrameNames(const uint8_t* payload, size_t size);

@@ -19,21 +19,18 @@ Engine::Status gxtError(const std::string& what, const std::string& path) {
     return Engine::Status{2, "gxt: " + what + " in " + path};
 }
 
-// The string at byte `offset` of the text data: UTF-16LE units up to a 0 unit or the last whole
-// unit, each above 255 shown as '?'.
-std::string decodeText(const uint8_t* textData, uint64_t textBytes, uint64_t offset) {
-    std::string text;
-    if (offset + 1 >= textBytes)
-        return text;
-    const uint64_t maxUnits = (textBytes - offset) / 2;
-    const uint8_t* p = textData + offset;
-    for (uint64_t i = 0; i < maxUnits; ++i, p += 2) {
-        const uint16_t unit = static_cast<uint16_t>(p[0] | p[1] << 8);
-        if (unit == 0)
-            break;
-        text.push_back(unit < 256 ? static_cast<char>(unit) : '?');
+// Every whole UTF-16LE unit from byte `first` on, one character each: a unit above 255 becomes '?'
+// and a 0 unit stays '\0', which ends a text.
+std::string decodeUnits(const uint8_t* textData, uint64_t textBytes, uint64_t first) {
+    std::string units;
+    if (first >= textBytes)
+        return units;
+    units.reserve(static_cast<size_t>((textBytes - first) / 2));
+    for (uint64_t at = first; at + 1 < textBytes; at += 2) {
+        const uint16_t unit = static_cast<uint16_t>(textData[at] | textData[at + 1] << 8);
+        units.push_back(unit < 256 ? static_cast<char>(unit) : '?');
     }
-    return text;
+    return units;
 }
 
 } // namespace
@@ -53,6 +50,7 @@ ValueOrStatus<GameText> GameText::parse(const std::vector<uint8_t>& bytes, const
     const uint8_t* keyTable = bytes.data() + 8;
     const uint8_t* textData = bytes.data() + keyBytes + 16;
     GameText table;
+    table.m_units = {decodeUnits(textData, textBytes, 0), decodeUnits(textData, textBytes, 1)};
     for (uint64_t i = 0; i < keyBytes / kKeyEntryBytes; ++i) {
         const uint8_t* entry = keyTable + i * kKeyEntryBytes;
         const uint8_t* keyStart = entry + 4;
@@ -60,7 +58,7 @@ ValueOrStatus<GameText> GameText::parse(const std::vector<uint8_t>& bytes, const
         const size_t keyLength =
             nul ? static_cast<size_t>(static_cast<const uint8_t*>(nul) - keyStart) : kKeyNameBytes;
         const std::string key(reinterpret_cast<const char*>(keyStart), keyLength);
-        table.entries[key] = decodeText(textData, textBytes, readU32(entry));
+        table.entries[key] = readU32(entry);
     }
     return table;
 }
@@ -74,7 +72,17 @@ ValueOrStatus<GameText> GameText::load(const std::string& path) {
 
 std::string GameText::lookup(const std::string& key) const {
     auto found = entries.find(key);
-    return found != entries.end() ? found->second : key;
+    if (found == entries.end())
+        return key;
+    // The text at byte offset o: the units read from o's parity, from unit o / 2 to the first 0 unit
+    // or the last whole unit.
+    const uint32_t offset = found->second;
+    const std::string& units = m_units[offset & 1];
+    const size_t first = offset / 2;
+    if (first >= units.size())
+        return std::string();
+    const size_t end = units.find('\0', first);
+    return units.substr(first, end == std::string::npos ? std::string::npos : end - first);
 }
 
 } // namespace Assets

@@ -21,12 +21,6 @@ Engine::Status packError(const std::string& message) {
     return Engine::Status{2, message};
 }
 
-void descramble(QvpkFile& pack, uint8_t scramble) {
-    for (QvpkFile::Entry& entry : pack.entries)
-        for (char& c : entry.data)
-            c = static_cast<char>(static_cast<uint8_t>(c) ^ scramble);
-}
-
 } // namespace
 
 std::string normalizePackPath(std::string path) {
@@ -59,7 +53,11 @@ ValueOrStatus<QvpkFile> QvpkFile::parse(const std::vector<uint8_t>& bytes) {
     if ((size - kHeaderBytes) / kEntryBytes < count)
         return packError("QVPK index runs past the file");
 
+    // One copy of the file holds every entry's data; entries are views into it, so overlapping
+    // entries cost nothing extra. It is descrambled once the index has said where the data lies.
+    auto content = std::make_shared<std::string>(reinterpret_cast<const char*>(bytes.data()), size);
     QvpkFile pack;
+    pack.m_content = content;
     pack.entries.reserve(count);
     std::vector<PackByteRange> ranges;
     ranges.reserve(count);
@@ -73,11 +71,13 @@ ValueOrStatus<QvpkFile> QvpkFile::parse(const std::vector<uint8_t>& bytes) {
         const uint64_t dataOffset = readU32(entry + 264);
         if (dataOffset > size || dataSize > size - dataOffset)
             return packError("QVPK entry '" + name + "' runs past the file");
-        std::string data(reinterpret_cast<const char*>(bytes.data() + dataOffset), dataSize);
         ranges.push_back(PackByteRange{dataOffset, dataSize});
-        pack.entries.push_back(Entry{normalizePackPath(name), std::move(name), std::move(data)});
+        const std::string_view data(content->data() + dataOffset, dataSize);
+        pack.entries.push_back(Entry{normalizePackPath(name), std::move(name), data});
     }
-    descramble(pack, recoverScrambleByte(bytes, std::move(ranges)));
+    const uint8_t scramble = recoverScrambleByte(bytes, std::move(ranges));
+    for (char& c : *content)
+        c = static_cast<char>(static_cast<uint8_t>(c) ^ scramble);
     return pack;
 }
 
@@ -92,7 +92,7 @@ std::optional<std::string> QvpkFile::find(const std::string& path) const {
     const std::string key = normalizePackPath(path);
     for (const Entry& entry : entries)
         if (entry.path == key)
-            return entry.data;
+            return std::string(entry.data);
     return std::nullopt;
 }
 

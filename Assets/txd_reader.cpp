@@ -36,7 +36,7 @@ TxdResult readTxd(const std::string& path, bool keep) {
 
     Rw::ChunkReader top(bytes.data(), bytes.size());
     Rw::Chunk chunk;
-    if (!top.find(Rw::kTexDictionary, chunk))
+    if (!top.findClamped(Rw::kTexDictionary, chunk))
         return parseError;
     std::optional<Rw::TexDictionary> dictionary = Rw::readTexDictionary(chunk);
     if (!dictionary)

@@ -167,6 +167,14 @@ void quit() {
     SDL_Quit();
 }
 
+void quitGamepadSubsystem() {
+    SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+}
+
+bool gamepadSubsystemRunning() {
+    return SDL_WasInit(SDL_INIT_GAMECONTROLLER) != 0;
+}
+
 bool pollEvent(Event& event) {
     SDL_Event in;
     while (SDL_PollEvent(&in) != 0)

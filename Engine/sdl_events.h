@@ -138,6 +138,10 @@ bool initGamepadSubsystem();
 bool initVideoSubsystem();
 // Shuts every SDL subsystem down.
 void quit();
+// Stops SDL's gamepad subsystem (one start's worth).
+void quitGamepadSubsystem();
+// True while SDL's gamepad subsystem runs.
+bool gamepadSubsystemRunning();
 
 // Takes the next pending event; false when the queue is empty.
 bool pollEvent(Event& event);

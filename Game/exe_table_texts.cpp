@@ -3,6 +3,7 @@
 
 #include "Game/utf8.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -32,6 +33,19 @@ constexpr uint32_t kSpeechJumpTable = 0x6704AC;
 constexpr uint32_t kSpeechIdCount = 118;
 // A first sample of this value marks a speech entry that is left out.
 constexpr uint32_t kNoSpeech = 14099;
+// Bounds that the real tables stay far below: a speech context with more samples than this, or a
+// speech text longer than this, is no table of the supported build. Without them a small crafted
+// executable and sound list could make texts of gigabytes.
+constexpr uint32_t kMaxSlotSamples = 256;
+constexpr size_t kMaxSpeechTextBytes = 4u << 20;
+
+// Appends when the text stays within the bound; false otherwise.
+bool appendBounded(std::string& text, const std::string& piece) {
+    if (piece.size() > kMaxSpeechTextBytes - std::min(text.size(), kMaxSpeechTextBytes))
+        return false;
+    text += piece;
+    return true;
+}
 
 uint32_t le32(const uint8_t* p) {
     return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
@@ -100,7 +114,9 @@ std::optional<std::string> ExeTables::directorSpeechText(const ExeImage& image,
         const uint16_t first = le16(record), last = le16(record + 2);
         if (first == kNoSpeech || first >= n || last >= n)
             continue;
-        text += "line " + std::to_string(i) + " " + sfxNames[first] + " " + sfxNames[last] + "\n";
+        if (!appendBounded(text,
+                           "line " + std::to_string(i) + " " + sfxNames[first] + " " + sfxNames[last] + "\n"))
+            return std::nullopt;
     }
     for (uint32_t k = 0; k < kDirectorPartCount; ++k) {
         const uint8_t* record = image.at(kDirectorParts + 4 * k, 3);
@@ -109,7 +125,8 @@ std::optional<std::string> ExeTables::directorSpeechText(const ExeImage& image,
         const uint16_t sample = le16(record);
         if (sample >= n)
             continue;
-        text += "parts " + sfxNames[sample] + " " + std::to_string(record[2]) + "\n";
+        if (!appendBounded(text, "parts " + sfxNames[sample] + " " + std::to_string(record[2]) + "\n"))
+            return std::nullopt;
     }
     // The subtitle list ends at its first empty key; a list that runs out of the file gives no text.
     for (uint64_t address = kSubtitles; address + 12 <= 0x100000000ull; address += 12) {
@@ -156,16 +173,21 @@ std::optional<std::string> ExeTables::hunterSpeechText(const ExeImage& image,
             const uint16_t first = le16(record), last = le16(record + 2);
             if (first == kNoSpeech || first >= n || last < first || last >= n)
                 continue;
-            lines += "line " + std::to_string(v) + " " + std::to_string(s);
+            if (uint32_t(last - first) >= kMaxSlotSamples)
+                return std::nullopt;
+            if (!appendBounded(lines, "line " + std::to_string(v) + " " + std::to_string(s)))
+                return std::nullopt;
             for (uint32_t sample = first; sample <= last; ++sample)
-                lines += " " + sfxNames[sample];
+                if (!appendBounded(lines, " " + sfxNames[sample]))
+                    return std::nullopt;
             lines += "\n";
             if (prefix.empty() && hasVoicePrefix(sfxNames[first]))
                 prefix = sfxNames[first].substr(0, 9);
         }
         if (!prefix.empty())
             text += "voice " + std::to_string(v) + " " + prefix + "\n";
-        text += lines;
+        if (!appendBounded(text, lines))
+            return std::nullopt;
     }
 
     std::string groups[8];

@@ -1,5 +1,6 @@
 #include "Renderer/vulkan_device.h"
 
+#include "Engine/sdl_events.h"
 #include "Engine/sdl_video.h"
 #include "Renderer/gpu_utils.h"
 
@@ -428,6 +429,8 @@ void VulkanDevice::close() {
     *this = VulkanDevice{};
     if (hadWindow)
         Engine::Sdl::stopVideo();
+    // Closing ends SDL's subsystems, the gamepad subsystem that input started included.
+    Engine::Sdl::quitGamepadSubsystem();
 }
 
 } // namespace Renderer

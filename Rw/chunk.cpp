@@ -35,6 +35,30 @@ bool ChunkReader::find(uint32_t type, Chunk& out) {
     return false;
 }
 
+bool ChunkReader::findClamped(uint32_t type, Chunk& out) {
+    while (!m_stopped && remaining() >= kChunkHeaderSize) {
+        const uint8_t* header = m_data + m_pos;
+        const uint32_t chunkType = loadU32(header);
+        uint32_t size = loadU32(header + 4);
+        const size_t available = remaining() - kChunkHeaderSize;
+        if (size > available) {
+            if (chunkType != type)
+                break;
+            size = static_cast<uint32_t>(available); // below the stored size, so it fits in 32 bits
+        }
+        out.type = chunkType;
+        out.size = size;
+        out.stamp = loadU32(header + 8);
+        out.data = header + kChunkHeaderSize;
+        out.offset = m_pos;
+        m_pos += kChunkHeaderSize + size;
+        if (chunkType == type)
+            return true;
+    }
+    m_stopped = true;
+    return false;
+}
+
 std::vector<Chunk> splitChunks(const uint8_t* data, size_t size) {
     std::vector<Chunk> chunks;
     ChunkReader reader(data, size);

@@ -56,6 +56,10 @@ public:
     bool next(Chunk& out);
     // The next whole chunk of the given type, passing over others; false when none is left.
     bool find(uint32_t type, Chunk& out);
+    // As find, for the top level of a file: a chunk of the given type whose size runs past the end
+    // is still returned, its content cut at the end of the range, and the walk ends behind it. A
+    // chunk of another type that runs past the end ends the walk.
+    bool findClamped(uint32_t type, Chunk& out);
     // Offset just behind the last chunk returned.
     size_t position() const { return m_pos; }
     size_t remaining() const { return m_size - m_pos; }

@@ -1,6 +1,7 @@
 #include "Game/Script/engine.h"
 
 #include <algorithm>
+#include <cstdio>
 
 namespace Game::Script {
 
@@ -60,18 +61,24 @@ void Engine::bindEntity(const std::string& entityName, uint32_t handle) {
     }
 }
 
-Task& Engine::createTask(uint32_t program, const std::string& scriptName, uint32_t routine) {
+Task* Engine::createTask(uint32_t program, const std::string& scriptName, uint32_t routine) {
+    if (tasks.size() >= kMaxTasks) {
+        if (!m_refusedTaskReported)
+            std::fprintf(stderr, "[script] %zu tasks are running; %s:%s and further starts are refused\n",
+                         tasks.size(), programs[program].entityName.c_str(), scriptName.c_str());
+        m_refusedTaskReported = true;
+        return nullptr;
+    }
     auto task = std::make_unique<Task>();
     task->program = program;
     task->name = programs[program].entityName + ":" + scriptName;
     Frame frame;
     frame.routine = routine;
-    for (const auto& type : programs[program].routines[routine].localTypes)
-        frame.locals.push_back(defaultValue(type));
+    frame.locals = takeLocals(program, routine);
     task->frames.push_back(std::move(frame));
     task->wakeTime = clock;
     tasks.push_back(std::move(task));
-    return *tasks.back();
+    return tasks.back().get();
 }
 
 bool Engine::startScript(const std::string& entityName, const std::string& scriptName) {
@@ -89,8 +96,8 @@ bool Engine::startScript(const std::string& entityName, const std::string& scrip
         if (it == program.routineIndex.end() || it->second >= program.routines.size() ||
             !program.routines[it->second].isScript)
             continue;
-        createTask(p, script, it->second);
-        started = true;
+        if (createTask(p, script, it->second))
+            started = true;
     }
     return started;
 }

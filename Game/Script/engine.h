@@ -12,6 +12,7 @@
 #include <set>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace Game::Script {
@@ -24,6 +25,11 @@ public:
     static constexpr int kMaxReferenceHops = 16;
     // Tasks created during one update pass that may run in that pass; the rest wait for the next.
     static constexpr size_t kMaxNewTasksPerUpdate = 1000;
+    // Tasks alive at once; a start beyond it is refused, so handlers that start themselves cannot
+    // grow the task list without end.
+    static constexpr size_t kMaxTasks = 4096;
+    // Longest string a script can build with Add.
+    static constexpr size_t kMaxStringBytes = 65536;
 
     std::vector<Program> programs;
     std::unordered_map<std::string, std::vector<uint32_t>> entityPrograms;
@@ -90,9 +96,25 @@ public:
 
 private:
     Value& resolveVariable(Task& task, Scope scope, uint32_t slot, uint32_t depth);
-    void execute(Task& task, const Instruction& ins);
+    void execute(Task& task, Instruction ins);
+    void returnFromRoutine(Task& task);
+    void reportError(Task& task, const char* message);
     const std::vector<uint32_t>* programsOf(const std::string& entityName) const;
-    Task& createTask(uint32_t program, const std::string& scriptName, uint32_t routine);
+    Task* createTask(uint32_t program, const std::string& scriptName, uint32_t routine);
+    // The default locals of a routine, built once from its type names.
+    const std::vector<Value>& localDefaults(uint32_t program, uint32_t routine);
+    std::vector<Value> takeLocals(uint32_t program, uint32_t routine);
+    void applyPendingNatives();
+
+    // Reused storage, so that calls and native calls allocate nothing once warm.
+    std::vector<std::vector<std::vector<Value>>> m_localDefaults; // [program][routine]
+    std::vector<std::vector<Value>> m_spareLocals;
+    std::vector<std::vector<Value>> m_spareArgs;
+    std::vector<std::vector<std::optional<RefLocation>>> m_spareRefs;
+    // Natives running now; a registration that would replace one of them waits until they return.
+    int m_nativeDepth = 0;
+    std::vector<std::pair<std::string, NativeFunction>> m_pendingNatives;
+    bool m_refusedTaskReported = false;
 };
 
 } // namespace Game::Script

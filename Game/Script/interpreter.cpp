@@ -28,6 +28,177 @@ void push(Task& task, Value v) {
     task.stack.push_back(std::move(v));
 }
 
+// Pushes a copy of v; values without text are copied field by field, with no string to copy.
+inline void pushCopy(std::vector<Value>& stack, const Value& v) {
+    if (v.kind == ValueKind::String) {
+        stack.push_back(v);
+        return;
+    }
+    Value& top = stack.emplace_back();
+    top.kind = v.kind;
+    top.integer = v.integer;
+    top.real = v.real;
+    top.vector = v.vector;
+    top.refScope = v.refScope;
+    top.refDepth = v.refDepth;
+    top.refSlot = v.refSlot;
+}
+
+// Store of v into a variable by the store rule, without copying what can be moved.
+inline void storeInto(Value& var, Value& v) {
+    if (var.kind == ValueKind::Integer && v.kind == ValueKind::Integer)
+        var.integer = v.integer;
+    else if (var.kind == ValueKind::Real && v.kind == ValueKind::Real)
+        var.real = v.real;
+    else
+        var.assign(std::move(v));
+}
+
+// The variable a Load, Store or PushRef names in the current frame, its program's globals or the
+// level block; null when the slot is out of range (the caller then reports it through resolveSlot).
+inline Value* directVariable(std::vector<Value>& locals, Program& program, std::vector<Value>& levelVars,
+                             Scope scope, uint32_t slot) {
+    switch (scope) {
+    case Scope::Local:
+        return slot < locals.size() ? &locals[slot] : nullptr;
+    case Scope::Global:
+        if (slot >= program.globals.size())
+            return nullptr;
+        if (slot < program.globalLevelVars.size()) {
+            const uint32_t index = program.globalLevelVars[slot];
+            return index < levelVars.size() ? &levelVars[index] : nullptr;
+        }
+        return &program.globals[slot];
+    case Scope::Level:
+        if (slot < program.levelVarSlots.size() && program.levelVarSlots[slot] < levelVars.size())
+            return &levelVars[program.levelVarSlots[slot]];
+        return nullptr;
+    }
+    return nullptr;
+}
+
+// The common forms of a two-operand operation, done on the top of the stack; false when the slow
+// path must decide.
+template <Opcode op> inline bool operateInPlace(std::vector<Value>& stack) {
+    const size_t n = stack.size();
+    if (n < 2)
+        return false;
+    Value& l = stack[n - 2];
+    const Value& r = stack[n - 1];
+    if (numbersInPlace<op>(l, r)) {
+        stack.pop_back();
+        return true;
+    }
+    if constexpr (op == Opcode::Add) {
+        if (l.kind == ValueKind::String) {
+            if (l.text.size() + r.text.size() > Engine::kMaxStringBytes)
+                throw ScriptError("string too long");
+            l.text += r.text;
+            stack.pop_back();
+            return true;
+        }
+    }
+    return false;
+}
+
+// A number result of a two-operand operation, before it becomes a Value.
+struct NumberResult {
+    ValueKind kind = ValueKind::Integer;
+    int64_t integer = 0;
+    double real = 0.0;
+
+    bool truth() const { return kind == ValueKind::Real ? real != 0.0 : integer != 0; }
+};
+
+// The six comparisons as a Boolean result; false for any other operation.
+template <typename T> bool comparison(Opcode op, T a, T b, NumberResult& out) {
+    bool truth = false;
+    switch (op) {
+    case Opcode::Eq:
+        truth = a == b;
+        break;
+    case Opcode::Ne:
+        truth = !(a == b);
+        break;
+    case Opcode::Lt:
+        truth = a < b;
+        break;
+    case Opcode::Gt:
+        truth = a > b;
+        break;
+    case Opcode::Le:
+        truth = a <= b;
+        break;
+    case Opcode::Ge:
+        truth = a >= b;
+        break;
+    default:
+        return false;
+    }
+    out = {ValueKind::Boolean, truth ? 1 : 0, 0.0};
+    return true;
+}
+
+// The operations the fused Load sequence computes: + - * / and the comparisons on two Integers or
+// on numbers with a Real, with the same results as binaryOperation. False for anything else.
+inline bool numberResult(Opcode op, const Value& l, const Value& r, NumberResult& out) {
+    if (l.kind == ValueKind::Integer && r.kind == ValueKind::Integer) {
+        const auto a = static_cast<uint64_t>(l.integer), b = static_cast<uint64_t>(r.integer);
+        switch (op) { // two's-complement wrap-around
+        case Opcode::Add:
+            out = {ValueKind::Integer, static_cast<int64_t>(a + b), 0.0};
+            return true;
+        case Opcode::Sub:
+            out = {ValueKind::Integer, static_cast<int64_t>(a - b), 0.0};
+            return true;
+        case Opcode::Mul:
+            out = {ValueKind::Integer, static_cast<int64_t>(a * b), 0.0};
+            return true;
+        default:
+            return comparison(op, l.integer, r.integer, out);
+        }
+    }
+    if (!l.isNumber() || !r.isNumber() || (l.kind != ValueKind::Real && r.kind != ValueKind::Real))
+        return false;
+    const double a = l.asReal(), b = r.asReal();
+    switch (op) {
+    case Opcode::Add:
+        out = {ValueKind::Real, 0, a + b};
+        return true;
+    case Opcode::Sub:
+        out = {ValueKind::Real, 0, a - b};
+        return true;
+    case Opcode::Mul:
+        out = {ValueKind::Real, 0, a * b};
+        return true;
+    case Opcode::Div:
+        out = {ValueKind::Real, 0, b == 0.0 ? 0.0 : a / b};
+        return true;
+    default:
+        return comparison(op, a, b, out);
+    }
+}
+
+inline void storeNumber(Value& var, const NumberResult& result) {
+    if (var.kind == result.kind && result.kind == ValueKind::Integer)
+        var.integer = result.integer;
+    else if (var.kind == result.kind && result.kind == ValueKind::Real)
+        var.real = result.real;
+    else if (result.kind == ValueKind::Real)
+        var.assign(Value::fromReal(result.real));
+    else if (result.kind == ValueKind::Integer)
+        var.assign(Value::fromInteger(result.integer));
+    else
+        var.assign(Value::fromBoolean(result.integer != 0));
+}
+
+inline void pushNumber(std::vector<Value>& stack, const NumberResult& result) {
+    Value& top = stack.emplace_back();
+    top.kind = result.kind;
+    top.integer = result.integer;
+    top.real = result.real;
+}
+
 } // namespace
 
 void Engine::update(double dt) {
@@ -51,6 +222,22 @@ void Engine::update(double dt) {
         runTask(task);
     }
     std::erase_if(tasks, [](const std::unique_ptr<Task>& t) { return t->stopped; });
+    m_refusedTaskReported = false;
+}
+
+void Engine::reportError(Task& task, const char* message) {
+    int32_t line = 0;
+    if (!task.frames.empty() && task.program < programs.size()) {
+        const Frame& frame = task.frames.back();
+        const Program& program = programs[task.program];
+        if (frame.routine < program.routines.size()) {
+            const auto& code = program.routines[frame.routine].code;
+            if (frame.pc > 0 && frame.pc - 1 < code.size())
+                line = code[frame.pc - 1].line;
+        }
+    }
+    std::fprintf(stderr, "[script] %s line %d: %s (task stopped)\n", task.name.c_str(), line, message);
+    task.stopped = true;
 }
 
 void Engine::runTask(Task& task) {
@@ -66,41 +253,168 @@ void Engine::runTask(Task& task) {
                 return;
             }
             --budget;
+            // Program, routine and frame are looked up afresh for every instruction: a native may
+            // append programs or tasks, and a Call or Return changes the frame.
             if (task.frames.empty() || task.program >= programs.size()) {
                 task.stopped = true;
                 return;
             }
+            Program& program = programs[task.program];
             Frame& frame = task.frames.back();
-            const Program& program = programs[task.program];
             if (frame.routine >= program.routines.size())
                 throw ScriptError("bad routine");
             const Routine& routine = program.routines[frame.routine];
             if (frame.pc >= routine.code.size())
                 throw ScriptError("ran off the end of " + routine.name);
-            // A copy: a native may append programs while the instruction runs.
-            const Instruction ins = routine.code[frame.pc++];
+            const Instruction& ins = routine.code[frame.pc++];
+            std::vector<Value>& stack = task.stack;
+            const auto slot = static_cast<uint32_t>(ins.operand);
+            switch (ins.opcode) {
+            case Opcode::PushConst:
+                if (slot >= program.constants.size())
+                    throw ScriptError("bad constant");
+                pushCopy(stack, program.constants[slot]);
+                continue;
+            case Opcode::Load: {
+                const Value* var = directVariable(frame.locals, program, levelVars, ins.scope, slot);
+                if (!var || var->kind == ValueKind::Reference)
+                    break;
+                // Load, Load or PushConst, an operation, and then a JumpIfFalse or a Store: the usual
+                // shape of conditions and assignments, computed without going through the stack.
+                // Each instruction of it counts against the slice; none of them can call out, so
+                // nothing can change the program, routine or frame between them.
+                const auto& code = routine.code;
+                if (budget >= 2 && frame.pc + 1 < code.size()) {
+                    const Instruction& second = code[frame.pc];
+                    const Instruction& third = code[frame.pc + 1];
+                    const Value* right = nullptr;
+                    if (second.opcode == Opcode::PushConst) {
+                        if (static_cast<uint32_t>(second.operand) < program.constants.size())
+                            right = &program.constants[static_cast<uint32_t>(second.operand)];
+                    } else if (second.opcode == Opcode::Load) {
+                        right = directVariable(frame.locals, program, levelVars, second.scope,
+                                               static_cast<uint32_t>(second.operand));
+                    }
+                    NumberResult result;
+                    if (right && numberResult(third.opcode, *var, *right, result)) {
+                        frame.pc += 2;
+                        budget -= 2;
+                        if (budget >= 1 && frame.pc < code.size()) {
+                            const Instruction& fourth = code[frame.pc];
+                            if (fourth.opcode == Opcode::JumpIfFalse) {
+                                --budget;
+                                frame.pc =
+                                    result.truth() ? frame.pc + 1 : static_cast<uint32_t>(fourth.operand);
+                                continue;
+                            }
+                            if (fourth.opcode == Opcode::Store) {
+                                Value* target = directVariable(frame.locals, program, levelVars, fourth.scope,
+                                                               static_cast<uint32_t>(fourth.operand));
+                                if (target && target->kind != ValueKind::Reference) {
+                                    --budget;
+                                    ++frame.pc;
+                                    storeNumber(*target, result);
+                                    // A loop's closing Jump usually follows its counter's Store.
+                                    if (budget >= 1 && frame.pc < code.size() &&
+                                        code[frame.pc].opcode == Opcode::Jump) {
+                                        --budget;
+                                        frame.pc = static_cast<uint32_t>(code[frame.pc].operand);
+                                    }
+                                    continue;
+                                }
+                            }
+                        }
+                        pushNumber(stack, result);
+                        continue;
+                    }
+                }
+                pushCopy(stack, *var);
+                continue;
+            }
+            case Opcode::Store: {
+                if (stack.empty())
+                    break;
+                Value* var = directVariable(frame.locals, program, levelVars, ins.scope, slot);
+                if (!var || var->kind == ValueKind::Reference)
+                    break;
+                storeInto(*var, stack.back());
+                stack.pop_back();
+                continue;
+            }
+            case Opcode::Add:
+                if (operateInPlace<Opcode::Add>(stack))
+                    continue;
+                break;
+            case Opcode::Sub:
+                if (operateInPlace<Opcode::Sub>(stack))
+                    continue;
+                break;
+            case Opcode::Mul:
+                if (operateInPlace<Opcode::Mul>(stack))
+                    continue;
+                break;
+            case Opcode::Div:
+                if (operateInPlace<Opcode::Div>(stack))
+                    continue;
+                break;
+            case Opcode::Eq:
+                if (operateInPlace<Opcode::Eq>(stack))
+                    continue;
+                break;
+            case Opcode::Ne:
+                if (operateInPlace<Opcode::Ne>(stack))
+                    continue;
+                break;
+            case Opcode::Lt:
+                if (operateInPlace<Opcode::Lt>(stack))
+                    continue;
+                break;
+            case Opcode::Gt:
+                if (operateInPlace<Opcode::Gt>(stack))
+                    continue;
+                break;
+            case Opcode::Le:
+                if (operateInPlace<Opcode::Le>(stack))
+                    continue;
+                break;
+            case Opcode::Ge:
+                if (operateInPlace<Opcode::Ge>(stack))
+                    continue;
+                break;
+            case Opcode::Jump:
+                frame.pc = slot;
+                continue;
+            case Opcode::JumpIfFalse:
+                if (stack.empty())
+                    break;
+                if (!stack.back().truth())
+                    frame.pc = slot;
+                stack.pop_back();
+                continue;
+            case Opcode::Return:
+                returnFromRoutine(task);
+                if (task.stopped)
+                    return;
+                continue;
+            default:
+                break;
+            }
+            // Everything else, and the cases above whose operands need the full rules. The copy
+            // keeps the instruction valid while a native appends programs.
             execute(task, ins);
             if (task.stopped)
                 return;
         }
     } catch (const ScriptError& error) {
-        int32_t line = 0;
-        if (!task.frames.empty() && task.program < programs.size()) {
-            const Frame& frame = task.frames.back();
-            const Program& program = programs[task.program];
-            if (frame.routine < program.routines.size()) {
-                const auto& code = program.routines[frame.routine].code;
-                if (frame.pc > 0 && frame.pc - 1 < code.size())
-                    line = code[frame.pc - 1].line;
-            }
-        }
-        std::fprintf(stderr, "[script] %s line %d: %s (task stopped)\n", task.name.c_str(), line,
-                     error.what());
-        task.stopped = true;
+        reportError(task, error.what());
+    } catch (const std::bad_alloc&) {
+        reportError(task, "out of memory");
+    } catch (const std::length_error&) {
+        reportError(task, "out of memory");
     }
 }
 
-void Engine::execute(Task& task, const Instruction& ins) {
+void Engine::execute(Task& task, const Instruction ins) {
     const auto slot = static_cast<uint32_t>(ins.operand);
     switch (ins.opcode) {
     case Opcode::PushConst: {
@@ -219,25 +533,60 @@ void Engine::execute(Task& task, const Instruction& ins) {
     case Opcode::Call:
         callRoutine(task, slot, static_cast<uint32_t>(std::max(ins.count, 0)));
         break;
-    case Opcode::Return: {
-        const Frame& frame = task.frames.back();
-        const Routine& routine = programs[task.program].routines[frame.routine];
-        Value result;
-        if (routine.hasResult && routine.resultSlot < frame.locals.size())
-            result = deref(task, frame.locals[routine.resultSlot]);
-        task.frames.pop_back();
-        if (task.frames.empty())
-            task.stopped = true;
-        else
-            push(task, std::move(result));
+    case Opcode::Return:
+        returnFromRoutine(task);
         break;
-    }
     case Opcode::Pop:
         popValue(task);
         break;
     default:
         throw ScriptError("bad instruction");
     }
+}
+
+void Engine::returnFromRoutine(Task& task) {
+    Frame& frame = task.frames.back();
+    const Routine& routine = programs[task.program].routines[frame.routine];
+    Value result;
+    if (routine.hasResult && routine.resultSlot < frame.locals.size()) {
+        Value& local = frame.locals[routine.resultSlot];
+        result = local.kind == ValueKind::Reference ? deref(task, local) : std::move(local);
+    }
+    frame.locals.clear(); // keeps its storage for the next call
+    m_spareLocals.push_back(std::move(frame.locals));
+    task.frames.pop_back();
+    if (task.frames.empty())
+        task.stopped = true;
+    else
+        push(task, std::move(result));
+}
+
+const std::vector<Value>& Engine::localDefaults(uint32_t program, uint32_t routine) {
+    if (m_localDefaults.size() < programs.size())
+        m_localDefaults.resize(programs.size());
+    auto& perRoutine = m_localDefaults[program];
+    const auto& routines = programs[program].routines;
+    if (perRoutine.size() < routines.size())
+        perRoutine.resize(routines.size());
+    std::vector<Value>& defaults = perRoutine[routine];
+    const auto& types = routines[routine].localTypes;
+    if (defaults.size() != types.size()) {
+        defaults.clear();
+        for (const auto& type : types)
+            defaults.push_back(defaultValue(type));
+    }
+    return defaults;
+}
+
+std::vector<Value> Engine::takeLocals(uint32_t program, uint32_t routine) {
+    std::vector<Value> locals;
+    if (!m_spareLocals.empty()) {
+        locals = std::move(m_spareLocals.back());
+        m_spareLocals.pop_back();
+    }
+    const std::vector<Value>& defaults = localDefaults(program, routine);
+    locals.assign(defaults.begin(), defaults.end());
+    return locals;
 }
 
 void Engine::callRoutine(Task& task, uint32_t routineIndex, uint32_t argCount) {
@@ -251,9 +600,7 @@ void Engine::callRoutine(Task& task, uint32_t routineIndex, uint32_t argCount) {
         throw ScriptError("call depth exceeded in " + routine.name);
     Frame frame;
     frame.routine = routineIndex;
-    frame.locals.reserve(routine.localTypes.size());
-    for (const auto& type : routine.localTypes)
-        frame.locals.push_back(defaultValue(type));
+    frame.locals = takeLocals(task.program, routineIndex);
     const size_t base = task.stack.size() - argCount;
     const size_t bound = std::min<size_t>(
         {argCount, static_cast<size_t>(std::max(routine.paramCount, 0)), frame.locals.size()});
@@ -262,8 +609,8 @@ void Engine::callRoutine(Task& task, uint32_t routineIndex, uint32_t argCount) {
         const bool byRef = i < routine.byRef.size() && routine.byRef[i];
         if (byRef && arg.kind == ValueKind::Reference)
             frame.locals[i] = arg;
-        else if (byRef)
-            frame.locals[i].assign(arg);
+        else if (arg.kind != ValueKind::Reference)
+            frame.locals[i].assign(std::move(arg)); // the argument leaves the stack below
         else
             frame.locals[i].assign(deref(task, arg));
     }

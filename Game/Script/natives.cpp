@@ -3,6 +3,7 @@
 #include <cfloat>
 #include <cstdio>
 #include <limits>
+#include <new>
 
 namespace Game::Script {
 
@@ -58,38 +59,89 @@ uint32_t NativeCall::thisEntity() const {
 }
 
 void Engine::registerNative(const std::string& name, NativeFunction function) {
-    natives[toLower(name)] = std::move(function);
+    std::string key = toLower(name);
+    auto it = natives.find(key);
+    if (it != natives.end() && m_nativeDepth > 0) {
+        // The native being replaced may be the one running: it stays in place until it returns.
+        m_pendingNatives.emplace_back(std::move(key), std::move(function));
+        return;
+    }
+    if (it != natives.end())
+        it->second = std::move(function);
+    else
+        natives.emplace(std::move(key), std::move(function));
+}
+
+void Engine::applyPendingNatives() {
+    auto pending = std::move(m_pendingNatives);
+    m_pendingNatives.clear();
+    for (auto& [name, function] : pending)
+        natives[name] = std::move(function);
 }
 
 Value Engine::callNative(Task& task, uint32_t nameIndex, uint32_t argCount) {
     const Program& program = programs[task.program];
     if (nameIndex >= program.nativeNames.size())
         throw ScriptError("bad native");
-    const std::string name = program.nativeNames[nameIndex];
+    const std::string& name = program.nativeNames[nameIndex];
     if (task.stack.size() < argCount)
         throw ScriptError("stack underflow calling " + name);
-    NativeCall call{*this, task, {}, argCount, {}, argCount};
+    // The found function stays where it is while it runs: map entries never move, and a replacement
+    // registered meanwhile waits (registerNative). `name` is not used once the native may have run.
+    auto found = natives.find(name);
+    if (found == natives.end() || !found->second) {
+        if (reportedNatives.insert(name).second)
+            std::fprintf(stderr, "[script] unimplemented native '%s' (%s)\n", name.c_str(),
+                         task.name.c_str());
+        task.stack.resize(task.stack.size() - argCount);
+        return Value::fromInteger(0);
+    }
+    const NativeFunction& function = found->second;
+
+    // Argument lists come from spare storage and go back to it, so a warm call allocates nothing.
+    std::vector<Value> args;
+    if (!m_spareArgs.empty()) {
+        args = std::move(m_spareArgs.back());
+        m_spareArgs.pop_back();
+    }
+    std::vector<std::optional<RefLocation>> refs;
+    if (!m_spareRefs.empty()) {
+        refs = std::move(m_spareRefs.back());
+        m_spareRefs.pop_back();
+    }
     const size_t base = task.stack.size() - argCount;
-    call.args.assign(std::make_move_iterator(task.stack.begin() + static_cast<ptrdiff_t>(base)),
-                     std::make_move_iterator(task.stack.end()));
+    args.assign(std::make_move_iterator(task.stack.begin() + static_cast<ptrdiff_t>(base)),
+                std::make_move_iterator(task.stack.end()));
     task.stack.resize(base);
-    call.refs.resize(argCount);
+    refs.assign(argCount, std::nullopt);
     for (size_t i = 0; i < argCount; ++i) {
-        Value& a = call.args[i];
+        Value& a = args[i];
         if (a.kind == ValueKind::Reference) {
-            call.refs[i] = RefLocation{a.refScope, a.refDepth, a.refSlot};
+            refs[i] = RefLocation{a.refScope, a.refDepth, a.refSlot};
             a = deref(task, a);
         }
     }
-    auto it = natives.find(name);
-    if (it != natives.end() && it->second) {
-        // A copy: the native may register a replacement for itself while it runs.
-        NativeFunction function = it->second;
-        return function(call);
-    }
-    if (reportedNatives.insert(name).second)
-        std::fprintf(stderr, "[script] unimplemented native '%s' (%s)\n", name.c_str(), task.name.c_str());
-    return Value::fromInteger(0);
+    NativeCall call{*this, task, std::move(args), argCount, std::move(refs), argCount};
+    struct Finish {
+        Engine& engine;
+        NativeCall& call;
+        ~Finish() {
+            call.args.clear();
+            call.refs.clear();
+            const bool outermost = --engine.m_nativeDepth == 0;
+            try {
+                engine.m_spareArgs.push_back(std::move(call.args));
+                engine.m_spareRefs.push_back(std::move(call.refs));
+                if (outermost && !engine.m_pendingNatives.empty())
+                    engine.applyPendingNatives();
+            } catch (const std::bad_alloc&) {
+                // Only the spare storage is lost; a pending registration is dropped with it.
+            }
+        }
+    };
+    ++m_nativeDepth;
+    Finish finish{*this, call};
+    return function(call);
 }
 
 void Engine::registerBuiltins() {

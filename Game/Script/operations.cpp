@@ -1,5 +1,6 @@
 #include "Game/Script/operations.h"
 
+#include "Game/Script/engine.h"
 #include "Game/Script/task.h"
 
 #include <cmath>
@@ -60,8 +61,11 @@ bool isOrdering(Opcode op) {
 }
 
 Value stringOperation(Opcode op, const Value& l, const Value& r) {
-    if (op == Opcode::Add)
+    if (op == Opcode::Add) {
+        if (l.text.size() + r.text.size() > Engine::kMaxStringBytes)
+            throw ScriptError("string too long");
         return Value::fromString(l.text + r.text);
+    }
     if (op == Opcode::Eq)
         return Value::fromBoolean(valuesEqual(l, r));
     if (op == Opcode::Ne)

@@ -83,6 +83,16 @@ void Value::assign(const Value& source) {
     }
 }
 
+void Value::assign(Value&& source) {
+    if (kind == ValueKind::Real && (source.kind == ValueKind::Integer || source.kind == ValueKind::Boolean)) {
+        *this = fromReal(static_cast<double>(source.integer));
+    } else if (kind == ValueKind::Integer && source.kind == ValueKind::Real) {
+        *this = fromInteger(realToInteger(source.real));
+    } else if (this != &source) {
+        *this = std::move(source);
+    }
+}
+
 Value defaultValue(std::string_view typeName) {
     if (typeName == "real")
         return Value::fromReal(0.0);

@@ -55,6 +55,8 @@ struct Value {
     // Store rule: Integer/Boolean into a Real stays Real, a Real into an Integer is truncated,
     // everything else becomes an exact copy of the source.
     void assign(const Value& source);
+    // The same rule, taking the source's text instead of copying it.
+    void assign(Value&& source);
 };
 
 // Real to integer, truncating toward zero; NaN gives 0 and values outside the 64-bit range saturate.

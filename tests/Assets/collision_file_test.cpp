@@ -35,6 +35,11 @@ Bytes minus(Bytes b, size_t fewer) {
     return b;
 }
 
+// One entry whose name has no zero byte before the file ends.
+Bytes unterminatedName() {
+    return {1, 0, 0, 0, 'a', 'b', 'c', 'd', 'e', 'f'};
+}
+
 } // namespace
 
 TEST(CollisionFile, MessagesAndResults) {
@@ -62,8 +67,7 @@ TEST(CollisionFile, MessagesAndResults) {
         {"3 trailing bytes", plus(colFile({fullEntry("crate")}), 3), "col has 3 trailing byte(s)", 0},
         {"second entry a byte short", minus(colFile({fullEntry("crate"), fullEntry("box")}), 1),
          "col entry parse failed at index 1 (offset " + std::to_string(4 + first.size()) + ")", 0},
-        {"name without a zero byte", TestSupport::ByteWriter().u32(1).text("abcdef").take(),
-         "col entry parse failed at index 0 (offset 4)", 0},
+        {"name without a zero byte", unterminatedName(), "col entry parse failed at index 0 (offset 4)", 0},
         {"word after the lines is 1", colFile({lineWordOne}), "col entry parse failed at index 0 (offset 4)",
          0},
         {"sphere missing its last byte", sphereCut, "col entry parse failed at index 0 (offset 4)", 0},

@@ -135,38 +135,38 @@ TEST(DffReader, SkinnedClumpWithHierarchy) {
     ASSERT_EQ(c.atomics.size(), 2u);
     const Assets::DffAtomic& skinned = c.atomics[0];
     EXPECT_EQ(skinned.name, "hand");
-    EXPECT_TRUE(skinned.skinned);
-    EXPECT_EQ(skinned.boneCount, 2);
-    EXPECT_EQ(skinned.boneIndices, (std::vector<uint32_t>{0x100, 0x1, 0x5}));
-    EXPECT_EQ(skinned.boneWeights[0], (std::array<float, 4>{0.5f, 0.5f, 0, 0}));
-    EXPECT_FALSE(skinned.hasVertexColours);
-    ASSERT_EQ(skinned.vertices.size(), 3u);
-    const Assets::DffVertex& v = skinned.vertices[2];
+    EXPECT_TRUE(skinned.geometry->skinned);
+    EXPECT_EQ(skinned.geometry->boneCount, 2);
+    EXPECT_EQ(skinned.geometry->boneIndices, (std::vector<uint32_t>{0x100, 0x1, 0x5}));
+    EXPECT_EQ(skinned.geometry->boneWeights[0], (std::array<float, 4>{0.5f, 0.5f, 0, 0}));
+    EXPECT_FALSE(skinned.geometry->hasVertexColours);
+    ASSERT_EQ(skinned.geometry->vertices.size(), 3u);
+    const Assets::DffVertex& v = skinned.geometry->vertices[2];
     EXPECT_EQ((std::array<float, 12>{v.px, v.py, v.pz, v.nx, v.ny, v.nz, v.u, v.v, v.r, v.g, v.b, v.a}),
               (std::array<float, 12>{0, 1, 0, 1, 0, 0, 0.5f, 1, 1, 1, 1, 1}));
-    ASSERT_EQ(skinned.materials.size(), 1u);
-    EXPECT_EQ(skinned.materials[0].texture, "skin");
-    EXPECT_FLOAT_EQ(skinned.materials[0].colour[2], 0.2f);
+    ASSERT_EQ(skinned.geometry->materials.size(), 1u);
+    EXPECT_EQ(skinned.geometry->materials[0].texture, "skin");
+    EXPECT_FLOAT_EQ(skinned.geometry->materials[0].colour[2], 0.2f);
 
     const Assets::DffAtomic& plain = c.atomics[1];
     EXPECT_EQ(plain.name, "loose");
-    EXPECT_FALSE(plain.skinned);
-    EXPECT_TRUE(plain.boneIndices.empty());
-    EXPECT_TRUE(plain.hasVertexColours);
-    EXPECT_EQ(plain.vertices[1].nz, 1.0f) << "normals are ignored without the normals flag";
-    EXPECT_EQ(plain.vertices[1].g, 1.0f);
-    EXPECT_EQ(plain.vertices[3].a, 0.0f);
-    EXPECT_EQ(plain.vertices[3].u, 0.0f);
-    ASSERT_EQ(plain.triangles.size(), 2u) << "the triangle with index 4 of 4 vertices is dropped";
-    EXPECT_EQ(plain.triangles[0].material, 1u);
-    EXPECT_EQ(plain.triangles[1].material, 0u) << "material id 3 of 3 becomes 0";
-    EXPECT_EQ(plain.triangles[1].vertexA, 1u);
-    EXPECT_EQ(plain.triangles[1].vertexC, 3u);
-    ASSERT_EQ(plain.materials.size(), 3u);
-    EXPECT_EQ(plain.materials[1].texture, "stone");
-    EXPECT_FLOAT_EQ(plain.materials[1].colour[1], 20 / 255.0f);
-    EXPECT_EQ(plain.materials[2].texture, "");
-    EXPECT_EQ(plain.materials[2].colour, (std::array<float, 4>{1, 1, 1, 1}));
+    EXPECT_FALSE(plain.geometry->skinned);
+    EXPECT_TRUE(plain.geometry->boneIndices.empty());
+    EXPECT_TRUE(plain.geometry->hasVertexColours);
+    EXPECT_EQ(plain.geometry->vertices[1].nz, 1.0f) << "normals are ignored without the normals flag";
+    EXPECT_EQ(plain.geometry->vertices[1].g, 1.0f);
+    EXPECT_EQ(plain.geometry->vertices[3].a, 0.0f);
+    EXPECT_EQ(plain.geometry->vertices[3].u, 0.0f);
+    ASSERT_EQ(plain.geometry->triangles.size(), 2u) << "the triangle with index 4 of 4 vertices is dropped";
+    EXPECT_EQ(plain.geometry->triangles[0].material, 1u);
+    EXPECT_EQ(plain.geometry->triangles[1].material, 0u) << "material id 3 of 3 becomes 0";
+    EXPECT_EQ(plain.geometry->triangles[1].vertexA, 1u);
+    EXPECT_EQ(plain.geometry->triangles[1].vertexC, 3u);
+    ASSERT_EQ(plain.geometry->materials.size(), 3u);
+    EXPECT_EQ(plain.geometry->materials[1].texture, "stone");
+    EXPECT_FLOAT_EQ(plain.geometry->materials[1].colour[1], 20 / 255.0f);
+    EXPECT_EQ(plain.geometry->materials[2].texture, "");
+    EXPECT_EQ(plain.geometry->materials[2].colour, (std::array<float, 4>{1, 1, 1, 1}));
 }
 
 TEST(DffReader, OldSkinLayoutPopOnFirstNodeAndUnskinnedCases) {
@@ -192,11 +192,11 @@ TEST(DffReader, OldSkinLayoutPopOnFirstNodeAndUnskinnedCases) {
     auto result = read(dir, clump(c));
     ASSERT_TRUE(result.has_value());
     const Assets::DffClump& out = result.value().at(0);
-    EXPECT_FALSE(out.atomics[0].skinned) << "bone count 0";
-    EXPECT_TRUE(out.atomics[0].boneWeights.empty());
-    ASSERT_TRUE(out.atomics[1].skinned);
-    EXPECT_EQ(out.atomics[1].boneIndices[2], 0x102u);
-    EXPECT_EQ(out.atomics[1].boneWeights[2][1], 0.75f);
+    EXPECT_FALSE(out.atomics[0].geometry->skinned) << "bone count 0";
+    EXPECT_TRUE(out.atomics[0].geometry->boneWeights.empty());
+    ASSERT_TRUE(out.atomics[1].geometry->skinned);
+    EXPECT_EQ(out.atomics[1].geometry->boneIndices[2], 0x102u);
+    EXPECT_EQ(out.atomics[1].geometry->boneWeights[2][1], 0.75f);
     ASSERT_EQ(out.bones.size(), 3u);
     EXPECT_FALSE(out.localSpaceBones);
     // The first node pops an empty stack: the second node's parent is the identity.
@@ -231,6 +231,33 @@ TEST(DffReader, AtomicNamesNeedOneNamePerAtomic) {
     EXPECT_EQ(Assets::atomicFrameNames(nullptr, 0), std::vector<std::string>{});
 }
 
+// Many atomics on one geometry and one long frame name: the geometry is converted and held once
+// for all of them, and the name each atomic copies is bounded (2,000 copies of the 20,000-vertex
+// geometry would need about 2 GB).
+TEST(DffReader, SharedGeometryIsConvertedOnce) {
+    ClumpDesc c;
+    c.frames = {frame(translation(0, 0, 0), -1, std::string(400000, 'n'))};
+    GeometryDesc g;
+    for (int i = 0; i < 20000; ++i)
+        g.positions.push_back({float(i), 0, 0});
+    g.triangles = {{0, 1, 2, 0}};
+    g.materials = {{{255, 255, 255, 255}, "stone"}};
+    c.geometries = {g};
+    c.atomics.assign(2000, {0, 0});
+    TempDir dir;
+    auto result = read(dir, clump(c));
+    ASSERT_TRUE(result.has_value()) << result.error().message;
+    ASSERT_EQ(result.value().size(), 1u);
+    const auto& atomics = result.value()[0].atomics;
+    ASSERT_EQ(atomics.size(), 2000u);
+    EXPECT_EQ(atomics[0].geometry->vertices.size(), 20000u);
+    EXPECT_EQ(atomics[0].geometry->vertices[19999].px, 19999.0f);
+    for (const auto& atomic : atomics) {
+        EXPECT_EQ(atomic.geometry, atomics[0].geometry);
+        EXPECT_EQ(atomic.name, std::string(Assets::kMaxNodeNameBytes, 'n'));
+    }
+}
+
 TEST(DffReader, FilesOfSeveralClumps) {
     TempDir dir;
     auto single = [](const char* frameName) {
@@ -255,6 +282,11 @@ TEST(DffReader, FilesOfSeveralClumps) {
         {"malformed third clump", join({single("a"), single("b"), bad, single("d")}), {"a", "b"}},
         {"other chunk between clumps", join({single("a"), other, single("b")}), {"a", "b"}},
         {"zero padding after the clumps", join({single("a"), Bytes(64, 0)}), {"a"}},
+        // A clump whose size runs past the end is read from what the file holds.
+        {"last clump's size past the end", join({single("a"), overstated(single("b"), 1000)}), {"a", "b"}},
+        {"other chunk running past the end",
+         join({single("a"), overstated(other, 1000), single("b")}),
+         {"a"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
@@ -262,7 +294,7 @@ TEST(DffReader, FilesOfSeveralClumps) {
         ASSERT_TRUE(result.has_value());
         std::vector<std::string> textures;
         for (const auto& clump : result.value())
-            textures.push_back(clump.atomics.at(0).materials.at(0).texture);
+            textures.push_back(clump.atomics.at(0).geometry->materials.at(0).texture);
         EXPECT_EQ(textures, c.textures);
     }
     std::string missing = dir.file("missing.dff");

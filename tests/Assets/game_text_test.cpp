@@ -75,6 +75,29 @@ TEST(GameText, TextOffsetsAndTerminators) {
         EXPECT_EQ(table.value().lookup(c.key), c.text) << c.key;
 }
 
+// 25,000 keys into one long unterminated text, at one offset and at offsets along it: the text is
+// decoded once (decoded per key it would need gigabytes).
+TEST(GameText, KeysShareTheDecodedText) {
+    constexpr uint32_t kUnits = 150000;
+    ByteWriter text;
+    for (uint32_t i = 0; i < kUnits; ++i)
+        text.u16(i == 7 ? 0x263A : 'a' + i % 26);
+    std::vector<std::pair<std::string, uint32_t>> keys;
+    for (uint32_t i = 0; i < 25000; ++i) {
+        std::string key = "K";
+        key += std::to_string(i); // appended: GCC 12 warns falsely about "K" + std::string
+        keys.emplace_back(key, i % 2 ? 0 : i * 2);
+    }
+    auto table = Assets::GameText::parse(gxtWithOffsets(keys, text.take()), "t.gxt");
+    ASSERT_TRUE(table.has_value());
+    EXPECT_EQ(table.value().entries.size(), 25000u);
+    const std::string whole = table.value().lookup("K1");
+    ASSERT_EQ(whole.size(), kUnits);
+    EXPECT_EQ(whole.substr(0, 9), "abcdefg?i");
+    EXPECT_EQ(table.value().lookup("K24998"), whole.substr(24998));
+    EXPECT_EQ(table.value().lookup("K2"), whole.substr(2));
+}
+
 TEST(GameText, HeaderChecks) {
     auto tdat = [](uint32_t keyBytes, const char* tag, uint32_t textBytes, size_t actualText) {
         ByteWriter w;

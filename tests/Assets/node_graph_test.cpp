@@ -6,16 +6,16 @@
 #include <gtest/gtest.h>
 
 using TestSupport::ByteWriter;
-using TestSupport::GrfLinkSpec;
-using TestSupport::GrfNodeSpec;
-using TestSupport::GrfPathSpec;
+using TestSupport::GrfLinkRecord;
+using TestSupport::GrfNodeRecord;
+using TestSupport::GrfPathRecord;
 using TestSupport::writeGrf;
 
 namespace {
 
 std::vector<uint8_t> twoNodeGraph() {
-    GrfNodeSpec first{"Node_A", 1, 1.5f, -2.0f, 3.25f, 0.5f, "", {7, -8}, {{1, 1, {}}, {5, 0, {42}}}};
-    GrfNodeSpec second{"abcd", 0, 0, 0, 0, 2.0f, "Gate", {}, {}};
+    GrfNodeRecord first{"Node_A", 1, 1.5f, -2.0f, 3.25f, 0.5f, "", {7, -8}, {{1, 1, {}}, {5, 0, {42}}}};
+    GrfNodeRecord second{"abcd", 0, 0, 0, 0, 2.0f, "Gate", {}, {}};
     return writeGrf({first, second}, {{"Patrol1", {0, 1, 0}}, {"", {}}}, {"Yard", "Hall"});
 }
 

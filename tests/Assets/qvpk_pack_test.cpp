@@ -90,6 +90,40 @@ TEST(QvpkPack, RefusesBrokenPacks) {
     }
 }
 
+// Entries may overlap: 3,600 entries that each cover the whole 1 MB file are views into one
+// descrambled copy (copied each, they would need 3.6 GB).
+TEST(QvpkPack, OverlappingEntriesShareTheFile) {
+    constexpr uint32_t kEntries = 3600;
+    constexpr size_t kFileSize = 1 << 20;
+    ByteWriter w;
+    w.text("QVPK").u32(0).u32(kEntries);
+    for (uint32_t i = 0; i < kEntries; ++i) {
+        std::string name = "e";
+        name += std::to_string(i); // appended: GCC 12 warns falsely about "e" + std::string
+        w.text(name).zeros(260 - name.size()).u32(kFileSize).u32(0).zeros(8);
+    }
+    w.zeros(kFileSize - w.size() - 1);
+    w.u8('!' ^ Assets::BaseGame::kQvpkScrambleByte);
+    auto pack = Assets::QvpkFile::parse(w.take());
+    ASSERT_TRUE(pack.has_value()) << pack.error().message;
+    ASSERT_EQ(pack.value().entries.size(), kEntries);
+    const char* first = pack.value().entries[0].data.data();
+    for (const auto& entry : pack.value().entries) {
+        ASSERT_EQ(entry.data.size(), kFileSize);
+        EXPECT_EQ(entry.data.data(), first);
+    }
+    EXPECT_EQ(pack.value().entries.back().data.back(), '!');
+    EXPECT_EQ(pack.value().find("E3599")->size(), kFileSize);
+
+    // A copy of the pack keeps the bytes alive after the original is gone.
+    Assets::QvpkFile copy;
+    {
+        Assets::QvpkFile original = std::move(pack.value());
+        copy = original;
+    }
+    EXPECT_EQ(copy.entries[7].data.back(), '!');
+}
+
 TEST(QvpkPack, PathNormalisation) {
     struct Case {
         std::string in, out;
@@ -166,7 +200,7 @@ TEST(QvpkPack, ScrambleValueChoice) {
     const std::string oneRecord = "RECORD " + std::string(300, 'x');
     struct Case {
         const char* what;
-        std::vector<TestSupport::PackFileSpec> files; // written unscrambled: data already as stored
+        std::vector<TestSupport::PackedFile> files; // written unscrambled: data already as stored
         uint8_t expected;
     } cases[] = {
         {"the value found most often wins",

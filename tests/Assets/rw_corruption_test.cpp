@@ -177,7 +177,8 @@ TEST(RwCorruption, Models) {
         if (!result)
             return result.error().message;
         for (const auto& c : result.value()) {
-            for (const auto& a : c.atomics) {
+            for (const auto& atomic : c.atomics) {
+                const Assets::DffGeometry& a = *atomic.geometry;
                 for (const auto& t : a.triangles) {
                     EXPECT_TRUE(t.vertexA < a.vertices.size() && t.vertexB < a.vertices.size() &&
                                 t.vertexC < a.vertices.size());

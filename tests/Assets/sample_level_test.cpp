@@ -31,7 +31,7 @@ TEST(SampleLevel, EveryLevelFileReads) {
     ASSERT_TRUE(models.has_value()) << models.error().message;
     ASSERT_EQ(models.value().size(), 1u);
     EXPECT_EQ(models.value()[0].atomics.at(0).name, "crate");
-    EXPECT_EQ(models.value()[0].atomics.at(0).triangles.size(), 4u);
+    EXPECT_EQ(models.value()[0].atomics.at(0).geometry->triangles.size(), 4u);
     auto bytes = Assets::readFile(level + "pak/modelspc.dff");
     ASSERT_TRUE(bytes.has_value());
     EXPECT_EQ(Assets::indexClumps(bytes.value(), {"crate"}).at("crate"), 0);

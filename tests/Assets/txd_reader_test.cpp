@@ -241,6 +241,9 @@ TEST(TxdReader, DictionariesAndErrors) {
              return b;
          }(),
          1, ""},
+        {"dictionary size past the end of the file", overstated(texDictionary({good}), 500), 1, ""},
+        {"other chunk running past the end first",
+         join({overstated(chunk(0x03, Bytes(8, 1)), 500), texDictionary({good})}), 0, "failed to parse txd "},
         {"no dictionary chunk", chunk(0x10, Bytes(4, 0)), 0, "failed to parse txd "},
         {"empty file", {}, 0, "failed to parse txd "},
         {"other platform", texDictionary({good, ps2}), 0, "failed to parse txd "},

@@ -133,10 +133,12 @@ std::array<uint8_t, 512> held(std::initializer_list<uint32_t> scancodes) {
     return keys;
 }
 
-// Restores the process-wide pad table after each test.
+// Owns the pad table a test registers, so the process-wide pointer never outlives it, and clears
+// the pointer after each test.
 class InputTest : public ::testing::Test {
 protected:
     void TearDown() override { Input::setPadBindings(nullptr); }
+    std::array<int32_t, 76> padTable{};
 };
 
 } // namespace
@@ -294,7 +296,6 @@ TEST_F(InputTest, PadButtonsAndActions) {
     std::array<int32_t, 76> keyTable{};
     InputBindings keys(keyTable.data());
     keys.set(6, 0, 'Q');
-    std::array<int32_t, 76> padTable{};
     padTable[6] = 3; // south and east in column 0
     padTable[38 + 2] = 64;
 

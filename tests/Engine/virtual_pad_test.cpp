@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include <cstdlib>
 #include <vector>
 
@@ -25,6 +27,9 @@ protected:
         Input::handleDeviceEvent(removed(Input::openGamepadId()));
         Engine::Sdl::quit();
     }
+
+    // The table a test registers lives as long as the test.
+    std::array<int32_t, 76> padTable{};
 
     static Event removed(uint32_t id) {
         Event e;
@@ -96,7 +101,6 @@ TEST_F(VirtualPadTest, AttachOpenSteerAndRemove) {
     }
 
     // A pad table makes a held button hold its action.
-    std::array<int32_t, 76> padTable{};
     padTable[6] = 3;
     Input::setPadBindings(padTable.data());
     Engine::InputBindings noKeys;

@@ -342,6 +342,21 @@ TEST(ExeTables, TextBuildersLeaveOutWhatTheyCannotRead) {
              s.sections[1] = {0x670000, 0x6B2680};
          },
          false, false, true},
+        // Crafted tables whose texts would grow as slots x slot range x name length.
+        {"a speech slot wider than the real tables",
+         [](ExeSample& s) {
+             while (s.sfxNames.size() < 3000)
+                 s.sfxNames.push_back("SFX_N" + std::to_string(s.sfxNames.size()));
+             s.hunterSlots[0] = {0, 2999};
+         },
+         true, false, true},
+        {"speech texts beyond a few megabytes",
+         [](ExeSample& s) {
+             s.sfxNames.assign(20, std::string(15000, 'L'));
+             s.hunterSlots.assign(49 * 59, {0, 19});
+             s.directorLines.assign(153, {0, 19});
+         },
+         false, false, true},
     };
     for (const Case& c : cases) {
         ExeSample sample = TestSupport::sampleExe();

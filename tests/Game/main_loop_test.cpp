@@ -206,7 +206,7 @@ public:
         loop.previousTime = g_now;
         options.level = "OPTIONLEVEL";
         for (int32_t scene = 1; scene <= 21; ++scene)
-            frontend.levels.push_back({scene, "L" + std::to_string(scene)});
+            frontend.levels.push_back({scene, std::string("L") + std::to_string(scene)});
     }
     void TearDown() override { Engine::Sdl::quit(); }
 

@@ -45,7 +45,8 @@ TEST(Paths, WithTrailingSlash) {
     struct Case {
         const char* in;
         const char* out;
-    } cases[] = {{"", ""}, {"a", "a/"}, {"a/", "a/"}, {"C:\\game", "C:\\game/"}, {"C:\\game\\", "C:\\game\\"}};
+    } cases[] = {
+        {"", ""}, {"a", "a/"}, {"a/", "a/"}, {"C:\\game", "C:\\game/"}, {"C:\\game\\", "C:\\game\\"}};
     for (const auto& c : cases)
         EXPECT_EQ(Game::withTrailingSlash(c.in), c.out);
 }
@@ -96,21 +97,11 @@ TEST(Paths, PathNameRules) {
         bool folder;
         bool file;
     } cases[] = {
-        {"", true, false},
-        {"SAVE0.SAV", true, true},
-        {"Game Folder/Sub", true, false},
-        {"Sub\\Dir", true, false},
-        {"../x", false, false},
-        {"a/../b", false, false},
-        {"a\\..", false, false},
-        {"..", false, false},
-        {"/etc", false, false},
-        {"\\share", false, false},
-        {"C:\\x", false, false},
-        {"C:x", false, false},
-        {"a..b", true, false},
-        {".", true, false},
-        {"tuning/pack.pak", true, false},
+        {"", true, false},         {"SAVE0.SAV", true, true}, {"Game Folder/Sub", true, false},
+        {"Sub\\Dir", true, false}, {"../x", false, false},    {"a/../b", false, false},
+        {"a\\..", false, false},   {"..", false, false},      {"/etc", false, false},
+        {"\\share", false, false}, {"C:\\x", false, false},   {"C:x", false, false},
+        {"a..b", true, false},     {".", true, false},        {"tuning/pack.pak", true, false},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(Game::isSafeFolderName(c.name), c.folder) << c.name;
@@ -161,8 +152,9 @@ TEST(Paths, ResolvePathsGameRootSources) {
 TEST(Paths, PlayerModelAndAnimations) {
     Game::StartupOptions o;
     o.gameRoot = "/g/";
-    o.level = "L1";
-    EXPECT_EQ(Game::playerModelPath(o), std::string("/g/levels/GLOBAL/CHARPAK/") + Game::playerModelFileName());
+    o.level = std::string("L1");
+    EXPECT_EQ(Game::playerModelPath(o),
+              std::string("/g/levels/GLOBAL/CHARPAK/") + Game::playerModelFileName());
     EXPECT_EQ(Game::animationsPath(o), "/g/levels/L1/allanims.ifp");
     o.character = "c.dff";
     o.animations = "a.ifp";

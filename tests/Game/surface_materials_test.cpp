@@ -13,7 +13,7 @@ using TestSupport::TempDir;
 
 namespace {
 
-// The class table as the design documents write it: class (or "a to b (each)"), shot decal,
+// The surface classes as a table of text rows: class (or "a to b (each)"), shot decal,
 // transmission, blocks, impact scale, footsteps, bullet effect.
 const char* const kClassRows = R"(
 | 0 | 8 | 0.75 | yes | 0.9 | 79 to 83 | none |

@@ -1,3 +1,5 @@
+#include "Assets/asset_store.h"
+#include "Game/level_world.h"
 #include "Renderer/camera.h"
 #include "Renderer/light.h"
 #include "Renderer/mesh.h"
@@ -39,6 +41,14 @@ std::unique_ptr<Renderer::Mesh> square(const Math::Vector3& centre, float half, 
     mesh->material.flags = materialFlags;
     mesh->tint = {1, 1, 1, 1};
     return mesh;
+}
+
+// A camera 5 m in front of the origin, looking at it.
+void addCamera(Renderer::Scene& scene) {
+    auto camera = std::make_unique<Renderer::Camera>();
+    camera->setPerspective(static_cast<float>(kWidth) / kHeight, 60, 0.1f, 100);
+    camera->setPose({0, 0, 5}, 0, 0, 0);
+    scene.add(std::move(camera));
 }
 
 // An image whose left half is red and right half green.
@@ -141,10 +151,7 @@ TEST_F(RendererFacade, SwapchainRecreationRebuildsTheCompositeFramebuffers) {
 
 TEST_F(RendererFacade, ScenesRenderInEveryDebugView) {
     Renderer::Scene scene;
-    auto camera = std::make_unique<Renderer::Camera>();
-    camera->setPerspective(static_cast<float>(kWidth) / kHeight, 60, 0.1f, 100);
-    camera->setPose({0, 0, 5}, 0, 0, 0);
-    scene.add(std::move(camera));
+    addCamera(scene);
     scene.add(square({0, 0, 0}, 1, 0));                                  // opaque
     scene.add(square({0.5f, 0, 1}, 1, Renderer::kMaterialBlendedAlpha)); // translucent
     scene.add(square({-0.5f, 0, 2}, 0.5f, Renderer::kMaterialAdditive)); // additive
@@ -175,6 +182,44 @@ TEST_F(RendererFacade, ScenesRenderInEveryDebugView) {
     }
     renderer.releaseEntities(scene.entities);
     EXPECT_TRUE(renderer.materialCache.meshes.empty());
+}
+
+// Unloading a level with an opened renderer takes the level's meshes and textures off the GPU and
+// leaves what the session added itself.
+TEST_F(RendererFacade, AssetStoreUnloadReleasesTheLevelFromTheGpu) {
+    Renderer::Scene scene;
+    addCamera(scene);
+    Assets::AssetStore store;
+    testing::internal::CaptureStdout();
+    store.loadLevel("levels/NONE/", scene, &renderer);
+    testing::internal::GetCapturedStdout();
+    Renderer::RgbaImage picture = halves();
+    store.levelWorld->textures.addPicture("wall", picture.width, picture.height, picture.pixels, 0);
+    const Renderer::RgbaImage* wall = store.levelWorld->textures.find("wall");
+    ASSERT_NE(wall, nullptr);
+    std::vector<const Renderer::Mesh*> levelMeshes;
+    for (float x : {-1.0f, 1.0f}) {
+        auto mesh = square({x, 0, 0}, 0.5f, 0);
+        mesh->material.texture = wall;
+        levelMeshes.push_back(mesh.get());
+        store.levelWorld->entityIds.push_back(static_cast<int32_t>(scene.add(std::move(mesh))->id));
+    }
+    const auto* sessionMesh = static_cast<const Renderer::Mesh*>(scene.add(square({0, 1, 0}, 0.25f, 0)));
+    frames(scene);
+    const auto& cache = renderer.materialCache;
+    ASSERT_EQ(cache.meshes.size(), 3u);
+    const uint32_t wallId = wall->id; // the image goes with the level
+    ASSERT_EQ(cache.textures.count(wallId), 1u);
+
+    testing::internal::CaptureStdout();
+    store.unloadLevel(scene, &renderer);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "[assets] level unloaded: freed 2 entities\n");
+    for (const Renderer::Mesh* mesh : levelMeshes)
+        EXPECT_EQ(cache.meshes.count(mesh), 0u);
+    EXPECT_EQ(cache.meshes.count(sessionMesh), 1u);
+    EXPECT_EQ(cache.textures.count(wallId), 0u);
+    frames(scene); // the remaining scene still draws
+    renderer.releaseEntities(scene.entities);
 }
 
 TEST(RendererDebugView, InitReadsTheEnvironment) {

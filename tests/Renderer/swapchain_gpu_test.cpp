@@ -1,3 +1,4 @@
+#include "Engine/sdl_events.h"
 #include "Engine/sdl_video.h"
 #include "Renderer/gpu_timer.h"
 #include "gpu_fixture.h"
@@ -96,8 +97,10 @@ TEST_F(GpuTest, PresentsClearedFramesAndSurvivesARecreationAtTheSameSize) {
 }
 
 TEST_F(GpuTest, CloseResetsEveryFieldAndOpensAgain) {
+    ASSERT_TRUE(Engine::Sdl::initGamepadSubsystem());
     openDevice();
     gpu.close();
+    EXPECT_FALSE(Engine::Sdl::gamepadSubsystemRunning()) << "closing stops the gamepad subsystem";
     EXPECT_EQ(gpu.device, VK_NULL_HANDLE);
     EXPECT_EQ(gpu.window, nullptr);
     EXPECT_EQ(gpu.swapchainFormat, VK_FORMAT_B8G8R8A8_UNORM);

@@ -4,15 +4,26 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <thread>
+
+namespace {
+
+// Sample i's name. (Built by appending: GCC 12 warns falsely about "literal" + std::string.)
+std::string sampleName(int i) {
+    std::string name = "S";
+    name += std::to_string(i);
+    return name;
+}
+
+} // namespace
 
 // Two threads read different samples of one bank at once; each must get its own bytes.
 TEST(SfxBankThreads, ConcurrentReadsGetTheirOwnSamples) {
     TestSupport::TempDir dir;
-    std::vector<TestSupport::SfxSampleSpec> samples;
+    std::vector<TestSupport::SfxSample> samples;
     for (int i = 0; i < 8; ++i)
-        samples.push_back({"S" + std::to_string(i),
-                           std::vector<uint8_t>(3000 + 100 * i, static_cast<uint8_t>(i)),
+        samples.push_back({sampleName(i), std::vector<uint8_t>(3000 + 100 * i, static_cast<uint8_t>(i)),
                            static_cast<uint32_t>(8000 + i)});
     TestSupport::writeSfxBank(dir.path() / "SFX", samples);
     Assets::SfxBank bank;
@@ -24,9 +35,9 @@ TEST(SfxBankThreads, ConcurrentReadsGetTheirOwnSamples) {
         for (int round = 0; round < 200; ++round) {
             const int i = (first + round) % 8;
             Assets::SfxBank::Sample sample;
-            if (!bank.readSample("S" + std::to_string(i), sample) ||
-                sample.bytes.size() != size_t(3000 + 100 * i) || sample.bytes.front() != i ||
-                sample.bytes.back() != i || sample.sampleRate != uint32_t(8000 + i))
+            if (!bank.readSample(sampleName(i), sample) || sample.bytes.size() != size_t(3000 + 100 * i) ||
+                sample.bytes.front() != i || sample.bytes.back() != i ||
+                sample.sampleRate != uint32_t(8000 + i))
                 ++*failures;
         }
     };

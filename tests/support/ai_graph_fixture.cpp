@@ -6,11 +6,11 @@
 
 namespace TestSupport {
 
-std::vector<GrfNodeSpec> gridNodes(int side, float spacing, float x0, float y0) {
-    std::vector<GrfNodeSpec> nodes;
+std::vector<GrfNodeRecord> gridNodes(int side, float spacing, float x0, float y0) {
+    std::vector<GrfNodeRecord> nodes;
     for (int n = 0; n < side * side; ++n) {
         const int r = n / side, c = n % side;
-        GrfNodeSpec node;
+        GrfNodeRecord node;
         node.name = "n";
         node.name += std::to_string(n);
         node.x = x0 + spacing * float(c);
@@ -29,13 +29,13 @@ std::vector<GrfNodeSpec> gridNodes(int side, float spacing, float x0, float y0) 
 }
 
 std::vector<uint8_t> gridGraphFile() {
-    std::vector<GrfNodeSpec> nodes = gridNodes(3, 5.0f, 0.0f, 0.0f);
+    std::vector<GrfNodeRecord> nodes = gridNodes(3, 5.0f, 0.0f, 0.0f);
     nodes[1].links[0].open = 0; // 1 -> 2
     nodes[4].secondName = "Hall_Centre";
     nodes[4].area = 1;
     nodes[8].links.push_back({42, 1, {}});
     nodes[8].links.push_back({-1, 1, {}});
-    GrfNodeSpec alone;
+    GrfNodeRecord alone;
     alone.name = "n9";
     alone.x = 20.0f;
     nodes.push_back(alone);
@@ -43,8 +43,8 @@ std::vector<uint8_t> gridGraphFile() {
 }
 
 std::vector<uint8_t> oneWayPairGraphFile() {
-    GrfNodeSpec first{"a", 0, 0, 0, 0, 1.0f, "", {}, {{1, 1, {}}}};
-    GrfNodeSpec second{"b", 0, 5, 0, 0, 1.0f, "", {}, {}};
+    GrfNodeRecord first{"a", 0, 0, 0, 0, 1.0f, "", {}, {{1, 1, {}}}};
+    GrfNodeRecord second{"b", 0, 5, 0, 0, 1.0f, "", {}, {}};
     return writeGrf({first, second}, {}, {});
 }
 

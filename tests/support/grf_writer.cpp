@@ -14,22 +14,23 @@ void valueList(ByteWriter& out, const std::vector<int32_t>& values) {
 
 } // namespace
 
-std::vector<uint8_t> writeGrf(const std::vector<GrfNodeSpec>& nodes, const std::vector<GrfPathSpec>& paths,
+std::vector<uint8_t> writeGrf(const std::vector<GrfNodeRecord>& nodes,
+                              const std::vector<GrfPathRecord>& paths,
                               const std::vector<std::string>& areas) {
     ByteWriter out;
     out.u32(static_cast<uint32_t>(nodes.size()));
-    for (const GrfNodeSpec& node : nodes) {
+    for (const GrfNodeRecord& node : nodes) {
         out.paddedString(node.name).i32(node.area).f32(node.x).f32(node.y).f32(node.z).f32(node.radius);
         out.paddedString(node.secondName);
         valueList(out, node.values);
         out.u32(static_cast<uint32_t>(node.links.size()));
-        for (const GrfLinkSpec& link : node.links) {
+        for (const GrfLinkRecord& link : node.links) {
             out.i32(link.target).i32(link.open);
             valueList(out, link.values);
         }
     }
     out.u32(static_cast<uint32_t>(paths.size()));
-    for (const GrfPathSpec& path : paths) {
+    for (const GrfPathRecord& path : paths) {
         out.paddedString(path.name);
         valueList(out, path.values);
     }

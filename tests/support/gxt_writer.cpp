@@ -4,10 +4,10 @@
 
 namespace TestSupport {
 
-std::vector<uint8_t> writeGxt(const std::vector<GxtEntrySpec>& entries) {
+std::vector<uint8_t> writeGxt(const std::vector<GxtEntry>& entries) {
     ByteWriter keys;
     ByteWriter texts;
-    for (const GxtEntrySpec& entry : entries) {
+    for (const GxtEntry& entry : entries) {
         keys.u32(static_cast<uint32_t>(texts.size()));
         std::string key = entry.key.substr(0, 8);
         keys.text(key).zeros(8 - key.size());

@@ -8,11 +8,11 @@ namespace TestSupport {
 
 // Writer of GXT game text: "TKEY", the key table's size, 12-byte entries (text offset, 8-byte key),
 // "TDAT", the text data's size, then each text as UTF-16LE units with a 0 unit.
-struct GxtEntrySpec {
+struct GxtEntry {
     std::string key; // at most 8 bytes
     std::u16string text;
 };
 
-std::vector<uint8_t> writeGxt(const std::vector<GxtEntrySpec>& entries);
+std::vector<uint8_t> writeGxt(const std::vector<GxtEntry>& entries);
 
 } // namespace TestSupport

@@ -11,7 +11,7 @@
 
 namespace TestSupport {
 
-struct QlsSymbolSpec {
+struct QlsSymbolRecord {
     std::string name; // at most 31 characters survive
     int32_t offset = -1;
     int32_t value0 = 0;
@@ -19,7 +19,7 @@ struct QlsSymbolSpec {
     std::vector<uint32_t> words;
 };
 
-struct QlsEntrySpec {
+struct QlsEntryRecord {
     std::string name; // at most 63 characters survive
     int32_t value0 = 0;
     int32_t value1 = 0;
@@ -30,10 +30,10 @@ struct QlsScriptChunk {
     uint32_t entityNumber = 0;
     std::string entityName;
     std::string source;
-    std::vector<QlsEntrySpec> entries;
+    std::vector<QlsEntryRecord> entries;
     std::vector<uint32_t> code;
     std::vector<uint8_t> data;
-    std::vector<QlsSymbolSpec> symbols;
+    std::vector<QlsSymbolRecord> symbols;
     uint32_t smem = 0;
     uint32_t dmem = 0;
 };
@@ -59,7 +59,7 @@ inline std::vector<uint8_t> qlsFixedName(const std::string& name, size_t size) {
     return out;
 }
 
-inline std::vector<uint8_t> qlsSymbolTable(const std::vector<QlsSymbolSpec>& symbols) {
+inline std::vector<uint8_t> qlsSymbolTable(const std::vector<QlsSymbolRecord>& symbols) {
     ByteWriter w;
     for (const auto& s : symbols) {
         w.bytes(qlsFixedName(s.name, 32))

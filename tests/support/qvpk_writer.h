@@ -9,12 +9,12 @@ namespace TestSupport {
 // Writer of QVPK packs: "QVPK", a version word, the entry count, 276-byte directory entries (260-byte
 // name, size, offset, 8 spare bytes), then each entry's bytes XOR the scramble value (by default the
 // base game's fixed one).
-struct PackFileSpec {
+struct PackedFile {
     std::string storedName;
     std::string data;
 };
 
-std::vector<uint8_t> writeQvpk(const std::vector<PackFileSpec>& files, uint8_t scramble);
-std::vector<uint8_t> writeQvpk(const std::vector<PackFileSpec>& files);
+std::vector<uint8_t> writeQvpk(const std::vector<PackedFile>& files, uint8_t scramble);
+std::vector<uint8_t> writeQvpk(const std::vector<PackedFile>& files);
 
 } // namespace TestSupport

@@ -2,9 +2,9 @@
 
 namespace TestSupport {
 
-std::string writeRecordText(const std::vector<RecordSpec>& records) {
+std::string writeRecordText(const std::vector<TextRecord>& records) {
     std::string text = "# written by the test writer\r\n";
-    for (const RecordSpec& record : records) {
+    for (const TextRecord& record : records) {
         text += "RECORD " + record.name + "\r\n";
         for (const auto& fields : record.lines) {
             text += "\t";

@@ -10,6 +10,16 @@ Bytes chunk(uint32_t type, const Bytes& content, uint32_t stamp) {
     return w.take();
 }
 
+Bytes overstated(Bytes chunk, uint32_t extra) {
+    uint32_t size = 0;
+    for (int i = 0; i < 4; ++i)
+        size |= uint32_t(chunk.at(4 + size_t(i))) << (8 * i);
+    size += extra;
+    for (int i = 0; i < 4; ++i)
+        chunk[4 + size_t(i)] = uint8_t(size >> (8 * i));
+    return chunk;
+}
+
 Bytes join(std::initializer_list<Bytes> parts) {
     return join(std::vector<Bytes>(parts));
 }

@@ -18,6 +18,8 @@ constexpr uint32_t kStamp35000 = 0x1400FFFF; // 3.5.0.0
 Bytes chunk(uint32_t type, const Bytes& content, uint32_t stamp = kStamp36003);
 // Byte blocks laid end to end.
 Bytes join(std::initializer_list<Bytes> parts);
+// A written chunk with its header's size raised by `extra`: it claims bytes past the file's end.
+Bytes overstated(Bytes chunk, uint32_t extra);
 Bytes join(const std::vector<Bytes>& parts);
 Bytes structChunk(const Bytes& content, uint32_t stamp = kStamp36003);
 // A String chunk: the text, a zero byte, zeros up to a multiple of 4.

@@ -44,7 +44,7 @@ uint8_t sampleTuningPackScramble() {
     return 0xA7;
 }
 
-std::vector<PackFileSpec> sampleTuningFiles(const std::string& levelName) {
+std::vector<PackedFile> sampleTuningFiles(const std::string& levelName) {
     const std::string aiTypes = writeRecordText({
         {"vision_data",
          {{"SAFE_ZONE_%", "5"},
@@ -146,7 +146,7 @@ void writeSampleReaderData(const fs::path& root, const char* levelName) {
 
 std::vector<uint8_t> writeSampleGraph() {
     // Node n = 5r + c at file (-8 + 4c, -8 + 4r, 0): rows 0-2 are the yard, rows 3-4 the hall.
-    std::vector<GrfNodeSpec> nodes = gridNodes(5, 4.0f, -8.0f, -8.0f);
+    std::vector<GrfNodeRecord> nodes = gridNodes(5, 4.0f, -8.0f, -8.0f);
     for (int n = 15; n < 25; ++n)
         nodes[size_t(n)].area = 1;
     nodes[10].secondName = "gate"; // 1.5 m inside the door at file (-9.5, 0, 0)

@@ -15,7 +15,7 @@ const char* sampleTuningPackPath();
 // The value the sample pack's entries are scrambled with (not the reader's fixed fallback, so that
 // runs on the sample root show the reader recovering it), and the pack's files.
 uint8_t sampleTuningPackScramble();
-std::vector<PackFileSpec> sampleTuningFiles(const std::string& levelName);
+std::vector<PackedFile> sampleTuningFiles(const std::string& levelName);
 
 // The sample level's AI node graph: a 5 x 5 grid, 4 m apart, on the floor (file z 0), areas "yard" and
 // "hall", the node "gate" beside the door and the path "patrol1" over the corners.

@@ -15,13 +15,13 @@ void writeFile(const std::filesystem::path& path, const std::vector<uint8_t>& by
 
 } // namespace
 
-void writeSfxBank(const std::filesystem::path& folder, const std::vector<SfxSampleSpec>& samples) {
+void writeSfxBank(const std::filesystem::path& folder, const std::vector<SfxSample>& samples) {
     std::filesystem::create_directories(folder);
     ByteWriter list;
     list.text("Sound effects\r\n");
     ByteWriter table;
     ByteWriter raw;
-    for (const SfxSampleSpec& sample : samples) {
+    for (const SfxSample& sample : samples) {
         list.text("-- " + sample.name + "\r\n");
         table.u32(static_cast<uint32_t>(raw.size())).u32(static_cast<uint32_t>(sample.bytes.size()));
         table.u32(sample.sampleRate).zeros(8);

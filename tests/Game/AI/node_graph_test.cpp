@@ -51,7 +51,7 @@ TEST(NodeGraphBuild, ConvertsPositionsNamesAndDropsInvalidLinks) {
     EXPECT_EQ(g.paths[0].name, "patrol1");
 
     // Centre and scale: ((x - cx) s, (z - cy) s, (-y - cz) s); the radius is not scaled.
-    TestSupport::GrfNodeSpec node{"Odd", 7, 3, 4, 5, 1.5f, "", {}, {}};
+    TestSupport::GrfNodeRecord node{"Odd", 7, 3, 4, 5, 1.5f, "", {}, {}};
     const NodeGraph shifted = buildFrom(TestSupport::writeGrf({node}, {{"P", {5, -1}}}, {}), {1, 2, 3}, 2.0f);
     EXPECT_EQ(shifted.nodes[0].position, (Math::Vector3{4, 6, -14}));
     EXPECT_EQ(shifted.nodes[0].radius, 1.5f);
@@ -138,12 +138,12 @@ TEST(NodeGraphFindPath, FewestHopsOverOpenLinks) {
     EXPECT_TRUE(pair.findPath(1, 0, false).empty());
 
     // Node 3 lists node 1 first, but 1 -> 3 is closed: the way back goes through node 2.
-    using TestSupport::GrfNodeSpec;
+    using TestSupport::GrfNodeRecord;
     const NodeGraph door =
-        buildFrom(TestSupport::writeGrf({GrfNodeSpec{"a", 0, 0, 0, 0, 1, "", {}, {{1, 1, {}}, {2, 1, {}}}},
-                                         GrfNodeSpec{"b", 0, 5, 0, 0, 1, "", {}, {{3, 0, {}}, {0, 1, {}}}},
-                                         GrfNodeSpec{"c", 0, 0, 5, 0, 1, "", {}, {{3, 1, {}}, {0, 1, {}}}},
-                                         GrfNodeSpec{"d", 0, 5, 5, 0, 1, "", {}, {{1, 1, {}}, {2, 1, {}}}}},
+        buildFrom(TestSupport::writeGrf({GrfNodeRecord{"a", 0, 0, 0, 0, 1, "", {}, {{1, 1, {}}, {2, 1, {}}}},
+                                         GrfNodeRecord{"b", 0, 5, 0, 0, 1, "", {}, {{3, 0, {}}, {0, 1, {}}}},
+                                         GrfNodeRecord{"c", 0, 0, 5, 0, 1, "", {}, {{3, 1, {}}, {0, 1, {}}}},
+                                         GrfNodeRecord{"d", 0, 5, 5, 0, 1, "", {}, {{1, 1, {}}, {2, 1, {}}}}},
                                         {}, {}));
     EXPECT_EQ(door.findPath(0, 3, false), (Path{0, 2, 3}));
 }
@@ -173,8 +173,8 @@ TEST(NodeGraphLinks, OpenAndCloseNearAPoint) {
     EXPECT_EQ(g.closedLinkCount(), 2);
 
     // A zero-length link is measured from its start node.
-    TestSupport::GrfNodeSpec a{"a", 0, 0, 0, 0, 1, "", {}, {{1, 1, {}}}};
-    TestSupport::GrfNodeSpec b{"b", 0, 0, 0, 0, 1, "", {}, {{0, 1, {}}}};
+    TestSupport::GrfNodeRecord a{"a", 0, 0, 0, 0, 1, "", {}, {{1, 1, {}}}};
+    TestSupport::GrfNodeRecord b{"b", 0, 0, 0, 0, 1, "", {}, {{0, 1, {}}}};
     NodeGraph same = buildFrom(TestSupport::writeGrf({a, b}, {}, {}));
     EXPECT_EQ(same.setLinkOpen({0.5f, 0, 0}, 0.5f, false), 2);
     EXPECT_EQ(same.setLinkOpen({0.6f, 0, 0}, 0.5f, false), 0);

@@ -294,4 +294,24 @@ TEST(ScriptCompiler, DeepNestingIsACompileError) {
     }
 }
 
+// An instruction takes the line of the token after the construct that produced it, so an
+// operation that ends a line is reported at the line of what follows it.
+TEST(ScriptCompiler, InstructionLineIsTheLineOfTheNextToken) {
+    struct Case {
+        const char* body; // the handler's body starts at line 10
+        int line;
+    } cases[] = {
+        {"s := 'a' - 1;", 10},
+        {"s := 'a' -\n  1\n  ;", 12},
+        {"s := 'a'\n  - 1; x := 2", 11},
+        {"x := 1;\n\n\ns := 'a' - 1\n\nend; script u; begin", 15},
+    };
+    for (const auto& c : cases) {
+        CompiledRun run(handlerSource(c.body));
+        EXPECT_EQ(run.log,
+                  "[script] obj:t line " + std::to_string(c.line) + ": bad string operation (task stopped)\n")
+            << c.body;
+    }
+}
+
 } // namespace

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <new>
+#include <string>
+
 using namespace Game::Script;
 using ScriptTest::sameValue;
 using ScriptTest::VmHarness;
@@ -202,6 +205,52 @@ TEST(ScriptBuiltins, RunscriptNeedsTwoNames) {
     vm.engine.startScript("obj", "a");
     vm.update();
     EXPECT_EQ(vm.outputText(), "");
+}
+
+// The interpreter keeps no reference to the native, the program or the routine across a native
+// call: a native may replace itself and append programs while it runs (run under ASan, a dangling
+// reference is a use-after-free).
+TEST(ScriptNatives, NativeMayReplaceItselfAndAppendProgramsDuringItsCall) {
+    VmHarness vm;
+    const std::string longText(200, 'x'); // held outside the function object's own storage
+    vm.engine.registerNative("mutate", [&vm, longText](NativeCall& call) {
+        vm.engine.registerNative("mutate", [](NativeCall&) { return Value::fromString("replacement"); });
+        for (int i = 0; i < 64; ++i)
+            call.engine.cloneProgram("obj", "copy" + std::to_string(i));
+        return Value::fromInteger(static_cast<int64_t>(longText.size())); // reads its own capture
+    });
+    ProgramBuilder b("obj");
+    b.script("t")
+        .callNative("mutate", 0)
+        .callNative("out", 1)
+        .pop()
+        .pushString("after the call")
+        .callNative("out", 1)
+        .pop()
+        .callNative("mutate", 0)
+        .callNative("out", 1)
+        .pop()
+        .ret();
+    vm.add(b);
+    vm.engine.startScript("obj", "t");
+    EXPECT_EQ(vm.update(), "");
+    EXPECT_EQ(vm.outputText(), "200, 'after the call', 'replacement'");
+    EXPECT_EQ(vm.engine.programs.size(), 1u + 64u);
+}
+
+// Allocation failures inside a native or an instruction stop the task like any run-time error.
+TEST(ScriptNatives, AllocationFailureStopsOnlyItsTask) {
+    VmHarness vm;
+    vm.engine.registerNative("exhaust", [](NativeCall&) -> Value { throw std::bad_alloc(); });
+    ProgramBuilder b("obj");
+    b.script("t").line(3).callNative("exhaust", 0).callNative("out", 1).pop().ret();
+    b.script("other").pushInt(7).callNative("out", 1).pop().ret();
+    vm.add(b);
+    vm.engine.startScript("obj", "t");
+    vm.engine.startScript("obj", "other");
+    EXPECT_EQ(vm.update(), "[script] obj:t line 3: out of memory (task stopped)\n");
+    EXPECT_EQ(vm.outputText(), "7");
+    EXPECT_TRUE(vm.engine.tasks.empty());
 }
 
 } // namespace

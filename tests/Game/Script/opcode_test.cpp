@@ -38,20 +38,54 @@ struct Outcome {
     std::optional<Value> result;
     std::string log;
 };
-Outcome runOp(Opcode op, const std::vector<Value>& operands) {
+// Adds the program, sets its globals, runs its handler t for one update and keeps the first output.
+Outcome run(const ProgramBuilder& b, const std::vector<std::pair<const char*, Value>>& globals = {}) {
     VmHarness vm;
-    ProgramBuilder b("obj");
-    auto s = b.script("t");
-    for (const auto& v : operands)
-        s.push(v);
-    s.line(7).op(op).line(8).callNative("out", 1).pop().ret();
     vm.add(b);
+    for (const auto& [name, value] : globals)
+        vm.engine.setGlobal("obj", name, value);
     vm.engine.startScript("obj", "t");
     Outcome o;
     o.log = vm.update();
     if (!vm.outputs.empty())
         o.result = vm.outputs[0];
     return o;
+}
+
+Outcome runOp(Opcode op, const std::vector<Value>& operands) {
+    ProgramBuilder b("obj");
+    auto s = b.script("t");
+    for (const auto& v : operands)
+        s.push(v);
+    s.line(7).op(op).line(8).callNative("out", 1).pop().ret();
+    return run(b);
+}
+
+// The same operation in the shapes the machine runs without the stack: both operands loaded from
+// globals and the result stored into a third (untyped) global, then written out.
+Outcome runLoadedOp(Opcode op, const Value& l, const Value& r) {
+    ProgramBuilder b("obj");
+    const uint32_t a = b.global("a", "entityptr"), c = b.global("b", "entityptr"),
+                   d = b.global("c", "entityptr");
+    auto s = b.script("t");
+    s.load(Scope::Global, int32_t(a))
+        .load(Scope::Global, int32_t(c))
+        .line(7)
+        .op(op)
+        .store(Scope::Global, int32_t(d));
+    s.line(8).load(Scope::Global, int32_t(d)).callNative("out", 1).pop().ret();
+    return run(b, {{"a", l}, {"b", r}});
+}
+
+// A loaded operand, a constant operand and the operation as a condition: writes 'then' or 'else'.
+Outcome runConditionOp(Opcode op, const Value& l, const Value& r) {
+    ProgramBuilder b("obj");
+    const uint32_t a = b.global("a", "entityptr");
+    auto s = b.script("t");
+    s.load(Scope::Global, int32_t(a)).push(r).line(7).op(op).line(8).jumpIfFalse(8);
+    s.pushString("then").callNative("out", 1).pop().ret();
+    s.pushString("else").callNative("out", 1).pop().ret();
+    return run(b, {{"a", l}});
 }
 
 struct BinaryCase {
@@ -62,15 +96,28 @@ struct BinaryCase {
 };
 
 void check(const BinaryCase& c) {
-    Outcome o = runOp(c.op, {c.l, c.r});
-    std::string what = std::string(opcodeName(c.op)) + " " + valueText(c.l) + ", " + valueText(c.r);
+    const std::string what = std::string(opcodeName(c.op)) + " " + valueText(c.l) + ", " + valueText(c.r);
+    const std::pair<const char*, Outcome> shapes[] = {{"stacked", runOp(c.op, {c.l, c.r})},
+                                                      {"loaded", runLoadedOp(c.op, c.l, c.r)}};
+    for (const auto& [shape, o] : shapes) {
+        if (c.expected) {
+            ASSERT_TRUE(o.result.has_value()) << shape << " " << what << ": " << o.log;
+            EXPECT_TRUE(sameValue(*o.result, *c.expected))
+                << shape << " " << what << " gave " << valueText(*o.result);
+            EXPECT_EQ(o.log, "") << shape << " " << what;
+        } else {
+            EXPECT_FALSE(o.result.has_value()) << shape << " " << what;
+            EXPECT_EQ(o.log, std::string("[script] obj:t line 7: ") + c.error + " (task stopped)\n")
+                << shape << " " << what;
+        }
+    }
+    Outcome condition = runConditionOp(c.op, c.l, c.r);
     if (c.expected) {
-        ASSERT_TRUE(o.result.has_value()) << what << ": " << o.log;
-        EXPECT_TRUE(sameValue(*o.result, *c.expected)) << what << " gave " << valueText(*o.result);
-        EXPECT_EQ(o.log, "") << what;
+        ASSERT_TRUE(condition.result.has_value()) << "condition " << what << ": " << condition.log;
+        EXPECT_EQ(condition.result->text, c.expected->truth() ? "then" : "else") << "condition " << what;
     } else {
-        EXPECT_FALSE(o.result.has_value()) << what;
-        EXPECT_EQ(o.log, std::string("[script] obj:t line 7: ") + c.error + " (task stopped)\n") << what;
+        EXPECT_EQ(condition.log, std::string("[script] obj:t line 7: ") + c.error + " (task stopped)\n")
+            << "condition " << what;
     }
 }
 
@@ -129,6 +176,16 @@ TEST(ScriptOpcodes, Comparisons) {
         {Opcode::Lt, I(2), R(2.5), B(true)},
         {Opcode::Gt, I(-1), I(kMin), B(true)},
         {Opcode::Le, I(3), I(3), B(true)},
+        {Opcode::Lt, I(3), I(3), B(false)},
+        {Opcode::Gt, I(3), I(3), B(false)},
+        {Opcode::Ge, I(3), I(3), B(true)},
+        {Opcode::Ne, I(3), I(3), B(false)},
+        {Opcode::Lt, R(2.5), R(2.5), B(false)},
+        {Opcode::Le, R(2.5), I(2), B(false)},
+        {Opcode::Eq, R(std::numeric_limits<double>::quiet_NaN()), R(std::numeric_limits<double>::quiet_NaN()),
+         B(false)},
+        {Opcode::Ne, R(std::numeric_limits<double>::quiet_NaN()), R(std::numeric_limits<double>::quiet_NaN()),
+         B(true)},
         {Opcode::Ge, B(true), I(2), B(false)},
         {Opcode::Lt, R(std::numeric_limits<double>::quiet_NaN()), I(1), B(false)},
         {Opcode::Ge, R(std::numeric_limits<double>::quiet_NaN()), I(1), B(false)},

@@ -238,4 +238,72 @@ TEST(ScriptTasks, TasksPresentWhenTheUpdateBeginsAllRun) {
     EXPECT_EQ(vm.outputs.size(), 1500u);
 }
 
+// s := s + s doubles a string until it passes the bound; the task stops with a run-time error
+// instead of exhausting memory, and other tasks go on.
+TEST(ScriptTasks, StringsLongerThanTheBoundStopTheTask) {
+    VmHarness vm;
+    ProgramBuilder b("obj");
+    auto s = b.script("grow");
+    const uint32_t text = s.local("string");
+    s.pushString("ab").store(Scope::Local, text);
+    const int loop = s.here();
+    s.load(Scope::Local, text).line(5).load(Scope::Local, text).op(Opcode::Add).store(Scope::Local, text);
+    s.line(6).jump(loop);
+    b.script("other").pushInt(1).callNative("out", 1).pop().ret();
+    vm.add(b);
+    vm.engine.startScript("obj", "grow");
+    vm.engine.startScript("obj", "other");
+    EXPECT_EQ(vm.update(), "[script] obj:grow line 5: string too long (task stopped)\n");
+    EXPECT_EQ(vm.outputText(), "1");
+
+    // The bound itself is allowed; one byte more is not, through either form of Add.
+    for (const bool loaded : {false, true}) {
+        VmHarness edge;
+        ProgramBuilder e("obj");
+        const uint32_t g = e.global("g", "string");
+        auto t = e.script("t");
+        const std::string half(Engine::kMaxStringBytes / 2, 'a');
+        if (loaded)
+            t.load(Scope::Global, g).push(Value::fromString(half)).op(Opcode::Add);
+        else
+            t.pushString(half).pushString(half).op(Opcode::Add);
+        t.store(Scope::Global, g).load(Scope::Global, g).pushString("b").line(9).op(Opcode::Add).ret();
+        edge.add(e);
+        edge.engine.setGlobal("obj", "g", Value::fromString(half));
+        edge.engine.startScript("obj", "t");
+        EXPECT_EQ(edge.update(), "[script] obj:t line 9: string too long (task stopped)\n") << loaded;
+        EXPECT_EQ(edge.engine.getGlobal("obj", "g").text.size(), Engine::kMaxStringBytes) << loaded;
+    }
+}
+
+// A handler that starts itself twice: without a bound the task list doubles every update. Starts
+// beyond the bound are refused with one line per update, and the other tasks keep running.
+TEST(ScriptTasks, LiveTasksAreBounded) {
+    VmHarness vm;
+    ProgramBuilder b("obj");
+    auto spawn = b.script("spawn");
+    for (int i = 0; i < 2; ++i)
+        spawn.pushString("obj").pushString("spawn").callNative("runscript", 2).pop();
+    spawn.ret();
+    auto tick = b.script("tick");
+    const int loop = tick.here();
+    tick.pushString("tick").callNative("out", 1).pop().pushInt(1).callNative("sleep", 1).pop().jump(loop);
+    vm.add(b);
+    vm.engine.startScript("obj", "tick");
+    vm.engine.startScript("obj", "spawn");
+    const std::string refused = "tasks are running; obj:spawn and further starts are refused\n";
+    size_t refusedUpdates = 0;
+    for (int update = 0; update < 12; ++update) {
+        const std::string log = vm.update();
+        EXPECT_LE(vm.engine.tasks.size(), Engine::kMaxTasks);
+        size_t lines = 0;
+        for (size_t at = log.find(refused); at != std::string::npos; at = log.find(refused, at + 1))
+            ++lines;
+        EXPECT_LE(lines, 1u) << log;
+        refusedUpdates += lines;
+    }
+    EXPECT_GT(refusedUpdates, 0u);
+    EXPECT_EQ(vm.outputs.size(), 12u) << "the ticking task ran in every update";
+}
+
 } // namespace

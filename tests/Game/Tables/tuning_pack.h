@@ -14,7 +14,7 @@
 // Tuning packs for the type-data tests: pack paths with RECORD text written by the test writer.
 namespace TuningPack {
 
-using Files = std::vector<std::pair<std::string, std::vector<TestSupport::RecordSpec>>>;
+using Files = std::vector<std::pair<std::string, std::vector<TestSupport::TextRecord>>>;
 
 inline const std::string kAi = "levels/global/data/aiTypeData.ini";
 inline const std::string kSounds = "levels/global/data/AISounds.ini";
@@ -25,7 +25,7 @@ inline const std::string kLevel = "Level07";
 inline const std::string kEntityTypes = "levels/level07/entityTypeData.ini";
 
 inline Assets::QvpkFile pack(const Files& files) {
-    std::vector<TestSupport::PackFileSpec> specs;
+    std::vector<TestSupport::PackedFile> specs;
     for (const auto& [path, records] : files)
         specs.push_back({path, TestSupport::writeRecordText(records)});
     auto parsed = Assets::QvpkFile::parse(TestSupport::writeQvpk(specs));

@@ -11,7 +11,7 @@ TEST(TypeDataLoad, EmptyPackKeepsDefaults) {
 }
 
 TEST(TypeDataLoad, FileCounter) {
-    const std::vector<TestSupport::RecordSpec> none;
+    const std::vector<TestSupport::TextRecord> none;
     struct Case {
         const char* what;
         Files files;

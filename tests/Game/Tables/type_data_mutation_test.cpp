@@ -6,12 +6,12 @@
 // Damaged tuning files load without a sanitizer report: bytes changed to field separators, digits,
 // letters or odd values, and files cut short.
 TEST(TypeDataMutation, DamagedTuningFilesLoad) {
-    const std::vector<TestSupport::PackFileSpec> files = TestSupport::sampleTuningFiles(TuningPack::kLevel);
+    const std::vector<TestSupport::PackedFile> files = TestSupport::sampleTuningFiles(TuningPack::kLevel);
     const char replacements[] = {' ', ',', '\n', '#', '9', '-', '.', 'e', 'f', 'x', '\0', '\xFF'};
     std::mt19937 random(25);
     for (int mutant = 0; mutant < 300; ++mutant) {
-        std::vector<TestSupport::PackFileSpec> damaged = files;
-        for (TestSupport::PackFileSpec& file : damaged) {
+        std::vector<TestSupport::PackedFile> damaged = files;
+        for (TestSupport::PackedFile& file : damaged) {
             std::string& text = file.data;
             for (int k = 0; k < 8; ++k)
                 text[random() % text.size()] = replacements[random() % std::size(replacements)];

@@ -7,7 +7,7 @@ using Game::TypeData;
 
 namespace {
 
-const std::vector<TestSupport::RecordSpec> kPhysicsFile = {
+const std::vector<TestSupport::TextRecord> kPhysicsFile = {
     {"Crate", {{"CLASS", "pc_rigid_cuboid"}, {"FRICTION_TYPE", "SLIDING"}, {"TURNED_ON"}, {"BOUNCE", "0.3"}}},
     {"Barrel",
      {{"CLASS", "PC_WOBBLY"},
@@ -154,7 +154,7 @@ TEST(TypeDataPhysics, HunterModelsHeadsAndSkins) {
 // Records repeating one name collect their skins under it, but a model shares only the skins of the
 // hunter record that names it: one copy per record, never the whole growing list.
 TEST(TypeDataPhysics, RepeatedHunterNamesShareOnlyTheirOwnSkins) {
-    std::vector<TestSupport::RecordSpec> records;
+    std::vector<TestSupport::TextRecord> records;
     for (int i = 0; i < 3; ++i)
         records.push_back({"Thug",
                            {{"CLASS", "EC_HUNTER"},

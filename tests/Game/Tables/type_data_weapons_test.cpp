@@ -9,7 +9,7 @@ using Lines = std::vector<std::vector<std::string>>;
 namespace {
 
 // A weapon file of the given records and a shot file with two shot types.
-TypeData weapons(const std::vector<TestSupport::RecordSpec>& records, bool withShots = true) {
+TypeData weapons(const std::vector<TestSupport::TextRecord>& records, bool withShots = true) {
     Files files{{kWeapons, records}};
     if (withShots)
         files.push_back({kShots,
