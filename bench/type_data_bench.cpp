@@ -81,7 +81,7 @@ BENCHMARK(BM_TypeDataLoad)->Unit(benchmark::kMillisecond);
 static void BM_RecordFileParse(benchmark::State& state) {
     for (auto _ : state)
         for (const Assets::QvpkFile::Entry& entry : pack().entries) {
-            Assets::RecordFile file = Assets::RecordFile::parse(entry.data);
+            Assets::RecordFile file = Assets::RecordFile::parse(std::string(entry.data));
             benchmark::DoNotOptimize(file.records.data());
         }
 }
