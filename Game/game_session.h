@@ -1,8 +1,11 @@
 #pragma once
 
 #include "Engine/sdl_events.h"
+#include "Game/Runtime/level_runtime.h"
+#include "Game/exe_tables.h"
 #include "Game/scene_progress.h"
 #include "Game/session_setup.h"
+#include "Game/startup_options.h"
 #include "Renderer/scene.h"
 #include "Renderer/ui_quad.h"
 
@@ -25,8 +28,6 @@ class AssetStore;
 
 namespace Game {
 
-struct StartupOptions;
-
 // STAND-IN for the cut-scene player: never opens.
 struct CutscenePlayer {
     bool open = false;
@@ -45,7 +46,19 @@ public:
         : options(options), renderer(renderer), audio(audio), assets(assets) {}
     bool load(const SessionSetup& setup) {
         checkpoint = setup.checkpoint;
+        if (!setup.characterOnly)
+            loadLevelRuntime(setup.level);
         return true;
+    }
+    // The level load's steps that exist so far: a new level runtime, its setup, its load.
+    void loadLevelRuntime(const std::string& level) {
+        runtime = std::make_unique<LevelRuntime>();
+        LevelRuntime::Setup runtimeSetup;
+        runtimeSetup.levelName = level;
+        runtimeSetup.levelFolder = options.gameRoot + "levels/" + level + "/";
+        runtimeSetup.packPath = options.gameRoot + ExeTables::instance().tuningPackPath;
+        runtimeSetup.gameRoot = options.gameRoot;
+        runtime->load(runtimeSetup);
     }
     void update(float) {}
     void handleEvent(const Engine::Event&) {}
@@ -66,6 +79,7 @@ public:
     bool levelFailed = false;
     CutscenePlayer cutscene;
     MusicPlayer music;
+    std::unique_ptr<LevelRuntime> runtime;
 };
 
 } // namespace Game

@@ -1,10 +1,10 @@
 #include "Assets/qvpk_pack.h"
 #include "Assets/record_text.h"
 #include "Game/Tables/type_data.h"
+#include "side_by_side.h"
 
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
 #include <map>
 #include <string>
 #include <vector>
@@ -87,27 +87,6 @@ static void BM_RecordFileParse(benchmark::State& state) {
 }
 BENCHMARK(BM_RecordFileParse)->Unit(benchmark::kMillisecond);
 
-// Prints the load's time over the reference's after the usual table.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration && run.iterations > 0)
-                seconds[run.benchmark_name()] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> seconds;
-};
-
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    const auto load = reporter.seconds.find("BM_TypeDataLoad");
-    const auto parse = reporter.seconds.find("BM_RecordFileParse");
-    if (load != reporter.seconds.end() && parse != reporter.seconds.end() && parse->second > 0)
-        std::printf("TypeData::load / RecordFile::parse of the same texts: %.2f\n",
-                    load->second / parse->second);
-    benchmark::Shutdown();
-    return 0;
+    return Bench::runSideBySide(argc, argv, {{"BM_TypeDataLoad", "BM_RecordFileParse"}});
 }
