@@ -9,8 +9,7 @@
 #include <cmath>
 #include <iostream>
 #include <limits>
-#include <map>
-#include <set>
+#include <random>
 
 namespace Game {
 
@@ -18,13 +17,15 @@ namespace {
 
 constexpr uint32_t kNoVertex = std::numeric_limits<uint32_t>::max();
 
-// 100·x rounded half away from zero, clamped to 64 bits; NaN gives 0.
+// 100·x rounded half away from zero, clamped to 64 bits; NaN gives 0. The product of a float and 100
+// is exact in a double, so adding one half rounds it exactly.
 int64_t centimetres(float x) {
     const double v = 100.0 * static_cast<double>(x);
     if (std::isnan(v))
         return 0;
-    constexpr double kLimit = 9.2e18; // inside the int64 range with room for the rounding
-    return std::llround(std::clamp(v, -kLimit, kLimit));
+    constexpr double kLimit = 9.2e18; // inside the int64 range
+    const double clamped = std::clamp(v, -kLimit, kLimit);
+    return clamped >= 0 ? static_cast<int64_t>(clamped + 0.5) : -static_cast<int64_t>(0.5 - clamped);
 }
 
 // Three corners to the centimetre, sorted, so that a triangle repeated with its corners in any order
@@ -47,11 +48,6 @@ TriangleKey triangleKey(const Assets::BspSector& sector, const Assets::BspTriang
 
 bool indicesValid(const Assets::BspTriangle& t, size_t vertexCount) {
     return t.a < vertexCount && t.b < vertexCount && t.c < vertexCount;
-}
-
-const std::string& textureOf(const Assets::BspWorld& bsp, uint32_t material) {
-    static const std::string kNone;
-    return material < bsp.materials.size() ? bsp.materials[material] : kNone;
 }
 
 Math::Vector3 toVector(const std::array<float, 3>& v) {
@@ -87,14 +83,123 @@ Renderer::Mesh* LevelWorld::addMesh(Renderer::Scene& scene, std::unique_ptr<Rend
     return static_cast<Renderer::Mesh*>(scene.add(std::move(mesh)));
 }
 
+namespace {
+
+// What the layer needs of each material index: the texture name and its footstep kind and class,
+// worked out once. Indices past the material list share the last entry, the empty name.
+struct MaterialInfo {
+    const std::string* texture;
+    uint8_t footstep;
+    uint8_t surfaceClass;
+};
+
+std::vector<MaterialInfo> materialInfo(const Assets::BspWorld& bsp, const SurfaceMaterials& classes) {
+    static const std::string kNone;
+    std::vector<MaterialInfo> info;
+    info.reserve(bsp.materials.size() + 1);
+    for (size_t i = 0; i <= bsp.materials.size(); ++i) {
+        const std::string& name = i < bsp.materials.size() ? bsp.materials[i] : kNone;
+        info.push_back({&name, footstepSurfaceOf(name), classes.find(name)});
+    }
+    return info;
+}
+
+bool drawable(const Assets::BspSector& sector) {
+    return sector.normals.size() == sector.positions.size() && sector.uvs.size() == sector.positions.size();
+}
+
+// The keys seen so far: an open-addressing table whose hash is seeded once per process, so that no
+// file can be made to collide on purpose.
+class KeySet {
+public:
+    explicit KeySet(size_t expected) {
+        size_t capacity = 16;
+        while (capacity < expected * 2)
+            capacity *= 2;
+        m_slots.assign(capacity, kEmpty);
+        m_keys.reserve(expected);
+    }
+
+    // True when the key was not in the set before.
+    bool insert(const TriangleKey& key) {
+        const uint64_t h = hash(key);
+        const uint32_t fingerprint = static_cast<uint32_t>(h >> 32);
+        const size_t mask = m_slots.size() - 1;
+        for (size_t i = h & mask;; i = (i + 1) & mask) {
+            const uint64_t slot = m_slots[i];
+            if (slot == kEmpty) {
+                if (m_keys.size() * 2 >= m_slots.size()) {
+                    grow();
+                    return insert(key);
+                }
+                m_slots[i] = uint64_t(fingerprint) << 32 | m_keys.size();
+                m_keys.push_back(key);
+                return true;
+            }
+            if (slot >> 32 == fingerprint && m_keys[slot & 0xFFFFFFFFu] == key)
+                return false;
+        }
+    }
+
+private:
+    // A slot holds the key's fingerprint (the hash's high half) and its index in m_keys.
+    static constexpr uint64_t kEmpty = std::numeric_limits<uint64_t>::max();
+
+    static uint64_t seed() {
+        static const uint64_t value = (uint64_t(std::random_device{}()) << 32) | std::random_device{}();
+        return value;
+    }
+    static uint64_t hash(const TriangleKey& key) {
+        uint64_t h = seed();
+        for (int64_t part : key) {
+            h = (h ^ static_cast<uint64_t>(part)) * 0x9E3779B97F4A7C15ull;
+            h = (h << 31) | (h >> 33);
+        }
+        h ^= h >> 33;
+        h *= 0xFF51AFD7ED558CCDull;
+        h ^= h >> 33;
+        h *= 0xC4CEB9FE1A85EC53ull;
+        return h ^ (h >> 33);
+    }
+    void grow() {
+        std::vector<TriangleKey> keys = std::move(m_keys);
+        *this = KeySet(keys.size() * 2);
+        for (const TriangleKey& key : keys)
+            insert(key);
+    }
+
+    std::vector<uint64_t> m_slots;
+    std::vector<TriangleKey> m_keys;
+};
+
+} // namespace
+
 void LevelWorld::buildLayerMeshes(Renderer::Scene& scene, const Assets::BspWorld& bsp, int layer) {
     const bool world = layer == 0;
-    std::set<TriangleKey> seen; // spans every sector of the layer
+    const std::vector<MaterialInfo> materials = materialInfo(bsp, surfaceMaterials);
+    const auto infoOf = [&materials](uint32_t material) -> const MaterialInfo& {
+        return materials[std::min<size_t>(material, materials.size() - 1)];
+    };
+    size_t drawableTriangles = 0;
+    for (const Assets::BspSector& sector : bsp.sectors)
+        drawableTriangles += drawable(sector) ? sector.triangles.size() : 0;
+    KeySet seen(drawableTriangles); // spans every sector of the layer
     std::vector<std::string> missing;
     LayerCounts counts;
     double prelightSum[3] = {0, 0, 0};
     uint64_t prelitVertices = 0;
     std::vector<uint32_t> meshIndexOf; // sector vertex -> mesh vertex of the mesh being built
+    std::vector<std::pair<uint32_t, const Assets::BspTriangle*>> drawn; // by material, then order
+
+    if (world) {
+        size_t triangles = collisionTriangles.size();
+        for (const Assets::BspSector& sector : bsp.sectors)
+            triangles += sector.triangles.size();
+        collisionTriangles.reserve(triangles);
+        floorColours.reserve(triangles);
+        footstepSurfaces.reserve(triangles);
+        materialClasses.reserve(triangles);
+    }
 
     for (const Assets::BspSector& sector : bsp.sectors) {
         const size_t vertexCount = sector.positions.size();
@@ -115,9 +220,9 @@ void LevelWorld::buildLayerMeshes(Renderer::Scene& scene, const Assets::BspWorld
                 if (prelit)
                     for (size_t i = 0; i < 3; ++i)
                         std::copy_n(sector.colours[corner[i]].begin(), 4, colours.begin() + long(i * 4));
-                const std::string& texture = textureOf(bsp, t.material);
-                footstepSurfaces.push_back(footstepSurfaceOf(texture));
-                materialClasses.push_back(surfaceMaterials.find(texture));
+                const MaterialInfo& info = infoOf(t.material);
+                footstepSurfaces.push_back(info.footstep);
+                materialClasses.push_back(info.surfaceClass);
             }
             if (prelit) {
                 for (const auto& colour : sector.colours)
@@ -127,28 +232,35 @@ void LevelWorld::buildLayerMeshes(Renderer::Scene& scene, const Assets::BspWorld
             }
         }
 
-        if (sector.normals.size() != vertexCount || sector.uvs.size() != vertexCount)
+        if (!drawable(sector))
             continue;
 
-        std::map<uint32_t, std::vector<const Assets::BspTriangle*>> groups; // by material index
+        drawn.clear();
         for (const Assets::BspTriangle& t : sector.triangles) {
             if (!indicesValid(t, vertexCount))
                 continue;
-            if (!seen.insert(triangleKey(sector, t)).second) {
+            if (!seen.insert(triangleKey(sector, t))) {
                 ++counts.duplicates;
                 continue;
             }
-            groups[t.material].push_back(&t);
+            drawn.emplace_back(t.material, &t);
         }
+        std::stable_sort(drawn.begin(), drawn.end(),
+                         [](const auto& x, const auto& y) { return x.first < y.first; });
 
         meshIndexOf.assign(vertexCount, kNoVertex);
-        for (const auto& [material, triangles] : groups) {
-            const std::string& texture = textureOf(bsp, material);
+        for (size_t begin = 0, end = 0; begin < drawn.size(); begin = end) {
+            const uint32_t material = drawn[begin].first;
+            for (end = begin; end < drawn.size() && drawn[end].first == material;)
+                ++end;
+            const std::string& texture = *infoOf(material).texture;
             if (isHiddenTextureName(texture)) {
-                counts.hidden += triangles.size();
+                counts.hidden += end - begin;
                 continue;
             }
             auto mesh = std::make_unique<Renderer::Mesh>();
+            mesh->triangles.reserve(end - begin);
+            mesh->vertices.reserve(std::min(vertexCount, 3 * (end - begin)));
             auto vertexFor = [&](uint32_t v) {
                 uint32_t& slot = meshIndexOf[v];
                 if (slot == kNoVertex) {
@@ -163,12 +275,15 @@ void LevelWorld::buildLayerMeshes(Renderer::Scene& scene, const Assets::BspWorld
                 }
                 return slot;
             };
-            for (const Assets::BspTriangle* t : triangles) {
-                const uint32_t c = vertexFor(t->c), b = vertexFor(t->b), a = vertexFor(t->a);
+            for (size_t i = begin; i < end; ++i) {
+                const Assets::BspTriangle& t = *drawn[i].second;
+                const uint32_t c = vertexFor(t.c), b = vertexFor(t.b), a = vertexFor(t.a);
                 mesh->triangles.push_back({{a, b, c}});
             }
-            for (const Assets::BspTriangle* t : triangles) // ready for the next mesh
-                meshIndexOf[t->a] = meshIndexOf[t->b] = meshIndexOf[t->c] = kNoVertex;
+            for (size_t i = begin; i < end; ++i) { // ready for the next mesh
+                const Assets::BspTriangle& t = *drawn[i].second;
+                meshIndexOf[t.a] = meshIndexOf[t.b] = meshIndexOf[t.c] = kNoVertex;
+            }
 
             if (const Renderer::RgbaImage* image = textures.find(texture)) {
                 textures.applyAlphaFlags(mesh->material, image);
