@@ -109,7 +109,7 @@ bool drawable(const Assets::BspSector& sector) {
 }
 
 // The keys seen so far: an open-addressing table whose hash is seeded once per process, so that no
-// file can be made to collide on purpose.
+// file can be made to collide on purpose. It holds at most `expected` keys and stays at most half full.
 class KeySet {
 public:
     explicit KeySet(size_t expected) {
@@ -128,10 +128,6 @@ public:
         for (size_t i = h & mask;; i = (i + 1) & mask) {
             const uint64_t slot = m_slots[i];
             if (slot == kEmpty) {
-                if (m_keys.size() * 2 >= m_slots.size()) {
-                    grow();
-                    return insert(key);
-                }
                 m_slots[i] = uint64_t(fingerprint) << 32 | m_keys.size();
                 m_keys.push_back(key);
                 return true;
@@ -161,13 +157,6 @@ private:
         h *= 0xC4CEB9FE1A85EC53ull;
         return h ^ (h >> 33);
     }
-    void grow() {
-        std::vector<TriangleKey> keys = std::move(m_keys);
-        *this = KeySet(keys.size() * 2);
-        for (const TriangleKey& key : keys)
-            insert(key);
-    }
-
     std::vector<uint64_t> m_slots;
     std::vector<TriangleKey> m_keys;
 };
