@@ -17,4 +17,6 @@ export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 cd build/test
-xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure -j"$jobs" "$@"
+# -noreset: an Xvfb resets when its last client leaves and refuses connections meanwhile, which
+# a test reopening its window at that moment would see as a missing display.
+xvfb-run -a -s "-noreset -screen 0 1280x1024x24" ctest --output-on-failure -j"$jobs" "$@"

@@ -24,6 +24,18 @@ DisplayMode fromNative(const SDL_DisplayMode& mode) {
             static_cast<float>(mode.refresh_rate)};
 }
 
+const char* preferredVideoDriver() {
+    auto isSet = [](const char* name) {
+        const char* value = SDL_getenv(name);
+        return value != nullptr && *value != '\0';
+    };
+    if (isSet("DISPLAY"))
+        return "x11";
+    if (isSet("WAYLAND_DISPLAY"))
+        return "wayland";
+    return nullptr;
+}
+
 } // namespace
 
 bool showErrorMessageBox(const std::string& title, const std::string& message) {
@@ -35,6 +47,12 @@ std::string lastError() {
 }
 
 bool startVideo() {
+    // Without a named driver SDL quietly moves on to the next one when the display server refuses
+    // the connection (an Xvfb resetting after its last client left does, for a moment), and ends on
+    // its offscreen driver, which has no Vulkan surfaces. Naming the driver the environment points
+    // at makes such a refusal fail here with SDL's reason. SDL_VIDEODRIVER set by the user wins.
+    if (const char* driver = preferredVideoDriver())
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, driver);
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
         return false;
     if (SDL_Vulkan_LoadLibrary(nullptr) != 0) {
@@ -42,6 +60,11 @@ bool startVideo() {
         return false;
     }
     return true;
+}
+
+std::string videoDriver() {
+    const char* name = SDL_GetCurrentVideoDriver();
+    return name ? name : "";
 }
 
 void stopVideo() {

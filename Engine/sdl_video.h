@@ -22,8 +22,12 @@ bool showErrorMessageBox(const std::string& title, const std::string& message);
 std::string lastError();
 
 // Starts SDL's video subsystem and loads the default Vulkan library through it. On failure the
-// subsystem is left stopped and lastError() says why.
+// subsystem is left stopped and lastError() says why. With DISPLAY set it asks for the X11 driver
+// (WAYLAND_DISPLAY alone: Wayland) and fails when that driver cannot start, rather than falling back
+// to a driver without windows; the SDL_VIDEODRIVER environment variable overrides the choice.
 bool startVideo();
+// The name of the running video driver ("x11", "wayland", ...); empty when video is stopped.
+std::string videoDriver();
 // Unloads the Vulkan library and stops the video subsystem started by startVideo().
 void stopVideo();
 

@@ -5,20 +5,11 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
 
 using namespace TestSupport::RwWriter;
 using TestSupport::TempDir;
 
 namespace {
-
-std::string findFfmpeg() {
-    for (const char* dir : {"/usr/bin/", "/usr/local/bin/"})
-        if (std::filesystem::exists(std::string(dir) + "ffmpeg"))
-            return std::string(dir) + "ffmpeg";
-    return {};
-}
 
 // Deterministic pseudo-random block bytes; every other DXT1 colour pair is ordered so that both the
 // four-colour and the punch-through forms occur.
@@ -38,7 +29,7 @@ Bytes randomBlocks(size_t count, size_t blockBytes, uint32_t seed) {
 
 // The same blocks decoded by our reader and by ffmpeg agree within 1 per channel.
 TEST(DxtOutsideDecoder, AgreesWithFfmpeg) {
-    std::string ffmpeg = findFfmpeg();
+    std::string ffmpeg = TestSupport::findProgram("ffmpeg");
     if (ffmpeg.empty())
         GTEST_SKIP() << "ffmpeg not installed";
     TempDir dir;

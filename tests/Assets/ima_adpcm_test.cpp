@@ -6,8 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
-#include <filesystem>
 
 using Assets::decodeImaAdpcm;
 using TestSupport::TempDir;
@@ -22,23 +20,6 @@ void setHeader(std::vector<uint8_t>& data, size_t at, int16_t predictor, uint8_t
     data[at + 1] = static_cast<uint8_t>((predictor >> 8) & 0xFF);
     data[at + 2] = index;
     data[at + 3] = spare;
-}
-
-std::string findTool(const std::string& name) {
-    const char* path = std::getenv("PATH");
-    std::string folders = path ? path : "/usr/bin:/bin";
-    size_t start = 0;
-    while (start <= folders.size()) {
-        size_t end = folders.find(':', start);
-        if (end == std::string::npos)
-            end = folders.size();
-        std::filesystem::path candidate = std::filesystem::path(folders.substr(start, end - start)) / name;
-        std::error_code ec;
-        if (!candidate.empty() && std::filesystem::is_regular_file(candidate, ec))
-            return candidate.string();
-        start = end + 1;
-    }
-    return {};
 }
 
 std::vector<int16_t> toSamples(const std::vector<uint8_t>& bytes) {
@@ -142,7 +123,7 @@ TEST(ImaAdpcm, ChannelsInterleaveFromTheirRegions) {
 // sox decodes IMA ADPCM WAV with the reference step arithmetic, bit for bit. (ffmpeg's IMA WAV decoder
 // rounds the difference as (2 * code + 1) * step / 8 and so differs by a unit here and there.)
 TEST(ImaAdpcm, AgreesWithAnOutsideDecoder) {
-    const std::string sox = findTool("sox");
+    const std::string sox = TestSupport::findProgram("sox");
     if (sox.empty())
         GTEST_SKIP() << "sox is not installed";
     for (uint32_t blockSize : {1024u, 512u}) {

@@ -1,5 +1,7 @@
 // Damaged files: every reader must answer with its error (or a smaller result), never crash or read
 // out of bounds. Run under the sanitizers to make the second half of that visible.
+#include "Assets/bink_audio.h"
+#include "Assets/bink_file.h"
 #include "Assets/game_text.h"
 #include "Assets/ima_adpcm.h"
 #include "Assets/node_graph.h"
@@ -7,6 +9,7 @@
 #include "Assets/record_text.h"
 #include "Assets/sfx_bank.h"
 #include "Game/surface_materials.h"
+#include "tests/support/bink_writer.h"
 #include "tests/support/grf_writer.h"
 #include "tests/support/gxt_writer.h"
 #include "tests/support/ima_adpcm_writer.h"
@@ -146,4 +149,76 @@ TEST(ReaderMutation, FileReadersAnswerEveryDamagedFile) {
     }
     testing::internal::GetCapturedStdout();
     testing::internal::GetCapturedStderr();
+}
+
+namespace {
+
+// Reads every byte of a packet, so that the address sanitizer sees any range past the held bytes.
+unsigned touch(const uint8_t* packet, uint32_t size) {
+    unsigned sum = 0;
+    for (uint32_t i = 0; i < size; ++i)
+        sum += packet[i];
+    return sum;
+}
+
+} // namespace
+
+TEST(ReaderMutation, BinkContainerAndAudioPacketsAnswerDamage) {
+    std::mt19937 random(19);
+    auto audioPacket = [&random](uint32_t n, uint32_t bands, uint32_t channels) {
+        std::vector<std::vector<TestSupport::BinkAudioChannel>> blocks(2);
+        for (auto& block : blocks)
+            for (uint32_t ch = 0; ch < channels; ++ch)
+                block.push_back(TestSupport::randomBinkAudioChannel(random, n, bands, 10));
+        return TestSupport::writeBinkAudioPacket(blocks, n - n / 16);
+    };
+    const std::vector<uint8_t> stereo = audioPacket(2048, 25, 2);
+    const std::vector<uint8_t> mono = audioPacket(1024, 23, 1);
+
+    TestSupport::BinkMovie movie;
+    movie.revision = 'k';
+    movie.tracks = {{44100, 0x3000, 0, 0}, {22050, 0x1000, 1, 0}};
+    for (int f = 0; f < 3; ++f)
+        movie.frames.push_back({f == 0, {stereo, mono}, std::vector<uint8_t>(6, uint8_t(f))});
+    const std::vector<uint8_t> file = TestSupport::writeBinkFile(movie);
+
+    forEachMutant(file, 19, [](const std::vector<uint8_t>& bytes) {
+        Assets::BinkFile bink;
+        if (!bink.parse(bytes.data(), bytes.size()))
+            return;
+        Assets::BinkAudioDecoder decoder;
+        const bool audio = decoder.init(int32_t(bink.sampleRate), bink.audioFlags);
+        std::vector<float> out;
+        for (uint32_t i = 0; i < bink.frameCount; ++i) {
+            const uint8_t* packet = nullptr;
+            uint32_t size = 0;
+            ASSERT_TRUE(bink.videoPacket(i, packet, size));
+            touch(packet, size);
+            if (bink.audioPacket(i, packet, size)) {
+                touch(packet, size);
+                if (audio)
+                    decoder.decode(packet, size, out);
+            }
+        }
+        // At most one block of 3840 samples per 60 bits held.
+        EXPECT_LE(out.size(), 3840 * ((bytes.size() + Assets::BinkFile::kPadding) * 8 / 60));
+    });
+    struct Stream {
+        const std::vector<uint8_t>& packet;
+        int32_t rate;
+        uint32_t flags;
+    } streams[] = {{stereo, 44100, 0x3000}, {mono, 22050, 0x1000}, {stereo, 22049, 0x3000}};
+    for (const Stream& s : streams) {
+        Assets::BinkAudioDecoder decoder;
+        ASSERT_TRUE(decoder.init(s.rate, s.flags));
+        forEachMutant(s.packet, uint32_t(s.rate), [&decoder](const std::vector<uint8_t>& bytes) {
+            std::vector<float> out;
+            if (decoder.decode(bytes.data(), bytes.size(), out)) {
+                EXPECT_EQ(out.size() % size_t(decoder.blockSamples), 0u);
+                EXPECT_LE(out.size() / size_t(decoder.blockSamples), bytes.size() * 8 / 60);
+            } else {
+                EXPECT_TRUE(out.empty());
+            }
+        });
+    }
 }

@@ -1,0 +1,138 @@
+// Decoding a minute of 44.1 kHz stereo cut-scene sound: our decoder with the direct N × N product and
+// with the fast transform, and ffmpeg's whole decode of the same file (process start, demuxing,
+// decoding and writing f32le to /dev/null) in the same run. The labels give ffmpeg's time over ours:
+// above 1 means ours is faster.
+#include "Assets/bink_audio.h"
+#include "Assets/bink_file.h"
+#include "tests/support/bink_writer.h"
+#include "tests/support/run_process.h"
+#include "tests/support/temp_dir.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <random>
+#include <string>
+
+namespace {
+
+constexpr uint32_t kFrameLength = 2048;
+constexpr uint32_t kBlockFrames = kFrameLength - kFrameLength / 16; // per channel
+constexpr double kSeconds = 60.0;
+
+// One block per video frame at 44100 ÷ 1920 frames per second, for 60 s, written to a temporary
+// folder that goes with the program's end.
+struct Movie {
+    Movie() {
+        std::mt19937 random(60);
+        TestSupport::BinkMovie bink;
+        bink.rateNumerator = 44100;
+        bink.rateDenominator = kBlockFrames;
+        bink.tracks = {TestSupport::BinkTrack{44100, 0x3000, 0, 0}};
+        const int blocks = static_cast<int>(kSeconds * 44100 / kBlockFrames) + 1;
+        for (int b = 0; b < blocks; ++b) {
+            std::vector<TestSupport::BinkAudioChannel> block;
+            for (int ch = 0; ch < 2; ++ch)
+                block.push_back(TestSupport::randomBinkAudioChannel(random, kFrameLength, 25, 10));
+            TestSupport::BinkFrame frame;
+            frame.keyFrame = b == 0;
+            frame.audio = {TestSupport::writeBinkAudioPacket({block}, kBlockFrames)};
+            frame.video = std::vector<uint8_t>(8, 0);
+            bink.frames.push_back(std::move(frame));
+        }
+        bytes = TestSupport::writeBinkFile(bink);
+        path = dir.write("minute.bik", bytes);
+    }
+    TestSupport::TempDir dir;
+    std::vector<uint8_t> bytes;
+    std::string path;
+};
+
+const Movie& minuteOfStereo() {
+    static const Movie movie;
+    return movie;
+}
+
+double g_fastSeconds = 0;
+double g_directSeconds = 0;
+
+double secondsSince(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Parses the container and decodes every audio packet, as the cut-scene player's audio thread does.
+size_t decodeMovie(const std::vector<uint8_t>& bytes, Assets::BinkAudioDecoder::Transform transform) {
+    Assets::BinkFile bink;
+    Assets::BinkAudioDecoder decoder;
+    if (!bink.parse(bytes.data(), bytes.size()) ||
+        !decoder.init(int32_t(bink.sampleRate), bink.audioFlags, transform))
+        return 0;
+    size_t samples = 0;
+    std::vector<float> block;
+    for (uint32_t i = 0; i < bink.frameCount; ++i) {
+        const uint8_t* packet = nullptr;
+        uint32_t size = 0;
+        block.clear();
+        if (bink.audioPacket(i, packet, size) && decoder.decode(packet, size, block))
+            samples += block.size();
+        benchmark::DoNotOptimize(block.data());
+    }
+    return samples;
+}
+
+void runOurs(benchmark::State& state, Assets::BinkAudioDecoder::Transform transform, double& seconds) {
+    const Movie& movie = minuteOfStereo();
+    double total = 0;
+    size_t samples = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        samples = decodeMovie(movie.bytes, transform);
+        total += secondsSince(start);
+    }
+    seconds = total / double(state.iterations());
+    state.counters["audio_seconds"] = double(samples) / 2 / 44100;
+    state.counters["x_realtime"] = kSeconds / seconds;
+}
+
+void BM_BinkAudioFast(benchmark::State& state) {
+    runOurs(state, Assets::BinkAudioDecoder::Transform::Fast, g_fastSeconds);
+}
+void BM_BinkAudioDirect(benchmark::State& state) {
+    runOurs(state, Assets::BinkAudioDecoder::Transform::Direct, g_directSeconds);
+}
+
+void BM_FfmpegWholeDecode(benchmark::State& state) {
+    const std::string ffmpeg = TestSupport::findProgram("ffmpeg");
+    if (ffmpeg.empty()) {
+        state.SkipWithError("ffmpeg not installed");
+        return;
+    }
+    const Movie& movie = minuteOfStereo();
+    double total = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        const TestSupport::ProcessResult run =
+            TestSupport::runProcess(ffmpeg, {"-v", "error", "-f", "bink", "-i", movie.path, "-map", "0:a",
+                                             "-f", "f32le", "-y", "/dev/null"});
+        total += secondsSince(start);
+        if (run.exitCode != 0) {
+            state.SkipWithError(run.err.c_str());
+            return;
+        }
+    }
+    const double seconds = total / double(state.iterations());
+    state.counters["x_realtime"] = kSeconds / seconds;
+    char label[160];
+    std::snprintf(label, sizeof label,
+                  "ffmpeg %.1f ms, fast %.1f ms (ratio %.2f), direct %.1f ms (ratio %.3f)", seconds * 1e3,
+                  g_fastSeconds * 1e3, g_fastSeconds > 0 ? seconds / g_fastSeconds : 0.0,
+                  g_directSeconds * 1e3, g_directSeconds > 0 ? seconds / g_directSeconds : 0.0);
+    state.SetLabel(label);
+}
+
+} // namespace
+
+BENCHMARK(BM_BinkAudioFast)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_BinkAudioDirect)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_FfmpegWholeDecode)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
