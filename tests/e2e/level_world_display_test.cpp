@@ -1,6 +1,7 @@
 #include "Assets/bsp_world.h"
 #include "Assets/instance_file.h"
 #include "Assets/txd_reader.h"
+#include "tests/support/engine_window_run.h"
 #include "tests/support/run_process.h"
 #include "tests/support/sample_root.h"
 #include "tests/support/save_file_writer.h"
@@ -10,15 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
-#include <csignal>
-#include <cstdio>
 #include <cstdlib>
 #include <sstream>
-#include <thread>
-
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace {
 
@@ -155,13 +149,10 @@ Window findWindow(const TestSupport::ScreenCapture& capture) {
 
 // Engine environment: its own per-user folders, the null sound driver, and the software Vulkan
 // driver loaded from the start so that the leak checker can tell its memory from ours.
-void setEngineEnvironment(const TempDir& home) {
-    setenv("APPDATA", home.file("appdata").c_str(), 1);
-    setenv("HOME", home.file("home").c_str(), 1);
-    setenv("USERPROFILE", home.file("home").c_str(), 1);
-    setenv("LD_PRELOAD", "libvulkan_lvp.so", 1);
-    setenv("ASAN_OPTIONS", "verify_asan_link_order=0", 1);
-    setenv("ALSOFT_DRIVERS", "null", 1);
+std::vector<std::string> engineEnvironment(const TempDir& home) {
+    return {"APPDATA=" + home.file("appdata"),       "HOME=" + home.file("home"),
+            "USERPROFILE=" + home.file("home"),      "LD_PRELOAD=libvulkan_lvp.so",
+            "ASAN_OPTIONS=verify_asan_link_order=0", "ALSOFT_DRIVERS=null"};
 }
 
 } // namespace
@@ -172,53 +163,23 @@ TEST(LevelWorldRun, SampleLevelLoadsDrawsAndUnloads) {
     Sample sample;
     ASSERT_FALSE(HasFailure());
     TempDir home;
-    const std::string log = sample.out.file("engine.log");
-    const pid_t pid = fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        setEngineEnvironment(home);
-        if (!std::freopen(log.c_str(), "w", stdout) || dup2(fileno(stdout), fileno(stderr)) < 0)
-            _exit(127);
-        execl(TAVOMIRE_EXE, TAVOMIRE_EXE, "--game-root", sample.root.c_str(), "--windowed", "--size",
-              "320x240", "--skip-menu", "--validation", static_cast<char*>(nullptr));
-        _exit(127);
-    }
-
-    // Capture until the window shows the level, then ask the engine to quit.
+    // The engine runs until the level shows in its window.
     TestSupport::ScreenCapture capture;
     Window window;
-    int status = 0;
-    bool exited = false;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        if (waitpid(pid, &status, WNOHANG) == pid) {
-            exited = true;
-            break;
-        }
-        if (TestSupport::readText(log).find("[assets] level loaded") == std::string::npos)
-            continue;
-        capture = TestSupport::captureScreen();
-        window = findWindow(capture);
-        if (window.found)
-            break;
-    }
-    if (!exited) {
-        kill(pid, SIGINT);
-        const auto quitDeadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (!exited && std::chrono::steady_clock::now() < quitDeadline) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-            exited = waitpid(pid, &status, WNOHANG) == pid;
-        }
-        if (!exited) {
-            kill(pid, SIGKILL);
-            waitpid(pid, &status, 0);
-        }
-    }
-    const std::string output = TestSupport::readText(log);
+    const auto run = TestSupport::runEngineInWindow(
+        TAVOMIRE_EXE,
+        {"--game-root", sample.root, "--windowed", "--size", "320x240", "--skip-menu", "--validation"},
+        engineEnvironment(home), sample.out.file("engine.log"), [&](const std::string& log) {
+            if (log.find("[assets] level loaded") == std::string::npos)
+                return false;
+            capture = TestSupport::captureScreen();
+            window = findWindow(capture);
+            return window.found;
+        });
+    const std::string& output = run.output;
 
-    ASSERT_TRUE(exited) << "no exit after the quit request\n" << output;
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status << "\n" << output;
+    ASSERT_TRUE(run.exited) << "no exit after the quit request\n" << output;
+    EXPECT_TRUE(run.exitedWithZero()) << "status " << run.status << "\n" << output;
     EXPECT_EQ(output.find("Validation Error"), std::string::npos) << output;
     EXPECT_NE(output.find("session: level " + sample.level + "\n"), std::string::npos) << output;
     EXPECT_EQ(linesStartingWith(output, "level: "), sample.levelLines) << output;
@@ -265,12 +226,12 @@ TEST(LevelWorldRun, SaveWithoutTheCrateLeavesItOut) {
                     TestSupport::encodeNameOnlyRecord("NUL")};
     const std::string savePath = sample.out.write("crate-gone.sav", save.build());
     TempDir home;
+    std::vector<std::string> environment = engineEnvironment(home);
+    environment.push_back("TAVOMIRE_TEST_FRAMES=2");
     auto run = TestSupport::runProcess(
         TAVOMIRE_EXE,
         {"--game-root", sample.root, "--windowed", "--size", "320x240", "--skip-menu", "--save", savePath},
-        {"APPDATA=" + home.file("appdata"), "HOME=" + home.file("home"), "USERPROFILE=" + home.file("home"),
-         "LD_PRELOAD=libvulkan_lvp.so", "ASAN_OPTIONS=verify_asan_link_order=0", "ALSOFT_DRIVERS=null",
-         "TAVOMIRE_TEST_FRAMES=2"});
+        environment);
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_NE(run.err.find("session: level " + sample.level + " from save " + savePath + "\n"),
               std::string::npos)
