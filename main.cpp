@@ -91,7 +91,7 @@ int main(int argc, char** argv) {
         const std::string videoCfg = options.userDir + "video.cfg";
         Game::DisplayChoice choice = Game::VideoModes::loadChoice(videoCfg).value_or(Game::DisplayChoice{});
         if (options.launcherMode == 0) {
-            auto picked = Game::Launcher::run(Game::ExeTables::instance(), displays, choice);
+            auto picked = Game::Launcher::run(Game::ExeTables::instance().exePath, displays, choice);
             if (!picked)
                 return 0;
             choice = *picked;
@@ -104,11 +104,11 @@ int main(int argc, char** argv) {
             window.display = static_cast<uint32_t>(display.id);
             std::string modeText = "windowed";
             if (options.launcherMode != 2) {
-                std::vector<Game::ScreenMode> modes = Game::VideoModes::screenModes(display);
+                std::vector<Game::ScreenMode> modes = Game::VideoModes::screenModes(display.modes);
                 if (!modes.empty()) {
                     const Game::ScreenMode& mode = modes[Game::VideoModes::matchMode(modes, choice)];
                     window.fullscreen = true;
-                    window.refreshRate = Game::VideoModes::refreshRate(display, mode);
+                    window.refreshRate = Game::VideoModes::refreshRate(display.modes, mode);
                     options.width = mode.width;
                     options.height = mode.height;
                     modeText = Game::VideoModes::modeText(mode.width, mode.height, 32);

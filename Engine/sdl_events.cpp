@@ -17,6 +17,8 @@ static_assert(Keycode::Return == SDLK_RETURN && Keycode::Escape == SDLK_ESCAPE &
               Keycode::D == SDLK_d && Keycode::S == SDLK_s && Keycode::W == SDLK_w &&
               Keycode::F7 == SDLK_F7 && Keycode::Right == SDLK_RIGHT && Keycode::Left == SDLK_LEFT &&
               Keycode::Down == SDLK_DOWN && Keycode::Up == SDLK_UP && Keycode::KeypadEnter == SDLK_KP_ENTER);
+static_assert(Keycode::Tab == SDLK_TAB && Keycode::Home == SDLK_HOME && Keycode::PageUp == SDLK_PAGEUP &&
+              Keycode::End == SDLK_END && Keycode::PageDown == SDLK_PAGEDOWN && Keymod::Shift == KMOD_SHIFT);
 static_assert(GamepadAxisCount == SDL_CONTROLLER_AXIS_MAX);
 static_assert(SDL_CONTROLLER_BUTTON_A == 0 && SDL_CONTROLLER_BUTTON_BACK == 4 &&
               SDL_CONTROLLER_BUTTON_GUIDE == 5 && SDL_CONTROLLER_BUTTON_LEFTSHOULDER == 9 &&
@@ -171,6 +173,19 @@ bool pollEvent(Event& event) {
         if (translate(in, event))
             return true;
     return false;
+}
+
+bool waitEvent(Event& event, int timeoutMs) {
+    SDL_Event in;
+    const uint64_t deadline = SDL_GetTicks64() + static_cast<uint64_t>(timeoutMs > 0 ? timeoutMs : 0);
+    for (;;) {
+        const uint64_t now = SDL_GetTicks64();
+        const int left = now >= deadline ? 0 : static_cast<int>(deadline - now);
+        if (SDL_WaitEventTimeout(&in, left) == 0)
+            return false;
+        if (translate(in, event))
+            return true;
+    }
 }
 
 bool pushEvent(const Event& event) {

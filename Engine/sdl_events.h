@@ -107,7 +107,17 @@ constexpr uint32_t Left = 0x40000050;
 constexpr uint32_t Down = 0x40000051;
 constexpr uint32_t Up = 0x40000052;
 constexpr uint32_t KeypadEnter = 0x40000058;
+constexpr uint32_t Tab = '\t';
+constexpr uint32_t Home = 0x4000004a;
+constexpr uint32_t PageUp = 0x4000004b;
+constexpr uint32_t End = 0x4000004d;
+constexpr uint32_t PageDown = 0x4000004e;
 } // namespace Keycode
+
+// Modifier bits of Event::Key::mod.
+namespace Keymod {
+constexpr uint16_t Shift = 0x0003; // either Shift key
+} // namespace Keymod
 
 namespace Sdl {
 
@@ -131,6 +141,8 @@ void quit();
 
 // Takes the next pending event; false when the queue is empty.
 bool pollEvent(Event& event);
+// Like pollEvent, but waits up to `timeoutMs` for an event to arrive.
+bool waitEvent(Event& event, int timeoutMs);
 // Puts an event on the queue as if the system had sent it (gamepad device events excepted).
 bool pushEvent(const Event& event);
 

@@ -20,8 +20,10 @@ int displayIndex(uint32_t display) {
 }
 
 DisplayMode fromNative(const SDL_DisplayMode& mode) {
+    // Bytes, not bits: a 24-bit-deep screen's XRGB8888 modes count as 32 bits per pixel.
     return {static_cast<uint32_t>(mode.w), static_cast<uint32_t>(mode.h),
-            static_cast<float>(mode.refresh_rate)};
+            static_cast<float>(mode.refresh_rate),
+            8u * static_cast<uint32_t>(SDL_BYTESPERPIXEL(mode.format))};
 }
 
 const char* preferredVideoDriver() {
@@ -62,6 +64,25 @@ bool startVideo() {
     return true;
 }
 
+bool startScreenVideo() {
+    if (const char* driver = preferredVideoDriver())
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, driver);
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+        return false;
+    // These drivers show nothing: a window there could never be seen or closed by the user.
+    const std::string driver = videoDriver();
+    if (driver == "offscreen" || driver == "dummy") {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        SDL_SetError("no display to show windows on (the \"%s\" video driver has none)", driver.c_str());
+        return false;
+    }
+    return true;
+}
+
+void stopScreenVideo() {
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
 std::string videoDriver() {
     const char* name = SDL_GetCurrentVideoDriver();
     return name ? name : "";
@@ -82,6 +103,11 @@ std::vector<uint32_t> displayIds() {
 
 uint32_t primaryDisplay() {
     return SDL_GetNumVideoDisplays() > 0 ? 1 : 0;
+}
+
+std::string displayName(uint32_t display) {
+    const char* name = SDL_GetDisplayName(displayIndex(display));
+    return name ? name : "";
 }
 
 std::vector<DisplayMode> fullscreenModes(uint32_t display) {

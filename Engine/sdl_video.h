@@ -26,6 +26,11 @@ std::string lastError();
 // (WAYLAND_DISPLAY alone: Wayland) and fails when that driver cannot start, rather than falling back
 // to a driver without windows; the SDL_VIDEODRIVER environment variable overrides the choice.
 bool startVideo();
+// Starts SDL's video subsystem (with the driver choice of startVideo, without Vulkan) for windows a
+// user sees: false, with lastError() saying why, when it cannot start or only a driver without a
+// screen (offscreen, dummy) is left. Each success is paired with stopScreenVideo().
+bool startScreenVideo();
+void stopScreenVideo();
 // The name of the running video driver ("x11", "wayland", ...); empty when video is stopped.
 std::string videoDriver();
 // Unloads the Vulkan library and stops the video subsystem started by startVideo().
@@ -34,11 +39,14 @@ void stopVideo();
 // The ids of the connected displays, in SDL's order; empty when the video subsystem is not running.
 std::vector<uint32_t> displayIds();
 uint32_t primaryDisplay();
+// The display's name; empty when SDL has none.
+std::string displayName(uint32_t display);
 
 struct DisplayMode {
     uint32_t width = 0;
     uint32_t height = 0;
     float refreshRate = 0.0f;
+    uint32_t bitsPerPixel = 0; // 8 x the bytes per pixel of the mode's pixel format
 };
 
 // The display's fullscreen modes, largest first.

@@ -18,6 +18,14 @@ struct ExeImage {
 
     std::vector<uint8_t> bytes;
     std::vector<Section> sections;
+    uint32_t imageBase = 0;
+    // The resource directory's place (relative to the image base) and size; 0, 0 when there is none.
+    uint32_t resourceRva = 0;
+    uint32_t resourceSize = 0;
+
+    // Reads the PE headers of `bytes` into the fields above; false when the file is no Windows
+    // executable (no "MZ", no "PE" signature where the DOS header points, no sections).
+    bool mapHeaders();
 
     // The `length` bytes at `address`, all inside the raw data of one section and inside the file;
     // null otherwise. The first section in table order that holds them wins.

@@ -22,47 +22,6 @@ constexpr uint32_t kSaveSubfolder = 0x739CE9;
 constexpr uint32_t kTuningPack = 0x739CF5;
 constexpr uint32_t kFontTexture = 0x7CDB4B;
 
-// Header fields that lie past the end of the file read as 0.
-uint32_t fileU16(const std::vector<uint8_t>& bytes, uint64_t offset) {
-    if (offset + 2 > bytes.size())
-        return 0;
-    return bytes[offset] | (uint32_t(bytes[offset + 1]) << 8);
-}
-
-uint32_t fileU32(const std::vector<uint8_t>& bytes, uint64_t offset) {
-    if (offset + 4 > bytes.size())
-        return 0;
-    return fileU16(bytes, offset) | (fileU16(bytes, offset + 2) << 16);
-}
-
-// Maps the PE headers into sections; false when the file is no Windows executable.
-bool mapSections(ExeImage& image) {
-    const std::vector<uint8_t>& bytes = image.bytes;
-    if (bytes.size() < 64 || bytes[0] != 'M' || bytes[1] != 'Z')
-        return false;
-    const uint64_t pe = fileU32(bytes, 60);
-    if (pe + 4 > bytes.size() || fileU32(bytes, pe) != 0x00004550)
-        return false;
-    const uint32_t count = fileU16(bytes, pe + 6);
-    if (count == 0)
-        return false;
-    const uint32_t optionalHeaderSize = fileU16(bytes, pe + 20);
-    const uint32_t imageBase = fileU32(bytes, pe + 52);
-    const uint64_t table = pe + 24 + optionalHeaderSize;
-    for (uint32_t i = 0; i < count; ++i) {
-        const uint64_t entry = table + 40 * uint64_t(i);
-        // Entries wholly past the end would read as empty sections, which hold nothing.
-        if (entry >= bytes.size())
-            break;
-        ExeImage::Section section;
-        section.start = imageBase + fileU32(bytes, entry + 12); // modulo 2^32
-        section.rawSize = fileU32(bytes, entry + 16);
-        section.fileOffset = fileU32(bytes, entry + 20);
-        image.sections.push_back(section);
-    }
-    return true;
-}
-
 bool endsWith(std::string_view text, std::string_view tail) {
     return text.size() >= tail.size() && text.substr(text.size() - tail.size()) == tail;
 }
@@ -121,7 +80,7 @@ ExeTables::ReadResult ExeTables::read(const std::string& exePath, const std::str
         return failure("cannot open " + exePath);
     ExeImage image;
     image.bytes = std::move(file.value());
-    if (!mapSections(image))
+    if (!image.mapHeaders())
         return failure(exePath + " is not a Windows executable");
 
     const std::vector<std::string> sfxNames = readSfxList(sfxListPath);

@@ -75,3 +75,16 @@ TEST(Startup, SampleRootGenerator) {
         EXPECT_TRUE(std::filesystem::is_directory(out.file(std::string("root/") + folder))) << folder;
     EXPECT_EQ(runProcess(TAVOMIRE_SAMPLE_ROOT_EXE, {}).exitCode, 2);
 }
+
+TEST(Startup, LauncherWithoutDisplayUsesTheSavedChoice) {
+    TempDir home, out;
+    ASSERT_EQ(runProcess(TAVOMIRE_SAMPLE_ROOT_EXE, {out.file("root")}).exitCode, 0);
+    auto r = runEngine({"--game-root", out.file("root")}, home);
+    EXPECT_NE(r.err.find("launcher: SDL video: "), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("launcher: dialog failed (2): using the saved choice\n"), std::string::npos)
+        << r.err;
+    // Start-up goes on to the renderer, which needs a display too.
+    EXPECT_NE(r.err.find("main: Vulkan initialisation failed"), std::string::npos) << r.err;
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.err.find("launcher: cannot read the banner"), std::string::npos) << r.err;
+}

@@ -1,9 +1,11 @@
 #include "tests/support/pe_writer.h"
 
 #include "tests/support/byte_writer.h"
+#include "tests/support/dib_writer.h"
 
 #include <algorithm>
 #include <cstring>
+#include <map>
 
 namespace TestSupport {
 
@@ -11,6 +13,7 @@ namespace {
 
 constexpr uint32_t kFileAlignment = 0x200;
 constexpr uint32_t kSectionAlignment = 0x1000;
+constexpr uint32_t kResourceAddress = 0x7E0000; // past the sample's other sections
 
 uint32_t alignUp(uint32_t value, uint32_t alignment) {
     return (value + alignment - 1) / alignment * alignment;
@@ -20,7 +23,7 @@ uint32_t alignUp(uint32_t value, uint32_t alignment) {
 class SectionImage {
 public:
     explicit SectionImage(const ExeSample& sample) : m_imageBase(sample.imageBase) {
-        const char* names[] = {".text", ".rdata", ".data", ".idata", ".rsrc", ".reloc", ".tls", ".bss"};
+        const char* names[] = {".text", ".rdata", ".data", ".idata", ".data2", ".reloc", ".tls", ".bss"};
         for (size_t i = 0; i < sample.sections.size(); ++i) {
             const ExeSample::Range& range = sample.sections[i];
             m_sections.push_back(
@@ -57,6 +60,7 @@ public:
         put(address, bytes);
     }
 
+    void addSection(PeSection section) { m_sections.push_back(std::move(section)); }
     std::vector<uint8_t> write() const { return writePe32(m_imageBase, m_sections); }
 
 private:
@@ -92,7 +96,15 @@ std::vector<uint8_t> writePe32(uint32_t imageBase, const std::vector<PeSection>&
     w.u32(0).u32(imageEnd).u32(headersSize).u32(0);
     w.u16(2).u16(0);                                       // GUI subsystem
     w.u32(0x100000).u32(0x1000).u32(0x100000).u32(0x1000); // stack and heap
-    w.u32(0).u32(16).zeros(16 * 8);                        // loader flags, data directories
+    w.u32(0).u32(16);                                      // loader flags, data directories
+    auto resources =
+        std::find_if(sections.begin(), sections.end(), [](const PeSection& s) { return s.resources; });
+    w.zeros(2 * 8);
+    if (resources != sections.end())
+        w.u32(resources->address - imageBase).u32(uint32_t(resources->data.size()));
+    else
+        w.zeros(8);
+    w.zeros(13 * 8);
     // Section table.
     uint32_t rawPointer = headersSize;
     for (const PeSection& s : sections) {
@@ -110,6 +122,76 @@ std::vector<uint8_t> writePe32(uint32_t imageBase, const std::vector<PeSection>&
         w.zeros(alignUp(uint32_t(s.data.size()), kFileAlignment) - s.data.size());
     }
     return w.take();
+}
+
+PeSection writeResourceSection(uint32_t imageBase, uint32_t address,
+                               const std::vector<PeResource>& resources) {
+    // The tree: types by id, then names (sorted, as the format wants), then languages.
+    std::map<uint32_t, std::map<std::u16string, std::vector<const PeResource*>>> tree;
+    for (const PeResource& r : resources)
+        tree[r.type][r.name].push_back(&r);
+
+    // Sizes first: directories, data entries, strings, data.
+    uint32_t directories = 16 + 8 * uint32_t(tree.size());
+    for (const auto& [type, names] : tree) {
+        directories += 16 + 8 * uint32_t(names.size());
+        for (const auto& [name, languages] : names)
+            directories += 16 + 8 * uint32_t(languages.size());
+    }
+    const uint32_t dataEntries = directories;
+    uint32_t strings = dataEntries + 16 * uint32_t(resources.size());
+
+    ByteWriter dirs, entries, names;
+    std::vector<uint8_t> blobs;
+    uint32_t nextDirectory = 16 + 8 * uint32_t(tree.size());
+    uint32_t nextEntry = dataEntries;
+    uint32_t stringsEnd = strings;
+    for (const auto& [type, byName] : tree)
+        for (const auto& [name, languages] : byName)
+            stringsEnd += 2 + 2 * uint32_t(name.size());
+    const uint32_t dataStart = alignUp(stringsEnd, 8);
+
+    auto directoryHeader = [](ByteWriter& w, uint16_t named, uint16_t ids) {
+        w.u32(0).u32(0).u16(4).u16(0).u16(named).u16(ids);
+    };
+    // Root: one id entry per type.
+    directoryHeader(dirs, 0, uint16_t(tree.size()));
+    for (const auto& [type, byName] : tree) {
+        dirs.u32(type).u32(0x80000000u | nextDirectory);
+        nextDirectory += 16 + 8 * uint32_t(byName.size());
+    }
+    // Types: one named entry per name.
+    for (const auto& [type, byName] : tree) {
+        directoryHeader(dirs, uint16_t(byName.size()), 0);
+        for (const auto& [name, languages] : byName) {
+            dirs.u32(0x80000000u | strings).u32(0x80000000u | nextDirectory);
+            names.u16(uint16_t(name.size()));
+            for (char16_t c : name)
+                names.u16(c);
+            strings += 2 + 2 * uint32_t(name.size());
+            nextDirectory += 16 + 8 * uint32_t(languages.size());
+        }
+    }
+    // Names: one id entry per language, each leading to a data entry.
+    uint32_t dataAt = dataStart;
+    for (const auto& [type, byName] : tree) {
+        for (const auto& [name, languages] : byName) {
+            directoryHeader(dirs, 0, uint16_t(languages.size()));
+            for (const PeResource* r : languages) {
+                dirs.u32(r->language).u32(nextEntry);
+                nextEntry += 16;
+                entries.u32(address - imageBase + dataAt).u32(uint32_t(r->data.size())).u32(0).u32(0);
+                blobs.resize(dataAt - dataStart, 0);
+                blobs.insert(blobs.end(), r->data.begin(), r->data.end());
+                dataAt = alignUp(dataStart + uint32_t(blobs.size()), 8);
+            }
+        }
+    }
+    ByteWriter all;
+    all.bytes(dirs.data()).bytes(entries.data()).bytes(names.data());
+    all.zeros(dataStart - all.size());
+    all.bytes(blobs);
+    return {".rsrc", address, all.take(), true};
 }
 
 ExeSample sampleExe() {
@@ -187,6 +269,10 @@ ExeSample sampleExe() {
     s.saveSubfolder = "Saves";
     s.tuningPack = ".\\Data\\Tune.Pak";
     s.fontTexture = "fontA";
+    // The banner among a cursor-like resource of another type and another bitmap.
+    s.resources = {{3, u"ICON1", 0x409, {1, 2, 3, 4}},
+                   {2, u"LOGO", 0x409, writeDib(sampleTrueColourPicture())},
+                   {2, u"MB_PICTURE", 0x409, writeDib(samplePalettePicture())}};
     return s;
 }
 
@@ -238,6 +324,8 @@ std::vector<uint8_t> writeSampleExe(const ExeSample& s) {
     image.text(0x7CDB4B, s.fontTexture, 16);
     for (size_t k = 0; k < s.saveNames.size(); ++k)
         image.text(0x7D7C10 + uint32_t(32 * k), s.saveNames[k], 32);
+    if (!s.resources.empty())
+        image.addSection(writeResourceSection(s.imageBase, kResourceAddress, s.resources));
     return image.write();
 }
 

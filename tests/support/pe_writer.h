@@ -13,11 +13,27 @@ struct PeSection {
     std::string name;
     uint32_t address = 0;
     std::vector<uint8_t> data;
+    bool resources = false; // the resource directory starts here (the first such section)
 };
 
 // A 32-bit PE file: DOS header with "MZ" and the PE offset at 60, "PE\0\0", the file header, a
-// 224-byte optional header with the image base, the section table and the raw data (aligned to 512).
+// 224-byte optional header with the image base and the resource directory's place, the section
+// table and the raw data (aligned to 512).
 std::vector<uint8_t> writePe32(uint32_t imageBase, const std::vector<PeSection>& sections);
+
+// One resource: its type id, its name and language.
+struct PeResource {
+    uint32_t type = 2; // bitmap
+    std::u16string name;
+    uint16_t language = 0x409;
+    std::vector<uint8_t> data;
+};
+
+// A resource section at `address` (image base included): the three-level directory (types by id,
+// names, languages), the data entries, the name strings and the data, each entry's data at a
+// multiple of 8. Resources of one type and name with several languages keep their given order.
+PeSection writeResourceSection(uint32_t imageBase, uint32_t address,
+                               const std::vector<PeResource>& resources);
 
 // Tables of our own making for the fixed addresses of the supported game build.
 struct ExeSample {
@@ -52,12 +68,14 @@ struct ExeSample {
     std::array<uint8_t, 608> defaultBindings{};
     std::array<std::string, 8> saveNames;                           // as stored, 32 bytes each
     std::string saveFolder, saveSubfolder, tuningPack, fontTexture; // as stored
+    std::vector<PeResource> resources; // in a resource section after the others, when not empty
 
     // A jump-table target outside the specific-speech handlers.
     static constexpr uint32_t kDefaultSpeechCode = 0x4120B1;
 };
 
-// A small, valid sample: a handful of sounds, clips, behaviours, speech entries and strings.
+// A small, valid sample: a handful of sounds, clips, behaviours, speech entries and strings, and a
+// banner bitmap among other resources.
 ExeSample sampleExe();
 
 // The executable holding the sample's tables at their addresses.
