@@ -33,6 +33,10 @@ if [[ " $* " != *" --game-root "* && -z "${TAVOMIRE_GAME_ROOT:-}" ]]; then
     ./build/release/tests/support/tavomire-sample-root "$sample"
     export TAVOMIRE_GAME_ROOT="$sample"
     echo "run.sh: no game root given; using the sample root $sample" >&2
+    # The front end has no menus yet: without options, go straight to the sample level.
+    if [[ $# -eq 0 ]]; then
+        set -- --skip-menu
+    fi
 fi
 # Without a sound card or sound server OpenAL finds no device; its null backend then mixes to nowhere.
 if [[ -z "${ALSOFT_DRIVERS:-}" && ! -e /dev/snd && ! -S "${XDG_RUNTIME_DIR:-/nonexistent}/pulse/native" ]]; then

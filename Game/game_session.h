@@ -2,7 +2,6 @@
 
 #include "Engine/sdl_events.h"
 #include "Game/Runtime/level_runtime.h"
-#include "Game/exe_tables.h"
 #include "Game/scene_progress.h"
 #include "Game/session_setup.h"
 #include "Game/startup_options.h"
@@ -14,11 +13,13 @@
 #include <string>
 #include <vector>
 
-// STAND-IN for the level session: loads and plays nothing, but offers the interface the main loop
-// drives.
+// STAND-IN for the level session: its load builds the camera, finds the checkpoint, loads the level
+// world through the asset store, sets the lighting and draws one frame; it plays nothing yet, but
+// offers the interface the main loop drives.
 namespace Renderer {
+class Camera;
 class VulkanRenderer;
-}
+} // namespace Renderer
 namespace Audio {
 class AudioEngine;
 }
@@ -44,22 +45,17 @@ public:
     GameSession(const StartupOptions& options, Renderer::VulkanRenderer& renderer, Audio::AudioEngine& audio,
                 Assets::AssetStore& assets)
         : options(options), renderer(renderer), audio(audio), assets(assets) {}
-    bool load(const SessionSetup& setup) {
-        checkpoint = setup.checkpoint;
-        if (!setup.characterOnly)
-            loadLevelRuntime(setup.level);
-        return true;
-    }
-    // The level load's steps that exist so far: a new level runtime, its setup, its load.
-    void loadLevelRuntime(const std::string& level) {
-        runtime = std::make_unique<LevelRuntime>();
-        LevelRuntime::Setup runtimeSetup;
-        runtimeSetup.levelName = level;
-        runtimeSetup.levelFolder = options.gameRoot + "levels/" + level + "/";
-        runtimeSetup.packPath = options.gameRoot + ExeTables::instance().tuningPackPath;
-        runtimeSetup.gameRoot = options.gameRoot;
-        runtime->load(runtimeSetup);
-    }
+    // Unloads the level it loaded and frees the GPU buffers of what is left in its scene.
+    ~GameSession();
+    GameSession(const GameSession&) = delete;
+    GameSession& operator=(const GameSession&) = delete;
+
+    // Later steps of the level load go between the ones done here, in their order.
+    bool load(const SessionSetup& setup);
+    // Stores the lighting mode in the session and the scene and sets the scene's light for it.
+    void setLightingMode(int32_t mode);
+    // The runtime's share of the level load as far as it exists: a new runtime, its setup, its load.
+    void loadLevelRuntime();
     void update(float) {}
     void handleEvent(const Engine::Event&) {}
     void buildRenderList(std::vector<Renderer::UiQuad>&) {}
@@ -73,6 +69,7 @@ public:
     Audio::AudioEngine& audio;
     Assets::AssetStore& assets;
     Renderer::Scene scene;
+    Renderer::Camera* camera = nullptr; // owned by the scene
     std::shared_ptr<SaveFile> checkpoint;
     bool newCheckpoint = false;
     float levelCompleteFade = 0; // seconds since the level was completed
@@ -80,6 +77,13 @@ public:
     CutscenePlayer cutscene;
     MusicPlayer music;
     std::unique_ptr<LevelRuntime> runtime;
+
+    bool levelMode = false;         // a level, not the character-only rig
+    bool levelAssetsLoaded = false; // the level world came from the asset store
+    std::string levelFolder;        // game root + "levels/" + level + "/"
+    std::string levelName;
+    std::array<float, 3> levelAmbient{}; // the scene's ambient colour after the level's load
+    int32_t lightingMode = 2;
 };
 
 } // namespace Game
