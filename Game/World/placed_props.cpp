@@ -58,7 +58,7 @@ uint32_t LevelWorld::addPropVertex(PropBuild& build, uint32_t vertex) {
     uint32_t& slot = build.meshIndexOf[vertex];
     if (slot != kNoVertex)
         return slot;
-    const Assets::DffVertex& v = build.atomic.vertices[vertex];
+    const Assets::DffVertex& v = build.atomic.geometry->vertices[vertex];
     const Math::Vector3 p{v.px, v.py, v.pz};
     Renderer::MeshVertex& out = build.mesh.vertices.emplace_back();
     out.position = build.rotation.transformDirection(p * scale) + build.position;
@@ -134,15 +134,15 @@ void LevelWorld::placeInstance(Renderer::Scene& scene, const Assets::InstRecord&
     std::vector<uint32_t> meshIndexOf;
     for (const Assets::DffAtomic& atomic : atomics) {
         const int32_t state = damageStateOf(atomic.name);
-        const size_t vertexCount = atomic.vertices.size();
+        const size_t vertexCount = atomic.geometry->vertices.size();
         std::map<uint32_t, std::vector<const Assets::DffTriangle*>> groups; // by material index
-        for (const Assets::DffTriangle& t : atomic.triangles)
+        for (const Assets::DffTriangle& t : atomic.geometry->triangles)
             if (t.vertexA < vertexCount && t.vertexB < vertexCount && t.vertexC < vertexCount)
                 groups[t.material].push_back(&t);
 
         for (const auto& [materialIndex, triangles] : groups) {
             const Assets::DffMaterial* material =
-                materialIndex < atomic.materials.size() ? &atomic.materials[materialIndex] : nullptr;
+                materialIndex < atomic.geometry->materials.size() ? &atomic.geometry->materials[materialIndex] : nullptr;
             if (material && isHiddenTextureName(material->texture))
                 continue;
             auto mesh = std::make_unique<Renderer::Mesh>();
@@ -170,7 +170,7 @@ void LevelWorld::placeInstance(Renderer::Scene& scene, const Assets::InstRecord&
                 ++counts.untextured;
             }
             mesh->paintedShadow = paintedShadow;
-            mesh->shadeMode = atomic.hasVertexColours ? 1 : 0;
+            mesh->shadeMode = atomic.geometry->hasVertexColours ? 1 : 0;
             mesh->castsShadow = !isLamp && !paintedShadow;
             mesh->visible = state <= 0;
 
@@ -184,7 +184,7 @@ void LevelWorld::placeInstance(Renderer::Scene& scene, const Assets::InstRecord&
             addMesh(scene, std::move(mesh));
             ++counts.meshes;
         }
-        counts.prelitAtomics += atomic.hasVertexColours ? 1 : 0;
+        counts.prelitAtomics += atomic.geometry->hasVertexColours ? 1 : 0;
     }
     if (isLamp && !lights.count(instance.id))
         lamps.push_back({&instance, top});

@@ -192,7 +192,9 @@ TEST(QvpkPack, RecoversTheScrambleValueFromRecordText) {
 TEST(QvpkPack, ScrambleValueChoice) {
     const uint8_t v = drawScramble();
     uint8_t w = drawScramble();
-    while (w == v || w == (v ^ 0x20))
+    // v and its case twin v ^ 0x20 always tie on the word and part on printable bytes; w must not
+    // tip that: with w ^ v >= 0x80 the other value's text decodes to high bytes under both.
+    while (((w ^ v) & 0x80) == 0)
         w = drawScramble();
     SCOPED_TRACE("scramble values " + std::to_string(v) + ", " + std::to_string(w));
     const uint8_t fixed = Assets::BaseGame::kQvpkScrambleByte;
@@ -226,7 +228,9 @@ TEST(QvpkPack, OverlappingEntriesCountTheirBytesOnce) {
     // point at the same bytes).
     const uint8_t v = drawScramble();
     uint8_t w = drawScramble();
-    while (w == v || w == (v ^ 0x20))
+    // v and its case twin v ^ 0x20 always tie on the word and part on printable bytes; w must not
+    // tip that: with w ^ v >= 0x80 the other value's text decodes to high bytes under both.
+    while (((w ^ v) & 0x80) == 0)
         w = drawScramble();
     SCOPED_TRACE("scramble values " + std::to_string(v) + ", " + std::to_string(w));
     const std::string own = scrambled("RECORD a\nEND\nRECORD b\nEND\n", v);
