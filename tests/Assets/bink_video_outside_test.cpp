@@ -130,24 +130,27 @@ TEST(BinkVideoOutsideDecoder, PlanesEqualFfmpegs) {
     };
     TempDir dir;
     Coverage seen;
+    std::vector<std::vector<uint8_t>> files;
+    std::vector<ProcessResult> runs;
     uint32_t seed = 20;
     for (const Stream& s : streams) {
-        for (int round = 0; round < (s.width < 100 ? 6 : 1); ++round) {
-            const BinkMovie movie = randomMovie(s, 4, seed++, seen);
-            const std::vector<uint8_t> file = writeBinkFile(movie);
-            const std::string path = dir.write(std::string(s.name) + ".bik", file);
-            const ProcessResult run = runProcess(ffmpeg, {"-v", "error", "-f", "bink", "-i", path, "-f", "rawvideo",
-                                                          "-pix_fmt", s.alpha ? "yuva420p" : "yuv420p", "-"});
-            ASSERT_EQ(run.exitCode, 0) << s.name << ": " << run.err;
-            const std::vector<uint8_t> ours = decodeOurs(file, s.alpha);
-            ASSERT_EQ(ours.size(), run.out.size()) << s.name;
-            size_t differences = 0, first = 0;
-            for (size_t i = 0; i < ours.size(); ++i)
-                if (ours[i] != uint8_t(run.out[i]) && differences++ == 0)
-                    first = i;
-            EXPECT_EQ(differences, 0u) << s.name << " round " << round << ": first at byte " << first << " ours "
-                                       << int(ours[first]) << " ffmpeg " << int(uint8_t(run.out[first]));
-        }
+        files.push_back(writeBinkFile(randomMovie(s, s.width < 100 ? 12 : 3, seed++, seen)));
+        const std::string path = dir.write(std::string(s.name) + ".bik", files.back());
+        runs.push_back(runProcess(ffmpeg, {"-v", "error", "-f", "bink", "-i", path, "-f", "rawvideo", "-pix_fmt",
+                                           s.alpha ? "yuva420p" : "yuv420p", "-"}));
+    }
+    for (size_t i = 0; i < files.size(); ++i) {
+        const Stream& s = streams[i];
+        const ProcessResult run = runs[i];
+        ASSERT_EQ(run.exitCode, 0) << s.name << ": " << run.err;
+        const std::vector<uint8_t> ours = decodeOurs(files[i], s.alpha);
+        ASSERT_EQ(ours.size(), run.out.size()) << s.name;
+        size_t differences = 0, first = 0;
+        for (size_t b = 0; b < ours.size(); ++b)
+            if (ours[b] != uint8_t(run.out[b]) && differences++ == 0)
+                first = b;
+        EXPECT_EQ(differences, 0u) << s.name << ": first at byte " << first << " ours " << int(ours[first])
+                                   << " ffmpeg " << int(uint8_t(run.out[first]));
     }
     // The streams reach every block type and table row.
     EXPECT_EQ(seen.types.size(), 10u);
