@@ -44,7 +44,9 @@ const HuffmanTables& huffmanTables() {
     return tables;
 }
 
-int floorLog2(uint32_t v) { return 31 - std::countl_zero(v); }
+int floorLog2(uint32_t v) {
+    return 31 - std::countl_zero(v);
+}
 
 int32_t signedValue(BitReader& bits, uint32_t magnitude) {
     return bits.readBit() ? -int32_t(magnitude) : int32_t(magnitude);
@@ -54,10 +56,11 @@ int32_t signedValue(BitReader& bits, uint32_t magnitude) {
 
 constexpr int kA1 = 2896, kA2 = 2217, kA3 = 3784, kA4 = -5352;
 
-inline int mul(int a, int b) { return int(uint32_t(a) * uint32_t(b)) >> 11; }
+inline int mul(int a, int b) {
+    return int(uint32_t(a) * uint32_t(b)) >> 11;
+}
 
-template <int Step, typename Out, typename Munge>
-inline void idct8(Out* d, const int* s, Munge munge) {
+template <int Step, typename Out, typename Munge> inline void idct8(Out* d, const int* s, Munge munge) {
     const int a0 = s[0] + s[4 * Step], a1 = s[0] - s[4 * Step];
     const int a2 = s[2 * Step] + s[6 * Step], a3 = mul(kA1, s[2 * Step] - s[6 * Step]);
     const int a4 = s[5 * Step] + s[3 * Step], a5 = s[5 * Step] - s[3 * Step];
@@ -415,8 +418,8 @@ bool BinkVideoDecoder::refill(BitReader& bits, int index) {
     return true;
 }
 
-bool BinkVideoDecoder::motionSource(const uint8_t* reference, ptrdiff_t blockOffset, ptrdiff_t limit, int pitch,
-                                    const uint8_t*& source) {
+bool BinkVideoDecoder::motionSource(const uint8_t* reference, ptrdiff_t blockOffset, ptrdiff_t limit,
+                                    int pitch, const uint8_t*& source) {
     const int8_t dx = int8_t(takeByte(kXOffsets));
     const int8_t dy = int8_t(takeByte(kYOffsets));
     const ptrdiff_t offset = blockOffset + ptrdiff_t(dy) * pitch + dx;
@@ -739,7 +742,8 @@ bool BinkVideoDecoder::decodePlane(BitReader& bits, BinkVideoFrame& frame, int p
             }
             const ptrdiff_t offset = ptrdiff_t(8 * by) * pitch + 8 * bx;
             const int columns = std::min(16, pitch - 8 * bx), rows = std::min(16, rowsStored - 8 * by);
-            if (!drawBlock(bits, type, plane + offset, pitch, reference, offset, referenceLimit, columns, rows))
+            if (!drawBlock(bits, type, plane + offset, pitch, reference, offset, referenceLimit, columns,
+                           rows))
                 return false;
             if (type == kScaled)
                 ++bx;

@@ -13,11 +13,11 @@ class BitReader;
 // plane. Each plane's storage covers the whole 8 × 8 block grid, so it can be larger than the
 // visible picture.
 struct BinkVideoFrame {
-    std::vector<uint8_t> data;            // all planes
-    std::array<size_t, 4> planeStart{};   // offset of each plane in `data` (alpha: 0 when absent)
-    std::array<int32_t, 4> pitch{};       // bytes per stored row
-    std::array<int32_t, 4> storedRows{};  // rows of storage
-    int32_t width = 0, height = 0;        // visible size
+    std::vector<uint8_t> data;           // all planes
+    std::array<size_t, 4> planeStart{};  // offset of each plane in `data` (alpha: 0 when absent)
+    std::array<int32_t, 4> pitch{};      // bytes per stored row
+    std::array<int32_t, 4> storedRows{}; // rows of storage
+    int32_t width = 0, height = 0;       // visible size
     bool hasAlpha = false;
 
     uint8_t* plane(int index) { return data.data() + planeStart[index]; }

@@ -29,7 +29,8 @@ struct Coverage {
 void count(const BinkPlane& plane, Coverage& seen) {
     for (size_t k = 0; k < 9; ++k)
         if (k != 6 && k != 7)
-            (plane.trees[k].named.empty() ? seen.mergedTrees : seen.explicitTrees).insert(plane.trees[k].number);
+            (plane.trees[k].named.empty() ? seen.mergedTrees : seen.explicitTrees)
+                .insert(plane.trees[k].number);
     for (const BinkBlock& b : plane.blocks) {
         seen.types.insert(b.type);
         const int type = b.type == 1 ? b.subType : b.type;
@@ -124,8 +125,9 @@ TEST(BinkVideoOutsideDecoder, PlanesEqualFfmpegs) {
     if (ffmpeg.empty())
         GTEST_SKIP() << "ffmpeg not installed";
     const Stream streams[] = {
-        {"k16", 'k', 16, 16, false, 1},   {"i16", 'i', 16, 16, false, -1},  {"h17x9", 'h', 17, 9, false, -1},
-        {"g17x9", 'g', 17, 9, false, -1}, {"f16", 'f', 16, 16, false, -1},  {"k640", 'k', 640, 360, false, 1},
+        {"k16", 'k', 16, 16, false, 1},     {"i16", 'i', 16, 16, false, -1},
+        {"h17x9", 'h', 17, 9, false, -1},   {"g17x9", 'g', 17, 9, false, -1},
+        {"f16", 'f', 16, 16, false, -1},    {"k640", 'k', 640, 360, false, 1},
         {"i640a", 'i', 640, 360, true, -1}, {"k17x9a", 'k', 17, 9, true, -1},
     };
     TempDir dir;
@@ -136,8 +138,8 @@ TEST(BinkVideoOutsideDecoder, PlanesEqualFfmpegs) {
     for (const Stream& s : streams) {
         files.push_back(writeBinkFile(randomMovie(s, s.width < 100 ? 12 : 3, seed++, seen)));
         const std::string path = dir.write(std::string(s.name) + ".bik", files.back());
-        runs.push_back(runProcess(ffmpeg, {"-v", "error", "-f", "bink", "-i", path, "-f", "rawvideo", "-pix_fmt",
-                                           s.alpha ? "yuva420p" : "yuv420p", "-"}));
+        runs.push_back(runProcess(ffmpeg, {"-v", "error", "-f", "bink", "-i", path, "-f", "rawvideo",
+                                           "-pix_fmt", s.alpha ? "yuva420p" : "yuv420p", "-"}));
     }
     for (size_t i = 0; i < files.size(); ++i) {
         const Stream& s = streams[i];

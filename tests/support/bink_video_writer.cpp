@@ -22,7 +22,9 @@ void require(bool ok, const char* what) {
         throw std::runtime_error(std::string("bink video writer: ") + what);
 }
 
-unsigned bitLength(uint32_t v) { return v == 0 ? 0 : unsigned(32 - std::countl_zero(v)); }
+unsigned bitLength(uint32_t v) {
+    return v == 0 ? 0 : unsigned(32 - std::countl_zero(v));
+}
 
 // A sent tree: its number and map (leaf → value), to code values.
 struct SentTree {
@@ -309,14 +311,14 @@ void blockValues(const BinkBlock& block, uint8_t type, RowValues& row) {
         row.inline_.bits(block.runPattern, 4);
         int filled = 0;
         for (const BinkRun& run : block.runs) {
-            require(run.length >= 1 && run.length <= 16 && filled < 63, "bad run");
+            require(run.length >= 1 && run.length <= 16, "run length 1 to 16");
             v[kRuns].push_back(run.length - 1);
             row.inline_.bit(run.oneColour);
             for (int j = 0; j < (run.oneColour ? 1 : run.length); ++j)
                 takeColour();
             filled += run.length;
         }
-        require(filled == 63 || filled == 64, "runs must fill 63 or 64 positions");
+        // Runs that pass 64 are written as given: the decoder must refuse them.
         if (filled == 63)
             takeColour();
         break;
@@ -386,8 +388,8 @@ struct PlaneWriter {
         writeCount(bundle, countBits, uint32_t(values.size()));
         if (values.empty())
             return;
-        const bool allSame = plane.oneValueForms &&
-                             std::all_of(values.begin(), values.end(), [&](int32_t x) { return x == values[0]; });
+        const bool allSame = plane.oneValueForms && std::all_of(values.begin(), values.end(),
+                                                                [&](int32_t x) { return x == values[0]; });
         const SentTree& tree = trees[bundle];
         switch (bundle) {
         case kTypes:
@@ -566,7 +568,8 @@ void writePlane(BitWriter& out, char revision, const BinkPlane& plane, int plane
 
 } // namespace
 
-std::vector<uint8_t> writeBinkVideoPacket(char revision, int width, int height, const BinkVideoPicture& picture) {
+std::vector<uint8_t> writeBinkVideoPacket(char revision, int width, int height,
+                                          const BinkVideoPicture& picture) {
     const bool alpha = picture.planes.size() == 4;
     require(picture.planes.size() == 3 || alpha, "three or four planes");
     BitWriter out;
@@ -623,7 +626,9 @@ int weighted(std::mt19937& random, const int* weights, int count) {
     return count - 1;
 }
 
-uint8_t anyColour(std::mt19937& random) { return uint8_t(1 + random() % 255); }
+uint8_t anyColour(std::mt19937& random) {
+    return uint8_t(1 + random() % 255);
+}
 
 void randomContent(std::mt19937& random, BinkBlock& block, uint8_t type) {
     switch (type) {

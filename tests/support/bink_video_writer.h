@@ -31,16 +31,16 @@ struct BinkRun {
 struct BinkBlock {
     uint8_t type = 6;
     uint8_t subType = 6;
-    std::vector<uint8_t> colours;    // in the order the block takes them
+    std::vector<uint8_t> colours;     // in the order the block takes them
     std::array<uint8_t, 8> pattern{}; // pattern blocks: one byte per row
-    int8_t dx = 0, dy = 0;           // motion, residue and inter blocks
+    int8_t dx = 0, dy = 0;            // motion, residue and inter blocks
     uint8_t runPattern = 0;
-    std::vector<BinkRun> runs;       // filling 63 or 64 positions
-    int32_t dc = 0;                  // intra and inter blocks
+    std::vector<BinkRun> runs;              // filling 63 or 64 positions
+    int32_t dc = 0;                         // intra and inter blocks
     std::array<int32_t, 64> coefficients{}; // by coefficient number (1 to 63; |v| < 2^15)
     uint8_t quantiser = 0;
     std::array<int16_t, 64> residue{}; // residue blocks, by coefficient number (|v| < 2^8)
-    int residueBudget = -1;           // −1: exactly what the values need
+    int residueBudget = -1;            // −1: exactly what the values need
 };
 
 // One plane of a frame. `blocks` covers the plane's block grid row by row; a scaled block sits at
@@ -49,7 +49,7 @@ struct BinkPlane {
     bool flat = false; // revision 'k': the whole plane one value
     uint8_t flatValue = 0;
     std::vector<BinkBlock> blocks;
-    std::array<BinkTreeHeader, 9> trees{};   // per bundle (the two DC entries are not sent)
+    std::array<BinkTreeHeader, 9> trees{}; // per bundle (the two DC entries are not sent)
     std::array<BinkTreeHeader, 16> colourHighTrees{};
     bool oneValueForms = true; // send a refill whose values are all equal in the one-value form
 };
@@ -59,21 +59,27 @@ struct BinkVideoPicture {
 };
 
 // The video packet of one frame for a movie of width × height and the given revision letter.
-std::vector<uint8_t> writeBinkVideoPacket(char revision, int width, int height, const BinkVideoPicture& picture);
+std::vector<uint8_t> writeBinkVideoPacket(char revision, int width, int height,
+                                          const BinkVideoPicture& picture);
 
 // Block grid of a plane: luma and alpha in 8-pixel blocks, chroma in 8-pixel blocks of the halved
 // size (⌈width/16⌉ × ⌈height/16⌉).
-inline int binkBlocksWide(int width, bool chroma) { return chroma ? (width + 15) / 16 : (width + 7) / 8; }
-inline int binkBlocksHigh(int height, bool chroma) { return chroma ? (height + 15) / 16 : (height + 7) / 8; }
+inline int binkBlocksWide(int width, bool chroma) {
+    return chroma ? (width + 15) / 16 : (width + 7) / 8;
+}
+inline int binkBlocksHigh(int height, bool chroma) {
+    return chroma ? (height + 15) / 16 : (height + 7) / 8;
+}
 
 // Random pictures for decoder cross-checks and benchmarks.
 struct BinkRandomPlaneOptions {
-    bool referenceAllowed = true; // skip, motion, residue and inter blocks (not in a first frame)
+    bool referenceAllowed = true;          // skip, motion, residue and inter blocks (not in a first frame)
     int motionWidth = 0, motionHeight = 0; // area motion may read from (0: the block grid)
     int typeWeights[10] = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
     int scaledWeights[5] = {1, 1, 1, 1, 1}; // sub-types run, intra, fill, pattern, raw
 };
-BinkPlane randomBinkPlane(std::mt19937& random, int blocksWide, int blocksHigh, const BinkRandomPlaneOptions& options);
+BinkPlane randomBinkPlane(std::mt19937& random, int blocksWide, int blocksHigh,
+                          const BinkRandomPlaneOptions& options);
 BinkTreeHeader randomBinkTreeHeader(std::mt19937& random, uint8_t number);
 
 } // namespace TestSupport
