@@ -5,8 +5,28 @@ set -euo pipefail
 cd "$(dirname "$0")"
 ./tools/install-packages.sh
 
-cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DTAVOMIRE_BUILD_BENCH=OFF >/dev/null
-cmake --build build/release -j"$(nproc)" --target tavomire tavomire-sample-root
+# The build stays quiet: one line with its progress, and its whole output only when it fails.
+mkdir -p build/release
+build_log="$PWD/build/release/build.log"
+: >"$build_log"
+show_progress() {
+    local line
+    while IFS= read -r line; do
+        printf '%s\n' "$line" >>"$build_log"
+        if [[ -t 2 && "$line" =~ ^\[\ *([0-9]+)%\] ]]; then
+            printf '\rrun.sh: building tavomire %3s%%' "${BASH_REMATCH[1]}" >&2
+        fi
+    done
+}
+[[ -t 2 ]] && printf 'run.sh: building tavomire' >&2 || echo "run.sh: building tavomire" >&2
+if ! { cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DTAVOMIRE_BUILD_BENCH=OFF &&
+       cmake --build build/release -j"$(nproc)" --target tavomire tavomire-sample-root; } 2>&1 | show_progress; then
+    [[ -t 2 ]] && echo >&2
+    cat "$build_log" >&2
+    echo "run.sh: the build failed (log above, also in $build_log)" >&2
+    exit 1
+fi
+[[ -t 2 ]] && printf '\rrun.sh: built tavomire      \n' >&2
 
 if [[ " $* " != *" --game-root "* && -z "${TAVOMIRE_GAME_ROOT:-}" ]]; then
     sample="$PWD/build/release/sample-root"

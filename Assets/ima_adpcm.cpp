@@ -58,6 +58,28 @@ void decodeBlock(const uint8_t* block, size_t blockSize, int16_t* out, size_t st
 
 } // namespace
 
+size_t imaAdpcmUnitFrames(uint32_t blockSize) {
+    if (blockSize < kBlockHeaderBytes || blockSize > kRegionBytes)
+        return 0;
+    return (kRegionBytes / blockSize) * (1 + 2 * (blockSize - kBlockHeaderBytes));
+}
+
+// Every channel owns one region of every unit, so all channels decode the same number of samples and
+// each can be written straight into its interleaved slots.
+void decodeImaAdpcmUnit(const uint8_t* unit, uint32_t channels, uint32_t blockSize, int16_t* out) {
+    if (imaAdpcmUnitFrames(blockSize) == 0)
+        return;
+    channels = channels == 0 ? 1 : channels;
+    const size_t blocksPerRegion = kRegionBytes / blockSize;
+    const size_t samplesPerBlock = 1 + 2 * (blockSize - kBlockHeaderBytes);
+    for (uint32_t channel = 0; channel < channels; ++channel) {
+        const uint8_t* region = unit + size_t(channel) * kRegionBytes;
+        for (size_t block = 0; block < blocksPerRegion; ++block)
+            decodeBlock(region + block * blockSize, blockSize,
+                        out + block * samplesPerBlock * channels + channel, channels);
+    }
+}
+
 PcmSound decodeImaAdpcm(const std::vector<uint8_t>& data, uint32_t channels, uint32_t blockSize,
                         int32_t sampleRate) {
     PcmSound sound;
@@ -65,23 +87,16 @@ PcmSound decodeImaAdpcm(const std::vector<uint8_t>& data, uint32_t channels, uin
     sound.sampleRate = static_cast<uint32_t>(sampleRate);
     const uint64_t unitBytes = uint64_t(sound.channels) * kRegionBytes;
     const uint64_t units = data.size() / unitBytes;
-    if (units == 0 || blockSize < kBlockHeaderBytes || blockSize > kRegionBytes)
+    const size_t framesPerUnit = imaAdpcmUnitFrames(blockSize);
+    if (units == 0 || framesPerUnit == 0)
         return sound;
 
-    // Every channel owns one region of every unit, so all channels decode the same number of samples
-    // and each can be written straight into its interleaved slots.
-    const size_t blocksPerRegion = kRegionBytes / blockSize;
-    const size_t samplesPerBlock = 1 + 2 * (blockSize - kBlockHeaderBytes);
-    const size_t framesPerUnit = blocksPerRegion * samplesPerBlock;
-    sound.samples.resize(units * framesPerUnit * sound.channels);
+    // Every slot of the result is written below, so it is sized without being filled first.
+    const size_t samplesPerUnit = framesPerUnit * sound.channels;
+    sound.samples.resize(units * samplesPerUnit);
     for (uint64_t unit = 0; unit < units; ++unit)
-        for (uint32_t channel = 0; channel < sound.channels; ++channel) {
-            const uint8_t* region = data.data() + unit * unitBytes + uint64_t(channel) * kRegionBytes;
-            int16_t* out = sound.samples.data() + (unit * framesPerUnit) * sound.channels + channel;
-            for (size_t block = 0; block < blocksPerRegion; ++block)
-                decodeBlock(region + block * blockSize, blockSize,
-                            out + block * samplesPerBlock * sound.channels, sound.channels);
-        }
+        decodeImaAdpcmUnit(data.data() + unit * unitBytes, sound.channels, blockSize,
+                           sound.samples.data() + unit * samplesPerUnit);
     return sound;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Assets/uninitialized_allocator.h"
 #include "Assets/value_or_status.h"
 
 #include <cstdint>
@@ -10,7 +11,7 @@ namespace Assets {
 
 // 16-bit PCM, interleaved by channel.
 struct PcmSound {
-    std::vector<int16_t> samples;
+    std::vector<int16_t, UninitializedAllocator<int16_t>> samples;
     uint32_t channels = 0;
     uint32_t sampleRate = 0;
 };
@@ -21,6 +22,15 @@ struct PcmSound {
 // size below 4 or above 64 KiB gives nothing.
 PcmSound decodeImaAdpcm(const std::vector<uint8_t>& data, uint32_t channels, uint32_t blockSize,
                         int32_t sampleRate);
+
+// The frames (samples per channel) one interleave unit decodes to; 0 for a block size below 4 or
+// above 64 KiB.
+size_t imaAdpcmUnitFrames(uint32_t blockSize);
+
+// Decodes one whole interleave unit (channels x 64 KiB at `unit`) into imaAdpcmUnitFrames(blockSize)
+// frames of `channels` interleaved samples at `out`, for callers that stream a file a unit at a
+// time. A channel count of 0 is taken as 1.
+void decodeImaAdpcmUnit(const uint8_t* unit, uint32_t channels, uint32_t blockSize, int16_t* out);
 
 // A mono 44.1 kHz execution sound (block size 1024) with its quiet tail (|sample| <= 63) removed.
 ValueOrStatus<PcmSound> loadAdpcmFile(const std::string& path);

@@ -2,12 +2,16 @@
 
 #include "Game/paths.h"
 
+#include <algorithm>
+#include <array>
 #include <filesystem>
 #include <fstream>
 
 namespace Assets {
 
-std::string messageWithPath(const std::string& prefix, const std::string& path) { return prefix + path; }
+std::string messageWithPath(const std::string& prefix, const std::string& path) {
+    return prefix + path;
+}
 
 ReadResult readFile(const std::string& path) {
     const std::string native = Game::nativePath(path);
@@ -25,10 +29,18 @@ ReadResult readFile(const std::string& path) {
     in.seekg(0);
     if (size == 0)
         return bytes;
-    bytes.resize(static_cast<size_t>(size));
-    in.read(reinterpret_cast<char*>(bytes.data()), size);
-    if (in.fail() || in.bad())
-        return Engine::Status{2, messageWithPath("short read on ", path)};
+    // Read through a small buffer into reserved storage, so the file's bytes are written once and
+    // not after a pass of zeros (which costs as much as the read on large files).
+    bytes.reserve(static_cast<size_t>(size));
+    std::array<char, 64 * 1024> chunk;
+    for (std::streamoff left = size; left > 0;) {
+        in.read(chunk.data(), std::min<std::streamoff>(left, std::streamoff(chunk.size())));
+        const std::streamsize got = in.gcount();
+        if (in.fail() || in.bad())
+            return Engine::Status{2, messageWithPath("short read on ", path)};
+        bytes.insert(bytes.end(), chunk.data(), chunk.data() + got);
+        left -= got;
+    }
     return bytes;
 }
 

@@ -157,6 +157,23 @@ VkPipeline createShadowPipeline(VkDevice device, VkRenderPass renderPass, VkPipe
     return createGraphicsPipeline(device, desc);
 }
 
+// Frames draw only the layers their lights use, and the later passes sample the whole arrays, so
+// every layer starts out in the layout those passes read. Nothing samples a layer no light uses,
+// so its contents never matter (and on a software driver a clear is a full memory fill).
+void makeLayersReadable(const VulkanDevice& gpu, const GpuImage& depth, const GpuImage& tint) {
+    const LayoutTransition toRead{VK_IMAGE_LAYOUT_UNDEFINED,
+                                  VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL,
+                                  0,
+                                  VK_ACCESS_SHADER_READ_BIT,
+                                  VK_PIPELINE_STAGE_TOP_OF_PIPE_BIT,
+                                  VK_PIPELINE_STAGE_FRAGMENT_SHADER_BIT};
+    OneShotCommands oneShot(gpu);
+    transitionImage(oneShot.commands(), depth.image, VK_IMAGE_ASPECT_DEPTH_BIT, toRead, 0, 1,
+                    depth.desc.layerCount);
+    transitionImage(oneShot.commands(), tint.image, VK_IMAGE_ASPECT_COLOR_BIT, toRead, 0, 1,
+                    tint.desc.layerCount);
+}
+
 // What differs between the sun's and the lamps' shadow maps.
 struct ShadowMapsDesc {
     uint32_t depthSize;
@@ -184,6 +201,7 @@ void createShadowMaps(ShadowMaps& maps, const VulkanDevice& gpu, VkPipelineLayou
                                    ("vkCreateRenderPass(" + tintName + ")").c_str());
     maps.depthImage = createLayers(gpu, d.depthSize, d.depthLayers, true);
     maps.tintImage = createLayers(gpu, d.tintSize, d.tintLayers, false);
+    makeLayersReadable(gpu, maps.depthImage, maps.tintImage);
     createLayerTargets(gpu, maps.depthImage, maps.depthRenderPass, maps.depthViews, maps.depthFramebuffers,
                        "vkCreateFramebuffer(" + depthName + ")");
     createLayerTargets(gpu, maps.tintImage, maps.tintRenderPass, maps.tintViews, maps.tintFramebuffers,
@@ -218,29 +236,26 @@ void ShadowPass::init(const VulkanDevice& gpu, VkPipelineLayout sharedLayout) {
 
 void ShadowPass::record(VkCommandBuffer commands, const FrameBuilder& frame, const FrameUniforms& block,
                         VkDescriptorSet frameSet, uint32_t cascadeCount) {
+    // The lighting passes sample only the first cascadeCount layers.
     const uint32_t drawn = std::min(cascadeCount, kLayers);
     const DepthPipelines pipelines{staticPipeline, skinnedPipeline, kSunBias};
-    for (uint32_t i = 0; i < kLayers; ++i) {
+    for (uint32_t i = 0; i < drawn; ++i) {
         if (layerHook)
             layerHook(ShadowLayerKind::SunDepth, i);
         beginLayer(commands, depthRenderPass, depthFramebuffers[i], kDepthSize, true);
-        if (i < drawn) {
-            setViewportScissor(commands, kDepthSize, kDepthSize);
-            vkCmdBindDescriptorSets(commands, VK_PIPELINE_BIND_POINT_GRAPHICS, layout, 0, 1, &frameSet, 0,
-                                    nullptr);
-            drawDepthCasters(commands, layout, frame, block.cascadeMatrices[i], int32_t(i), pipelines, -1);
-        }
+        setViewportScissor(commands, kDepthSize, kDepthSize);
+        vkCmdBindDescriptorSets(commands, VK_PIPELINE_BIND_POINT_GRAPHICS, layout, 0, 1, &frameSet, 0,
+                                nullptr);
+        drawDepthCasters(commands, layout, frame, block.cascadeMatrices[i], int32_t(i), pipelines, -1);
         vkCmdEndRenderPass(commands);
     }
-    for (uint32_t i = 0; i < kLayers; ++i) {
+    for (uint32_t i = 0; i < drawn; ++i) {
         if (layerHook)
             layerHook(ShadowLayerKind::SunTint, i);
         beginLayer(commands, tintRenderPass, tintFramebuffers[i], kTintSize, false);
-        if (i < drawn) {
-            setViewportScissor(commands, kTintSize, kTintSize);
-            drawTintCasters(commands, layout, frame, frameSet, block.cascadeMatrices[i], int32_t(i),
-                            tintPipeline);
-        }
+        setViewportScissor(commands, kTintSize, kTintSize);
+        drawTintCasters(commands, layout, frame, frameSet, block.cascadeMatrices[i], int32_t(i),
+                        tintPipeline);
         vkCmdEndRenderPass(commands);
     }
 }
@@ -279,21 +294,17 @@ void LampShadowPass::record(VkCommandBuffer commands, const FrameBuilder& frame,
         if (slot >= 0.0f && slot <= float(kSlots - 1))
             slotLight[size_t(slot)] = int32_t(i);
     }
-    if (cacheValid && cachedHash == frame.lampShadowHash) {
-        for (uint32_t s = 0; s < kSlots; ++s) {
-            if (slotLight[s] < 0)
-                continue;
-            recordDepth(commands, frame, frameSet, 2 * s + 1, slotLight[s], 1);
-            recordTint(commands, frame, frameSet, s, slotLight[s]);
-        }
-    } else {
-        for (uint32_t s = 0; s < kSlots; ++s) {
+    // Only slots a light record names are sampled, so only those are drawn. The static layer is
+    // cached while the hash holds; any change of a lamp or its slot changes the hash, so a slot that
+    // gains a lamp always has its static layer redrawn.
+    const bool redrawStatic = !cacheValid || cachedHash != frame.lampShadowHash;
+    for (uint32_t s = 0; s < kSlots; ++s) {
+        if (slotLight[s] < 0)
+            continue;
+        if (redrawStatic)
             recordDepth(commands, frame, frameSet, 2 * s, slotLight[s], 0);
-            if (!cacheValid || slotLight[s] >= 0) {
-                recordDepth(commands, frame, frameSet, 2 * s + 1, slotLight[s], 1);
-                recordTint(commands, frame, frameSet, s, slotLight[s]);
-            }
-        }
+        recordDepth(commands, frame, frameSet, 2 * s + 1, slotLight[s], 1);
+        recordTint(commands, frame, frameSet, s, slotLight[s]);
     }
     cacheValid = true;
     cachedHash = frame.lampShadowHash;

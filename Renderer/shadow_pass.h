@@ -56,13 +56,15 @@ public:
     static constexpr uint32_t kTintSize = 1024;
 
     void init(const VulkanDevice& gpu, VkPipelineLayout sharedLayout);
-    // Draws the first min(cascadeCount, 3) cascades of the block; the other layers are cleared.
+    // Draws the first min(cascadeCount, 3) cascades of the block; the other layers, which nothing
+    // samples, are left alone.
     void record(VkCommandBuffer commands, const FrameBuilder& frame, const FrameUniforms& block,
                 VkDescriptorSet frameSet, uint32_t cascadeCount);
 };
 
 // Spot lamp shadows: slot s owns depth layer 2s (static casters, cached while the lamp shadow hash
-// stays the same), depth layer 2s + 1 (dynamic casters, every frame) and tint layer s.
+// stays the same), depth layer 2s + 1 (dynamic casters, every frame) and tint layer s. Slots without
+// a lamp are not drawn.
 class LampShadowPass : public ShadowMaps {
 public:
     static constexpr uint32_t kSlots = 16;

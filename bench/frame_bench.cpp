@@ -1,14 +1,22 @@
-// Frame time of a small UI scene against a frame that only clears the window, at 640x360. Needs a
-// display; run under a virtual one on machines without.
+// Frame time of a small UI scene against a frame that only clears the window, at 640x360, in wall
+// time (the GPU work happens on the driver's threads). Window opening and the first frames stay
+// outside the timing. Needs a display; run under a virtual one on machines without.
 #include "Game/test_pattern.h"
 #include "Renderer/pass_utils.h"
 #include "Renderer/vulkan_renderer.h"
+
+#include "side_by_side.h"
 
 #include <benchmark/benchmark.h>
 
 #include <dlfcn.h>
 
+#include <algorithm>
+
 namespace {
+
+// Frames drawn before the timing starts: the first frames build pipelines' state and fault in memory.
+constexpr int kWarmUpFrames = 10;
 
 // Keeps the software driver loaded between the renderer's instances.
 const bool driverPinned = [] { return dlopen("libvulkan_lvp.so", RTLD_LAZY | RTLD_NODELETE) != nullptr; }();
@@ -50,9 +58,9 @@ void BM_ClearOnlyFrame(benchmark::State& state) {
                           "vkCreateFramebuffer(bench)");
         framebuffers.push_back(framebuffer);
     }
-    for (auto _ : state) {
+    auto clearFrame = [&] {
         if (!gpu.acquire())
-            continue;
+            return;
         VkClearValue clear{};
         VkRenderPassBeginInfo begin{};
         begin.sType = VK_STRUCTURE_TYPE_RENDER_PASS_BEGIN_INFO;
@@ -64,14 +72,48 @@ void BM_ClearOnlyFrame(benchmark::State& state) {
         vkCmdBeginRenderPass(gpu.frameCommands, &begin, VK_SUBPASS_CONTENTS_INLINE);
         vkCmdEndRenderPass(gpu.frameCommands);
         gpu.submitAndPresent();
-    }
+    };
+    for (int i = 0; i < kWarmUpFrames; ++i)
+        clearFrame();
+    for (auto _ : state)
+        clearFrame();
     gpu.waitIdle();
     for (VkFramebuffer framebuffer : framebuffers)
         vkDestroyFramebuffer(gpu.device, framebuffer, nullptr);
     vkDestroyRenderPass(gpu.device, pass, nullptr);
     gpu.close();
 }
-BENCHMARK(BM_ClearOnlyFrame)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+BENCHMARK(BM_ClearOnlyFrame)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
+
+// Start-up costs: the window and device alone, and the whole renderer up to its first presented
+// frame (its shadow maps, pipelines and targets included).
+void BM_OpenWindowAndDevice(benchmark::State& state) {
+    for (auto _ : state) {
+        Renderer::VulkanDevice gpu;
+        if (!gpu.open(windowConfig())) {
+            state.SkipWithError("no Vulkan window");
+            return;
+        }
+        gpu.waitIdle();
+        gpu.close();
+    }
+}
+BENCHMARK(BM_OpenWindowAndDevice)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+
+void BM_RendererToFirstFrame(benchmark::State& state) {
+    for (auto _ : state) {
+        Renderer::VulkanRenderer renderer;
+        if (!renderer.init(windowConfig())) {
+            state.SkipWithError("no Vulkan window");
+            return;
+        }
+        renderer.beginFrame();
+        renderer.render(renderer.scene(), {});
+        renderer.endFrame();
+        renderer.shutdown();
+    }
+}
+BENCHMARK(BM_RendererToFirstFrame)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 
 // The whole frame sequence with the automated runs' picture: a coloured quad, a translucent quad and
 // a line of text over the lit image.
@@ -98,21 +140,44 @@ void BM_TestPictureFrame(benchmark::State& state) {
     pattern.fontImage.pixels.assign(256 * 256 * 4, 0xFF);
     std::vector<Renderer::UiQuad> quads;
     pattern.draw(quads);
-    for (auto _ : state) {
+    auto frame = [&] {
         renderer.beginFrame();
         renderer.render(renderer.scene(), quads);
         renderer.endFrame();
+    };
+    for (int i = 0; i < kWarmUpFrames; ++i)
+        frame();
+    // The mean GPU time of each pass over the timed frames, in milliseconds.
+    double shadow = 0, lampShadow = 0, gbuffer = 0, lighting = 0, forward = 0, composite = 0;
+    int measured = 0;
+    for (auto _ : state) {
+        frame();
+        const Renderer::RendererStats& stats = renderer.stats;
+        if (!stats.gpuValid)
+            continue;
+        shadow += stats.gpuShadow;
+        lampShadow += stats.gpuLampShadow;
+        gbuffer += stats.gpuGBuffer;
+        lighting += stats.gpuLighting;
+        forward += stats.gpuForward;
+        composite += stats.gpuComposite;
+        ++measured;
     }
-    // The GPU time of each pass in the last frame, in milliseconds.
-    const Renderer::RendererStats& stats = renderer.stats;
-    state.counters["gpuShadow"] = stats.gpuShadow;
-    state.counters["gpuLampShadow"] = stats.gpuLampShadow;
-    state.counters["gpuGBuffer"] = stats.gpuGBuffer;
-    state.counters["gpuLighting"] = stats.gpuLighting;
-    state.counters["gpuForward"] = stats.gpuForward;
-    state.counters["gpuComposite"] = stats.gpuComposite;
+    const double frames = std::max(measured, 1);
+    state.counters["gpuShadow"] = shadow / frames;
+    state.counters["gpuLampShadow"] = lampShadow / frames;
+    state.counters["gpuGBuffer"] = gbuffer / frames;
+    state.counters["gpuLighting"] = lighting / frames;
+    state.counters["gpuForward"] = forward / frames;
+    state.counters["gpuComposite"] = composite / frames;
     renderer.shutdown();
 }
-BENCHMARK(BM_TestPictureFrame)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+BENCHMARK(BM_TestPictureFrame)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
 
 } // namespace
+
+int main(int argc, char** argv) {
+    return Bench::runSideBySide(argc, argv,
+                                {{"BM_TestPictureFrame", "BM_ClearOnlyFrame"},
+                                 {"BM_RendererToFirstFrame", "BM_OpenWindowAndDevice"}});
+}

@@ -1,40 +1,124 @@
+// Whole-file IMA ADPCM decoding, side by side with ffmpeg and sox on the same blocks: each reads
+// the file, decodes ten minutes of stereo (the layout of the scripted streams and the D music stems)
+// and writes 16-bit samples to /dev/null. Ours decodes the engine's layout of 64 KiB regions; the
+// outside decoders get the same 1024-byte blocks in a mono WAV at twice the rate, which is the same
+// number of samples from the same bytes.
 #include "Assets/ima_adpcm.h"
+#include "Assets/read_file.h"
+#include "side_by_side.h"
+#include "tests/support/ima_adpcm_writer.h"
+#include "tests/support/run_process.h"
+#include "tests/support/temp_dir.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
-#include <random>
+#include <cstdio>
+#include <fstream>
 #include <vector>
 
-// Ten seconds (rounded up to whole 64 KiB units) of stereo 44.1 kHz IMA ADPCM with 1024-byte blocks,
-// the layout of the scripted streams and the D music stems.
-static std::vector<uint8_t> stereoTenSeconds() {
-    constexpr uint32_t kBlockSize = 1024;
-    constexpr size_t kSamplesPerUnit = (65536 / kBlockSize) * (1 + 2 * (kBlockSize - 4));
-    const size_t units = (44100 * 10 + kSamplesPerUnit - 1) / kSamplesPerUnit;
-    std::vector<uint8_t> data(units * 2 * 65536);
-    std::mt19937 random(1234);
-    for (size_t block = 0; block < data.size() / kBlockSize; ++block) {
-        uint8_t* p = data.data() + block * kBlockSize;
-        for (uint32_t i = 0; i < kBlockSize; ++i)
-            p[i] = static_cast<uint8_t>(random());
-        p[2] = static_cast<uint8_t>(p[2] % 89);
-        p[3] = 0;
-    }
-    return data;
+namespace {
+
+constexpr uint32_t kBlockSize = 1024;
+constexpr uint32_t kChannels = 2;
+constexpr size_t kRegionBytes = 65536;
+constexpr size_t kUnitBytes = kChannels * kRegionBytes;
+
+struct Files {
+    TestSupport::TempDir dir;
+    std::string raw; // the engine's layout
+    std::string wav; // the same blocks for the outside decoders
+    size_t samples = 0;
+};
+
+void makeFiles(Files& f) {
+    const size_t units = (44100ull * 600 * kChannels + 2 * 64 * 2041 - 1) / (2 * 64 * 2041);
+    const std::vector<uint8_t> blocks =
+        TestSupport::randomImaAdpcmBlocks(units * kUnitBytes / kBlockSize, kBlockSize, 1234);
+    f.raw = f.dir.write("stream.raw", blocks);
+    f.wav = f.dir.write("stream.wav", TestSupport::wrapImaAdpcmWav(blocks, 1, 88200, kBlockSize));
+    f.samples = units * Assets::imaAdpcmUnitFrames(kBlockSize) * kChannels;
 }
 
-static void BM_DecodeStereoTenSeconds(benchmark::State& state) {
-    const std::vector<uint8_t> data = stereoTenSeconds();
-    size_t samples = 0;
-    for (auto _ : state) {
-        Assets::PcmSound sound = Assets::decodeImaAdpcm(data, 2, 1024, 44100);
-        samples += sound.samples.size();
-        benchmark::DoNotOptimize(sound.samples.data());
-    }
-    // Samples of all channels together (a stereo frame counts twice).
-    state.counters["samples_per_second"] =
-        benchmark::Counter(static_cast<double>(samples), benchmark::Counter::kIsRate);
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * data.size()));
+const Files& files() {
+    static Files f;
+    static const bool made = (makeFiles(f), true);
+    (void)made;
+    return f;
 }
-BENCHMARK(BM_DecodeStereoTenSeconds)->Unit(benchmark::kMillisecond);
+
+void writeAll(std::FILE* out, const int16_t* samples, size_t count) {
+    if (std::fwrite(samples, sizeof(int16_t), count, out) != count)
+        std::perror("fwrite");
+}
+
+void reportSamples(benchmark::State& state) {
+    state.counters["samples_per_second"] =
+        benchmark::Counter(static_cast<double>(files().samples) * static_cast<double>(state.iterations()),
+                           benchmark::Counter::kIsRate);
+}
+
+void BM_OursWholeFile(benchmark::State& state) {
+    std::FILE* null = std::fopen("/dev/null", "wb");
+    for (auto _ : state) {
+        auto bytes = Assets::readFile(files().raw);
+        const Assets::PcmSound sound = Assets::decodeImaAdpcm(bytes.value(), kChannels, kBlockSize, 44100);
+        writeAll(null, sound.samples.data(), sound.samples.size());
+    }
+    std::fclose(null);
+    reportSamples(state);
+}
+
+// A streaming caller: one interleave unit read, decoded and written at a time.
+void BM_OursUnitByUnit(benchmark::State& state) {
+    std::FILE* null = std::fopen("/dev/null", "wb");
+    std::vector<char> unit(kUnitBytes);
+    std::vector<int16_t> samples(Assets::imaAdpcmUnitFrames(kBlockSize) * kChannels);
+    for (auto _ : state) {
+        std::ifstream in(files().raw, std::ios::binary);
+        while (in.read(unit.data(), static_cast<std::streamsize>(unit.size()))) {
+            Assets::decodeImaAdpcmUnit(reinterpret_cast<const uint8_t*>(unit.data()), kChannels, kBlockSize,
+                                       samples.data());
+            writeAll(null, samples.data(), samples.size());
+        }
+    }
+    std::fclose(null);
+    reportSamples(state);
+}
+
+void runReference(benchmark::State& state, const std::string& program,
+                  const std::vector<std::string>& arguments) {
+    for (auto _ : state) {
+        const TestSupport::ProcessResult run = TestSupport::runProcess(program, arguments);
+        if (run.exitCode != 0) {
+            state.SkipWithError((program + " is missing or failed: " + run.err).c_str());
+            return;
+        }
+    }
+    reportSamples(state);
+}
+
+void BM_Ffmpeg(benchmark::State& state) {
+    runReference(state, TestSupport::findProgram("ffmpeg"),
+                 {"-v", "error", "-nostdin", "-i", files().wav, "-f", "s16le", "-y", "/dev/null"});
+}
+
+void BM_Sox(benchmark::State& state) {
+    runReference(state, TestSupport::findProgram("sox"),
+                 {"-V1", files().wav, "-t", "raw", "-e", "signed-integer", "-b", "16", "/dev/null"});
+}
+
+BENCHMARK(BM_OursWholeFile)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_OursUnitByUnit)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Ffmpeg)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Sox)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace
+
+int main(int argc, char** argv) {
+    return Bench::runSideBySide(argc, argv,
+                                {{"BM_OursWholeFile", "BM_Ffmpeg"},
+                                 {"BM_OursWholeFile", "BM_Sox"},
+                                 {"BM_OursUnitByUnit", "BM_Ffmpeg"},
+                                 {"BM_OursUnitByUnit", "BM_Sox"}});
+}

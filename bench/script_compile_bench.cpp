@@ -1,7 +1,15 @@
+// Compiling a generated 10,000-line script, side by side with lua5.4's load() of the equivalent
+// Lua program (same routines, statements and names). Both are timed in CPU time of the compiling
+// thread; lua5.4 times its own load() calls with os.clock.
 #include "Game/Script/compiler.h"
+#include "side_by_side.h"
+#include "tests/support/run_process.h"
+#include "tests/support/temp_dir.h"
 
 #include <benchmark/benchmark.h>
 
+#include <ctime>
+#include <sstream>
 #include <string>
 
 using namespace Game::Script;
@@ -36,17 +44,87 @@ std::string generatedScript() {
     return s;
 }
 
+// The same program in Lua, line for line.
+std::string generatedLua() {
+    std::string s = "-- generated\nlocal level01\n\n\ntotal = 0\nspot = {x = 0, y = 0, z = 0, alpha = 0}\n"
+                    "name = ''\n";
+    int lines = 7;
+    for (int r = 0; lines + 10 <= 10000 - 1; ++r) {
+        const std::string n = std::to_string(r);
+        s += "function step" + n + "(acc, scale)\n";
+        s += "local i, k = 0, 0\n";
+        s += "do\n";
+        s += "  for i = 1, 10 do acc = acc + i * " + n + " % 7 end\n";
+        s += "  if (acc > 100) and (scale < 2.5) then acc = acc // 2 else acc = acc - 1 end\n";
+        s += "  if acc == 1 or acc == 2 then spot.x = scale elseif acc == 3 then spot.alpha = 255 else name "
+             "= name "
+             ".. 'x' end\n";
+        s += "  while k < 3 do k = k + 1; total = total + getvalue(k, 'step" + n + "') end\n";
+        s += "  repeat k = k - 1 until k <= 0\n";
+        s += "  if r > 0 then step" + std::to_string(r > 0 ? r - 1 : 0) + "(acc, scale / 2) end\n";
+        s += "end end\n";
+        lines += 10;
+    }
+    while (lines < 9999) {
+        s += "-- padding\n";
+        ++lines;
+    }
+    s += "\n";
+    return s;
+}
+
+double threadSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
 void BM_CompileTenThousandLines(benchmark::State& state) {
     const std::string source = generatedScript();
     const ConstantTable constants;
     for (auto _ : state) {
+        const double start = threadSeconds();
         CompileResult result = compileSource(source, constants);
+        state.SetIterationTime(threadSeconds() - start);
         if (!result.ok)
             state.SkipWithError(result.error.c_str());
         benchmark::DoNotOptimize(result.program.routines.size());
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * source.size()));
 }
-BENCHMARK(BM_CompileTenThousandLines)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CompileTenThousandLines)->Unit(benchmark::kMillisecond)->UseManualTime();
+
+// Each iteration is one lua5.4 process that loads the program ten times and reports the mean.
+void BM_LuaLoadTenThousandLines(benchmark::State& state) {
+    TestSupport::TempDir dir;
+    const std::string source = generatedLua();
+    const std::string program = dir.write("program.lua", source);
+    const std::string driver = dir.write("driver.lua", std::string(R"(
+local f = assert(io.open(arg[1], "rb")); local source = f:read("a"); f:close()
+local total = 0
+for i = 1, 10 do
+    local start = os.clock()
+    local chunk, message = load(source)
+    total = total + (os.clock() - start)
+    if not chunk then error(message) end
+end
+print(string.format("%.9f", total / 10))
+)"));
+    for (auto _ : state) {
+        const TestSupport::ProcessResult run =
+            TestSupport::runProcess(TestSupport::findProgram("lua5.4"), {driver, program});
+        if (run.exitCode != 0) {
+            state.SkipWithError(("lua5.4 is missing or failed: " + run.err).c_str());
+            return;
+        }
+        state.SetIterationTime(std::stod(run.out));
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * source.size()));
+}
+BENCHMARK(BM_LuaLoadTenThousandLines)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 } // namespace
+
+int main(int argc, char** argv) {
+    return Bench::runSideBySide(argc, argv, {{"BM_CompileTenThousandLines", "BM_LuaLoadTenThousandLines"}});
+}

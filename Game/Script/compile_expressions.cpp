@@ -4,9 +4,12 @@ namespace Game::Script {
 
 void Compiler::compileExpression() {
     compileSimpleExpression();
-    static const std::pair<const char*, Opcode> relations[] = {{"=", Opcode::Eq},  {"<>", Opcode::Ne},
-                                                               {"<", Opcode::Lt},  {">", Opcode::Gt},
-                                                               {"<=", Opcode::Le}, {">=", Opcode::Ge}};
+    struct Relation {
+        TokenText symbol;
+        Opcode op;
+    };
+    static constexpr Relation relations[] = {{"=", Opcode::Eq}, {"<>", Opcode::Ne}, {"<", Opcode::Lt},
+                                             {">", Opcode::Gt}, {"<=", Opcode::Le}, {">=", Opcode::Ge}};
     for (const auto& [symbol, op] : relations) {
         if (acceptSymbol(symbol)) {
             compileSimpleExpression();
@@ -125,7 +128,8 @@ void Compiler::compileCall(const std::string& name) {
                 break;
             const auto variable =
                 current().kind == TokenKind::Name ? findVariable(current().text) : std::nullopt;
-            const bool plain = next().kind == TokenKind::Symbol && (next().text == "," || next().text == ")");
+            const bool plain = next().kind == TokenKind::Symbol &&
+                               (next().id == TokenText(",").id || next().id == TokenText(")").id);
             if (variable && plain) {
                 emit(Opcode::PushRef, static_cast<int32_t>(variable->slot), variable->scope);
                 advance();

@@ -2,7 +2,7 @@
 
 namespace Game::Script {
 
-void Compiler::compileStatementList(const char* terminator) {
+void Compiler::compileStatementList(TokenText terminator) {
     for (;;) {
         if (atWord(terminator))
             return;

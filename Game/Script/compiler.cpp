@@ -4,14 +4,6 @@
 
 namespace Game::Script {
 
-namespace {
-
-const char* const kReservedWords[] = {
-    "begin", "end",   "var", "const", "type", "procedure", "function", "script", "entity", "if", "then",
-    "else",  "while", "do",  "for",   "to",   "downto",    "repeat",   "until",  "case",   "of"};
-
-} // namespace
-
 uint8_t vectorField(const std::string& name) {
     if (name == "x" || name == "red")
         return 0;
@@ -30,28 +22,28 @@ Compiler::Compiler(std::vector<Token> tokens, const ConstantTable& engineConstan
         m_tokens.emplace_back();
 }
 
-bool Compiler::acceptSymbol(const char* text) {
-    if (!atSymbol(text))
+bool Compiler::acceptSymbol(TokenText symbol) {
+    if (!atSymbol(symbol))
         return false;
     advance();
     return true;
 }
 
-bool Compiler::acceptWord(const char* word) {
+bool Compiler::acceptWord(TokenText word) {
     if (!atWord(word))
         return false;
     advance();
     return true;
 }
 
-void Compiler::expectSymbol(const char* text) {
-    if (!acceptSymbol(text))
-        fail(std::string("expected '") + text + "', found '" + current().text + "'");
+void Compiler::expectSymbol(TokenText symbol) {
+    if (!acceptSymbol(symbol))
+        fail(std::string("expected '") + symbol.text + "', found '" + current().text + "'");
 }
 
-void Compiler::expectWord(const char* word) {
+void Compiler::expectWord(TokenText word) {
     if (!acceptWord(word))
-        fail(std::string("expected '") + word + "', found '" + current().text + "'");
+        fail(std::string("expected '") + word.text + "', found '" + current().text + "'");
 }
 
 std::string Compiler::expectName() {
@@ -63,10 +55,7 @@ std::string Compiler::expectName() {
 }
 
 bool Compiler::isReserved(const Token& token) const {
-    if (token.kind != TokenKind::Name)
-        return false;
-    return std::any_of(std::begin(kReservedWords), std::end(kReservedWords),
-                       [&](const char* w) { return token.text == w; });
+    return token.kind == TokenKind::Name && token.id >= 1 && token.id <= kReservedWordCount;
 }
 
 std::optional<ScopeEntry> Compiler::findVariable(const std::string& name) const {
@@ -201,11 +190,10 @@ uint32_t Compiler::addTemporary() {
 
 uint32_t Compiler::nativeIndex(const std::string& name) {
     auto& names = m_program.nativeNames;
-    auto it = std::find(names.begin(), names.end(), name);
-    if (it != names.end())
-        return static_cast<uint32_t>(it - names.begin());
-    names.push_back(name);
-    return static_cast<uint32_t>(names.size() - 1);
+    auto [it, added] = m_nativeIndex.try_emplace(name, static_cast<uint32_t>(names.size()));
+    if (added)
+        names.push_back(name);
+    return it->second;
 }
 
 void Compiler::fail(const std::string& message) const {

@@ -55,10 +55,10 @@ public:
     Program takeProgram() { return std::move(m_program); }
 
     // Token cursor.
-    bool acceptSymbol(const char* text);
-    bool acceptWord(const char* word);
-    void expectSymbol(const char* text);
-    void expectWord(const char* word);
+    bool acceptSymbol(TokenText symbol);
+    bool acceptWord(TokenText word);
+    void expectSymbol(TokenText symbol);
+    void expectWord(TokenText word);
     std::string expectName();
     bool isReserved(const Token& token) const;
 
@@ -87,7 +87,7 @@ public:
 
     // Statements.
     void compileStatement();
-    void compileStatementList(const char* terminator);
+    void compileStatementList(TokenText terminator);
     void compileFor();
 
     // Declarations.
@@ -124,12 +124,10 @@ private:
         if (m_pos + 1 < m_tokens.size())
             ++m_pos;
     }
-    bool atSymbol(const char* text) const {
-        return current().kind == TokenKind::Symbol && current().text == text;
+    bool atSymbol(TokenText symbol) const {
+        return current().kind == TokenKind::Symbol && current().id == symbol.id;
     }
-    bool atWord(const char* word) const {
-        return current().kind == TokenKind::Name && current().text == word;
-    }
+    bool atWord(TokenText word) const { return current().kind == TokenKind::Name && current().id == word.id; }
     Routine& routine();
     const Routine& routine() const;
     uint32_t nativeIndex(const std::string& name);
@@ -145,7 +143,8 @@ private:
     std::unordered_map<std::string, ScopeEntry> m_programNames;
     std::unordered_map<std::string, ScopeEntry> m_localNames;
     std::unordered_map<std::string, std::vector<Parameter>> m_paramLists;
-    std::optional<uint32_t> m_routine; // index of the routine being compiled
+    std::unordered_map<std::string, uint32_t> m_nativeIndex; // position in the program's native names
+    std::optional<uint32_t> m_routine;                       // index of the routine being compiled
     int m_nesting = 0;
 };
 

@@ -2,7 +2,9 @@
 
 #include <cctype>
 #include <cstdlib>
+#include <iterator>
 #include <limits>
+#include <unordered_map>
 
 namespace Game::Script {
 
@@ -38,12 +40,26 @@ int64_t saturatingValue(std::string_view digits, int base) {
     return static_cast<int64_t>(value);
 }
 
+// Token texts by text, for the ids of the lexer's Name and Symbol tokens.
+int16_t lookupTokenId(std::string_view text) {
+    static const std::unordered_map<std::string_view, int16_t> ids = [] {
+        std::unordered_map<std::string_view, int16_t> map;
+        for (size_t i = 1; i < std::size(kTokenTexts); ++i)
+            map.emplace(kTokenTexts[i], static_cast<int16_t>(i));
+        return map;
+    }();
+    auto it = ids.find(text);
+    return it == ids.end() ? 0 : it->second;
+}
+
 class Lexer {
 public:
     explicit Lexer(std::string_view src) : m_src(src) {}
 
     TokenizeResult run() {
         TokenizeResult result;
+        // Tokens average well over four source bytes; one reservation saves the copies of growth.
+        result.tokens.reserve(m_src.size() / 4 + 1);
         while (m_pos < m_src.size()) {
             if (!step(result))
                 return {{}, result.error};
@@ -58,11 +74,12 @@ private:
     unsigned char at(size_t i) const { return i < m_src.size() ? static_cast<unsigned char>(m_src[i]) : 0; }
 
     void add(TokenizeResult& result, TokenKind kind, std::string text, int32_t line) {
-        Token t;
+        Token& t = result.tokens.emplace_back();
         t.kind = kind;
+        if (kind == TokenKind::Name || kind == TokenKind::Symbol)
+            t.id = lookupTokenId(text);
         t.text = std::move(text);
         t.line = line;
-        result.tokens.push_back(std::move(t));
     }
 
     // Skips a comment starting at m_pos, counting line feeds up to `end`.

@@ -120,6 +120,32 @@ TEST(ImaAdpcm, ChannelsInterleaveFromTheirRegions) {
     }
 }
 
+// A streaming caller decoding unit after unit gets exactly the whole-buffer result.
+TEST(ImaAdpcm, UnitByUnitMatchesTheWholeDecode) {
+    for (auto [channels, blockSize] : {std::pair{2u, 1024u}, {3u, 512u}, {1u, 1000u}}) {
+        std::vector<uint8_t> units(2 * channels * kRegion);
+        const std::vector<uint8_t> blocks = TestSupport::randomImaAdpcmBlocks(
+            2 * channels * (kRegion / blockSize), blockSize, blockSize + channels);
+        for (size_t region = 0; region < 2 * channels; ++region)
+            std::copy_n(blocks.begin() + region * (kRegion / blockSize) * blockSize,
+                        (kRegion / blockSize) * blockSize, units.begin() + region * kRegion);
+        const Assets::PcmSound whole = decodeImaAdpcm(units, channels, blockSize, 44100);
+        const size_t frames = Assets::imaAdpcmUnitFrames(blockSize);
+        ASSERT_EQ(whole.samples.size(), 2 * frames * channels);
+        std::vector<int16_t> streamed(frames * channels);
+        for (size_t unit = 0; unit < 2; ++unit) {
+            Assets::decodeImaAdpcmUnit(units.data() + unit * channels * kRegion, channels, blockSize,
+                                       streamed.data());
+            EXPECT_TRUE(std::equal(streamed.begin(), streamed.end(),
+                                   whole.samples.begin() + unit * frames * channels))
+                << channels << " channels, block " << blockSize << ", unit " << unit;
+        }
+    }
+    EXPECT_EQ(Assets::imaAdpcmUnitFrames(3), 0u);
+    EXPECT_EQ(Assets::imaAdpcmUnitFrames(65537), 0u);
+    EXPECT_EQ(Assets::imaAdpcmUnitFrames(65536), 1u + 2 * 65532);
+}
+
 // sox decodes IMA ADPCM WAV with the reference step arithmetic, bit for bit. (ffmpeg's IMA WAV decoder
 // rounds the difference as (2 * code + 1) * step / 8 and so differs by a unit here and there.)
 TEST(ImaAdpcm, AgreesWithAnOutsideDecoder) {

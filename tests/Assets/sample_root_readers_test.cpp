@@ -29,8 +29,8 @@ TEST(SampleRootReaders, EveryFileLoads) {
 
     auto graph = Assets::loadGrf(root.str() + "levels/" + TestSupport::sampleLevelName() + "/mapai.grf");
     ASSERT_TRUE(graph.has_value()) << graph.error().message;
-    EXPECT_EQ(graph.value().nodes.size(), 3u);
-    EXPECT_EQ(graph.value().findNode("GATE"), 1);
+    EXPECT_EQ(graph.value().nodes.size(), 25u);
+    EXPECT_EQ(graph.value().findNode("GATE"), 10);
 
     Game::SurfaceMaterials materials;
     EXPECT_TRUE(materials.load(root.str() + "levels/global/data/MAT.BIN"));

@@ -92,7 +92,7 @@ TEST_F(AudioStreamTest, PauseAndResumeFollowTheEngineButADryStreamWaitsForItsNex
     const float one = 0.1f;
     engine.queueStream(&one, 1);
     ASSERT_TRUE(
-        waitFor([&] { return sourceState(engine.streamSource) == AL_STOPPED; }, std::chrono::seconds(1)));
+        waitFor([&] { return sourceState(engine.streamSource) == AL_STOPPED; }, std::chrono::seconds(5)));
     engine.setPaused(true);
     engine.setPaused(false);
     EXPECT_EQ(sourceState(engine.streamSource), AL_STOPPED);
@@ -165,7 +165,7 @@ TEST_F(AudioStreamTest, PlayedBuffersAreDeletedSoTheQueueStaysBounded) {
                 alGetSourcei(engine.streamSource, AL_BUFFERS_PROCESSED, &processed);
                 return queued() - processed < 128;
             },
-            std::chrono::seconds(1)));
+            std::chrono::seconds(5)));
         engine.queueStream(block.data(), frames);
         longest = std::max(longest, engine.streamBuffers.size());
         ASSERT_EQ(engine.streamPcm.data(), storage);

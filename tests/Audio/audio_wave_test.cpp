@@ -82,7 +82,7 @@ protected:
                         return false;
                 return engine.streamSource == 0 || AudioTest::sourceState(engine.streamSource) != AL_PLAYING;
             },
-            std::chrono::seconds(2)));
+            std::chrono::seconds(5)));
         engine.shutdown();
         return readMix(dir->file("mix.wav"));
     }

@@ -55,13 +55,37 @@ std::unique_ptr<Renderer::Mesh> makeBox(Vector3 centre, Vector3 half) {
     return mesh;
 }
 
+// A white spot lamp that casts shadows.
+std::unique_ptr<Renderer::Light> makeShadowedSpot(Vector3 position, Vector3 direction, float innerAngle,
+                                                  float outerAngle, float intensity, float range) {
+    auto lamp = std::make_unique<Renderer::Light>();
+    lamp->lightType = Renderer::Light::kSpot;
+    lamp->position = position;
+    lamp->direction = direction;
+    lamp->innerAngle = innerAngle;
+    lamp->outerAngle = outerAngle;
+    lamp->colour = {1, 1, 1, 1};
+    lamp->intensity = intensity;
+    lamp->range = range;
+    lamp->castsShadow = true;
+    return lamp;
+}
+
+// A camera 10 m above the origin looking straight down.
+Renderer::Camera* addTopDownCamera(Renderer::Scene& scene, uint32_t width, uint32_t height) {
+    auto camera = std::make_unique<Renderer::Camera>();
+    camera->setPerspective(float(width) / float(height), 60.0f, 0.1f, 100.0f);
+    camera->setPose({0, 10, 0.01f}, 0.0f, -1.5707f, 0.0f);
+    return static_cast<Renderer::Camera*>(scene.add(std::move(camera)));
+}
+
 Renderer::GpuMatrix toGpu(const Math::Matrix4& matrix) {
     return matrix.transposed().m;
 }
 
-// The frame block as the renderer fills it for a scene with a camera and sun shadows.
+// The frame block as the renderer fills it for a scene with a camera, with or without sun shadows.
 uint32_t fillFrameBlock(Renderer::FrameUniforms& block, const Renderer::Scene& scene, uint32_t width,
-                        uint32_t height, uint32_t lightCount) {
+                        uint32_t height, uint32_t lightCount, bool sunShadows) {
     const Renderer::Camera& camera = *scene.camera;
     block = {};
     block.view = toGpu(camera.view);
@@ -81,6 +105,8 @@ uint32_t fillFrameBlock(Renderer::FrameUniforms& block, const Renderer::Scene& s
     block.lampTexelSize = 1.0f / 1024.0f;
     block.shadeParams = scene.shadeParams;
     block.fogColourOne = 1.0f;
+    if (!sunShadows)
+        return 0;
 
     Renderer::CascadeCamera cascadeCamera;
     cascadeCamera.position = camera.position;
@@ -133,12 +159,12 @@ protected:
     }
 
     // Records and runs one frame of the four passes, as the renderer orders them.
-    void runFrame(const Renderer::Scene& scene) {
+    void runFrame(const Renderer::Scene& scene, bool sunShadows = true) {
         layersRecorded.clear();
         builder.build(scene, cache);
         Renderer::FrameUniforms block;
         uint32_t cascadeCount =
-            fillFrameBlock(block, scene, gpu.width, gpu.height, uint32_t(builder.lights.size()));
+            fillFrameBlock(block, scene, gpu.width, gpu.height, uint32_t(builder.lights.size()), sunShadows);
         frameDescriptors.update(block, builder.boneMatrices, builder.lights);
         {
             Renderer::OneShotCommands oneShot(gpu);
@@ -231,6 +257,18 @@ protected:
         return rgba;
     }
 
+    // The red channel of the lit image where the camera sees the world point.
+    uint8_t litPixel(const std::vector<uint8_t>& lit, const Renderer::Camera& eye, Vector3 world) {
+        const Math::Matrix4& vp = eye.viewProjection;
+        Math::Vector3 p = vp.transformPoint(world);
+        float w = vp.at(3, 0) * world.x + vp.at(3, 1) * world.y + vp.at(3, 2) * world.z + vp.at(3, 3);
+        uint32_t x = uint32_t((p.x / w * 0.5f + 0.5f) * float(gpu.width));
+        uint32_t y = uint32_t((p.y / w * 0.5f + 0.5f) * float(gpu.height));
+        EXPECT_LT(x, gpu.width);
+        EXPECT_LT(y, gpu.height);
+        return GpuTesting::pixel(lit, gpu.width, std::min(x, gpu.width - 1), std::min(y, gpu.height - 1))[0];
+    }
+
     Renderer::MaterialCache cache;
     Renderer::FrameDescriptors frameDescriptors;
     VkPipelineLayout sharedLayout = VK_NULL_HANDLE;
@@ -253,21 +291,10 @@ TEST_F(DeferredPassesTest, FloorTwoBoxesSunAndLampShadows) {
     scene.add(makeBox({0, -0.05f, 0}, {10, 0.05f, 10})); // floor, top at y = 0
     scene.add(makeBox({-2, 0.5f, 0}, {0.5f, 0.5f, 0.5f}));
     scene.add(makeBox({2, 0.5f, 0}, {0.5f, 0.5f, 0.5f}));
-    auto lamp = std::make_unique<Renderer::Light>();
-    lamp->lightType = Renderer::Light::kSpot;
-    lamp->position = {-7, 3, -7}; // lights a far corner only
-    lamp->direction = {0, -1, 0};
-    lamp->innerAngle = 0.3f;
-    lamp->outerAngle = 0.5f;
-    lamp->colour = {1, 1, 1, 1};
-    lamp->intensity = 1.0f;
-    lamp->range = 4.0f;
-    lamp->castsShadow = true;
-    auto* shadowedLamp = static_cast<Renderer::Light*>(scene.add(std::move(lamp)));
-    auto camera = std::make_unique<Renderer::Camera>();
-    camera->setPerspective(float(gpu.width) / float(gpu.height), 60.0f, 0.1f, 100.0f);
-    camera->setPose({0, 10, 0.01f}, 0.0f, -1.5707f, 0.0f); // looking straight down
-    auto* eye = static_cast<Renderer::Camera*>(scene.add(std::move(camera)));
+    // Lights a far corner only.
+    auto* shadowedLamp = static_cast<Renderer::Light*>(
+        scene.add(makeShadowedSpot({-7, 3, -7}, {0, -1, 0}, 0.3f, 0.5f, 1.0f, 4.0f)));
+    Renderer::Camera* eye = addTopDownCamera(scene, gpu.width, gpu.height);
 
     using Layers = std::map<std::pair<ShadowLayerKind, uint32_t>, uint32_t>;
     Layers sunLayers;
@@ -282,30 +309,16 @@ TEST_F(DeferredPassesTest, FloorTwoBoxesSunAndLampShadows) {
         runFrame(scene);
         ASSERT_EQ(builder.lights.size(), 1u);
         EXPECT_EQ(builder.lights[0].shadowSlot, 0.0f);
-        EXPECT_EQ(countLayers(ShadowLayerKind::SunDepth), 3u);
-        EXPECT_EQ(countLayers(ShadowLayerKind::SunTint), 3u);
-        if (frame == 1) {
-            EXPECT_EQ(countLayers(ShadowLayerKind::LampDepth), 32u);
-            EXPECT_EQ(countLayers(ShadowLayerKind::LampTint), 16u);
-            for (uint32_t layer = 0; layer < 32; ++layer)
-                EXPECT_EQ((layersRecorded[{ShadowLayerKind::LampDepth, layer}]), 1u) << layer;
-        } else if (frame == 4) {
-            // The lamp moved: every static layer is drawn again (the unused ones as clears), and of
-            // the other layers only those of the used slot.
-            Layers expected = sunLayers;
-            for (uint32_t slot = 0; slot < 16; ++slot)
-                expected[{ShadowLayerKind::LampDepth, 2 * slot}] = 1;
-            expected[{ShadowLayerKind::LampDepth, 1}] = 1;
-            expected[{ShadowLayerKind::LampTint, 0}] = 1;
-            EXPECT_EQ(layersRecorded, expected);
-        } else {
-            // Nothing about the lamp or the static casters changed: only the dynamic layer and
-            // the tint layer of slot 0 are drawn again.
-            Layers expected = sunLayers;
-            expected[{ShadowLayerKind::LampDepth, 1}] = 1;
-            expected[{ShadowLayerKind::LampTint, 0}] = 1;
-            EXPECT_EQ(layersRecorded, expected);
+        Layers expected = sunLayers;
+        if (frame == 1 || frame == 4) {
+            // First frame, and the lamp moved: the static layer of its slot is drawn (again);
+            // slots without a lamp are never drawn.
+            expected[{ShadowLayerKind::LampDepth, 0}] = 1;
         }
+        // The dynamic layer and the tint layer of the used slot are drawn every frame.
+        expected[{ShadowLayerKind::LampDepth, 1}] = 1;
+        expected[{ShadowLayerKind::LampTint, 0}] = 1;
+        EXPECT_EQ(layersRecorded, expected);
         ASSERT_TRUE(timer.valid);
         EXPECT_GT(timer.shadow, 0.0f);
         EXPECT_GT(timer.gbuffer, 0.0f);
@@ -313,16 +326,7 @@ TEST_F(DeferredPassesTest, FloorTwoBoxesSunAndLampShadows) {
     }
 
     std::vector<uint8_t> lit = readLitImage();
-    auto brightness = [&](Vector3 world) {
-        Math::Vector3 p = eye->viewProjection.transformPoint(world);
-        float w = eye->viewProjection.at(3, 0) * world.x + eye->viewProjection.at(3, 1) * world.y +
-                  eye->viewProjection.at(3, 2) * world.z + eye->viewProjection.at(3, 3);
-        uint32_t x = uint32_t((p.x / w * 0.5f + 0.5f) * float(gpu.width));
-        uint32_t y = uint32_t((p.y / w * 0.5f + 0.5f) * float(gpu.height));
-        EXPECT_LT(x, gpu.width);
-        EXPECT_LT(y, gpu.height);
-        return GpuTesting::pixel(lit, gpu.width, std::min(x, gpu.width - 1), std::min(y, gpu.height - 1))[0];
-    };
+    auto brightness = [&](Vector3 world) { return litPixel(lit, *eye, world); };
     // Each box shades the metre of floor on its +X side; the floor on its -X side and beside the
     // shadow is in the sun.
     const Vector3 shadowed[] = {{3.0f, 0, 0}, {-1.0f, 0, 0}, {2.8f, 0, 0.3f}};
@@ -331,6 +335,43 @@ TEST_F(DeferredPassesTest, FloorTwoBoxesSunAndLampShadows) {
         EXPECT_GT(brightness(point), 200) << point.x << "," << point.z;
     for (const Vector3& point : shadowed)
         EXPECT_LT(brightness(point), 80) << point.x << "," << point.z;
+}
+
+// Without cascades and lamps a frame draws no shadow layer at all; the lighting pass still samples
+// the arrays (validation-clean). The first lamp to appear gets its three layers, and its shadow.
+TEST_F(DeferredPassesTest, ShadowLayersOnlyForWhatTheFrameUses) {
+    Renderer::Scene scene;
+    scene.lightingMode = Renderer::kLightingMixed; // baked light and lamps, no sun
+    auto floor = makeBox({0, -0.05f, 0}, {10, 0.05f, 10});
+    for (Renderer::MeshVertex& vertex : floor->vertices)
+        vertex.colour = {0.1f, 0.1f, 0.1f, 1.0f}; // dim baked light, so the lamp shows
+    scene.add(std::move(floor));
+    scene.add(makeBox({0, 2.0f, 0}, {0.3f, 0.3f, 0.3f})); // floats between the lamp and the floor
+    Renderer::Camera* eye = addTopDownCamera(scene, gpu.width, gpu.height);
+
+    runFrame(scene, false);
+    EXPECT_TRUE(layersRecorded.empty());
+    runFrame(scene, false);
+    EXPECT_TRUE(layersRecorded.empty());
+
+    scene.add(
+        makeShadowedSpot({0, 4, 0}, Math::normalize(Vector3{0.0f, -1.0f, 0.05f}), 0.5f, 0.6f, 4.0f, 8.0f));
+    using Layers = std::map<std::pair<ShadowLayerKind, uint32_t>, uint32_t>;
+    runFrame(scene, false);
+    EXPECT_EQ(layersRecorded, (Layers{{{ShadowLayerKind::LampDepth, 0}, 1},
+                                      {{ShadowLayerKind::LampDepth, 1}, 1},
+                                      {{ShadowLayerKind::LampTint, 0}, 1}}));
+    runFrame(scene, false);
+    EXPECT_EQ(layersRecorded,
+              (Layers{{{ShadowLayerKind::LampDepth, 1}, 1}, {{ShadowLayerKind::LampTint, 0}, 1}}));
+
+    std::vector<uint8_t> lit = readLitImage();
+    auto brightness = [&](Vector3 world) { return int(litPixel(lit, *eye, world)); };
+    // The box's shadow reaches 0.6 m from the centre; the camera sees the floor beyond 0.4 m.
+    for (float x : {-0.5f, 0.5f})
+        EXPECT_LT(brightness({x, 0, 0}), 40) << x;
+    for (float x : {-1.5f, 1.5f})
+        EXPECT_GT(brightness({x, 0, 0}), 150) << x;
 }
 
 } // namespace

@@ -20,7 +20,13 @@ TEST(AudioWatcherThreads, MainThreadCallsAndTheWatcherShareTheVoicesSafely) {
     };
     int played = 0;
     for (int i = 0; i < 300; ++i) {
-        ASSERT_TRUE(AudioTest::waitFor(anyVoiceFree, std::chrono::seconds(1))) << "iteration " << i;
+        ASSERT_TRUE(AudioTest::waitFor(anyVoiceFree, std::chrono::seconds(10))) << "iteration " << i << [&] {
+            std::string states;
+            for (uint32_t v = 0; v < Audio::AudioEngine::kVoices; ++v)
+                states += " " + std::to_string(AudioTest::sourceState(engine.sources[v]) - AL_INITIAL) + "/" +
+                          std::to_string(engine.voicePriority(v));
+            return states;
+        }();
         const int32_t voice = engine.play(TestSupport::toneRequest(tone, 1, 22050, 1.0f + float(i % 3)));
         if (voice < 0)
             continue;

@@ -4,6 +4,7 @@
 #include "tests/support/font_writer.h"
 #include "tests/support/pe_writer.h"
 #include "tests/support/sample_level.h"
+#include "tests/support/sample_scripts.h"
 #include "tests/support/sfx_list_writer.h"
 
 #include <fstream>
@@ -12,7 +13,9 @@ namespace fs = std::filesystem;
 
 namespace TestSupport {
 
-const char* sampleLevelName() { return TAVOMIRE_DEFAULT_LEVEL; }
+const char* sampleLevelName() {
+    return TAVOMIRE_DEFAULT_LEVEL;
+}
 
 void writeSampleRoot(const fs::path& root) {
     for (const char* folder : {"levels", "audio", "pictures", "initscripts"})
@@ -27,6 +30,7 @@ void writeSampleRoot(const fs::path& root) {
         .write(reinterpret_cast<const char*>(exeBytes.data()), static_cast<std::streamsize>(exeBytes.size()));
     writeSfxList(root, exe.sfxNames);
     writeSampleLevel(root / "levels" / sampleLevelName());
+    writeSampleScripts(root / "levels" / sampleLevelName(), sampleLevelName());
     writeSampleFontFile(root);
 }
 

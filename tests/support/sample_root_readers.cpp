@@ -1,5 +1,6 @@
 #include "tests/support/sample_root_readers.h"
 
+#include "tests/support/ai_graph_fixture.h"
 #include "tests/support/grf_writer.h"
 #include "tests/support/gxt_writer.h"
 #include "tests/support/mat_bin_writer.h"
@@ -59,11 +60,16 @@ void writeSampleReaderData(const fs::path& root, const char* levelName) {
     materials[3] = {"metal_plate"};
     writeFile(root / "levels/GLOBAL/DATA/mat.bin", writeMatBin(materials));
 
-    writeFile(root / "levels" / levelName / "mapAI.grf",
-              writeGrf({{"node0", 0, 0, 0, 0, 1.0f, "", {}, {{1, 1, {}}}},
-                        {"node1", 0, 5, 0, 0, 1.0f, "gate", {}, {{0, 1, {}}, {2, 0, {}}}},
-                        {"node2", 1, 5, 5, 0, 1.5f, "", {}, {{1, 1, {}}}}},
-                       {{"patrol", {0, 1, 2}}}, {"yard", "hall"}));
+    writeFile(root / "levels" / levelName / "mapAI.grf", writeSampleGraph());
+}
+
+std::vector<uint8_t> writeSampleGraph() {
+    // Node n = 5r + c at file (-8 + 4c, -8 + 4r, 0): rows 0-2 are the yard, rows 3-4 the hall.
+    std::vector<GrfNodeSpec> nodes = gridNodes(5, 4.0f, -8.0f, -8.0f);
+    for (int n = 15; n < 25; ++n)
+        nodes[size_t(n)].area = 1;
+    nodes[10].secondName = "gate"; // 1.5 m inside the door at file (-9.5, 0, 0)
+    return writeGrf(nodes, {{"patrol1", {0, 4, 24, 20}}}, {"yard", "hall"});
 }
 
 } // namespace TestSupport

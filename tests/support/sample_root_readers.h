@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
+#include <vector>
 
 namespace TestSupport {
 
@@ -10,6 +12,10 @@ const char* sampleTuningPackPath();
 
 // The sample root's tuning pack, default game text, sound-effect bank (two short sounds), surface
 // materials and the sample level's AI node graph.
+// The sample level's AI node graph: a 5 x 5 grid, 4 m apart, on the floor (file z 0), areas "yard" and
+// "hall", the node "gate" beside the door and the path "patrol1" over the corners.
+std::vector<uint8_t> writeSampleGraph();
+
 void writeSampleReaderData(const std::filesystem::path& root, const char* levelName);
 
 } // namespace TestSupport

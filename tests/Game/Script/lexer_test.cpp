@@ -87,6 +87,33 @@ TEST(ScriptLexer, TokenTable) {
     }
 }
 
+// Words and symbols the compiler looks for carry their table id; strings and numbers never do,
+// whatever their text, and other names have none.
+TEST(ScriptLexer, KnownWordsAndSymbolsCarryTheirIds) {
+    const TokenizeResult r = tokenize("BEGIN Ends 'end' := <= < .. . x Div 12");
+    ASSERT_TRUE(r.ok());
+    const std::vector<std::pair<TokenKind, int16_t>> expected = {{TokenKind::Name, tokenId("begin")},
+                                                                 {TokenKind::Name, 0},
+                                                                 {TokenKind::String, 0},
+                                                                 {TokenKind::Symbol, tokenId(":=")},
+                                                                 {TokenKind::Symbol, tokenId("<=")},
+                                                                 {TokenKind::Symbol, tokenId("<")},
+                                                                 {TokenKind::Symbol, tokenId("..")},
+                                                                 {TokenKind::Symbol, tokenId(".")},
+                                                                 {TokenKind::Name, 0},
+                                                                 {TokenKind::Name, tokenId("div")},
+                                                                 {TokenKind::Integer, 0},
+                                                                 {TokenKind::End, 0}};
+    ASSERT_EQ(r.tokens.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(r.tokens[i].kind, expected[i].first) << i;
+        EXPECT_EQ(r.tokens[i].id, expected[i].second) << i << " " << r.tokens[i].text;
+    }
+    EXPECT_NE(tokenId("begin"), 0);
+    EXPECT_LE(tokenId("of"), kReservedWordCount);
+    EXPECT_GT(tokenId("div"), kReservedWordCount);
+}
+
 TEST(ScriptLexer, UnterminatedStringNamesTheLineWhereItBegan) {
     struct Case {
         const char* source;

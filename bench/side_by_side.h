@@ -1,0 +1,67 @@
+#pragma once
+
+// Runs a benchmark program whose cases come in pairs (ours, a reference on the same input) and
+// prints each pair's times and their ratio after the usual table. The machines are shared and
+// noisy: only ratios taken in one run compare.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace Bench {
+
+struct Pair {
+    std::string ours;
+    std::string reference;
+};
+
+class SideBySideReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs)
+            if (run.run_type == Run::RT_Iteration && !run.error_occurred)
+                seconds[run.run_name.function_name].push_back(
+                    run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit));
+    }
+
+    void printRatios(const std::vector<Pair>& pairs) {
+        for (const Pair& pair : pairs) {
+            auto ours = seconds.find(pair.ours), reference = seconds.find(pair.reference);
+            if (ours == seconds.end() || reference == seconds.end())
+                continue;
+            const double oursMin = min(ours->second), referenceMin = min(reference->second);
+            const double oursMedian = median(ours->second), referenceMedian = median(reference->second);
+            std::printf("%s vs %s: min %.3f ms vs %.3f ms = %.2fx, median %.3f ms vs %.3f ms = %.2fx\n",
+                        pair.ours.c_str(), pair.reference.c_str(), oursMin * 1e3, referenceMin * 1e3,
+                        oursMin / referenceMin, oursMedian * 1e3, referenceMedian * 1e3,
+                        oursMedian / referenceMedian);
+        }
+    }
+
+private:
+    static double min(const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); }
+    static double median(std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+    }
+
+    std::map<std::string, std::vector<double>> seconds; // per case, one entry per repetition
+};
+
+inline int runSideBySide(int argc, char** argv, const std::vector<Pair>& pairs) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    SideBySideReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.printRatios(pairs);
+    benchmark::Shutdown();
+    return 0;
+}
+
+} // namespace Bench
