@@ -590,6 +590,21 @@ void readResidue(BitReader& bits, int16_t* block, int budget) {
 
 } // namespace
 
+void BinkVideoDecoder::drawPattern(uint8_t* dst, int pitch) {
+    const uint8_t colours[2] = {takeByte(kColours), takeByte(kColours)};
+    for (int y = 0; y < 8; ++y) {
+        const uint8_t bitsOfRow = takeByte(kPatterns);
+        for (int x = 0; x < 8; ++x)
+            dst[y * pitch + x] = colours[(bitsOfRow >> x) & 1];
+    }
+}
+
+void BinkVideoDecoder::drawRaw(uint8_t* dst, int pitch) {
+    for (int y = 0; y < 8; ++y)
+        std::memcpy(dst + y * pitch, &bundleStorage[bundles[kColours].read + size_t(8 * y)], 8);
+    bundles[kColours].read += 64;
+}
+
 bool BinkVideoDecoder::drawScaled(BitReader& bits, uint8_t* dst, int pitch, int columns, int rows) {
     alignas(16) uint8_t small[64];
     alignas(16) int32_t coefficients[64];
@@ -606,18 +621,11 @@ bool BinkVideoDecoder::drawScaled(BitReader& bits, uint8_t* dst, int pitch, int 
     case kFill:
         fill(dst, pitch, takeByte(kColours), columns, rows);
         return true;
-    case kPattern: {
-        const uint8_t colours[2] = {takeByte(kColours), takeByte(kColours)};
-        for (int y = 0; y < 8; ++y) {
-            const uint8_t bitsOfRow = takeByte(kPatterns);
-            for (int x = 0; x < 8; ++x)
-                small[8 * y + x] = colours[(bitsOfRow >> x) & 1];
-        }
+    case kPattern:
+        drawPattern(small, 8);
         break;
-    }
     case kRaw:
-        std::memcpy(small, &bundleStorage[bundles[kColours].read], 64);
-        bundles[kColours].read += 64;
+        drawRaw(small, 8);
         break;
     default:
         return false;
@@ -668,19 +676,11 @@ bool BinkVideoDecoder::drawBlock(BitReader& bits, int type, uint8_t* dst, int pi
             return false;
         operations.idctAdd(dst, pitch, coefficients);
         return true;
-    case kPattern: {
-        const uint8_t colours[2] = {takeByte(kColours), takeByte(kColours)};
-        for (int y = 0; y < 8; ++y) {
-            const uint8_t bitsOfRow = takeByte(kPatterns);
-            for (int x = 0; x < 8; ++x)
-                dst[y * pitch + x] = colours[(bitsOfRow >> x) & 1];
-        }
+    case kPattern:
+        drawPattern(dst, pitch);
         return true;
-    }
     case kRaw:
-        for (int y = 0; y < 8; ++y)
-            std::memcpy(dst + y * pitch, &bundleStorage[bundles[kColours].read + size_t(8 * y)], 8);
-        bundles[kColours].read += 64;
+        drawRaw(dst, pitch);
         return true;
     default:
         return false;

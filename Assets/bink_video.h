@@ -98,6 +98,8 @@ private:
     bool drawBlock(BitReader& bits, int type, uint8_t* dst, int pitch, const uint8_t* reference,
                    ptrdiff_t blockOffset, ptrdiff_t referenceLimit, int columns, int rows);
     bool drawScaled(BitReader& bits, uint8_t* dst, int pitch, int columns, int rows);
+    void drawPattern(uint8_t* dst, int pitch);
+    void drawRaw(uint8_t* dst, int pitch);
     bool readRunBlock(BitReader& bits, uint8_t* dst, int pitch);
     bool readDctBlock(BitReader& bits, int32_t* block, int dcBundle, bool intra);
     bool motionSource(const uint8_t* reference, ptrdiff_t blockOffset, ptrdiff_t limit, int pitch,

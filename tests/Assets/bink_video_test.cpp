@@ -23,18 +23,10 @@ bool decodeBytes(BinkVideoDecoder& decoder, const std::vector<uint8_t>& packet, 
     return decoder.decode(held.data(), packet.size(), frame);
 }
 
-BinkPlane fillPlane(int blocks, uint8_t colour) {
-    BinkPlane plane;
-    plane.blocks.resize(size_t(blocks));
-    for (BinkBlock& b : plane.blocks)
-        b.colours = {colour};
-    return plane;
-}
-
 BinkVideoPicture fillPicture(int width, int height, uint8_t y, uint8_t cb, uint8_t cr) {
     const int luma = binkBlocksWide(width, false) * binkBlocksHigh(height, false);
     const int chroma = binkBlocksWide(width, true) * binkBlocksHigh(height, true);
-    return {{fillPlane(luma, y), fillPlane(chroma, cb), fillPlane(chroma, cr)}};
+    return {{binkFillPlane(luma, y), binkFillPlane(chroma, cb), binkFillPlane(chroma, cr)}};
 }
 
 // An 8 × 8 revision-'g' luma plane written by hand with tree 0 everywhere, so every symbol is a

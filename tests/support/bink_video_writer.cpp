@@ -592,6 +592,14 @@ std::vector<uint8_t> writeBinkVideoPacket(char revision, int width, int height,
     return out.bytes();
 }
 
+BinkPlane binkFillPlane(int blocks, uint8_t colour) {
+    BinkPlane plane;
+    plane.blocks.resize(size_t(blocks));
+    for (BinkBlock& b : plane.blocks)
+        b.colours = {colour};
+    return plane;
+}
+
 // ---- Random pictures -------------------------------------------------------------------------
 
 BinkTreeHeader randomBinkTreeHeader(std::mt19937& random, uint8_t number) {

@@ -71,6 +71,9 @@ inline int binkBlocksHigh(int height, bool chroma) {
     return chroma ? (height + 15) / 16 : (height + 7) / 8;
 }
 
+// A plane of `blocks` fill blocks of one colour (trees 0, one-value forms).
+BinkPlane binkFillPlane(int blocks, uint8_t colour);
+
 // Random pictures for decoder cross-checks and benchmarks.
 struct BinkRandomPlaneOptions {
     bool referenceAllowed = true;          // skip, motion, residue and inter blocks (not in a first frame)

@@ -19,14 +19,6 @@ using namespace TestSupport;
 
 namespace {
 
-BinkPlane fillPlane(int blocks, uint8_t colour) {
-    BinkPlane plane;
-    plane.blocks.resize(size_t(blocks));
-    for (BinkBlock& b : plane.blocks)
-        b.colours = {colour};
-    return plane;
-}
-
 // Grey frame i has luma 30 + 20 × i.
 uint8_t lumaOf(int frame) {
     return uint8_t(30 + 20 * frame);
@@ -45,7 +37,7 @@ std::vector<uint8_t> greyMovie(int frames, bool withAudio, uint32_t rate = 30) {
         movie.tracks = {BinkTrack{22050, 0x1000, 0, 0}};
     std::mt19937 random(5);
     for (int f = 0; f < frames; ++f) {
-        BinkVideoPicture picture{{fillPlane(8, lumaOf(f)), fillPlane(2, 128), fillPlane(2, 128)}};
+        BinkVideoPicture picture{{binkFillPlane(8, lumaOf(f)), binkFillPlane(2, 128), binkFillPlane(2, 128)}};
         BinkFrame frame;
         frame.keyFrame = f == 0;
         frame.video = writeBinkVideoPacket('i', 32, 16, picture);
