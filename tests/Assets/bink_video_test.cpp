@@ -1,0 +1,242 @@
+#include "Assets/bink_video.h"
+#include "Assets/bit_reader.h"
+#include "tests/support/bink_video_writer.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+
+using Assets::BinkVideoDecoder;
+using Assets::BinkVideoFrame;
+using namespace TestSupport;
+
+namespace {
+
+std::vector<uint8_t> padded(std::vector<uint8_t> bytes) {
+    bytes.resize(bytes.size() + Assets::kBitReaderPadding, 0);
+    return bytes;
+}
+
+bool decodeBytes(BinkVideoDecoder& decoder, const std::vector<uint8_t>& packet, BinkVideoFrame& frame) {
+    const std::vector<uint8_t> held = padded(packet);
+    return decoder.decode(held.data(), packet.size(), frame);
+}
+
+BinkVideoPicture fillPicture(int width, int height, uint8_t y, uint8_t cb, uint8_t cr) {
+    const int luma = binkBlocksWide(width, false) * binkBlocksHigh(height, false);
+    const int chroma = binkBlocksWide(width, true) * binkBlocksHigh(height, true);
+    return {{binkFillPlane(luma, y), binkFillPlane(chroma, cb), binkFillPlane(chroma, cr)}};
+}
+
+// An 8 × 8 revision-'g' luma plane written by hand with tree 0 everywhere, so every symbol is a
+// plain 4-bit value. `refill[k]` writes bundle k's first refill (default: count 0); `blocks`
+// writes the bits the blocks read inline.
+std::vector<uint8_t> handPlane(const std::map<int, std::function<void(BitWriter&)>>& refill,
+                               const std::function<void(BitWriter&)>& blocks = {}) {
+    BitWriter w;
+    for (int t = 0; t < 7 + 16; ++t)
+        w.bits(0, 4);
+    for (int k = 0; k < 9; ++k) {
+        const unsigned countBits = k == 1 ? 9 : 10;
+        if (refill.count(k))
+            refill.at(k)(w);
+        else
+            w.bits(0, countBits);
+    }
+    if (blocks)
+        blocks(w);
+    w.alignTo32();
+    for (int i = 0; i < 64; ++i) // room for the other planes
+        w.bits(0, 32);
+    return w.bytes();
+}
+
+auto oneType(uint32_t type) {
+    return [type](BitWriter& w) { w.bits(1, 10).bit(true).bits(type, 4); };
+}
+
+} // namespace
+
+TEST(BinkVideoDecoder, FillFrameGivesItsColoursAndSizesThePlanes) {
+    BinkVideoDecoder decoder;
+    ASSERT_TRUE(decoder.init(17, 9, 'i', 0));
+    BinkVideoFrame frame;
+    ASSERT_TRUE(
+        decodeBytes(decoder, writeBinkVideoPacket('i', 17, 9, fillPicture(17, 9, 200, 60, 30)), frame));
+    EXPECT_EQ(frame.pitch[0], 24);
+    EXPECT_EQ(frame.storedRows[0], 16);
+    EXPECT_EQ(frame.pitch[1], 16);
+    EXPECT_EQ(frame.storedRows[1], 8);
+    EXPECT_EQ(frame.plane(0)[8 * 24 + 16], 200);
+    EXPECT_EQ(frame.plane(1)[4 * 16 + 8], 60);
+    EXPECT_EQ(frame.plane(2)[0], 30);
+    EXPECT_EQ(decoder.frameCounter, 1);
+}
+
+// Revision 'k': flat planes, and the block-type count 0xBB that ends the bundle.
+TEST(BinkVideoDecoder, RevisionKFlatPlanesAndTheBBCount) {
+    BinkVideoDecoder decoder;
+    ASSERT_TRUE(decoder.init(16, 16, 'k', 0));
+    BinkVideoPicture picture = fillPicture(16, 16, 10, 20, 30);
+    picture.planes[0].flat = true;
+    picture.planes[0].flatValue = 77;
+    BinkVideoFrame frame;
+    ASSERT_TRUE(decodeBytes(decoder, writeBinkVideoPacket('k', 16, 16, picture), frame));
+    EXPECT_EQ(frame.plane(0)[15 * 16 + 15], 77);
+    EXPECT_EQ(frame.plane(1)[0], 20);
+    EXPECT_EQ(frame.plane(2)[7 * 8 + 7], 30);
+}
+
+// A frame size that is not a multiple of 16: a scaled block in the last block column and row draws
+// only the part inside the plane's storage and leaves the blocks before it alone.
+TEST(BinkVideoDecoder, ScaledBlockAtTheOddEdgeStaysInsideThePlane) {
+    BinkVideoDecoder decoder;
+    ASSERT_TRUE(decoder.init(17, 9, 'i', 0));
+    BinkVideoPicture picture = fillPicture(17, 9, 50, 128, 128);
+    BinkBlock& scaled = picture.planes[0].blocks[2];
+    scaled.type = 1;
+    scaled.subType = 6;
+    scaled.colours = {222};
+    BinkVideoFrame frame;
+    ASSERT_TRUE(decodeBytes(decoder, writeBinkVideoPacket('i', 17, 9, picture), frame));
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 24; ++x)
+            EXPECT_EQ(frame.plane(0)[y * 24 + x], x >= 16 ? 222 : 50) << x << "," << y;
+}
+
+TEST(BinkVideoDecoder, FailuresReturnFalse) {
+    // Frame 0 for the motion case: an 8 × 8 fill.
+    const std::vector<uint8_t> first = writeBinkVideoPacket('g', 8, 8, fillPicture(8, 8, 1, 2, 3));
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> packet;
+        bool afterFirst = false;
+    };
+    const Case cases[] = {
+        {"motion one pixel before the plane",
+         handPlane({{0, oneType(2)},
+                    {4, [](BitWriter& w) { w.bits(1, 10).bit(true).bits(1, 4).bit(true); }},
+                    {5, [](BitWriter& w) { w.bits(1, 10).bit(true).bits(0, 4); }}}),
+         true},
+        {"run past 64", handPlane({{0, oneType(3)},
+                                   {2, [](BitWriter& w) { w.bits(5, 10).bit(true).bits(9, 8); }},
+                                   {8,
+                                    [](BitWriter& w) {
+                                        w.bits(5, 10).bit(false);
+                                        for (uint32_t r : {15, 15, 15, 13, 15})
+                                            w.bits(r, 4);
+                                    }}},
+                                  [](BitWriter& w) {
+                                      w.bits(0, 4);
+                                      for (int i = 0; i < 5; ++i)
+                                          w.bit(true);
+                                  })},
+        {"block-type run past the count",
+         handPlane({{0, [](BitWriter& w) { w.bits(2, 10).bit(false).bits(12, 4); }}})},
+        {"DC out of range",
+         handPlane(
+             {{6,
+               [](BitWriter& w) { w.bits(2, 10).bits(2047, 11).bits(15, 4).bits(32767, 15).bit(false); }}})},
+        {"bad block type", handPlane({{0, oneType(10)}})},
+        {"bad scaled sub-type",
+         handPlane({{0, oneType(1)}, {1, [](BitWriter& w) { w.bits(1, 9).bit(true).bits(2, 4); }}})},
+        {"bundle count past its area",
+         handPlane({{2, [](BitWriter& w) { w.bits(65, 10).bit(true).bits(9, 8); }}})},
+        {"too few bits for a tree header", {0, 0}},
+        {"too few bits for a coefficient list",
+         [] {
+             std::vector<uint8_t> p =
+                 handPlane({{0, oneType(5)}, {6, [](BitWriter& w) { w.bits(1, 10).bits(5, 11); }}});
+             p.resize(25); // the intra block's coefficient list starts at bit 197: 3 bits left
+             return p;
+         }()},
+    };
+    for (const Case& c : cases) {
+        BinkVideoDecoder decoder;
+        ASSERT_TRUE(decoder.init(8, 8, 'g', 0));
+        BinkVideoFrame frame;
+        if (c.afterFirst) {
+            ASSERT_TRUE(decodeBytes(decoder, first, frame)) << c.name;
+        }
+        EXPECT_FALSE(decodeBytes(decoder, c.packet, frame)) << c.name;
+    }
+    BinkVideoDecoder decoder;
+    ASSERT_TRUE(decoder.init(8, 8, 'g', 0));
+    BinkVideoFrame frame;
+    EXPECT_FALSE(decoder.decode(nullptr, 16, frame));
+    // The motion case is well-formed apart from its offset: 0 instead of −1 decodes.
+    const std::vector<uint8_t> inside =
+        handPlane({{0, oneType(2)},
+                   {4, [](BitWriter& w) { w.bits(1, 10).bit(true).bits(0, 4); }},
+                   {5, [](BitWriter& w) { w.bits(1, 10).bit(true).bits(0, 4); }}});
+    ASSERT_TRUE(decodeBytes(decoder, first, frame));
+    EXPECT_TRUE(decodeBytes(decoder, inside, frame));
+}
+
+// A failed frame leaves the previous picture as the reference of the next one.
+TEST(BinkVideoDecoder, FailedFrameKeepsTheLastGoodReference) {
+    BinkVideoDecoder decoder;
+    ASSERT_TRUE(decoder.init(16, 16, 'i', 0));
+    BinkVideoFrame frame;
+    ASSERT_TRUE(
+        decodeBytes(decoder, writeBinkVideoPacket('i', 16, 16, fillPicture(16, 16, 90, 91, 92)), frame));
+    EXPECT_FALSE(decodeBytes(decoder, {1, 2, 3}, frame));
+    BinkVideoPicture skip = fillPicture(16, 16, 0, 0, 0);
+    for (BinkPlane& plane : skip.planes)
+        for (BinkBlock& b : plane.blocks)
+            b.type = 0;
+    ASSERT_TRUE(decodeBytes(decoder, writeBinkVideoPacket('i', 16, 16, skip), frame));
+    EXPECT_EQ(frame.plane(0)[100], 90);
+    EXPECT_EQ(frame.plane(2)[10], 92);
+}
+
+TEST(BinkVideoFrame, ToRgbaFollowsTheConversion) {
+    struct Row {
+        uint8_t y, cb, cr;
+        uint8_t r, g, b;
+    };
+    const Row rows[] = {
+        {16, 128, 128, 0, 0, 0},  {235, 128, 128, 255, 255, 255}, {128, 128, 128, 130, 130, 130},
+        {81, 90, 240, 254, 0, 0}, {0, 255, 0, 0, 36, 238},        {255, 0, 255, 255, 225, 20},
+    };
+    for (const Row& row : rows) {
+        BinkVideoFrame frame;
+        frame.resize(3, 3, false);
+        std::fill(frame.plane(0), frame.plane(0) + 8 * 8, row.y);
+        frame.plane(1)[1 * 8 + 1] = row.cb; // pixel (2, 2) takes chroma (1, 1)
+        frame.plane(2)[1 * 8 + 1] = row.cr;
+        std::vector<uint8_t> rgba(3 * 3 * 4);
+        BinkVideoFrame::toRgba(frame, rgba.data());
+        const uint8_t* p = &rgba[(2 * 3 + 2) * 4];
+        EXPECT_EQ(p[0], row.r) << int(row.y) << "/" << int(row.cb) << "/" << int(row.cr);
+        EXPECT_EQ(p[1], row.g) << int(row.y) << "/" << int(row.cb) << "/" << int(row.cr);
+        EXPECT_EQ(p[2], row.b) << int(row.y) << "/" << int(row.cb) << "/" << int(row.cr);
+        EXPECT_EQ(p[3], 255);
+    }
+}
+
+// Every byte of the packet damaged in turn never reads or writes outside the planes.
+TEST(BinkVideoDecoder, DamagedPacketsStayInBounds) {
+    std::mt19937 random(7);
+    BinkRandomPlaneOptions first;
+    first.referenceAllowed = false;
+    BinkVideoPicture picture;
+    for (int p = 0; p < 3; ++p)
+        picture.planes.push_back(
+            randomBinkPlane(random, binkBlocksWide(17, p > 0), binkBlocksHigh(9, p > 0), first));
+    const std::vector<uint8_t> packet = writeBinkVideoPacket('i', 17, 9, picture);
+    for (int round = 0; round < 300; ++round) {
+        std::vector<uint8_t> damaged = packet;
+        for (int i = 0; i < 3; ++i)
+            damaged[random() % damaged.size()] = uint8_t(random());
+        if (round % 3 == 0)
+            damaged.resize(random() % damaged.size());
+        BinkVideoDecoder decoder;
+        ASSERT_TRUE(decoder.init(17, 9, 'i', 0));
+        BinkVideoFrame frame;
+        decodeBytes(decoder, packet, frame);
+        decodeBytes(decoder, damaged, frame);
+        decodeBytes(decoder, damaged, frame);
+    }
+}
