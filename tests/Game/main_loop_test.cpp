@@ -629,12 +629,15 @@ TEST_F(MainLoopTest, StartSession) {
     unlisted.level = "NOWHERE";
     SessionSetup noCarry;
     noCarry.level = "L4"; // index 3 takes nothing over
+    SessionSetup otherCase;
+    otherCase.level = "l3"; // the list's names are lower case, a level option may be upper case
     Case cases[] = {
         {"from a checkpoint", withCheckpoint, false, 1, 1},
         {"from a save", fromSave, false, 1, 1},
         {"character only", characterOnly, false, 1, -1},
         {"not a listed level", unlisted, false, 9, 9},
         {"a scene that carries nothing", noCarry, false, 3, -1},
+        {"a name in other letter case", otherCase, false, 2, -1},
     };
     for (Case& c : cases) {
         progress.currentScene = progress.checkpointScene = 9;
