@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace TestSupport {
@@ -12,6 +13,10 @@ namespace TestSupport {
 // the uint32 point count at 44, 4 unread bytes) and the points as three floats each, blocks back to
 // back, no file header.
 struct SplineBlockSpec {
+    SplineBlockSpec(std::vector<Math::Vector3> points = {},
+                    std::optional<uint32_t> claimedCount = std::nullopt)
+        : points(std::move(points)), claimedCount(claimedCount) {}
+
     std::vector<Math::Vector3> points;
     std::optional<uint32_t> claimedCount; // written in place of points.size() when set
 };

@@ -58,8 +58,9 @@ TEST(EntityTypes, WhichRecordsAreTypesAndWhichAreWeapons) {
     for (const Case& c : cases) {
         const EntityType* type = types.find(c.name);
         ASSERT_EQ(type != nullptr, c.present) << c.name;
-        if (type)
+        if (type) {
             EXPECT_EQ(type->isWeapon, c.weapon) << c.name;
+        }
     }
     // A collectable that names a weapon is no weapon, but the weapon field is filled.
     EXPECT_EQ(types.find("pills")->weapon, "Knife");
@@ -121,7 +122,7 @@ TEST(EntityTypes, FieldValues) {
         {"shells -1.5", {{"SHELL_NUMBER", "-1.5"}}, 0.75f, {}, {0, 0, 0, 1}, -1},
         {"shells 1e20", {{"SHELL_NUMBER", "1e20"}}, 0.75f, {}, {0, 0, 0, 1}, 2147483647},
         {"shells -1e20", {{"SHELL_NUMBER", "-1e20"}}, 0.75f, {}, {0, 0, 0, 1}, -2147483647 - 1},
-        {"shells infinity", {{"SHELL_NUMBER", "inf"}}, 0.75f, {}, {0, 0, 0, 1}, 2147483647},
+        {"shells infinity", {{"SHELL_NUMBER", "infinity"}}, 0.75f, {}, {0, 0, 0, 1}, 2147483647},
         {"shells NaN", {{"SHELL_NUMBER", "nan"}}, 0.75f, {}, {0, 0, 0, 1}, 1},
         {"shells bad", {{"SHELL_NUMBER", "many"}}, 0.75f, {}, {0, 0, 0, 1}, 1},
     };
