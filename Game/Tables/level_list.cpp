@@ -3,6 +3,7 @@
 #include "Game/Tables/record_fields.h"
 #include "Game/paths.h"
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -27,8 +28,12 @@ std::string sceneTitle(const Assets::GameText& gameText, int32_t sceneNumber) {
 
 Assets::ValueOrStatus<std::vector<LevelEntry>> loadLevelList(const std::string& path,
                                                              const Assets::GameText* gameText) {
-    std::ifstream file(nativePath(path));
-    if (!file)
+    const std::string native = nativePath(path);
+    std::error_code error;
+    std::ifstream file;
+    if (!std::filesystem::is_directory(native, error)) // a folder opens as a stream on some systems
+        file.open(native);
+    if (!file.is_open())
         return Engine::Status{3, "cannot open " + path};
     std::vector<LevelEntry> entries;
     std::string line;

@@ -206,7 +206,7 @@ public:
         loop.previousTime = g_now;
         options.level = "OPTIONLEVEL";
         for (int32_t scene = 1; scene <= 21; ++scene)
-            frontend.levels.push_back({scene, "L" + std::to_string(scene)});
+            frontend.levels.push_back({scene, "L" + std::to_string(scene), ""});
     }
     void TearDown() override { Engine::Sdl::quit(); }
 
@@ -360,7 +360,7 @@ TEST_F(MainLoopTest, F7TogglesTheOverlayOnEveryScreen) {
     for (const Case& c : cases) {
         sessionPtr.reset();
         frontend = FakeFrontend();
-        frontend.levels.push_back({1, "L1"});
+        frontend.levels.push_back({1, "L1", ""});
         loop.frontendActive = loop.levelFailed = false;
         overlay.enabled = false;
         c.enter(*this);
@@ -650,7 +650,7 @@ TEST_F(MainLoopTest, StartSession) {
     }
 
     // The last list entry of a name gives the scene.
-    frontend.levels.push_back({7, "L2"});
+    frontend.levels.push_back({7, "L2", ""});
     start("L2");
     EXPECT_EQ(progress.currentScene, 6);
 }

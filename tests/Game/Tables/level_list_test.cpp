@@ -71,6 +71,7 @@ TEST(LevelList, Errors) {
         {"no LEVEL line", dir.write("empty.txt", "level a\nLEVEL\n"), 2,
          "no LEVEL lines in " + dir.file("empty.txt")},
         {"empty file", dir.write("zero.txt", ""), 2, "no LEVEL lines in " + dir.file("zero.txt")},
+        {"a folder", dir.mkdir("folder"), 3, "cannot open " + dir.file("folder")},
     };
     for (const Case& c : cases) {
         const auto list = Game::loadLevelList(c.path, nullptr);
