@@ -51,10 +51,13 @@ TEST(SampleLevel, EveryLevelFileReads) {
 
     auto instances = Assets::parseInst(level + "entity.inst");
     ASSERT_TRUE(instances.has_value()) << instances.error().message;
-    ASSERT_EQ(instances.value().size(), 5u);
+    ASSERT_EQ(instances.value().size(), 6u);
     EXPECT_EQ(instances.value()[1].typeName, "crate");
     EXPECT_EQ(instances.value()[1].className, "Base_Inst");
     EXPECT_EQ(instances.value()[3].className, "Light_Inst");
+    EXPECT_EQ(instances.value()[5].className, "Hunter_Inst");
+    EXPECT_EQ(instances.value()[5].typeName, "hunter_test");
+    EXPECT_EQ(instances.value()[5].name, "hunter01");
     auto more = Assets::parseInst(level + "entity2.inst");
     ASSERT_TRUE(more.has_value()) << more.error().message;
     EXPECT_EQ(more.value().size(), 1u);

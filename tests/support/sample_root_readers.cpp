@@ -121,6 +121,9 @@ std::vector<PackFileSpec> sampleTuningFiles(const std::string& levelName) {
           {"VOICE", "police_small"},
           {"HIT_POINTS", "80"},
           {"SKIN_TEX", "hunter_skin1"}}},
+        // The hunter that stands on the graph's centre node.
+        {"hunter_test",
+         {{"CLASS", "EC_HUNTER"}, {"HIT_POINTS", "100"}, {"KO_TIME", "3"}, {"VOICE", "POLICE_MEDIUM"}}},
     });
     // The level's look: CLOUDY is avoided, so the automatic choice takes WINDY.
     const std::string levelSetup = writeRecordText({

@@ -26,7 +26,7 @@ TEST(LevelRuntime, LoadsTheTypeDataFromTheTuningPack) {
     const std::string constants = root.write("config/script_constants.txt", "CT_GLOCK 40\nct_glock 41\n");
     Game::LevelRuntime runtime;
     const std::string log = loadCapturingLog(runtime, {level, folder, pack, root.str(), constants});
-    EXPECT_EQ(log, "runtime: 5 tuning files, 7 sounds, 1 hunter records; vision 25 m, fists 8/6.5 at 0.35 s\n"
+    EXPECT_EQ(log, "runtime: 5 tuning files, 7 sounds, 2 hunter records; vision 25 m, fists 8/6.5 at 0.35 s\n"
                    "runtime: level setup: weather WINDY, fog 30..90 m, sky (30, 36, 60), shadow props 1\n"
                    "runtime: camera splines 2\n");
     EXPECT_TRUE(runtime.typeData.loaded);
@@ -39,6 +39,10 @@ TEST(LevelRuntime, LoadsTheTypeDataFromTheTuningPack) {
     EXPECT_FALSE(crate.type.turnedOn || crate.type.immovable);
     EXPECT_EQ(crate.material, Game::materialIndex("MATERIAL_WOOD"));
     EXPECT_EQ(runtime.typeData.hunterType("hunter").voice, "POLICE_SMALL");
+    const Game::HunterType placed = runtime.typeData.hunterType("hunter_test"); // hunter01 of entity.inst
+    EXPECT_EQ(placed.hitPoints, 100);
+    EXPECT_EQ(placed.koTime, 3);
+    EXPECT_EQ(placed.voice, "POLICE_MEDIUM");
     ASSERT_NE(runtime.typeData.findFirearm("glock"), nullptr);
     EXPECT_EQ(runtime.typeData.findFirearm("glock")->flashFx, "gun_flash");
     EXPECT_EQ(runtime.typeData.staminaTotalSprintTime, 15);
@@ -69,7 +73,7 @@ TEST(LevelRuntime, MissingPiecesOfTheLevel) {
     Game::LevelRuntime runtime;
     const std::string log =
         loadCapturingLog(runtime, {level, folder, pack, root.str(), root.file("none.txt")});
-    EXPECT_EQ(log, "runtime: 5 tuning files, 7 sounds, 1 hunter records; vision 25 m, fists 8/6.5 at 0.35 s\n"
+    EXPECT_EQ(log, "runtime: 5 tuning files, 7 sounds, 2 hunter records; vision 25 m, fists 8/6.5 at 0.35 s\n"
                    "runtime: level setup: weather WINDY, fog 30..90 m, sky (30, 36, 60), shadow props 1\n"
                    "runtime: script constants missing (" +
                        root.file("none.txt") + ")\n");
