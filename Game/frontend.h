@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Game/Tables/level_list.h"
 #include "Game/options_block.h"
 #include "Game/scene_progress.h"
 #include "Game/session_setup.h"
@@ -23,12 +24,6 @@ class GameSettings;
 class SaveFile;
 class SaveSlots;
 
-// STAND-IN for one entry of the level list: scene number counted from 1 and level folder name.
-struct LevelEntry {
-    int32_t scene = 0;
-    std::string name;
-};
-
 struct FrontendAction {
     int32_t kind = 0; // 1 start, 2 load, 3 quit, 4 resume, 5 quit to menu, 6 continue, 7 retry
     int32_t scene = 0;
@@ -49,6 +44,8 @@ public:
     static constexpr int32_t ControlsPage = 16;
     static constexpr int32_t InGamePage = 11;
 
+    // Reads the level list (without game text for now); a list that cannot be read is reported on the
+    // console and leaves the previous one.
     bool load(const std::string& gameRoot, const std::string& saveFolder);
     void setLanguage(OptionsBlock* options) { this->options = options; }
     void enterPage(int32_t kind) { page = kind; }

@@ -1,6 +1,8 @@
 #include "Game/game_session.h"
 
 #include "Assets/asset_store.h"
+#include "Assets/record_text.h"
+#include "Game/Tables/level_list.h"
 #include "Game/World/level_world.h"
 #include "Game/exe_tables.h"
 #include "Game/options_block.h"
@@ -24,6 +26,12 @@ bool GameSession::load(const SessionSetup& setup) {
     levelMode = !setup.characterOnly;
     levelName = setup.level;
     levelFolder = options.gameRoot + "levels/" + setup.level + "/";
+
+    sceneIndex = -1;
+    if (auto list = loadLevelList(options.gameRoot + "initscripts/LEVELS/levels.txt", nullptr))
+        for (const LevelEntry& entry : list.value())
+            if (Assets::iequals(entry.levelName, levelName))
+                sceneIndex = entry.sceneNumber - 1; // the last match wins
 
     std::cerr << "session: " << (levelMode ? "level " + levelName : std::string("character-only rig"));
     if (!setup.savePath.empty())
@@ -51,6 +59,20 @@ bool GameSession::load(const SessionSetup& setup) {
     if (levelMode) {
         assets.loadLevel(levelFolder, scene, &renderer, checkpoint ? &checkpoint->records : nullptr);
         levelAssetsLoaded = true;
+
+        runtime = std::make_unique<LevelRuntime>();
+        const LevelRuntime::Setup runtimeSetup{levelName, levelFolder,
+                                               options.gameRoot + ExeTables::instance().tuningPackPath,
+                                               options.gameRoot, options.scriptConstants};
+        runtime->load(runtimeSetup);
+
+        if (assets.levelWorld)
+            assets.levelWorld->reportShadowCasters(runtime->weather.shadowProps);
+        const LevelWeather& weather = runtime->weather;
+        scene.fogColour = {weather.skyColour[0], weather.skyColour[1], weather.skyColour[2]};
+        scene.fogEnabled = weather.fogOn;
+        scene.fogNear = weather.fogStart;
+        scene.fogFar = weather.farClip;
 
         levelAmbient = {scene.ambientColour[0], scene.ambientColour[1], scene.ambientColour[2]};
         loadLevelRuntime();

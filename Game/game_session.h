@@ -13,8 +13,9 @@
 #include <string>
 #include <vector>
 
-// STAND-IN for the level session: its load builds the camera, finds the checkpoint, loads the level
-// world through the asset store, sets the lighting and draws one frame; it plays nothing yet, but
+// STAND-IN for the level session: its load builds the camera, finds the checkpoint and the level's
+// scene, loads the level world through the asset store, creates and loads the level runtime, takes the
+// weather's shadow casters and fog, sets the lighting and draws one frame; it plays nothing yet, but
 // offers the interface the main loop drives.
 namespace Renderer {
 class Camera;
@@ -84,6 +85,8 @@ public:
     std::string levelName;
     std::array<float, 3> levelAmbient{}; // the scene's ambient colour after the level's load
     int32_t lightingMode = 2;
+    int32_t sceneIndex = -1; // the level's 0-based place in the level list, -1 when it is not listed
+    std::unique_ptr<LevelRuntime> runtime;
 };
 
 } // namespace Game

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Assets/record_text.h"
 #include "Engine/input.h"
 #include "Engine/sdl_events.h"
 #include "Game/frontend.h"
@@ -34,7 +35,7 @@ inline void setSceneBrightness(Renderer::Scene& scene, float value) {
 template <class Front>
 std::string levelForScene(const Front& frontend, const StartupOptions& options, int32_t scene) {
     if (scene >= 1 && static_cast<size_t>(scene) <= frontend.levels.size())
-        return frontend.levels[static_cast<size_t>(scene) - 1].name;
+        return frontend.levels[static_cast<size_t>(scene) - 1].levelName;
     return options.level;
 }
 
@@ -54,8 +55,8 @@ template <class Types> struct SessionStarterT {
     void operator()(SessionSetup& setup) {
         int32_t sceneIndex = -1; // the last matching list entry wins
         for (const auto& entry : frontend.levels)
-            if (entry.name == setup.level)
-                sceneIndex = entry.scene > 0 ? entry.scene - 1 : -1;
+            if (Assets::iequals(entry.levelName, setup.level))
+                sceneIndex = entry.sceneNumber > 0 ? entry.sceneNumber - 1 : -1;
 
         if (!setup.checkpoint && setup.savePath.empty() && !setup.characterOnly && sceneIndex >= 0)
             if (auto items = progress.carriedItems(sceneIndex))
@@ -331,13 +332,15 @@ template <class Types> void MainLoop<Types>::pause() {
 
 template <class Types> void MainLoop<Types>::continueToNextScene() {
     const auto& levels = m_start.frontend.levels;
-    auto found = std::find_if(levels.begin(), levels.end(),
-                              [&](const auto& entry) { return entry.name == m_start.currentSetup.level; });
-    if (found != levels.end() && std::next(found) != levels.end() && found->scene <= 19) {
+    auto found = std::find_if(levels.begin(), levels.end(), [&](const auto& entry) {
+        return Assets::iequals(entry.levelName, m_start.currentSetup.level);
+    });
+    if (found != levels.end() && std::next(found) != levels.end() && found->sceneNumber <= 19) {
         const auto& next = *std::next(found);
-        std::cerr << "main: scene " << found->scene << " complete, starting scene " << next.scene << "\n";
+        std::cerr << "main: scene " << found->sceneNumber << " complete, starting scene " << next.sceneNumber
+                  << "\n";
         SessionSetup setup;
-        setup.level = next.name;
+        setup.level = next.levelName;
         m_start(setup);
         return;
     }

@@ -1,28 +1,39 @@
 #pragma once
 
+#include "Game/Script/constants.h"
+#include "Game/Tables/camera_splines.h"
+#include "Game/Tables/entity_types.h"
+#include "Game/Tables/level_weather.h"
 #include "Game/Tables/type_data.h"
 
 #include <string>
 
 namespace Game {
 
-// STAND-IN for the level runtime: holds the level's type data and loads it from the tuning pack.
-// Entities, triggers, hunters, scripts and the rest of the level's load arrive with the runtime.
+// STAND-IN for the level runtime: holds the level's definition tables and loads them from the tuning
+// pack, the level folder and the script constants. Entities, triggers, hunters, scripts and the rest
+// of the level's load arrive with the runtime.
 class LevelRuntime {
 public:
     // What the session hands the load (the fields built so far).
     struct Setup {
         std::string levelName;
-        std::string levelFolder; // ends in a slash
-        std::string packPath;    // the tuning pack
-        std::string gameRoot;    // ends in a slash
+        std::string levelFolder;   // ends in a slash
+        std::string packPath;      // the tuning pack
+        std::string gameRoot;      // ends in a slash
+        std::string constantsPath; // the script constants file
     };
 
-    // Opens the tuning pack and fills the type data; prints one "runtime: " line either way.
+    // Opens the tuning pack and fills the type data, weather and camera splines, then reads the script
+    // constants and the entity types; prints one line per table it reports.
     void load(const Setup& setup);
 
     Setup setup;
     TypeData typeData;
+    LevelWeather weather;
+    CameraSplines cameraSplines;
+    Script::ConstantTable constants;
+    EntityTypes entityTypes;
 };
 
 } // namespace Game

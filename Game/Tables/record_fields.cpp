@@ -42,20 +42,22 @@ void readPercentList(const TuningRecord& record, const std::string& key, std::ar
     }
 }
 
+std::optional<int32_t> truncateToInt32(float value) {
+    if (std::isnan(value))
+        return std::nullopt;
+    // Converting a float outside the int32 range is undefined: clamp first (2^31 is exact in float).
+    if (value >= 2147483648.0f)
+        return std::numeric_limits<int32_t>::max();
+    if (value < -2147483648.0f)
+        return std::numeric_limits<int32_t>::min();
+    return static_cast<int32_t>(value);
+}
+
 void readInteger(const TuningRecord& record, const std::string& key, int& target, int minimum) {
     float value = static_cast<float>(target);
     readFloat(record, key, value);
-    if (std::isnan(value))
-        return;
-    // Converting a float outside the int32 range is undefined: clamp first (2^31 is exact in float).
-    int whole;
-    if (value >= 2147483648.0f)
-        whole = std::numeric_limits<int32_t>::max();
-    else if (value < -2147483648.0f)
-        whole = std::numeric_limits<int32_t>::min();
-    else
-        whole = static_cast<int>(value);
-    target = whole < minimum ? minimum : whole;
+    if (std::optional<int32_t> whole = truncateToInt32(value))
+        target = *whole < minimum ? minimum : *whole;
 }
 
 std::string stringOrEmpty(const TuningRecord& record, const std::string& key) {

@@ -3,6 +3,8 @@
 #include "Assets/record_text.h"
 
 #include <array>
+#include <cstdint>
+#include <optional>
 #include <string>
 
 // Readers of one value of a tuning record. Each uses the first line whose key matches (any case) and
@@ -29,6 +31,8 @@ void readFields(const TuningRecord& record, const std::string& key, std::array<f
 void readBool(const TuningRecord& record, const std::string& key, bool& target);
 // Field 2 / 100 of each matching line with at least three fields, into the next of the five targets.
 void readPercentList(const TuningRecord& record, const std::string& key, std::array<float, 5>& targets);
+// A float truncated toward zero, clamped to the int32 range first; no value for NaN.
+std::optional<int32_t> truncateToInt32(float value);
 // The integer rule: field 1 replaces the value, truncated toward zero and raised to `minimum`. A value
 // beyond the int32 range is clamped to it and NaN keeps the current value.
 void readInteger(const TuningRecord& record, const std::string& key, int& target, int minimum);

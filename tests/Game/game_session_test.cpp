@@ -1,11 +1,13 @@
 #include "Assets/asset_store.h"
 #include "Audio/audio_engine.h"
 #include "Game/World/level_world.h"
+#include "Game/exe_tables.h"
 #include "Game/game_session.h"
 #include "Game/startup_options.h"
 #include "Renderer/camera.h"
 #include "Renderer/vulkan_renderer.h"
 #include "tests/support/sample_root.h"
+#include "tests/support/sample_root_readers.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -84,6 +86,52 @@ TEST(GameSession, LevelLoadAndUnload) {
     }
     EXPECT_EQ(GetCapturedStdout(), "[assets] level unloaded: freed 14 entities\n");
     EXPECT_EQ(f.assets.levelWorld, nullptr);
+}
+
+TEST(GameSession, LevelTablesReachTheScene) {
+    // The executable's pack path points at the sample's tuning pack for this test only.
+    const Game::ExeTables saved = Game::ExeTables::instance();
+    Game::ExeTables tables = saved;
+    tables.tuningPackPath = TestSupport::sampleTuningPackPath();
+    Game::ExeTables::assign(std::move(tables));
+    struct Case {
+        const char* what;
+        std::string level;
+        int32_t sceneIndex;
+    } cases[] = {
+        {"the sample level, named in capitals", TestSupport::sampleLevelName(), 0},
+        {"the second list entry in other letter case", "Level02", 1},
+        {"a level not in the list", "elsewhere", -1},
+    };
+    for (const Case& c : cases) {
+        SessionFixture f;
+        Game::SessionSetup setup;
+        setup.level = c.level;
+        Game::GameSession session(f.options, f.renderer, f.audio, f.assets);
+        CaptureStdout();
+        CaptureStderr();
+        session.load(setup);
+        const std::string err = GetCapturedStderr();
+        GetCapturedStdout();
+        EXPECT_EQ(session.sceneIndex, c.sceneIndex) << c.what;
+        ASSERT_NE(session.runtime, nullptr) << c.what;
+        if (c.sceneIndex != 0)
+            continue;
+        // WINDY's fog and sky, and the two crates as shadow casters beside the painted shadow.
+        EXPECT_TRUE(session.scene.fogEnabled);
+        EXPECT_FLOAT_EQ(session.scene.fogNear, 30.0f);
+        EXPECT_FLOAT_EQ(session.scene.fogFar, 90.0f);
+        EXPECT_FLOAT_EQ(session.scene.fogColour.z, 60.0f / 255.0f);
+        EXPECT_NE(
+            err.find("runtime: level setup: weather WINDY, fog 30..90 m, sky (30, 36, 60), shadow props 1\n"
+                     "runtime: camera splines 2\n"),
+            std::string::npos)
+            << err;
+        EXPECT_NE(err.find("level: shadow-casting prop meshes=2 painted shadow meshes=1\n"),
+                  std::string::npos)
+            << err;
+    }
+    Game::ExeTables::assign(Game::ExeTables(saved));
 }
 
 TEST(GameSession, CharacterOnlyRigLoadsNoLevel) {

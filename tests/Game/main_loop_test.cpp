@@ -206,7 +206,7 @@ public:
         loop.previousTime = g_now;
         options.level = "OPTIONLEVEL";
         for (int32_t scene = 1; scene <= 21; ++scene)
-            frontend.levels.push_back({scene, std::string("L") + std::to_string(scene)});
+            frontend.levels.push_back({scene, "L" + std::to_string(scene), ""});
     }
     void TearDown() override { Engine::Sdl::quit(); }
 
@@ -360,7 +360,7 @@ TEST_F(MainLoopTest, F7TogglesTheOverlayOnEveryScreen) {
     for (const Case& c : cases) {
         sessionPtr.reset();
         frontend = FakeFrontend();
-        frontend.levels.push_back({1, "L1"});
+        frontend.levels.push_back({1, "L1", ""});
         loop.frontendActive = loop.levelFailed = false;
         overlay.enabled = false;
         c.enter(*this);
@@ -629,12 +629,15 @@ TEST_F(MainLoopTest, StartSession) {
     unlisted.level = "NOWHERE";
     SessionSetup noCarry;
     noCarry.level = "L4"; // index 3 takes nothing over
+    SessionSetup otherCase;
+    otherCase.level = "l3"; // the list's names are lower case, a level option may be upper case
     Case cases[] = {
         {"from a checkpoint", withCheckpoint, false, 1, 1},
         {"from a save", fromSave, false, 1, 1},
         {"character only", characterOnly, false, 1, -1},
         {"not a listed level", unlisted, false, 9, 9},
         {"a scene that carries nothing", noCarry, false, 3, -1},
+        {"a name in other letter case", otherCase, false, 2, -1},
     };
     for (Case& c : cases) {
         progress.currentScene = progress.checkpointScene = 9;
@@ -647,7 +650,7 @@ TEST_F(MainLoopTest, StartSession) {
     }
 
     // The last list entry of a name gives the scene.
-    frontend.levels.push_back({7, "L2"});
+    frontend.levels.push_back({7, "L2", ""});
     start("L2");
     EXPECT_EQ(progress.currentScene, 6);
 }

@@ -105,6 +105,14 @@ struct Sample {
         levelLines.push_back("level: decal layer meshes=1 tris=2 textured=1 hiddenInvTris=0 duplicateTris=0 "
                              "missingTextures=0" +
                              rest);
+        // The level's weather names the crate as a shadow caster: one mesh per placed crate; the
+        // decal layer's one mesh is the painted shadow.
+        const auto crates =
+            std::count_if(instances.begin(), instances.end(), [](const Assets::InstRecord& r) {
+                return r.className == "Base_Inst" && r.typeName == "crate";
+            });
+        levelLines.push_back("level: shadow-casting prop meshes=" + std::to_string(crates) +
+                             " painted shadow meshes=1");
     }
 };
 
@@ -147,14 +155,6 @@ Window findWindow(const TestSupport::ScreenCapture& capture) {
     return window;
 }
 
-// Engine environment: its own per-user folders, the null sound driver, and the software Vulkan
-// driver loaded from the start so that the leak checker can tell its memory from ours.
-std::vector<std::string> engineEnvironment(const TempDir& home) {
-    return {"APPDATA=" + home.file("appdata"),       "HOME=" + home.file("home"),
-            "USERPROFILE=" + home.file("home"),      "LD_PRELOAD=libvulkan_lvp.so",
-            "ASAN_OPTIONS=verify_asan_link_order=0", "ALSOFT_DRIVERS=null"};
-}
-
 } // namespace
 
 TEST(LevelWorldRun, SampleLevelLoadsDrawsAndUnloads) {
@@ -169,7 +169,8 @@ TEST(LevelWorldRun, SampleLevelLoadsDrawsAndUnloads) {
     const auto run = TestSupport::runEngineInWindow(
         TAVOMIRE_EXE,
         {"--game-root", sample.root, "--windowed", "--size", "320x240", "--skip-menu", "--validation"},
-        engineEnvironment(home), sample.out.file("engine.log"), [&](const std::string& log) {
+        TestSupport::engineRunEnvironment(home.str()), sample.out.file("engine.log"),
+        [&](const std::string& log) {
             if (log.find("[assets] level loaded") == std::string::npos)
                 return false;
             capture = TestSupport::captureScreen();
@@ -226,7 +227,7 @@ TEST(LevelWorldRun, SaveWithoutTheCrateLeavesItOut) {
                     TestSupport::encodeNameOnlyRecord("NUL")};
     const std::string savePath = sample.out.write("crate-gone.sav", save.build());
     TempDir home;
-    std::vector<std::string> environment = engineEnvironment(home);
+    std::vector<std::string> environment = TestSupport::engineRunEnvironment(home.str());
     environment.push_back("TAVOMIRE_TEST_FRAMES=2");
     auto run = TestSupport::runProcess(
         TAVOMIRE_EXE,

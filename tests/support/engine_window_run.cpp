@@ -29,6 +29,12 @@ bool waitForExit(pid_t pid, int& status, std::chrono::seconds limit, const std::
 
 } // namespace
 
+std::vector<std::string> engineRunEnvironment(const std::string& home) {
+    return {"APPDATA=" + home + "appdata",           "HOME=" + home + "home",
+            "USERPROFILE=" + home + "home",          "LD_PRELOAD=libvulkan_lvp.so",
+            "ASAN_OPTIONS=verify_asan_link_order=0", "ALSOFT_DRIVERS=null"};
+}
+
 bool EngineWindowRun::exitedWithZero() const {
     return exited && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }

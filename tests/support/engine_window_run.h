@@ -19,6 +19,11 @@ struct EngineWindowRun {
     bool exitedWithZero() const;
 };
 
+// The engine's environment in window runs: its own per-user folders below `home`, the null sound
+// driver, and the software Vulkan driver loaded from the start so that the leak checker can tell its
+// memory from ours.
+std::vector<std::string> engineRunEnvironment(const std::string& home);
+
 EngineWindowRun runEngineInWindow(const std::string& program, const std::vector<std::string>& arguments,
                                   const std::vector<std::string>& environment, const std::string& logPath,
                                   const std::function<bool(const std::string& log)>& ready);

@@ -7,6 +7,7 @@
 #include "tests/support/qvpk_writer.h"
 #include "tests/support/record_text_writer.h"
 #include "tests/support/sfx_bank_writer.h"
+#include "tests/support/spline_writer.h"
 
 #include <cmath>
 #include <fstream>
@@ -104,7 +105,15 @@ std::vector<PackedFile> sampleTuningFiles(const std::string& levelName) {
                                                    {"FRICTION", "0.6"},
                                                    {"BOUNCE", "0.2"}}}});
     const std::string entityTypes = writeRecordText({
-        {"crate", {{"MODEL", "crate"}, {"PHYSICS", "Crate"}, {"MATERIAL", "MATERIAL_WOOD"}}},
+        {"crate", {{"MODEL", "crate"}, {"PHYSICS", "Crate"}, {"MATERIAL", "MATERIAL_WOOD"}, {"SHADOW"}}},
+        {"Glock",
+         {{"CLASS", "EC_WEAPON"},
+          {"COLLECTABLE_TYPE", "CT_GLOCK"},
+          {"HOLSTER_SLOT", "BELT_RIGHT"},
+          {"SHELL_MODEL", "shell_9mm"},
+          {"SHELL_EJECT_POS", "0.05", "0.1", "0"},
+          {"EXECUTE_TVP", "glock_exec_1"}}},
+        {"Painkillers", {{"CLASS", "EC_COLLECTABLE"}, {"COLLECTABLE_TYPE", "CT_PAINKILLERS"}}},
         {"player", {{"CLASS", "EC_PLAYER"}, {"HIT_POINTS", "100"}, {"STAMINA_TOTAL_SPRINT_TIME", "15"}}},
         {"hunter",
          {{"CLASS", "EC_HUNTER"},
@@ -116,13 +125,25 @@ std::vector<PackedFile> sampleTuningFiles(const std::string& levelName) {
         {"hunter_test",
          {{"CLASS", "EC_HUNTER"}, {"HIT_POINTS", "100"}, {"KO_TIME", "3"}, {"VOICE", "POLICE_MEDIUM"}}},
     });
-    const std::string level = "levels\\" + levelName + "\\entityTypeData.ini";
+    // The level's look: CLOUDY is avoided, so the automatic choice takes WINDY.
+    const std::string levelSetup = writeRecordText({
+        {"world1", {{"FAR_CLIP", "110"}, {"FOG_COLOUR", "20", "24", "40"}}},
+        {"CLOUDY", {{"AVOID"}, {"FOGSTART", "10"}}},
+        {"WINDY", {{"FARCLIP", "90"}, {"FOGSTART", "30"}, {"SKY", "30", "36", "60"}}},
+    });
+    // Camera paths, after a header block that is no record; their points are in the level folder.
+    const std::string splines = "RECORD header\r\nDURATION 9\r\nEND\r\n#STARTCODE\r\n" +
+                                writeRecordText({{"intro_pan", {{"DURATION", "4"}, {"ISFOLLOW", "1"}}},
+                                                 {"intro_look", {{"DURATION", "4"}, {"ISFOLLOW", "0"}}}});
+    const std::string level = "levels\\" + levelName + "\\";
     return {{"levels\\global\\data\\aiTypeData.ini", aiTypes},
             {"levels\\global\\data\\AISounds.ini", sounds},
             {"levels\\global\\data\\WeaponTypeData.ini", weapons},
             {"levels\\global\\data\\ShotTypeData.ini", shots},
             {"levels\\global\\data\\physicsTypeData.ini", physics},
-            {level, entityTypes}};
+            {level + "entityTypeData.ini", entityTypes},
+            {level + "levelSetup.ini", levelSetup},
+            {level + "spl\\splines.ini", splines}};
 }
 
 void writeSampleReaderData(const fs::path& root, const char* levelName) {
@@ -142,6 +163,15 @@ void writeSampleReaderData(const fs::path& root, const char* levelName) {
     writeFile(root / "levels/GLOBAL/DATA/mat.bin", writeMatBin(materials));
 
     writeFile(root / "levels" / levelName / "mapAI.grf", writeSampleGraph());
+    writeFile(root / "levels" / levelName / "spl/splines.spl", writeSampleSplines());
+
+    // The level list: the sample level as scene 1, a second level and a line the list skips.
+    const std::string levels = std::string("LEVEL ") + levelName + "\r\nLEVEL level02\r\nLEVEL\r\n";
+    writeFile(root / "initscripts/LEVELS/levels.txt", std::vector<uint8_t>(levels.begin(), levels.end()));
+}
+
+std::vector<uint8_t> writeSampleSplines() {
+    return writeSplines({{{{-8, 3, 8}, {0, 4, 8}, {8, 3, 8}}}, {{{0, 1, 0}, {0, 1, -4}}}});
 }
 
 std::vector<uint8_t> writeSampleGraph() {

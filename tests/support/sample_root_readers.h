@@ -21,8 +21,11 @@ std::vector<PackedFile> sampleTuningFiles(const std::string& levelName);
 // "hall", the node "gate" beside the door and the path "patrol1" over the corners.
 std::vector<uint8_t> writeSampleGraph();
 
-// The sample root's tuning pack, default game text, sound-effect bank (two short sounds), surface
-// materials and the sample level's AI node graph.
+// The sample level's camera paths (splines.spl): intro_pan's three points, then intro_look's two.
+std::vector<uint8_t> writeSampleSplines();
+
+// The sample root's tuning pack, the level list, default game text, sound-effect bank (two short sounds),
+// surface materials and the sample level's AI node graph and camera paths.
 void writeSampleReaderData(const std::filesystem::path& root, const char* levelName);
 
 } // namespace TestSupport

@@ -21,11 +21,14 @@ TEST(LevelRuntime, LoadsTheTypeDataFromTheTuningPack) {
     const std::string pack =
         root.write("Data/Tune.Pak", TestSupport::writeQvpk(TestSupport::sampleTuningFiles(level),
                                                            TestSupport::sampleTuningPackScramble()));
+    const std::string folder = root.str() + "levels/" + level + "/";
+    root.write("levels/" + level + "/spl/splines.spl", TestSupport::writeSampleSplines());
+    const std::string constants = root.write("config/script_constants.txt", "CT_GLOCK 40\nct_glock 41\n");
     Game::LevelRuntime runtime;
-    const std::string log =
-        loadCapturingLog(runtime, {level, root.str() + "levels/" + level + "/", pack, root.str()});
-    EXPECT_EQ(log,
-              "runtime: 5 tuning files, 7 sounds, 2 hunter records; vision 25 m, fists 8/6.5 at 0.35 s\n");
+    const std::string log = loadCapturingLog(runtime, {level, folder, pack, root.str(), constants});
+    EXPECT_EQ(log, "runtime: 5 tuning files, 7 sounds, 2 hunter records; vision 25 m, fists 8/6.5 at 0.35 s\n"
+                   "runtime: level setup: weather WINDY, fog 30..90 m, sky (30, 36, 60), shadow props 1\n"
+                   "runtime: camera splines 2\n");
     EXPECT_TRUE(runtime.typeData.loaded);
     EXPECT_EQ(runtime.setup.levelName, level);
 
@@ -43,6 +46,40 @@ TEST(LevelRuntime, LoadsTheTypeDataFromTheTuningPack) {
     ASSERT_NE(runtime.typeData.findFirearm("glock"), nullptr);
     EXPECT_EQ(runtime.typeData.findFirearm("glock")->flashFx, "gun_flash");
     EXPECT_EQ(runtime.typeData.staminaTotalSprintTime, 15);
+
+    // The tables of this level: the weather's shadow casters, camera paths, the entity types with the
+    // lower-cased collectable type's constant.
+    EXPECT_EQ(runtime.weather.shadowProps, std::vector<std::string>{"crate"});
+    ASSERT_NE(runtime.cameraSplines.find("INTRO_LOOK"), nullptr);
+    EXPECT_FALSE(runtime.cameraSplines.find("INTRO_LOOK")->follow);
+    EXPECT_EQ(runtime.cameraSplines.find("header"), nullptr);
+    ASSERT_EQ(runtime.entityTypes.types().size(), 2u);
+    const Game::EntityType* glock = runtime.entityTypes.find("glock");
+    ASSERT_NE(glock, nullptr);
+    EXPECT_EQ(glock->number, 41);
+    EXPECT_TRUE(glock->isWeapon);
+    EXPECT_NE(glock->executionSet(1), nullptr);
+    EXPECT_EQ(runtime.entityTypes.find("painkillers")->number, 0);
+}
+
+TEST(LevelRuntime, MissingPiecesOfTheLevel) {
+    TestSupport::TempDir root;
+    const std::string level = "Sample07";
+    const std::string folder = root.str() + "levels/" + level + "/";
+    const std::string pack =
+        root.write("Data/Tune.Pak", TestSupport::writeQvpk(TestSupport::sampleTuningFiles(level),
+                                                           TestSupport::sampleTuningPackScramble()));
+    // No splines.spl: no camera line. No constants: every number is 0.
+    Game::LevelRuntime runtime;
+    const std::string log =
+        loadCapturingLog(runtime, {level, folder, pack, root.str(), root.file("none.txt")});
+    EXPECT_EQ(log, "runtime: 5 tuning files, 7 sounds, 2 hunter records; vision 25 m, fists 8/6.5 at 0.35 s\n"
+                   "runtime: level setup: weather WINDY, fog 30..90 m, sky (30, 36, 60), shadow props 1\n"
+                   "runtime: script constants missing (" +
+                       root.file("none.txt") + ")\n");
+    EXPECT_EQ(runtime.cameraSplines.size(), 0u);
+    ASSERT_NE(runtime.entityTypes.find("glock"), nullptr);
+    EXPECT_EQ(runtime.entityTypes.find("glock")->number, 0);
 }
 
 TEST(LevelRuntime, WithoutThePackKeepsTheShippedDefaults) {
@@ -58,9 +95,16 @@ TEST(LevelRuntime, WithoutThePackKeepsTheShippedDefaults) {
     };
     for (const Case& c : cases) {
         Game::LevelRuntime runtime;
-        EXPECT_EQ(loadCapturingLog(runtime, {"level", root.str() + "levels/level/", c.pack, root.str()}),
-                  "runtime: no tuning pak (" + c.error + "), shipped AI defaults\n")
+        const std::string constants = root.write("constants.txt", "ct_glock 41\n");
+        EXPECT_EQ(
+            loadCapturingLog(runtime, {"level", root.str() + "levels/level/", c.pack, root.str(), constants}),
+            "runtime: no tuning pak (" + c.error + "), shipped AI defaults\n")
             << c.what;
+        EXPECT_EQ(runtime.weather.describe(),
+                  "weather none, fog off (far clip 120 m), sky (2.04, 2.04, 5.1), shadow props 0")
+            << c.what;
+        EXPECT_TRUE(runtime.entityTypes.types().empty()) << c.what;
+        EXPECT_EQ(runtime.constants.at("ct_glock"), 41) << c.what;
         EXPECT_FALSE(runtime.typeData.loaded) << c.what;
         EXPECT_EQ(runtime.typeData.frustumRange, 30) << c.what;
     }

@@ -1,0 +1,92 @@
+#include "Game/Tables/level_list.h"
+#include "tests/support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using Game::LevelEntry;
+
+struct Entry {
+    int32_t scene;
+    std::string name;
+    std::string title;
+    bool operator==(const Entry&) const = default;
+};
+
+std::vector<Entry> entriesOf(const std::vector<LevelEntry>& list) {
+    std::vector<Entry> entries;
+    for (const LevelEntry& entry : list)
+        entries.push_back({entry.sceneNumber, entry.levelName, entry.title});
+    return entries;
+}
+
+TEST(LevelList, AcceptedLinesAndSceneNumbers) {
+    TestSupport::TempDir dir;
+    struct Case {
+        const char* what;
+        std::string text;
+        std::vector<Entry> entries;
+    } cases[] = {
+        {"two levels around other text",
+         "LEVEL Alpha\nsome other text\nLEVEL Beta\n",
+         {{1, "alpha", ""}, {2, "beta", ""}}},
+        {"lower-case keyword and a bare LEVEL use no number",
+         "level gamma\nLEVEL\nLEVEL   \nLEVEL Delta extra words\n",
+         {{1, "delta", ""}}},
+        {"CRLF, tabs and no final line end",
+         "\tLEVEL\tOne\r\n\r\nLEVEL Two",
+         {{1, "one", ""}, {2, "two", ""}}},
+        {"LEVELS is no keyword", "LEVELS x\nXLEVEL y\nLEVEL z\n", {{1, "z", ""}}},
+    };
+    for (const Case& c : cases) {
+        const auto list = Game::loadLevelList(dir.write("levels.txt", c.text), nullptr);
+        ASSERT_TRUE(list) << c.what;
+        EXPECT_EQ(entriesOf(list.value()), c.entries) << c.what;
+    }
+}
+
+TEST(LevelList, TitlesFromTheGameText) {
+    TestSupport::TempDir dir;
+    const std::string path = dir.write("levels.txt", "LEVEL a\nLEVEL b\nLEVEL c\nLEVEL d\n");
+    Assets::GameText text;
+    text.entries = {{"LVL_1", "Dawn"},    {"LVL_1A", "Harbour"}, {"LVL_2", "Dawn"}, {"LVL_2A", "-"},
+                    {"LVL_3A", "Orphan"}, {"LVL_4", "Dusk"},     {"LVL_4A", "--"},  {"lvl_1", "wrong case"}};
+    const auto list = Game::loadLevelList(path, &text);
+    ASSERT_TRUE(list);
+    EXPECT_EQ(
+        entriesOf(list.value()),
+        (std::vector<Entry>{{1, "a", "Dawn Harbour"}, {2, "b", "Dawn"}, {3, "c", ""}, {4, "d", "Dusk --"}}));
+}
+
+TEST(LevelList, Errors) {
+    TestSupport::TempDir dir;
+    struct Case {
+        const char* what;
+        std::string path;
+        int32_t code;
+        std::string message;
+    } cases[] = {
+        {"missing file", dir.file("none/levels.txt"), 3, "cannot open " + dir.file("none/levels.txt")},
+        {"no LEVEL line", dir.write("empty.txt", "level a\nLEVEL\n"), 2,
+         "no LEVEL lines in " + dir.file("empty.txt")},
+        {"empty file", dir.write("zero.txt", ""), 2, "no LEVEL lines in " + dir.file("zero.txt")},
+        {"a folder", dir.mkdir("folder"), 3, "cannot open " + dir.file("folder")},
+    };
+    for (const Case& c : cases) {
+        const auto list = Game::loadLevelList(c.path, nullptr);
+        ASSERT_FALSE(list) << c.what;
+        EXPECT_EQ(list.error().code, c.code) << c.what;
+        EXPECT_EQ(list.error().message, c.message) << c.what;
+    }
+}
+
+TEST(LevelList, NamesResolveInAnyCase) {
+    TestSupport::TempDir dir;
+    dir.write("InitScripts/Levels/LEVELS.TXT", "LEVEL One\n");
+    const auto list = Game::loadLevelList(dir.str() + "initscripts/LEVELS/levels.txt", nullptr);
+    ASSERT_TRUE(list);
+    EXPECT_EQ(list.value()[0].levelName, "one");
+}
+
+} // namespace
