@@ -42,7 +42,10 @@ TEST(SampleLevel, EveryLevelFileReads) {
 
     auto instances = Assets::parseInst(level + "entity.inst");
     ASSERT_TRUE(instances.has_value()) << instances.error().message;
-    ASSERT_EQ(instances.value().size(), 3u);
+    ASSERT_EQ(instances.value().size(), 4u);
     EXPECT_EQ(instances.value()[1].typeName, "crate");
     EXPECT_EQ(instances.value()[1].className, "Prop_Inst");
+    EXPECT_EQ(instances.value()[3].className, "Hunter_Inst");
+    EXPECT_EQ(instances.value()[3].typeName, "hunter_test");
+    EXPECT_EQ(instances.value()[3].name, "hunter01");
 }

@@ -113,7 +113,9 @@ Bytes instances() {
     InstRecordDesc player{"player", "player", {0, 0, 0}, {0, 0, 0, 1}, "Player_Inst", {}};
     InstRecordDesc crate{"crate", "crate01", {3, -2, 0}, {0, 0, 0, 1}, "Prop_Inst", {0}};
     InstRecordDesc door{"door", "door01", {-9.5f, 0, 0}, {0, 0, 0.7071f, 0.7071f}, "Door_Inst", {1, 0}};
-    return instFile({instRecord(player), instRecord(crate), instRecord(door)});
+    // On the AI graph's centre node (file (0, 0, 0)).
+    InstRecordDesc hunter{"hunter_test", "hunter01", {0, 0, 0}, {0, 0, 0, 1}, "Hunter_Inst", {}};
+    return instFile({instRecord(player), instRecord(crate), instRecord(door), instRecord(hunter)});
 }
 
 } // namespace
