@@ -6,6 +6,7 @@
 #include "Assets/node_graph.h"
 #include "Game/AI/hunter.h"
 #include "bench/side_by_side.h"
+#include "bench/timed_box_world.h"
 #include "tests/support/hunter_harness.h"
 #include "tests/support/sample_root_readers.h"
 
@@ -21,17 +22,7 @@ namespace {
 constexpr float kDt = 1.0f / 60.0f;
 constexpr int kHunters = 20;
 
-// The box world, timing its sight-line tests.
-class TimedBoxWorld : public TestSupport::BoxWorld {
-public:
-    mutable double lineOfSightSeconds = 0.0;
-    bool lineOfSight(const Math::Vector3& from, const Math::Vector3& to) const override {
-        const auto start = std::chrono::steady_clock::now();
-        const bool clear = BoxWorld::lineOfSight(from, to);
-        lineOfSightSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        return clear;
-    }
-};
+using Bench::TimedBoxWorld;
 
 struct Scene {
     TestSupport::HunterHarness harness;

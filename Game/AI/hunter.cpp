@@ -35,11 +35,7 @@ void Hunter::stopHorizontally() {
 }
 
 // Behaviours of later work: each does nothing and reports that it did not act.
-void Hunter::updatePerception(const HunterWorld&) {}
-void Hunter::updateTaunts(const HunterWorld&) {}
 void Hunter::updateSwing(float, const HunterWorld&) {}
-void Hunter::updateLying(float, const HunterWorld&) {}
-void Hunter::updateFall(float, const HunterWorld&) {}
 bool Hunter::fightFoe(float, const HunterWorld&) {
     return false;
 }
@@ -54,7 +50,6 @@ void Hunter::updateSearch(float, const HunterWorld&) {}
 void Hunter::updateInvestigation(float, const HunterWorld&) {}
 void Hunter::updateChase(float, const HunterWorld&) {}
 void Hunter::updateMeleeCombat(float, const HunterWorld&) {}
-void Hunter::stopAiming() {}
 void Hunter::publishGunState(const std::string&) {}
 
 void Hunter::leaveGunCombat() {

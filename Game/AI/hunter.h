@@ -12,8 +12,10 @@
 
 namespace Game {
 
+struct AiBehaviour;
 struct EntityType;
 struct Firearm;
+struct HitResult;
 struct HunterType;
 struct MeleeWeapon;
 
@@ -34,6 +36,16 @@ enum class AlertMode : int32_t {
     Investigate = 2,
     Chase = 3,
     Combat = 4,
+};
+
+// How a blow lands; chooses the reaction and the death clip.
+enum class MeleeHitType : int32_t {
+    Quick = 0,
+    Hard = 1,
+    Kick = 2,
+    Stomp = 3,
+    WhileHeld = 4,
+    Obstruct = 5,
 };
 
 // One AI enemy of a level. The level runtime owns every hunter for the whole level (never deleting
@@ -68,12 +80,43 @@ public:
 
     Math::Vector3 feet() const { return {position.x, position.y - groundOffset, position.z}; }
 
-    // Behaviours built later; each does nothing yet and reports that it did not act.
-    void updatePerception(const HunterWorld& world);
-    void updateTaunts(const HunterWorld& world);
-    void updateSwing(float dt, const HunterWorld& world);
+    Math::Vector3 eye() const; // 1.65 m above the feet
+
+    // Perception, alerts and speech.
+    AlertMode updatePerception(float dt, const HunterWorld& world);
+    void updateTaunts(float dt, const HunterWorld& world);
+    void onAlertModeChanged(AlertMode old, const HunterWorld& world);
+    void say(const std::string& line, const HunterWorld& world);
+    void sayContext(int32_t context, const HunterWorld& world);
+    void alertTo(const Math::Vector3& point, const AiBehaviour& tuning);
+    int32_t canSeeBody(const Math::Vector3& body, float light, const HunterWorld& world) const;
+
+    // Damage, death and what the player does to the body.
+    void takeMeleeHit(float damage, const Math::Vector3& source, const HunterWorld& world, MeleeHitType type,
+                      const std::string& weapon);
+    void takeFirearmHit(float damage, const Math::Vector3& source, const HitResult& hit, const HunterWorld& world);
+    void hitHunter(Hunter& target, float damage, MeleeHitType type, const HunterWorld& world);
+    void knockDown(bool front, const std::string& weapon, const HunterWorld& world);
     void updateLying(float dt, const HunterWorld& world);
     void updateFall(float dt, const HunterWorld& world);
+    void kill(const HunterWorld& world);
+    void dieWhileHeld(const std::string& clip, const HunterWorld& world);
+    void beginExecution(const Math::Vector3& feetPosition, float newHeading, const std::string& clip,
+                        const HunterWorld& world);
+    void finishExecution(const std::string& clip, const HunterWorld& world);
+    void beginGrab(const std::string& clip, const Math::Vector3& feetPosition, float newHeading);
+    void endGrab();
+    void poseAsCarriedBody(const std::string& clip, const Math::Matrix4& transform, const Math::Vector3& feetPosition,
+                           bool loop);
+    void placeBody(const std::string& clip, const Math::Vector3& feetPosition, float newHeading, bool loop);
+    bool isAnimForward() const;
+    void checkCallForHelp(bool mayShout, const HunterWorld& world);
+    void endBlock();
+    // base + "Fwd"/"Bkw", then "_" + weapon, "_Fist" or nothing: the first the body has.
+    std::string directionalClip(const std::string& base, bool forward, const std::string& weapon) const;
+
+    // Behaviours built later; each does nothing yet and reports that it did not act.
+    void updateSwing(float dt, const HunterWorld& world);
     bool fightFoe(float dt, const HunterWorld& world);
     bool holdTerritory(float dt, const HunterWorld& world);
     bool updateGunCombat(float dt, const HunterWorld& world);
@@ -285,8 +328,15 @@ public:
     float playerDistanceTime = -1e9f;
     std::string moveClipOverride;
     std::string pendingClip;
+    Math::Vector3 heardPosition; // where the loudest noise of this frame came from
 
 private:
+    int32_t seePlayer(const Math::Vector3& eyePoint, const Math::Vector3& chest, float headHeight,
+                      float sampleFactor, const HunterWorld& world) const;
+    void listen(const Math::Vector3& eyePoint, const Math::Vector3& chest, const HunterWorld& world);
+    bool inFront(const Math::Vector3& source) const;
+    void sound(const char* sample, float volume, const HunterWorld& world) const;
+    void dieFromBlow(MeleeHitType type, bool front, const HunterWorld& world);
     bool hasClip(const std::string& clip) const { return character->clipDuration(clip) > 0.0f; }
     void runEvent(const HunterWorld& world, const char* event) const;
     void stopHorizontally();

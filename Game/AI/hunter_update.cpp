@@ -118,8 +118,8 @@ void Hunter::update(float dt, const HunterWorld& world) {
 void Hunter::chooseBehaviour(float dt, const HunterWorld& world) {
     if (idleClip == "Idle_Hostage_Slump" || idleClip == "IdleLoop_HandsTied_Stand")
         idleClip.clear();
-    updatePerception(world);
-    updateTaunts(world);
+    updatePerception(dt, world);
+    updateTaunts(dt, world);
 
     if (sightingLevel > 1 && !mediumSightingFired) {
         mediumSightingFired = true;

@@ -3,6 +3,7 @@
 #include "Assets/record_text.h"
 
 #include <array>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -140,6 +141,9 @@ struct Firearm {
     std::string weaponCode = "NAIL_GUN";
     std::string material = "PLASTIC";
     int handClass = 0; // 0 one-handed, 1 two-handed, 2 sniper
+
+    // Damage of one hit in body zone `zone` on a target with `hitPoints`.
+    static float hitDamage(const Firearm& firearm, int32_t zone, float hitPoints, bool hardHead);
 };
 
 // The physics classes of PhysicsType::physicsClass.

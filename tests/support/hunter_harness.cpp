@@ -126,6 +126,54 @@ std::map<std::string, FakeBody::Clip> FakeBody::locomotionClips() {
             {"Run_Fwd", {0.8f, 5.0f}},         {"Fall_Flail_Upright", {1.0f, 0.0f}}};
 }
 
+std::map<std::string, FakeBody::Clip> FakeBody::reactionClips() {
+    std::map<std::string, Clip> clips;
+    for (const char* clip : {"React_Noise",
+                             "React_Surprise",
+                             "Idle_Dismiss_Noise_01",
+                             "Die_Bkw",
+                             "Die_Fwd",
+                             "Die_Kick",
+                             "Die_Lying_Bkw",
+                             "Die_Lying_Fwd",
+                             "Damage_Lying_Bkw",
+                             "Damage_Lying_Fwd",
+                             "Damage_Stomp_Bkw",
+                             "Damage_Stomp_Fwd",
+                             "Damage_Kick",
+                             "Damage_Melee_Quick1_Fist",
+                             "Damage_Melee_Bkw_Fist",
+                             "Fist_Block_Hit_Quick_T",
+                             "Fist_Block_Hit_Hard_T",
+                             "Firearm_Lying_Cycle_Bkw",
+                             "Firearm_Lying_Cycle_Fwd",
+                             "Firearm_Torso_Die_Bkw",
+                             "Firearm_Torso_Die_Fwd",
+                             "Firearm_Torso_Damage_Bkw",
+                             "Firearm_Torso_Damage_Fwd_Left",
+                             "Firearm_Torso_Damage_Fwd_Right",
+                             "Firearm_Head_Damage_Fwd_T",
+                             "Firearm_Head_Damage_Bkw_T",
+                             "Firearm_Leg_Damage_Left",
+                             "Firearm_Leg_Damage_Right",
+                             "Fall_Land_Upright",
+                             "Fall_Land_Die_Upright",
+                             "Fall_Flail_Die_Upright",
+                             "Getup_Upright",
+                             "Execute_A",
+                             "Grab_A",
+                             "Carried",
+                             "Dropped"})
+        clips[clip] = {1.0f, 0.0f};
+    for (const char* side : {"Bkw", "Fwd"}) {
+        clips[std::string("Fall_Launch_Melee_") + side] = {0.5f, 0.0f};
+        clips[std::string("Fall_Land_Melee_") + side] = {0.7f, 0.0f};
+        clips[std::string("Getup_") + side] = {1.2f, 0.0f};
+        clips[std::string("Stun_Melee_") + side] = {1.5f, 0.0f};
+    }
+    return clips;
+}
+
 void FakeBody::crossfadeTo(const std::string& clip, float blendSeconds, bool loop, float rate_, bool flag) {
     std::ostringstream line;
     line << "crossfade " << clip << " " << blendSeconds << (loop ? " loop" : " once") << " " << rate_
@@ -186,6 +234,9 @@ Game::HunterWorld HunterHarness::world() {
     view.runScript = [this](const std::string& entity, const char* event) {
         scriptEvents.push_back(entity + " " + event);
     };
+    view.speak = [this](const std::string& sample, const Math::Vector3&, float) { spoken.push_back(sample); };
+    view.player = player;
+    view.aiSounds = &aiSounds;
     view.time = time;
     view.aiLog = aiLog;
     return view;
@@ -201,6 +252,18 @@ HunterHarness::makeHunter(const std::string& name, const Math::Vector3& feet, fl
     return std::make_unique<Game::Hunter>(name, std::move(body), feet, heading, Game::HunterType{}, 0.0f,
                                           bodySize,
                                           Game::HunterBodySize{collision.centreHeight, collision.bodyRadius});
+}
+
+} // namespace TestSupport
+
+namespace TestSupport {
+
+std::unique_ptr<Game::Hunter> HunterHarness::makeAwareHunter(const std::string& name,
+                                                             const Math::Vector3& feet, float heading) {
+    auto hunter = makeHunter(name, feet, heading, FakeBody::reactionClips());
+    hunter->voice = "SFX_H1V1_";
+    director.addEntity(name);
+    return hunter;
 }
 
 } // namespace TestSupport

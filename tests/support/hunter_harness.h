@@ -60,6 +60,9 @@ public:
     // Stand_Idle, Stand_Aware (2 s), the idle and aware walks of size M (1 s at 1.3 and 1.5 m/s),
     // Run_Fwd (0.8 s at 5 m/s) and Fall_Flail_Upright (1 s).
     static std::map<std::string, Clip> locomotionClips();
+    // The reaction, damage, lying, death and fall clips: launch 0.5 s, land 0.7, get-up 1.2, stun 1.5,
+    // the others 1.
+    static std::map<std::string, Clip> reactionClips();
 
     void crossfadeTo(const std::string& clip, float blendSeconds, bool loop, float rate, bool flag) override;
     float clipDuration(const std::string& clip) const override;
@@ -85,6 +88,9 @@ struct HunterHarness {
     Game::AiDirector director;
     std::mt19937 rng{20822};
     std::vector<std::string> scriptEvents; // "<entity> <event>"
+    std::vector<std::string> spoken;       // every name passed to the speak callback, in order
+    Game::PlayerSnapshot player;           // copied into every world
+    std::vector<Game::AiSoundEvent> aiSounds;
     float time = 0.0f;
     bool aiLog = false;
 
@@ -99,6 +105,10 @@ struct HunterHarness {
                                              float heading,
                                              const std::map<std::string, FakeBody::Clip>& extraClips = {},
                                              char bodySize = 'M');
+    // A hunter with every clip, voice "SFX_H1V1_" and an added director record, so it perceives the
+    // player.
+    std::unique_ptr<Game::Hunter> makeAwareHunter(const std::string& name, const Math::Vector3& feet,
+                                                  float heading);
     static FakeBody& body(Game::Hunter& hunter) { return static_cast<FakeBody&>(*hunter.character); }
 };
 

@@ -34,9 +34,12 @@ std::string simulate() {
             Hunter& hunter = *hunters[i];
             if (hunter.travelTo(goals[i], 0.35f, hunter.walkSpeed(), HunterHarness::kDt, world))
                 goals[i] = HunterHarness::node(int(Game::uniformDraw(h.rng) * 9.0f));
-            if (Game::elevenBitDraw(h.rng) > 0.999f)
-                hunter.alertMode = hunter.alertMode == Game::AlertMode::NotOnAlert ? Game::AlertMode::Hunt
-                                                                                   : Game::AlertMode::NotOnAlert;
+            if (Game::elevenBitDraw(h.rng) > 0.999f) {
+                // A hunting hunter remembers an alert level, else it calms down at once.
+                const bool hunt = hunter.alertMode == Game::AlertMode::NotOnAlert;
+                hunter.alertMode = hunt ? Game::AlertMode::Hunt : Game::AlertMode::NotOnAlert;
+                hunter.alertLevel = hunt ? 4 : -1;
+            }
             hunter.update(HunterHarness::kDt, world);
             std::snprintf(line, sizeof line, "%d %zu %a %a %a %a %a %s %d\n", frame, i, hunter.position.x,
                           hunter.position.y, hunter.position.z, hunter.heading, hunter.speed,

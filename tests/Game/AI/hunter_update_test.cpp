@@ -101,31 +101,36 @@ TEST(HunterUpdate, LockedHunterStands) {
 
 TEST(HunterUpdate, SightingEventsFireOnceUntilCalm) {
     HunterHarness h;
-    auto hunter = h.makeHunter("h1", {}, 0.0f);
-    hunter->sightingLevel = 3;
-    hunter->alertMode = AlertMode::Chase;
-    hunter->update(kDt, h.world());
+    auto hunter = h.makeHunter("h1", {}, 0.0f); // no reaction clips: the stance stays visible
+    h.director.addEntity("h1");
+    // Straight ahead in full light: 10 m is a high sighting, 25 m in dim light a medium one.
+    auto seeAt = [&](float distance, float light, bool withScripts = true) {
+        h.player.position = {0.0f, 0.0f, -distance};
+        h.player.light = light;
+        Game::HunterWorld world = h.world();
+        if (!withScripts)
+            world.runScript = nullptr;
+        hunter->update(kDt, world);
+    };
+    seeAt(10.0f, 1.0f);
+    EXPECT_EQ(hunter->sightingLevel, 3);
     EXPECT_EQ(h.scriptEvents,
               (std::vector<std::string>{"h1 OnMediumSightingOrAbove", "h1 OnHighSightingOrAbove"}));
-    for (int level : {2, 3, 3})
-        hunter->sightingLevel = level, hunter->update(kDt, h.world());
+    for (float distance : {25.0f, 10.0f, 10.0f})
+        seeAt(distance, 1.0f);
     EXPECT_EQ(h.scriptEvents.size(), 2u);
     EXPECT_EQ(hunter->pendingClip, "Stand_Aware");
 
     hunter->alertMode = AlertMode::NotOnAlert;
-    hunter->sightingLevel = -1;
-    hunter->update(kDt, h.world());
-    hunter->alertMode = AlertMode::Investigate;
-    hunter->sightingLevel = 2;
-    hunter->update(kDt, h.world());
+    hunter->alertLevel = -1;
+    seeAt(-10.0f, 1.0f); // behind: calm again
+    seeAt(25.0f, 0.3f);
+    EXPECT_EQ(hunter->sightingLevel, 2);
     EXPECT_EQ(h.scriptEvents.back(), "h1 OnMediumSightingOrAbove");
     EXPECT_EQ(h.scriptEvents.size(), 3u);
 
     // Without a script callback nothing is run, and nothing breaks.
-    Game::HunterWorld silent = h.world();
-    silent.runScript = nullptr;
-    hunter->sightingLevel = 4;
-    hunter->update(kDt, silent);
+    seeAt(10.0f, 1.0f, false);
     EXPECT_TRUE(hunter->highSightingFired);
     EXPECT_EQ(h.scriptEvents.size(), 3u);
 }
@@ -137,7 +142,9 @@ TEST(HunterUpdate, StateHandling) {
     stunned->state = HunterState::Stunned;
     stunned->stunTimer = 0.5f * kDt;
     stunned->actionTimer = 5.0f;
-    stunned->sightingLevel = 2;
+    h.director.addEntity("h1");
+    h.player.position = {0.0f, 0.0f, -25.0f}; // a medium sighting for h1 alone
+    h.player.light = 0.3f;
     stunned->update(kDt, h.world());
     EXPECT_EQ(stunned->state, HunterState::Active);
     EXPECT_EQ(h.scriptEvents, (std::vector<std::string>{"h1 OnStopStunned", "h1 OnMediumSightingOrAbove"}));
@@ -183,7 +190,8 @@ TEST(HunterUpdate, StateHandling) {
     falling->update(kDt, h.world());
     EXPECT_EQ(falling->stunTimer, 0.01f);
     EXPECT_EQ(falling->blockTimer, 0.01f);
-    EXPECT_TRUE(HunterHarness::body(*falling).calls.empty());
+    EXPECT_EQ(falling->fallPhase, 2); // landed where it stood
+    EXPECT_EQ(falling->state, HunterState::Stunned);
 }
 
 TEST(HunterUpdate, BlockStanceAfterABlockHit) {
@@ -261,8 +269,8 @@ TEST(HunterUpdate, LedgeFallOrStep) {
         const std::string log = testing::internal::GetCapturedStderr();
         const FakeBody& body = HunterHarness::body(*hunter);
         if (c.falls) {
-            EXPECT_EQ(log, "[ai] h1 falls\n");
-            EXPECT_EQ(hunter->fallPhase, 1);
+            EXPECT_EQ(log.rfind("[ai] h1 falls\n[ai] h1 lands 4.97", 0), 0u) << log;
+            EXPECT_EQ(hunter->fallPhase, 0); // landed and got up
             EXPECT_TRUE(called(body, "crossfade Fall_Flail_Upright 0.15 loop 1"));
             EXPECT_NEAR(hunter->fallStartHeight, 0.0f, 0.1f);
         } else {
