@@ -75,7 +75,6 @@ bool GameSession::load(const SessionSetup& setup) {
         scene.fogFar = weather.farClip;
 
         levelAmbient = {scene.ambientColour[0], scene.ambientColour[1], scene.ambientColour[2]};
-        loadLevelRuntime();
         setLightingMode(options.lighting);
     }
 
@@ -85,16 +84,6 @@ bool GameSession::load(const SessionSetup& setup) {
     renderer.endFrame();
     renderer.quads().clear();
     return true;
-}
-
-void GameSession::loadLevelRuntime() {
-    runtime = std::make_unique<LevelRuntime>();
-    LevelRuntime::Setup runtimeSetup;
-    runtimeSetup.levelName = levelName;
-    runtimeSetup.levelFolder = levelFolder;
-    runtimeSetup.packPath = options.gameRoot + ExeTables::instance().tuningPackPath;
-    runtimeSetup.gameRoot = options.gameRoot;
-    runtime->load(runtimeSetup);
 }
 
 void GameSession::setLightingMode(int32_t mode) {

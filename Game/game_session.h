@@ -55,8 +55,6 @@ public:
     bool load(const SessionSetup& setup);
     // Stores the lighting mode in the session and the scene and sets the scene's light for it.
     void setLightingMode(int32_t mode);
-    // The runtime's share of the level load as far as it exists: a new runtime, its setup, its load.
-    void loadLevelRuntime();
     void update(float) {}
     void handleEvent(const Engine::Event&) {}
     void buildRenderList(std::vector<Renderer::UiQuad>&) {}
@@ -77,7 +75,6 @@ public:
     bool levelFailed = false;
     CutscenePlayer cutscene;
     MusicPlayer music;
-    std::unique_ptr<LevelRuntime> runtime;
 
     bool levelMode = false;         // a level, not the character-only rig
     bool levelAssetsLoaded = false; // the level world came from the asset store
