@@ -1,6 +1,6 @@
 #include "Assets/asset_store.h"
 
-#include "Game/level_world.h"
+#include "Game/World/level_world.h"
 #include "Renderer/mesh.h"
 #include "Renderer/scene.h"
 #include "Renderer/vulkan_renderer.h"

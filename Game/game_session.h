@@ -11,11 +11,13 @@
 #include <string>
 #include <vector>
 
-// STAND-IN for the level session: loads and plays nothing, but offers the interface the main loop
-// drives.
+// STAND-IN for the level session: its load builds the camera, finds the checkpoint, loads the level
+// world through the asset store, sets the lighting and draws one frame; it plays nothing yet, but
+// offers the interface the main loop drives.
 namespace Renderer {
+class Camera;
 class VulkanRenderer;
-}
+} // namespace Renderer
 namespace Audio {
 class AudioEngine;
 }
@@ -43,10 +45,15 @@ public:
     GameSession(const StartupOptions& options, Renderer::VulkanRenderer& renderer, Audio::AudioEngine& audio,
                 Assets::AssetStore& assets)
         : options(options), renderer(renderer), audio(audio), assets(assets) {}
-    bool load(const SessionSetup& setup) {
-        checkpoint = setup.checkpoint;
-        return true;
-    }
+    // Unloads the level it loaded and frees the GPU buffers of what is left in its scene.
+    ~GameSession();
+    GameSession(const GameSession&) = delete;
+    GameSession& operator=(const GameSession&) = delete;
+
+    // Later steps of the level load go between the ones done here, in their order.
+    bool load(const SessionSetup& setup);
+    // Stores the lighting mode in the session and the scene and sets the scene's light for it.
+    void setLightingMode(int32_t mode);
     void update(float) {}
     void handleEvent(const Engine::Event&) {}
     void buildRenderList(std::vector<Renderer::UiQuad>&) {}
@@ -60,12 +67,20 @@ public:
     Audio::AudioEngine& audio;
     Assets::AssetStore& assets;
     Renderer::Scene scene;
+    Renderer::Camera* camera = nullptr; // owned by the scene
     std::shared_ptr<SaveFile> checkpoint;
     bool newCheckpoint = false;
     float levelCompleteFade = 0; // seconds since the level was completed
     bool levelFailed = false;
     CutscenePlayer cutscene;
     MusicPlayer music;
+
+    bool levelMode = false;         // a level, not the character-only rig
+    bool levelAssetsLoaded = false; // the level world came from the asset store
+    std::string levelFolder;        // game root + "levels/" + level + "/"
+    std::string levelName;
+    std::array<float, 3> levelAmbient{}; // the scene's ambient colour after the level's load
+    int32_t lightingMode = 2;
 };
 
 } // namespace Game

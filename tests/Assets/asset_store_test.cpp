@@ -1,5 +1,5 @@
 #include "Assets/asset_store.h"
-#include "Game/level_world.h"
+#include "Game/World/level_world.h"
 #include "Renderer/light.h"
 #include "Renderer/mesh.h"
 #include "Renderer/scene.h"

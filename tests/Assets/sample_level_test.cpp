@@ -16,25 +16,34 @@ TEST(SampleLevel, EveryLevelFileReads) {
 
     auto textures = Assets::loadTxdForLevel(level + "pak/scene1pc.txd");
     ASSERT_TRUE(textures.has_value()) << textures.error().message;
-    ASSERT_EQ(textures.value().size(), 2u);
+    ASSERT_EQ(textures.value().size(), 3u);
     for (const auto& image : textures.value())
         EXPECT_EQ(image.pixels.size(), size_t(image.width) * size_t(image.height) * 4) << image.name;
 
     auto world = Assets::readBspWorld(level + "scene1.bsp");
     ASSERT_TRUE(world.has_value()) << world.error().message;
-    EXPECT_EQ(world.value().sectors.size(), 4u);
-    EXPECT_EQ(world.value().triangleCount, 8u);
-    EXPECT_EQ(world.value().layoutMatches, 4u);
-    EXPECT_EQ(world.value().materials, (std::vector<std::string>{"floor", "wall"}));
+    EXPECT_EQ(world.value().sectors.size(), 5u);
+    EXPECT_EQ(world.value().triangleCount, 10u);
+    EXPECT_EQ(world.value().layoutMatches, 5u);
+    EXPECT_EQ(world.value().materials, (std::vector<std::string>{"floor", "wall", "INV_barrier.tga"}));
+    auto decals = Assets::readBspWorld(level + "scene2.bsp");
+    ASSERT_TRUE(decals.has_value()) << decals.error().message;
+    EXPECT_EQ(decals.value().materials, (std::vector<std::string>{"crate_shadow"}));
+    auto propTextures = Assets::loadTxd(level + "pak/modelspc.txd");
+    ASSERT_TRUE(propTextures.has_value()) << propTextures.error().message;
+    EXPECT_EQ(propTextures.value().size(), 1u);
 
     auto models = Assets::readDff(level + "pak/modelspc.dff");
     ASSERT_TRUE(models.has_value()) << models.error().message;
-    ASSERT_EQ(models.value().size(), 1u);
+    ASSERT_EQ(models.value().size(), 3u);
     EXPECT_EQ(models.value()[0].atomics.at(0).name, "crate");
     EXPECT_EQ(models.value()[0].atomics.at(0).triangles.size(), 4u);
+    ASSERT_EQ(models.value()[2].atomics.size(), 2u);
+    EXPECT_EQ(models.value()[2].atomics[1].name, "lamp_L1");
     auto bytes = Assets::readFile(level + "pak/modelspc.dff");
     ASSERT_TRUE(bytes.has_value());
-    EXPECT_EQ(Assets::indexClumps(bytes.value(), {"crate"}).at("crate"), 0);
+    const auto clumps = Assets::indexClumps(bytes.value(), {"crate", "door", "lamp"});
+    EXPECT_EQ(clumps, (std::unordered_map<std::string, int32_t>{{"crate", 0}, {"door", 1}, {"lamp", 2}}));
 
     auto collisions = Assets::parseCol(level + "collisions.col");
     ASSERT_TRUE(collisions.has_value()) << collisions.error().message;
@@ -42,7 +51,11 @@ TEST(SampleLevel, EveryLevelFileReads) {
 
     auto instances = Assets::parseInst(level + "entity.inst");
     ASSERT_TRUE(instances.has_value()) << instances.error().message;
-    ASSERT_EQ(instances.value().size(), 3u);
+    ASSERT_EQ(instances.value().size(), 5u);
     EXPECT_EQ(instances.value()[1].typeName, "crate");
-    EXPECT_EQ(instances.value()[1].className, "Prop_Inst");
+    EXPECT_EQ(instances.value()[1].className, "Base_Inst");
+    EXPECT_EQ(instances.value()[3].className, "Light_Inst");
+    auto more = Assets::parseInst(level + "entity2.inst");
+    ASSERT_TRUE(more.has_value()) << more.error().message;
+    EXPECT_EQ(more.value().size(), 1u);
 }

@@ -1,17 +1,11 @@
+#include "tests/support/engine_window_run.h"
 #include "tests/support/run_process.h"
 #include "tests/support/screen_capture.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <csignal>
-#include <cstdio>
 #include <cstdlib>
-#include <thread>
-
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace {
 
@@ -43,59 +37,24 @@ TEST(FirstFrame, SampleRootDrawsTheTestPictureWithoutValidationErrors) {
     ASSERT_EQ(made.exitCode, 0) << made.err;
     const std::string root = out.str() + "root/";
 
-    // The engine runs until the interrupt, which SDL turns into the window's quit event; it is sent
-    // once the picture has been captured. The software driver stays loaded to the end so that the leak
-    // checker can tell its memory from ours.
-    const std::string log = out.file("engine.log");
-    const pid_t pid = fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        setenv("APPDATA", home.file("appdata").c_str(), 1);
-        setenv("HOME", home.file("home").c_str(), 1);
-        setenv("USERPROFILE", home.file("home").c_str(), 1);
-        setenv("TAVOMIRE_TEST_PATTERN", "1", 1);
-        setenv("LD_PRELOAD", "libvulkan_lvp.so", 1);
-        setenv("ASAN_OPTIONS", "verify_asan_link_order=0", 1);
-        setenv("ALSOFT_DRIVERS", "null", 1);
-        if (!std::freopen(log.c_str(), "w", stdout) || dup2(fileno(stdout), fileno(stderr)) < 0)
-            _exit(127);
-        execl(TAVOMIRE_EXE, TAVOMIRE_EXE, "--game-root", root.c_str(), "--windowed", "--size", "320x240",
-              "--skip-menu", "--validation", static_cast<char*>(nullptr));
-        _exit(127);
-    }
-
+    // The engine runs until the picture has been captured. The software driver stays loaded to the end
+    // so that the leak checker can tell its memory from ours.
     TestSupport::ScreenCapture capture;
     ColourBox red;
-    int status = 0;
-    bool exited = false;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        if (waitpid(pid, &status, WNOHANG) == pid) {
-            exited = true;
-            break;
-        }
-        capture = TestSupport::captureScreen();
-        red = findColour(capture, 255, 0, 0, kParts[0].tolerance);
-        if (red.count > 0 && findColour(capture, 0, 255, 0, kParts[2].tolerance).count > 0)
-            break;
-    }
-    if (!exited) {
-        kill(pid, SIGINT);
-        const auto quitDeadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (!exited && std::chrono::steady_clock::now() < quitDeadline) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-            exited = waitpid(pid, &status, WNOHANG) == pid;
-        }
-        if (!exited) {
-            kill(pid, SIGKILL);
-            waitpid(pid, &status, 0);
-        }
-    }
-    const std::string output = TestSupport::readText(log);
+    const auto run = TestSupport::runEngineInWindow(
+        TAVOMIRE_EXE, {"--game-root", root, "--windowed", "--size", "320x240", "--skip-menu", "--validation"},
+        {"APPDATA=" + home.file("appdata"), "HOME=" + home.file("home"), "USERPROFILE=" + home.file("home"),
+         "TAVOMIRE_TEST_PATTERN=1", "LD_PRELOAD=libvulkan_lvp.so", "ASAN_OPTIONS=verify_asan_link_order=0",
+         "ALSOFT_DRIVERS=null"},
+        out.file("engine.log"), [&](const std::string&) {
+            capture = TestSupport::captureScreen();
+            red = findColour(capture, 255, 0, 0, kParts[0].tolerance);
+            return red.count > 0 && findColour(capture, 0, 255, 0, kParts[2].tolerance).count > 0;
+        });
+    const std::string& output = run.output;
 
-    ASSERT_TRUE(exited) << "no exit after the quit request\n" << output;
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status << "\n" << output;
+    ASSERT_TRUE(run.exited) << "no exit after the quit request\n" << output;
+    EXPECT_TRUE(run.exitedWithZero()) << "status " << run.status << "\n" << output;
     EXPECT_EQ(output.find("Validation Error"), std::string::npos) << output;
     ASSERT_GT(red.count, 0u) << "the test picture never appeared; " << capture.error << output;
     const uint32_t originX = red.x0 - kParts[0].x0;

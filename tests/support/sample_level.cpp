@@ -5,6 +5,7 @@
 #include "tests/support/rw_writer.h"
 
 #include <algorithm>
+#include <bit>
 #include <fstream>
 
 namespace fs = std::filesystem;
@@ -46,7 +47,22 @@ Bytes textures() {
         wall.palette[size_t(i) * 4 + 2] = 30;
     }
     wall.levels = {Bytes{0, 1, 0, 1, 2, 3, 2, 3, 0, 1, 0, 1, 2, 3, 2, 3}};
-    return texDictionary({floor, wall}, 1);
+    // crate_shadow: 2x2 8888, black at half alpha (a painted shadow for the decal layer).
+    NativeTexture shadow;
+    shadow.name = "crate_shadow";
+    shadow.alphaOrFormat = 1;
+    shadow.width = shadow.height = 2;
+    shadow.levels = {Bytes{0, 0, 0, 128, 0, 0, 0, 128, 0, 0, 0, 128, 0, 0, 0, 128}};
+    return texDictionary({floor, wall, shadow}, 1);
+}
+
+// The props' texture: 2x2 8888 wood brown.
+Bytes propTextures() {
+    NativeTexture crate;
+    crate.name = "crate";
+    crate.width = crate.height = 2;
+    crate.levels = {Bytes{40, 90, 140, 255, 30, 70, 110, 255, 30, 70, 110, 255, 40, 90, 140, 255}};
+    return texDictionary({crate}, 1);
 }
 
 // A quad from four corners as two triangles of one material.
@@ -77,11 +93,34 @@ Bytes worldFile() {
         atomicSector(quad({{{10, 0, -10}, {10, 3, -10}, {10, 3, 10}, {10, 0, 10}}}, 1, {-127, 0, 0}));
     Bytes west =
         atomicSector(quad({{{-10, 0, 10}, {-10, 3, 10}, {-10, 3, -10}, {-10, 0, -10}}}, 1, {127, 0, 0}));
-    return world(
-        {materialList({-1, -1}, {"floor", "wall"}), planeSector({floor, planeSector({north, east, west})})});
+    // The south side: a barrier that collides but is not drawn.
+    Bytes south =
+        atomicSector(quad({{{10, 0, 10}, {10, 3, 10}, {-10, 3, 10}, {-10, 0, 10}}}, 2, {0, 0, -127}));
+    return world({materialList({-1, -1, -1}, {"floor", "wall", "INV_barrier.tga"}),
+                  planeSector({floor, planeSector({north, east, west, south})})});
 }
 
-// One prop: a 1 m crate (two faces shown) on a root frame named after it.
+// The decal layer: the crate's painted shadow on the floor below crate01.
+Bytes decalFile() {
+    Bytes shadow = atomicSector(
+        quad({{{2.8f, 0.01f, 1.8f}, {4.2f, 0.01f, 1.8f}, {4.2f, 0.01f, 3.2f}, {2.8f, 0.01f, 3.2f}}}, 0,
+             {0, 127, 0}));
+    return world({materialList({-1}, {"crate_shadow"}), shadow});
+}
+
+// A quad standing in the X/Y plane, width by height, one material.
+GeometryDesc upright(float width, float height) {
+    GeometryDesc g;
+    g.positions = {{0, 0, 0}, {width, 0, 0}, {width, height, 0}, {0, height, 0}};
+    g.normals.assign(4, {0, 0, 1});
+    g.uvs = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+    g.triangles = {{0, 1, 2, 0}, {0, 2, 3, 0}};
+    g.materials = {{{255, 255, 255, 255}, "crate"}};
+    return g;
+}
+
+// The props: a 1 m crate (two faces shown) on a root frame named after it, a door, and a 2.5 m lamp
+// whose intact (lamp_L0) and broken (lamp_L1) atomics hang below its root frame.
 Bytes models() {
     ClumpDesc crate;
     crate.frames[0].nodeName = "crate";
@@ -90,10 +129,26 @@ Bytes models() {
     box.normals = {{0, 0, -1}, {0, 0, -1}, {0, 0, -1}, {0, 0, -1}, {1, 0, 0}, {1, 0, 0}};
     box.uvs = {{0, 0}, {1, 0}, {1, 1}, {0, 1}, {0, 0}, {0, 1}};
     box.triangles = {{0, 1, 2, 0}, {0, 2, 3, 0}, {1, 4, 5, 0}, {1, 5, 2, 0}};
-    box.materials = {{{255, 255, 255, 255}, "wall"}};
+    box.materials = {{{255, 255, 255, 255}, "crate"}};
     crate.geometries = {box};
     crate.atomics = {{0, 0}};
-    return clump(crate);
+
+    ClumpDesc door;
+    door.frames[0].nodeName = "door";
+    door.geometries = {upright(1, 2)};
+    door.atomics = {{0, 0}};
+
+    ClumpDesc lamp;
+    lamp.frames[0].nodeName = "lamp";
+    for (const char* part : {"lamp_L0", "lamp_L1"}) {
+        FrameDesc frame;
+        frame.parent = 0;
+        frame.nodeName = part;
+        lamp.frames.push_back(frame);
+    }
+    lamp.geometries = {upright(0.2f, 2.5f), upright(0.2f, 1.0f)};
+    lamp.atomics = {{1, 0}, {2, 1}};
+    return join({clump(crate), clump(door), clump(lamp)});
 }
 
 Bytes collisions() {
@@ -111,16 +166,31 @@ Bytes collisions() {
 
 Bytes instances() {
     InstRecordDesc player{"player", "player", {0, 0, 0}, {0, 0, 0, 1}, "Player_Inst", {}};
-    InstRecordDesc crate{"crate", "crate01", {3, -2, 0}, {0, 0, 0, 1}, "Prop_Inst", {0}};
+    InstRecordDesc crate{"crate", "crate01", {3, -2, 0}, {0, 0, 0, 1}, "Base_Inst", {0}};
     InstRecordDesc door{"door", "door01", {-9.5f, 0, 0}, {0, 0, 0.7071f, 0.7071f}, "Door_Inst", {1, 0}};
-    return instFile({instRecord(player), instRecord(crate), instRecord(door)});
+    // A lamp whose words make a spot light (type 1, 60 degrees, 12 m, warm white, flag byte 1) and
+    // one without, which gets the standard lamp light.
+    auto bits = [](float f) { return std::bit_cast<int32_t>(f); };
+    InstRecordDesc spot{"lamp",       "lamp01",     {8, -7, 0},
+                        {0, 0, 0, 1}, "Light_Inst", {1, 60, 12, bits(1.0f), bits(0.8f), bits(0.5f), 1}};
+    InstRecordDesc lamp{"lamp", "lamp02", {-8, -7, 0}, {0, 0, 0, 1}, "Light_Inst", {}};
+    return instFile(
+        {instRecord(player), instRecord(crate), instRecord(door), instRecord(spot), instRecord(lamp)});
+}
+
+Bytes moreInstances() {
+    InstRecordDesc crate{"crate", "crate02", {-3, -4, 0}, {0, 0, 0, 1}, "Base_Inst", {0}};
+    return instFile({instRecord(crate)});
 }
 
 } // namespace
 
 void writeSampleLevel(const fs::path& levelDir) {
     writeFile(levelDir / "pak" / "scene1pc.txd", textures());
+    writeFile(levelDir / "pak" / "modelspc.txd", propTextures());
     writeFile(levelDir / "scene1.bsp", worldFile());
+    writeFile(levelDir / "scene2.bsp", decalFile());
+    writeFile(levelDir / "entity2.inst", moreInstances());
     writeFile(levelDir / "pak" / "modelspc.dff", models());
     writeFile(levelDir / "collisions.col", collisions());
     writeFile(levelDir / "entity.inst", instances());

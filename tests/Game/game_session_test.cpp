@@ -1,0 +1,132 @@
+#include "Assets/asset_store.h"
+#include "Audio/audio_engine.h"
+#include "Game/World/level_world.h"
+#include "Game/game_session.h"
+#include "Game/startup_options.h"
+#include "Renderer/camera.h"
+#include "Renderer/vulkan_renderer.h"
+#include "tests/support/sample_root.h"
+#include "tests/support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+using testing::internal::CaptureStderr;
+using testing::internal::CaptureStdout;
+using testing::internal::GetCapturedStderr;
+using testing::internal::GetCapturedStdout;
+
+namespace {
+
+// A session over a renderer that was never opened: it draws nothing and frees nothing on a GPU.
+struct SessionFixture {
+    TestSupport::TempDir root;
+    Game::StartupOptions options;
+    Renderer::VulkanRenderer renderer;
+    Audio::AudioEngine audio;
+    Assets::AssetStore assets;
+
+    explicit SessionFixture(bool withSampleRoot = true) {
+        if (withSampleRoot)
+            TestSupport::writeSampleRoot(root.path());
+        options.gameRoot = root.str();
+        options.width = 640;
+        options.height = 480;
+    }
+
+    std::string linesOf(const std::string& log, const std::string& prefix) {
+        std::string kept;
+        std::istringstream in(log);
+        for (std::string line; std::getline(in, line);)
+            if (line.rfind(prefix, 0) == 0)
+                kept += line + "\n";
+        return kept;
+    }
+};
+
+} // namespace
+
+TEST(GameSession, LevelLoadAndUnload) {
+    SessionFixture f;
+    f.options.optionsBlock[Game::OptionWord::Widescreen] = 1;
+    Game::SessionSetup setup;
+    setup.level = TestSupport::sampleLevelName();
+    setup.savePath = f.root.file("missing.sav");
+    {
+        Game::GameSession session(f.options, f.renderer, f.audio, f.assets);
+        CaptureStdout();
+        CaptureStderr();
+        session.load(setup);
+        const std::string err = GetCapturedStderr();
+        const std::string out = GetCapturedStdout();
+        EXPECT_EQ(f.linesOf(err, "session: "), "session: level " + setup.level + " from save " +
+                                                   setup.savePath + "\nsession: no checkpoint in " +
+                                                   setup.savePath + "\nsession: lighting mixed\n");
+        EXPECT_NE(err.find("level: props placed=5 "), std::string::npos) << err;
+        EXPECT_NE(
+            out.find("[assets] level loaded: " + f.root.str() + "levels/" + setup.level + "/ entities="),
+            std::string::npos)
+            << out;
+        EXPECT_EQ(session.checkpoint, nullptr);
+        ASSERT_NE(f.assets.levelWorld, nullptr);
+
+        ASSERT_NE(session.camera, nullptr);
+        EXPECT_EQ(session.scene.camera, session.camera);
+        EXPECT_FLOAT_EQ(session.camera->fovDegrees, 45.091278f);
+        EXPECT_EQ(session.camera->farPlane, 1000.0f);
+        EXPECT_FLOAT_EQ(session.camera->aspect, 640.0f / 480.0f);
+        EXPECT_EQ(session.camera->position, Math::Vector3(0, 4, 10));
+        // Mode 2 keeps the level's ambient colour, the mean prelight of the sample's world.
+        EXPECT_EQ(session.scene.lightingMode, 2u);
+        EXPECT_FLOAT_EQ(session.scene.ambientColour[0], 200.0f / 255.0f);
+        CaptureStdout();
+    }
+    EXPECT_EQ(GetCapturedStdout(), "[assets] level unloaded: freed 14 entities\n");
+    EXPECT_EQ(f.assets.levelWorld, nullptr);
+}
+
+TEST(GameSession, CharacterOnlyRigLoadsNoLevel) {
+    SessionFixture f;
+    Game::SessionSetup setup;
+    setup.characterOnly = true;
+    Game::GameSession session(f.options, f.renderer, f.audio, f.assets);
+    CaptureStdout();
+    CaptureStderr();
+    session.load(setup);
+    EXPECT_EQ(GetCapturedStderr(), "session: character-only rig\n");
+    EXPECT_EQ(GetCapturedStdout(), "");
+    EXPECT_EQ(f.assets.levelWorld, nullptr);
+    EXPECT_EQ(session.camera->farPlane, 100.0f);
+    EXPECT_FLOAT_EQ(session.camera->fovDegrees, 50.0f);
+}
+
+TEST(GameSession, LightingModes) {
+    struct Case {
+        int32_t mode;
+        const char* name;
+        Math::Vector3 sun;
+        float intensity;
+        float ambient;
+    } cases[] = {
+        {0, "original", {0, 0, 0}, 7.0f, 0.3f}, {1, "midday", {-0.2f, -1.0f, -0.4f}, 4.0f, 0.5f},
+        {2, "mixed", {0, 0, 0}, 7.0f, 0.3f},    {3, "dynamic", {0.35f, -1.0f, 0.25f}, 0.8f, 0.025f},
+        {9, "?", {0, 0, 0}, 7.0f, 0.9f},
+    };
+    for (const Case& c : cases) {
+        SessionFixture f(false);
+        Game::GameSession session(f.options, f.renderer, f.audio, f.assets);
+        session.levelAmbient = {0.3f, 0.3f, 0.3f};
+        session.scene.sunDirection = {0, 0, 0};
+        session.scene.sunIntensity = 7.0f;
+        session.scene.ambientColour = {0.9f, 0.9f, 0.9f, 1.0f};
+        CaptureStderr();
+        session.setLightingMode(c.mode);
+        EXPECT_EQ(GetCapturedStderr(), std::string("session: lighting ") + c.name + "\n");
+        EXPECT_EQ(session.scene.lightingMode, uint32_t(c.mode)) << c.name;
+        EXPECT_EQ(session.scene.sunDirection, c.sun) << c.name;
+        EXPECT_EQ(session.scene.sunIntensity, c.intensity) << c.name;
+        EXPECT_EQ(session.scene.ambientColour[0], c.ambient) << c.name;
+        EXPECT_EQ(session.scene.ambientColour[3], 1.0f) << c.name;
+    }
+}

@@ -1,0 +1,243 @@
+#include "Assets/bsp_world.h"
+#include "Assets/instance_file.h"
+#include "Assets/txd_reader.h"
+#include "tests/support/engine_window_run.h"
+#include "tests/support/run_process.h"
+#include "tests/support/sample_root.h"
+#include "tests/support/save_file_writer.h"
+#include "tests/support/screen_capture.h"
+#include "tests/support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <sstream>
+
+namespace {
+
+using TestSupport::TempDir;
+
+// The sample root with its level folder and the lines its level's load must print, worked out from
+// the sample's own files.
+struct Sample {
+    TempDir out;
+    std::string root;
+    std::string level = TestSupport::sampleLevelName();
+    std::string folder;
+    std::vector<std::string> levelLines;
+    size_t propCount = 0;
+
+    Sample() {
+        auto made = TestSupport::runProcess(TAVOMIRE_SAMPLE_ROOT_EXE, {out.file("root")});
+        EXPECT_EQ(made.exitCode, 0) << made.err;
+        root = out.str() + "root/";
+        folder = root + "levels/" + level + "/";
+        workOutLines();
+    }
+
+    static std::string number(float value) {
+        std::ostringstream text;
+        text << value;
+        return text.str();
+    }
+
+    void workOutLines() {
+        const auto modelTextures = Assets::loadTxd(folder + "pak/modelspc.txd");
+        const auto levelTextures = Assets::loadTxd(folder + "pak/scene1pc.txd");
+        const auto world = Assets::readBspWorld(folder + "scene1.bsp");
+        ASSERT_TRUE(modelTextures && levelTextures && world);
+        const Assets::BspWorld& w = world.value();
+        std::vector<Assets::InstRecord> instances;
+        for (const char* file : {"entity.inst", "entity2.inst"}) {
+            auto records = Assets::parseInst(folder + file);
+            ASSERT_TRUE(records) << file;
+            instances.insert(instances.end(), records.value().begin(), records.value().end());
+        }
+        // The world's centre: the middle of its sectors' bounds.
+        std::array<float, 3> low{1e30f, 1e30f, 1e30f}, high{-1e30f, -1e30f, -1e30f};
+        for (const auto& sector : w.sectors)
+            for (int k = 0; k < 3; ++k) {
+                low[k] = std::min(low[k], sector.boundsMin[k]);
+                high[k] = std::max(high[k], sector.boundsMax[k]);
+            }
+        const std::array<float, 3> centre{(low[0] + high[0]) / 2, (low[1] + high[1]) / 2,
+                                          (low[2] + high[2]) / 2};
+        const auto placed = [&centre](const Assets::InstRecord& r) {
+            return std::array<float, 3>{r.position[0] - centre[0], r.position[2] - centre[1],
+                                        -r.position[1] - centre[2]};
+        };
+
+        std::ostringstream worldLine;
+        worldLine << "level: world rw=0x" << std::hex << w.version << std::dec << " leaves=" << w.sectorCount
+                  << " layoutOk=" << w.layoutMatches << " verts=" << w.vertexCount
+                  << " tris=" << w.triangleCount << " droppedTris=0 materials=" << w.materials.size();
+        levelLines = {"level: pak/modelspc.txd textures=" + std::to_string(modelTextures.value().size()),
+                      "level: pak/scene1pc.txd textures=" + std::to_string(levelTextures.value().size()),
+                      worldLine.str()};
+        std::string lamps;
+        size_t lampCount = 0;
+        for (const auto& r : instances) {
+            if (r.className == "Base_Inst" || r.className == "Door_Inst" || r.className == "Light_Inst")
+                ++propCount;
+            if (r.className != "Light_Inst")
+                continue;
+            const auto p = placed(r);
+            if (r.params.size() >= 7) { // the spot lamp's own light
+                levelLines.push_back("level: light " + r.name + " type 1 flags 1 at (" + number(p[0]) + ", " +
+                                     number(p[1]) + ", " + number(p[2]) + ")");
+            } else { // a standard lamp light
+                ++lampCount;
+                lamps += " (" + number(p[0]) + ", " + number(p[2]) + ")";
+            }
+        }
+        // Props: one mesh per crate and door, two damage atomics per lamp; all of them textured.
+        levelLines.push_back("level: props placed=" + std::to_string(propCount) +
+                             " skippedNoModel=0 meshes=7 untextured=0 prelitAtomics=0");
+        levelLines.push_back("level: lights=" + std::to_string(lampCount) + lamps);
+        // Four drawn sectors of one material each, the barrier's two triangles hidden; no class in
+        // mat.bin names the sample's textures; every world vertex has the prelight 200/255.
+        const std::string rest = " collisionTris=" + std::to_string(w.triangleCount) +
+                                 " typed=0 scale=1 meanPrelight=(0.784314, 0.784314, 0.784314)";
+        levelLines.push_back("level: world meshes=4 tris=8 textured=4 hiddenInvTris=2 duplicateTris=0 "
+                             "missingTextures=0" +
+                             rest);
+        levelLines.push_back("level: decal layer meshes=1 tris=2 textured=1 hiddenInvTris=0 duplicateTris=0 "
+                             "missingTextures=0" +
+                             rest);
+    }
+};
+
+std::vector<std::string> linesStartingWith(const std::string& log, const std::string& prefix) {
+    std::vector<std::string> lines;
+    std::istringstream in(log);
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind(prefix, 0) == 0)
+            lines.push_back(line);
+    return lines;
+}
+
+const uint8_t* pixel(const TestSupport::ScreenCapture& capture, uint32_t x, uint32_t y) {
+    return &capture.rgb[(size_t(y) * capture.width + x) * 3];
+}
+bool isGrey(const uint8_t* p) {
+    return p[0] >= 30 && std::abs(p[0] - p[1]) <= 12 && std::abs(p[1] - p[2]) <= 12;
+}
+bool isRed(const uint8_t* p) {
+    return p[0] >= 60 && p[0] > 2 * p[1] && p[0] > 2 * p[2];
+}
+
+// The window's box in the capture: the floor fills its bottom rows from edge to edge.
+struct Window {
+    bool found = false;
+    uint32_t x0 = 0, y0 = 0;
+};
+Window findWindow(const TestSupport::ScreenCapture& capture) {
+    Window window;
+    for (uint32_t y = capture.height; y-- > 0 && !window.found;)
+        for (uint32_t x = 0; x + 320 <= capture.width; ++x) {
+            if (!isGrey(pixel(capture, x, y)))
+                continue;
+            if (isGrey(pixel(capture, x + 319, y)) && y >= 239 &&
+                (x == 0 || !isGrey(pixel(capture, x - 1, y)))) {
+                window = {true, x, y - 239};
+                break;
+            }
+        }
+    return window;
+}
+
+// Engine environment: its own per-user folders, the null sound driver, and the software Vulkan
+// driver loaded from the start so that the leak checker can tell its memory from ours.
+std::vector<std::string> engineEnvironment(const TempDir& home) {
+    return {"APPDATA=" + home.file("appdata"),       "HOME=" + home.file("home"),
+            "USERPROFILE=" + home.file("home"),      "LD_PRELOAD=libvulkan_lvp.so",
+            "ASAN_OPTIONS=verify_asan_link_order=0", "ALSOFT_DRIVERS=null"};
+}
+
+} // namespace
+
+TEST(LevelWorldRun, SampleLevelLoadsDrawsAndUnloads) {
+    if (!std::getenv("DISPLAY"))
+        GTEST_SKIP() << "needs a display";
+    Sample sample;
+    ASSERT_FALSE(HasFailure());
+    TempDir home;
+    // The engine runs until the level shows in its window.
+    TestSupport::ScreenCapture capture;
+    Window window;
+    const auto run = TestSupport::runEngineInWindow(
+        TAVOMIRE_EXE,
+        {"--game-root", sample.root, "--windowed", "--size", "320x240", "--skip-menu", "--validation"},
+        engineEnvironment(home), sample.out.file("engine.log"), [&](const std::string& log) {
+            if (log.find("[assets] level loaded") == std::string::npos)
+                return false;
+            capture = TestSupport::captureScreen();
+            window = findWindow(capture);
+            return window.found;
+        });
+    const std::string& output = run.output;
+
+    ASSERT_TRUE(run.exited) << "no exit after the quit request\n" << output;
+    EXPECT_TRUE(run.exitedWithZero()) << "status " << run.status << "\n" << output;
+    EXPECT_EQ(output.find("Validation Error"), std::string::npos) << output;
+    EXPECT_NE(output.find("session: level " + sample.level + "\n"), std::string::npos) << output;
+    EXPECT_EQ(linesStartingWith(output, "level: "), sample.levelLines) << output;
+    // Meshes of the world, decals and props, and the two lights.
+    const size_t entities = 4 + 1 + 7 + 2;
+    EXPECT_NE(output.find("[assets] level loaded: " + sample.folder +
+                          " entities=" + std::to_string(entities) + "\n"),
+              std::string::npos)
+        << output;
+    EXPECT_NE(output.find("session: lighting mixed\n"), std::string::npos) << output;
+    EXPECT_NE(output.find("[assets] level unloaded: freed " + std::to_string(entities) + " entities\n"),
+              std::string::npos)
+        << output;
+
+    // The camera stands 5.5 m above the floor at its south edge looking north: the floor along the
+    // bottom edge, the north wall in a band below the middle, nothing above. Pixels are taken off
+    // the centre column, where the player will stand.
+    ASSERT_TRUE(window.found) << "no level picture; " << capture.error << output;
+    for (uint32_t x : {40u, 90u, 230u, 280u}) {
+        EXPECT_TRUE(isGrey(pixel(capture, window.x0 + x, window.y0 + 236))) << "floor at column " << x;
+        std::vector<uint32_t> redRows;
+        for (uint32_t y = 0; y < 240; ++y)
+            if (isRed(pixel(capture, window.x0 + x, window.y0 + y)))
+                redRows.push_back(y);
+        ASSERT_FALSE(redRows.empty()) << "no wall at column " << x;
+        EXPECT_GE(redRows.front(), 140u) << "wall top at column " << x;
+        EXPECT_LE(redRows.front(), 160u) << "wall top at column " << x;
+        EXPECT_GE(redRows.back(), 180u) << "wall foot at column " << x;
+        EXPECT_LE(redRows.back(), 200u) << "wall foot at column " << x;
+        EXPECT_EQ(redRows.size(), redRows.back() - redRows.front() + 1) << "one band at column " << x;
+        const uint8_t* sky = pixel(capture, window.x0 + x, window.y0 + 60);
+        EXPECT_TRUE(!isRed(sky) && !isGrey(sky)) << "above the wall at column " << x;
+    }
+}
+
+TEST(LevelWorldRun, SaveWithoutTheCrateLeavesItOut) {
+    if (!std::getenv("DISPLAY"))
+        GTEST_SKIP() << "needs a display";
+    Sample sample;
+    ASSERT_FALSE(HasFailure());
+    // Record i belongs to instance i: the player stays, the crate (instance 1) is gone.
+    TestSupport::SaveFileImage save;
+    save.records = {TestSupport::encodeSaveRecord("player", "player", {0, 0, 0}, {0, 0, 0, 1}, {}),
+                    TestSupport::encodeNameOnlyRecord("NUL")};
+    const std::string savePath = sample.out.write("crate-gone.sav", save.build());
+    TempDir home;
+    std::vector<std::string> environment = engineEnvironment(home);
+    environment.push_back("TAVOMIRE_TEST_FRAMES=2");
+    auto run = TestSupport::runProcess(
+        TAVOMIRE_EXE,
+        {"--game-root", sample.root, "--windowed", "--size", "320x240", "--skip-menu", "--save", savePath},
+        environment);
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_NE(run.err.find("session: level " + sample.level + " from save " + savePath + "\n"),
+              std::string::npos)
+        << run.err;
+    EXPECT_NE(run.err.find("level: props placed=" + std::to_string(sample.propCount - 1) + " "),
+              std::string::npos)
+        << run.err;
+    EXPECT_NE(run.out.find("[assets] level unloaded: freed 13 entities\n"), std::string::npos) << run.out;
+}

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace TestSupport {
+
+// One run of the engine in a window: it is started with the arguments and the environment entries
+// ("NAME=value"), its standard output and error go to `logPath`, and `ready` is asked every 300 ms
+// (with the log so far) until it says yes, the engine exits by itself or a minute has passed. Then
+// the engine gets the interrupt, which SDL turns into the window's quit event, and a minute to end.
+struct EngineWindowRun {
+    bool exited = false; // false: killed after the second minute
+    int status = 0;      // as waitpid gives it
+    std::string output;  // the whole log
+
+    // Ended by itself with exit code 0.
+    bool exitedWithZero() const;
+};
+
+EngineWindowRun runEngineInWindow(const std::string& program, const std::vector<std::string>& arguments,
+                                  const std::vector<std::string>& environment, const std::string& logPath,
+                                  const std::function<bool(const std::string& log)>& ready);
+
+} // namespace TestSupport
