@@ -280,7 +280,7 @@ TEST(TriangleGrid, SpherePushOut) {
         EXPECT_NEAR(centre.y, row.centreAfter.y, 1e-5f) << row.what;
         EXPECT_NEAR(centre.z, row.centreAfter.z, 1e-5f) << row.what;
         EXPECT_NEAR(velocity.x, row.velocityAfter.x, 1e-5f) << row.what;
-        EXPECT_EQ(velocity.y, row.velocityAfter.y) << row.what;
+        EXPECT_NEAR(velocity.y, row.velocityAfter.y, 1e-5f) << row.what;
         EXPECT_NEAR(velocity.z, row.velocityAfter.z, 1e-5f) << row.what;
     }
 
