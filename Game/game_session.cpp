@@ -50,6 +50,8 @@ bool GameSession::load(const SessionSetup& setup) {
     if (levelMode) {
         assets.loadLevel(levelFolder, scene, &renderer, checkpoint ? &checkpoint->records : nullptr);
         levelAssetsLoaded = true;
+        if (assets.levelWorld)
+            collision.settlePlayer(levelFolder, *assets.levelWorld, physicsWorld, scene);
 
         levelAmbient = {scene.ambientColour[0], scene.ambientColour[1], scene.ambientColour[2]};
         setLightingMode(options.lighting);
@@ -61,6 +63,15 @@ bool GameSession::load(const SessionSetup& setup) {
     renderer.endFrame();
     renderer.quads().clear();
     return true;
+}
+
+void GameSession::handleEvent(const Engine::Event& event) {
+    if (event.type != Engine::EventType::KeyDown || event.key.repeat)
+        return;
+    if (event.key.key == Engine::Keycode::V) {
+        collisionMeshView = !collisionMeshView;
+        collision.setDebugMeshVisible(collisionMeshView);
+    }
 }
 
 void GameSession::setLightingMode(int32_t mode) {

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "Engine/sdl_events.h"
+#include "Game/World/collision_world.h"
+#include "Game/World/physics_world.h"
 #include "Game/scene_progress.h"
 #include "Game/session_setup.h"
 #include "Renderer/scene.h"
@@ -12,8 +14,9 @@
 #include <vector>
 
 // STAND-IN for the level session: its load builds the camera, finds the checkpoint, loads the level
-// world through the asset store, sets the lighting and draws one frame; it plays nothing yet, but
-// offers the interface the main loop drives.
+// world through the asset store, builds the collision world and settles the player's body on it,
+// sets the lighting and draws one frame; it plays nothing yet, but offers the interface the main loop
+// drives. Of the debug keys it has V, which shows and hides the player's collision box.
 namespace Renderer {
 class Camera;
 class VulkanRenderer;
@@ -55,7 +58,7 @@ public:
     // Stores the lighting mode in the session and the scene and sets the scene's light for it.
     void setLightingMode(int32_t mode);
     void update(float) {}
-    void handleEvent(const Engine::Event&) {}
+    void handleEvent(const Engine::Event& event);
     void buildRenderList(std::vector<Renderer::UiQuad>&) {}
     std::vector<std::string> messageLines() const { return {}; }
     std::array<CarriedItem, 4> resultTexts() const { return {}; }
@@ -81,6 +84,11 @@ public:
     std::string levelName;
     std::array<float, 3> levelAmbient{}; // the scene's ambient colour after the level's load
     int32_t lightingMode = 2;
+    bool collisionMeshView = false;
+
+    // The body's world first: the collision world keeps a pointer to the player's body in it.
+    PhysicsWorld physicsWorld;
+    CollisionWorld collision;
 };
 
 } // namespace Game
