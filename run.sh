@@ -38,4 +38,9 @@ if [[ " $* " != *" --game-root "* && -z "${TAVOMIRE_GAME_ROOT:-}" ]]; then
         set -- --skip-menu
     fi
 fi
+# Without a sound card or sound server OpenAL finds no device; its null backend then mixes to nowhere.
+if [[ -z "${ALSOFT_DRIVERS:-}" && ! -e /dev/snd && ! -S "${XDG_RUNTIME_DIR:-/nonexistent}/pulse/native" ]]; then
+    export ALSOFT_DRIVERS=null
+    echo "run.sh: no sound device found; OpenAL uses its null backend" >&2
+fi
 exec ./build/release/tavomire "$@"

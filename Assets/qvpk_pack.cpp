@@ -1,6 +1,6 @@
 #include "Assets/qvpk_pack.h"
 
-#include "Assets/base_game_constants.h"
+#include "Assets/qvpk_scramble.h"
 #include "Assets/read_file.h"
 
 #include <cstring>
@@ -19,6 +19,12 @@ uint32_t readU32(const uint8_t* p) {
 
 Engine::Status packError(const std::string& message) {
     return Engine::Status{2, message};
+}
+
+void descramble(QvpkFile& pack, uint8_t scramble) {
+    for (QvpkFile::Entry& entry : pack.entries)
+        for (char& c : entry.data)
+            c = static_cast<char>(static_cast<uint8_t>(c) ^ scramble);
 }
 
 } // namespace
@@ -55,6 +61,8 @@ ValueOrStatus<QvpkFile> QvpkFile::parse(const std::vector<uint8_t>& bytes) {
 
     QvpkFile pack;
     pack.entries.reserve(count);
+    std::vector<PackByteRange> ranges;
+    ranges.reserve(count);
     for (uint32_t i = 0; i < count; ++i) {
         const uint8_t* entry = bytes.data() + kHeaderBytes + kEntryBytes * size_t(i);
         const void* nul = std::memchr(entry, 0, kNameBytes);
@@ -66,10 +74,10 @@ ValueOrStatus<QvpkFile> QvpkFile::parse(const std::vector<uint8_t>& bytes) {
         if (dataOffset > size || dataSize > size - dataOffset)
             return packError("QVPK entry '" + name + "' runs past the file");
         std::string data(reinterpret_cast<const char*>(bytes.data() + dataOffset), dataSize);
-        for (char& c : data)
-            c = static_cast<char>(static_cast<uint8_t>(c) ^ BaseGame::kQvpkScrambleByte);
+        ranges.push_back(PackByteRange{dataOffset, dataSize});
         pack.entries.push_back(Entry{normalizePackPath(name), std::move(name), std::move(data)});
     }
+    descramble(pack, recoverScrambleByte(bytes, std::move(ranges)));
     return pack;
 }
 

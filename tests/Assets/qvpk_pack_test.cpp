@@ -2,9 +2,12 @@
 #include "Assets/qvpk_pack.h"
 #include "tests/support/byte_writer.h"
 #include "tests/support/qvpk_writer.h"
+#include "tests/support/record_text_writer.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
+
+#include <random>
 
 using TestSupport::ByteWriter;
 using TestSupport::writeQvpk;
@@ -115,4 +118,98 @@ TEST(QvpkPack, LoadsFilesAndPassesReadErrorsOn) {
     auto missing = Assets::QvpkFile::load(dir.str() + "none.pak");
     ASSERT_FALSE(missing.has_value());
     EXPECT_EQ(missing.error().message, "cannot open " + dir.str() + "none.pak");
+}
+
+namespace {
+
+// A scramble value for one test, never the fixed one (which the reader falls back to).
+uint8_t drawScramble() {
+    std::random_device device;
+    uint8_t value;
+    do
+        value = static_cast<uint8_t>(device());
+    while (value == Assets::BaseGame::kQvpkScrambleByte);
+    return value;
+}
+
+std::string scrambled(std::string text, uint8_t value) {
+    for (char& c : text)
+        c = static_cast<char>(static_cast<uint8_t>(c) ^ value);
+    return text;
+}
+
+} // namespace
+
+// Packs hold RECORD text: the scramble value is the one under which the data spells RECORD.
+TEST(QvpkPack, RecoversTheScrambleValueFromRecordText) {
+    const uint8_t value = drawScramble();
+    SCOPED_TRACE("scramble value " + std::to_string(value));
+    const std::string ai = TestSupport::writeRecordText({{"vision_data", {{"FRUSTUM_m", "25"}}}});
+    const std::string lower = "record lower\nend\n";
+    const std::string binary("\x00\x01\xFE\x7F", 4);
+    auto pack = Assets::QvpkFile::parse(
+        writeQvpk({{"ai.ini", ai}, {"lower.ini", lower}, {"bin.dat", binary}, {"empty", ""}}, value));
+    ASSERT_TRUE(pack.has_value());
+    EXPECT_EQ(pack.value().find("ai.ini"), ai);
+    EXPECT_EQ(pack.value().find("lower.ini"), lower);
+    EXPECT_EQ(pack.value().find("bin.dat"), binary);
+}
+
+TEST(QvpkPack, ScrambleValueChoice) {
+    const uint8_t v = drawScramble();
+    uint8_t w = drawScramble();
+    while (w == v || w == (v ^ 0x20))
+        w = drawScramble();
+    SCOPED_TRACE("scramble values " + std::to_string(v) + ", " + std::to_string(w));
+    const uint8_t fixed = Assets::BaseGame::kQvpkScrambleByte;
+    const std::string twoRecords = "RECORD a\nEND\nRECORD b\nEND\n";
+    const std::string oneRecord = "RECORD " + std::string(300, 'x');
+    struct Case {
+        const char* what;
+        std::vector<TestSupport::PackFileSpec> files; // written unscrambled: data already as stored
+        uint8_t expected;
+    } cases[] = {
+        {"the value found most often wins",
+         {{"a", scrambled(twoRecords, v)}, {"b", scrambled(oneRecord, w)}},
+         v},
+        // Only letters: the value and its case twin decode equally printable; the lower one wins.
+        {"letters only", {{"a", scrambled("RECORD", v)}}, std::min<uint8_t>(v, v ^ 0x20)},
+        {"no word: the fixed value", {{"a", scrambled("RECOR", v)}, {"b", scrambled("D", v)}}, fixed},
+        {"binary entries", {{"a", std::string("\x01\x02\x03\x04\x05\x06\x07", 7)}}, fixed},
+        {"empty pack", {}, fixed},
+    };
+    for (const Case& c : cases) {
+        auto pack = Assets::QvpkFile::parse(writeQvpk(c.files, 0));
+        ASSERT_TRUE(pack.has_value()) << c.what;
+        for (size_t i = 0; i < c.files.size(); ++i)
+            EXPECT_EQ(pack.value().entries[i].data, scrambled(c.files[i].data, c.expected)) << c.what;
+    }
+}
+
+TEST(QvpkPack, OverlappingEntriesCountTheirBytesOnce) {
+    // Three entries share one text with one RECORD under w; another holds two under v. Shared bytes
+    // count once, so v wins (and the recovery stays linear in the file's size however many entries
+    // point at the same bytes).
+    const uint8_t v = drawScramble();
+    uint8_t w = drawScramble();
+    while (w == v || w == (v ^ 0x20))
+        w = drawScramble();
+    SCOPED_TRACE("scramble values " + std::to_string(v) + ", " + std::to_string(w));
+    const std::string own = scrambled("RECORD a\nEND\nRECORD b\nEND\n", v);
+    const std::string shared = scrambled("RECORD shared\nEND\n", w);
+    constexpr uint32_t kDataStart = 12 + 276 * 4;
+    ByteWriter raw;
+    raw.text("QVPK").u32(0).u32(4);
+    raw.text("own").zeros(257).u32(uint32_t(own.size())).u32(kDataStart).zeros(8);
+    for (const char* name : {"s1", "s2", "s3"})
+        raw.text(name)
+            .zeros(258)
+            .u32(uint32_t(shared.size()))
+            .u32(kDataStart + uint32_t(own.size()))
+            .zeros(8);
+    raw.text(own).text(shared);
+    auto pack = Assets::QvpkFile::parse(raw.take());
+    ASSERT_TRUE(pack.has_value());
+    EXPECT_EQ(pack.value().find("own"), scrambled(own, v));
+    EXPECT_EQ(pack.value().find("s3"), scrambled(shared, v));
 }

@@ -51,6 +51,7 @@ TEST(SampleLevel, EveryLevelFileReads) {
 
     auto instances = Assets::parseInst(level + "entity.inst");
     ASSERT_TRUE(instances.has_value()) << instances.error().message;
+<<<<<<< HEAD
     ASSERT_EQ(instances.value().size(), 5u);
     EXPECT_EQ(instances.value()[1].typeName, "crate");
     EXPECT_EQ(instances.value()[1].className, "Base_Inst");
@@ -58,4 +59,12 @@ TEST(SampleLevel, EveryLevelFileReads) {
     auto more = Assets::parseInst(level + "entity2.inst");
     ASSERT_TRUE(more.has_value()) << more.error().message;
     EXPECT_EQ(more.value().size(), 1u);
+=======
+    ASSERT_EQ(instances.value().size(), 4u);
+    EXPECT_EQ(instances.value()[1].typeName, "crate");
+    EXPECT_EQ(instances.value()[1].className, "Prop_Inst");
+    EXPECT_EQ(instances.value()[3].className, "Hunter_Inst");
+    EXPECT_EQ(instances.value()[3].typeName, "hunter_test");
+    EXPECT_EQ(instances.value()[3].name, "hunter01");
+>>>>>>> main
 }

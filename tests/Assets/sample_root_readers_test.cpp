@@ -21,7 +21,7 @@ TEST(SampleRootReaders, EveryFileLoads) {
     ASSERT_TRUE(aiTypes.has_value());
     const Assets::RecordFile records = Assets::RecordFile::parse(*aiTypes);
     ASSERT_NE(records.findRecord("VISION_DATA"), nullptr);
-    EXPECT_EQ(records.findRecord("VISION_DATA")->floatField("range", 1), 20.0f);
+    EXPECT_EQ(records.findRecord("VISION_DATA")->floatField("frustum_m", 1), 25.0f);
 
     auto text = Assets::GameText::load(root.str() + "levels/GLOBAL/PC_TEXT/pc_game.gxt");
     ASSERT_TRUE(text.has_value()) << text.error().message;

@@ -5,7 +5,7 @@
 
 namespace TestSupport {
 
-std::vector<uint8_t> writeQvpk(const std::vector<PackFileSpec>& files) {
+std::vector<uint8_t> writeQvpk(const std::vector<PackFileSpec>& files, uint8_t scramble) {
     constexpr uint32_t kDirectoryStart = 12;
     constexpr uint32_t kEntrySize = 276;
     ByteWriter out;
@@ -19,8 +19,12 @@ std::vector<uint8_t> writeQvpk(const std::vector<PackFileSpec>& files) {
     }
     for (const PackFileSpec& file : files)
         for (char c : file.data)
-            out.u8(static_cast<uint8_t>(c) ^ Assets::BaseGame::kQvpkScrambleByte);
+            out.u8(static_cast<uint8_t>(c) ^ scramble);
     return out.take();
+}
+
+std::vector<uint8_t> writeQvpk(const std::vector<PackFileSpec>& files) {
+    return writeQvpk(files, Assets::BaseGame::kQvpkScrambleByte);
 }
 
 } // namespace TestSupport

@@ -183,8 +183,10 @@ Bytes instances() {
     InstRecordDesc spot{"lamp",       "lamp01",     {8, -7, 0},
                         {0, 0, 0, 1}, "Light_Inst", {1, 60, 12, bits(1.0f), bits(0.8f), bits(0.5f), 1}};
     InstRecordDesc lamp{"lamp", "lamp02", {-8, -7, 0}, {0, 0, 0, 1}, "Light_Inst", {}};
-    return instFile(
-        {instRecord(player), instRecord(crate), instRecord(door), instRecord(spot), instRecord(lamp)});
+    // On the AI graph's centre node (file (0, 0, 0)).
+    InstRecordDesc hunter{"hunter_test", "hunter01", {0, 0, 0}, {0, 0, 0, 1}, "Hunter_Inst", {}};
+    return instFile({instRecord(player), instRecord(crate), instRecord(door), instRecord(spot),
+                     instRecord(lamp), instRecord(hunter)});
 }
 
 Bytes moreInstances() {

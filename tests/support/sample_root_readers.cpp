@@ -40,13 +40,94 @@ const char* sampleTuningPackPath() {
     return "Data/Tune.Pak";
 }
 
+uint8_t sampleTuningPackScramble() {
+    return 0xA7;
+}
+
+std::vector<PackFileSpec> sampleTuningFiles(const std::string& levelName) {
+    const std::string aiTypes = writeRecordText({
+        {"vision_data",
+         {{"SAFE_ZONE_%", "5"},
+          {"FRUSTUM_m", "25.0f"},
+          {"FRUSTUM_HEIGHT_deg", "55"},
+          {"FACE_LIGHT_bool", "TRUE"},
+          {"FACE_LIGHT_%", "very_low", "12"},
+          {"FACE_LIGHT_%", "low", "9"}}},
+        {"VOLUME_DISTANCES",
+         {{"very_low", "4"}, {"low", "12"}, {"medium", "25"}, {"high", "50"}, {"very_high", "150"}}},
+        {"hearing_data", {{"WALK_%", "50"}, {"RUN_%", "100"}, {"CONFUSION", "medium"}}},
+        {"default",
+         {{"ALERT_LEVEL_DEGRADE", "18"},
+          {"SET_ALERT_LEVEL", "investigate", "low"},
+          {"ACTION_TRANSITION", "not_on_alert", "investigate", "medium", "medium"},
+          {"ACTION_TRANSITION", "not_on_alert", "combat", "very_high", "none"},
+          {"ACTION_TRANSITION", "investigate", "chase", "high", "high"},
+          {"ACTION_TRANSITION", "chase", "combat", "very_high", "none"}}},
+    });
+    const std::string sounds = writeRecordText({{"INTERESTING_SOUNDS",
+                                                 {{"WALKING", "very_low", "medium", "TRUE"},
+                                                  {"GUNSHOT", "very_high", "high", "FALSE"},
+                                                  {"BOTTLE_SMASH", "medium", "medium", "TRUE"}}}});
+    const std::string weapons = writeRecordText({
+        {"Fists",
+         {{"CLASS", "WC_MELEE"},
+          {"MELEE_CLASS", "FISTS"},
+          {"COMBAT_DELAYS", "0.35", "0.55"},
+          {"SHOT_TYPE_1", "fist_quick"},
+          {"SHOT_TYPE_2", "fist_hard"}}},
+        {"Kick_Fists",
+         {{"CLASS", "WC_MELEE_KICK"}, {"COMBAT_DELAYS", "0.3", "0.25"}, {"SHOT_TYPE_1", "kick"}}},
+        {"Glock",
+         {{"CLASS", "WC_AMMO"},
+          {"SHOT_TYPE_1", "glock_bullet"},
+          {"CLIP_AMMO", "17"},
+          {"MAX_CLIPS", "4"},
+          {"MIN_FIRE_RANGE", "10"},
+          {"MAX_FIRE_RANGE", "20"}}},
+        {"Bottle", {{"CLASS", "WC_THROWING"}, {"SHOT_TYPE_1", "bottle"}}},
+        {"Molotov", {{"CLASS", "WC_EXPLODER"}, {"SHOT_TYPE_1", "molotov"}}},
+    });
+    const std::string shots = writeRecordText({
+        {"fist_quick", {{"DAMAGE", "8"}, {"PLAYER_DAMAGE", "6.5"}, {"SIZE", "1.1"}}},
+        {"fist_hard", {{"DAMAGE", "13"}, {"PLAYER_DAMAGE", "10"}, {"SIZE", "1.1"}}},
+        {"kick", {{"DAMAGE", "6"}, {"PLAYER_DAMAGE", "5"}, {"SIZE", "0.75"}}},
+        {"glock_bullet",
+         {{"DAMAGE", "20"}, {"PLAYER_DAMAGE", "12"}, {"SIZE", "16"}, {"FLASH_FX", "gun_flash"}}},
+        {"bottle", {{"DAMAGE", "15"}, {"PLAYER_DAMAGE", "9"}}},
+        {"molotov", {{"SIZE", "4"}, {"DAMAGE", "90"}, {"PLAYER_DAMAGE", "70"}, {"FLASH_FX", "fire_burst"}}},
+    });
+    // The crate: a rigid box that is neither switched on nor immovable, so it lies asleep until hit.
+    const std::string physics = writeRecordText({{"Crate",
+                                                  {{"CLASS", "PC_RIGID_CUBOID"},
+                                                   {"MASS", "20"},
+                                                   {"FRICTION_TYPE", "PROPER_FRICTION"},
+                                                   {"FRICTION", "0.6"},
+                                                   {"BOUNCE", "0.2"}}}});
+    const std::string entityTypes = writeRecordText({
+        {"crate", {{"MODEL", "crate"}, {"PHYSICS", "Crate"}, {"MATERIAL", "MATERIAL_WOOD"}}},
+        {"player", {{"CLASS", "EC_PLAYER"}, {"HIT_POINTS", "100"}, {"STAMINA_TOTAL_SPRINT_TIME", "15"}}},
+        {"hunter",
+         {{"CLASS", "EC_HUNTER"},
+          {"MODEL", "hunter_body"},
+          {"VOICE", "police_small"},
+          {"HIT_POINTS", "80"},
+          {"SKIN_TEX", "hunter_skin1"}}},
+        // The hunter that stands on the graph's centre node.
+        {"hunter_test",
+         {{"CLASS", "EC_HUNTER"}, {"HIT_POINTS", "100"}, {"KO_TIME", "3"}, {"VOICE", "POLICE_MEDIUM"}}},
+    });
+    const std::string level = "levels\\" + levelName + "\\entityTypeData.ini";
+    return {{"levels\\global\\data\\aiTypeData.ini", aiTypes},
+            {"levels\\global\\data\\AISounds.ini", sounds},
+            {"levels\\global\\data\\WeaponTypeData.ini", weapons},
+            {"levels\\global\\data\\ShotTypeData.ini", shots},
+            {"levels\\global\\data\\physicsTypeData.ini", physics},
+            {level, entityTypes}};
+}
+
 void writeSampleReaderData(const fs::path& root, const char* levelName) {
-    const std::string aiTypes = writeRecordText(
-        {{"vision_data", {{"RANGE", "20.0f"}, {"ANGLE", "60"}}}, {"hearing_data", {{"RANGE", "15.0"}}}});
     writeFile(root / sampleTuningPackPath(),
-              writeQvpk({{"levels\\global\\data\\aiTypeData.ini", aiTypes},
-                         {"levels\\global\\data\\AISounds.ini",
-                          writeRecordText({{"sounds", {{"VOLUME", "1.0"}}}})}}));
+              writeQvpk(sampleTuningFiles(levelName), sampleTuningPackScramble()));
 
     writeFile(root / "levels/GLOBAL/PC_TEXT/pc_game.gxt",
               writeGxt({{"LVL_1", u"Sample Scene"}, {"MENU_OK", u"OK"}, {"ITEM_1", u"Crowbar"}}));

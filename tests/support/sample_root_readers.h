@@ -1,7 +1,10 @@
 #pragma once
 
+#include "tests/support/qvpk_writer.h"
+
 #include <cstdint>
 #include <filesystem>
+#include <string>
 #include <vector>
 
 namespace TestSupport {
@@ -9,13 +12,17 @@ namespace TestSupport {
 // Where the sample root keeps its tuning pack, relative to the game root (the path the base game's
 // executable names).
 const char* sampleTuningPackPath();
+// The value the sample pack's entries are scrambled with (not the reader's fixed fallback, so that
+// runs on the sample root show the reader recovering it), and the pack's files.
+uint8_t sampleTuningPackScramble();
+std::vector<PackFileSpec> sampleTuningFiles(const std::string& levelName);
 
-// The sample root's tuning pack, default game text, sound-effect bank (two short sounds), surface
-// materials and the sample level's AI node graph.
 // The sample level's AI node graph: a 5 x 5 grid, 4 m apart, on the floor (file z 0), areas "yard" and
 // "hall", the node "gate" beside the door and the path "patrol1" over the corners.
 std::vector<uint8_t> writeSampleGraph();
 
+// The sample root's tuning pack, default game text, sound-effect bank (two short sounds), surface
+// materials and the sample level's AI node graph.
 void writeSampleReaderData(const std::filesystem::path& root, const char* levelName);
 
 } // namespace TestSupport

@@ -1,0 +1,305 @@
+#pragma once
+
+#include "Game/AI/hunter_body.h"
+#include "Game/AI/hunter_world.h"
+#include "Math/matrix4.h"
+#include "Math/vector3.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Game {
+
+struct EntityType;
+struct Firearm;
+struct HunterType;
+struct MeleeWeapon;
+
+enum class HunterState : int32_t {
+    Active = 0,
+    Attacking = 1,
+    Hurt = 2,
+    Stunned = 3,
+    Lying = 4,
+    Held = 5,
+    BeingExecuted = 6,
+    Dead = 7,
+};
+
+enum class AlertMode : int32_t {
+    NotOnAlert = 0,
+    Hunt = 1,
+    Investigate = 2,
+    Chase = 3,
+    Combat = 4,
+};
+
+// One AI enemy of a level. The level runtime owns every hunter for the whole level (never deleting
+// one while the level runs, so the raw pointers between hunters and into the type data stay valid)
+// and calls update once per frame in spawn order.
+class Hunter {
+public:
+    Hunter(std::string name, std::unique_ptr<HunterBody> body, const Math::Vector3& feet, float heading,
+           const HunterType& type, float initialHealth, char bodySize, HunterBodySize size);
+
+    void update(float dt, const HunterWorld& world);
+    // Integrates the velocity with gravity and collision, starts falls, picks the locomotion clip and
+    // places the body: the end of every update.
+    void move(float dt, const HunterWorld& world);
+
+    // Movement and animation.
+    void playClip(const std::string& clip);
+    void playLoop(const std::string& clip, float speed, bool loop);
+    std::string walkClipName() const;
+    float walkSpeed() const;
+    float runSpeed() const;
+    float turnToward(const Math::Vector3& direction, float dt);
+    void stopAndFace(const Math::Vector3& point, float dt);
+    bool moveToward(const Math::Vector3& point, float speed, float radius, float dt);
+    void stopMoving();
+    void lookAround(float dt);
+    void planRoute(const Math::Vector3& goal, const HunterWorld& world);
+    bool followRoute(float speed, float dt);
+    bool travelTo(const Math::Vector3& goal, float radius, float speed, float dt, const HunterWorld& world);
+    int32_t nextNodeToward(const Math::Vector3& target, const HunterWorld& world) const;
+    bool nodeHiddenFromPlayer(int32_t node, const HunterWorld& world) const;
+
+    Math::Vector3 feet() const { return {position.x, position.y - groundOffset, position.z}; }
+
+    // Behaviours built later; each does nothing yet and reports that it did not act.
+    void updatePerception(const HunterWorld& world);
+    void updateTaunts(const HunterWorld& world);
+    void updateSwing(float dt, const HunterWorld& world);
+    void updateLying(float dt, const HunterWorld& world);
+    void updateFall(float dt, const HunterWorld& world);
+    bool fightFoe(float dt, const HunterWorld& world);
+    bool holdTerritory(float dt, const HunterWorld& world);
+    bool updateGunCombat(float dt, const HunterWorld& world);
+    void updateGoal(float dt, const HunterWorld& world);
+    void updateSearch(float dt, const HunterWorld& world);
+    void updateInvestigation(float dt, const HunterWorld& world);
+    void updateChase(float dt, const HunterWorld& world);
+    void updateMeleeCombat(float dt, const HunterWorld& world);
+    void stopAiming();
+    void publishGunState(const std::string& subpack);
+    void leaveGunCombat();
+
+    std::string label;
+    std::string name;
+    std::unique_ptr<HunterBody> character;
+    std::string modelName;
+    std::string headName;
+    float typeHitPoints = 100.0f;
+    float swingPause = 1.5f;
+    float runTime = 45.0f;
+    float hitAccuracy = 100.0f;
+    float koTime = 15.0f;
+    bool hardHead = false;
+    float stunTime = 60.0f;
+    float blockDamage = 0.25f;
+    float blockAccuracy = 50.0f;
+    float hideHealth = 30.0f;
+    std::string typeVoice;
+    std::vector<std::string> skinTextures;
+    char bodySize = 'M';
+    float groundOffset = 1.15f; // body centre above the feet
+    float bodyRadius = 0.5f;
+    Math::Vector3 position; // body centre
+    Math::Vector3 velocity;
+    float heading = 0.0f; // facing (-sin, 0, -cos)
+    bool locked = false;
+    float speed = 0.0f;
+    float health = 100.0f;
+    bool lockOnable = true;
+    bool executable = true;
+    bool invulnerable = false;
+    float maxHealth = 100.0f;
+    HunterState state = HunterState::Active;
+    AlertMode alertMode = AlertMode::NotOnAlert;
+    int32_t alertLevel = -1;
+    float alertLevelTimer = 0.0f;
+    float alertModeTimer = 0.0f;
+    int32_t sightingLevel = -1;
+    int32_t previousSighting = -1;
+    int32_t hearingLevel = -1;
+    int32_t hearingRank = -1;
+    Math::Vector3 targetPosition;
+    bool mediumSightingFired = false;
+    bool highSightingFired = false;
+    bool safeZoneAlerted = false;
+    Math::Vector3 homePosition; // feet
+    float homeHeading = 0.0f;
+    std::vector<Math::Vector3> route;
+    int64_t routeIndex = 0;
+    float routeProgress = 0.0f;
+    float routeBestDistance = 1e9f;
+    float repathTimer = 0.0f;
+    std::string voice;
+    bool speechEnabled = true;
+    float speechCooldown = 0.0f;
+    float tauntTimer = 8.0f;
+    bool deathTauntDone = false;
+    std::vector<int32_t> searchNodes;
+    uint64_t patrolIndex = 0;
+    float searchPause = 0.0f;
+    float idleActionTimer = -1.0f;
+    uint64_t idleActionIndex = 0;
+    float goalTimer = 6.0f;
+    float actionTimer = 0.0f; // 1e9 = until further notice
+    float swingImpactTime = 0.4f;
+    float swingHunterDamage = 7.5f;
+    float swingPlayerDamage = 6.0f;
+    float swingReach = 1.1f;
+    float swingChainTime = 0.5f;
+    const EntityType* heldItemType = nullptr;
+    const MeleeWeapon* meleeWeapon = nullptr; // null = fists
+    float stunTimer = 0.0f;
+    bool executedFlag = false;
+    int32_t lyingPhase = 0;
+    float lyingTimer = 0.0f;
+    bool fellForward = false;
+    std::string lyingWeapon;
+    bool swingIsStomp = false;
+    const Firearm* firearm = nullptr;
+    bool removed = false;
+    bool investigating = false;
+    bool investigateLookDone = false;
+    int32_t investigateKind = 0;
+    Math::Vector3 investigatePosition;
+    float investigateTimer = 0.0f;
+    bool posed = false;
+    bool posedOwnTransform = false;
+    Math::Matrix4 posedTransform;
+    int32_t roundsInClip = 0;
+    float fireCooldown = 0.0f;
+    float aimTimer = 0.0f;
+    bool aiming = false;
+    bool scriptAim = false;
+    int32_t hideHealthPercent = 30;
+    bool goalAiming = false;
+    int32_t gunState = 0;
+    float gunStateTime = 0.0f;
+    int32_t gunNode = -1;
+    float gunStuckTimer = 0.0f;
+    Math::Vector3 gunStuckPosition;
+    float lastSeenTime = -1e9f;
+    Math::Vector3 lastSeenPosition;
+    std::string idleClip;
+    std::string scriptAnim;
+    int32_t bodyClass = 0;
+    float peekSide = 0.0f;
+    Math::Vector3 peekPosition;
+    float peekStartTime = 0.0f;
+    bool peekShotFired = false;
+    float nextPeekTime = 0.0f;
+    Math::Vector3 blindTarget;
+    float blindTargetTime = -1e9f;
+    bool coverAway = false;
+    float closeRange = 15.0f;
+    Math::Vector3 aimTarget;
+    bool aimTargetSet = false;
+    Hunter* squadLeader = nullptr;
+    Math::Vector3 squadLeaderPlanPoint;
+    Hunter* foe = nullptr;
+    float foeChoiceTime = -1e9f;
+    Hunter* meleeTarget = nullptr;
+    Hunter* attacker = nullptr;
+    bool killedByHunter = false;
+    int8_t buddyInside = -1;
+    uint8_t buddyState = 0;
+    int32_t buddyNode = -1;
+    float buddyWaitTime = 0.0f;
+    float buddyPlayerActiveTime = -1e9f;
+    float buddyHurtTime = -1e9f;
+    float buddyLastHealth = -1.0f;
+    int8_t buddyOverride = -1;
+    bool playerBuddy = false;
+    int32_t fallPhase = 0;
+    float fallStartHeight = 0.0f;
+    float fallTimer = 0.0f;
+    bool fallLethal = false;
+    bool buddyLastFollow = true;
+    int32_t goalNode = -1;
+    float goalNodeTime = -1e9f;
+    bool blindSwingStarted = false;
+    bool blindSwingDone = false;
+    int32_t territoryNode = -1;
+    int32_t evadePhase = 0;
+    float evadeRing = 0.0f;
+    int32_t hidePhase = 0;
+    int32_t hideNode = -1;
+    int32_t hideCandidate = -1;
+    float hideTime = 0.0f;
+    float hideSearchTime = -1e9f;
+    float hideStuckTimer = 0.0f;
+    Math::Vector3 hideLastPosition;
+    std::vector<int32_t> usedHideNodes;
+    bool hidingNow = false;
+    float lastHitTime = -1e9f;
+    bool wantsHelp = false;
+    int32_t searchNode = -1;
+    bool gunSearchGivenUp = false;
+    bool swingIsShove = false;
+    float blockTimer = 0.0f;
+    float swingDuration = 0.0f;
+    float swingTime = 0.0f;
+    bool swingImpactDone = false;
+    float attackCooldown = 0.0f;
+    int32_t celebratePhase = 0;
+    int32_t calloutSlot = 5; // none
+    bool advancePending = false;
+    int8_t buddyAnnounced = -1;
+    float celebrateTime = 0.0f;
+    bool swingIsHard = false;
+    int32_t meleeTraits = 26;
+    int32_t meleeMode = 0;
+    std::vector<bool> comboQueue;
+    int32_t comboIndex = 0;
+    int32_t comboClipNumber = 1;
+    bool blocking = false;
+    float blockEndTime = 0.0f;
+    float blockStartTime = 0.0f;
+    float quickReadyTime = 0.0f;
+    float hardReadyTime = 0.0f;
+    float grappleReadyTime = 0.0f;
+    float lastDecisionTime = -1e9f;
+    int32_t lastSituation = -1;
+    int32_t lastPlayerClass = -1;
+    int32_t tacticState = 0;
+    float nextGunCheckTime = -1.0f;
+    int32_t tacticNode = -1;
+    float tacticStuckTimer = 0.0f;
+    bool tacticFacing = false;
+    Math::Vector3 tacticStuckPosition;
+    int32_t pauseNextState = 0;
+    float pauseEndTime = 0.0f;
+    float nextRepositionCheck = 0.0f;
+    float backOffDistance = 2.7f;
+    float backOffSpeedFactor = 0.75f;
+    float stanceEndTime = 0.0f;
+    float nextCircleFlip = 0.0f;
+    float circleDirection = 1.0f;
+    float playerDistance = 1e9f;
+    float playerDistanceTime = -1e9f;
+    std::string moveClipOverride;
+    std::string pendingClip;
+
+private:
+    bool hasClip(const std::string& clip) const { return character->clipDuration(clip) > 0.0f; }
+    void runEvent(const HunterWorld& world, const char* event) const;
+    void stopHorizontally();
+    void advanceRoutePoint();
+    void steerToward(float dx, float dz, float distance, float speed, float dt);
+    void logNoRoute(int32_t start, int32_t goal, const HunterWorld& world) const;
+    void chooseBehaviour(float dt, const HunterWorld& world);
+};
+
+// Clears every process-wide piece of hunter state (tests only; the game keeps it across levels).
+void resetHunterSharedState();
+
+// Adds or subtracts 2 pi until the angle lies in (-pi, pi].
+float wrapAngle(float radians);
+
+} // namespace Game

@@ -1,0 +1,206 @@
+#include "tests/support/hunter_harness.h"
+
+#include "Assets/node_graph.h"
+#include "tests/support/ai_graph_fixture.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <sstream>
+
+namespace TestSupport {
+
+namespace {
+
+// Entry and exit fractions of the segment through the box, or nothing.
+std::optional<std::pair<float, int>> segmentBoxEntry(const Math::Vector3& from, const Math::Vector3& to,
+                                                     const BoxWorld::Box& box) {
+    const float origin[3] = {from.x, from.y, from.z};
+    const float delta[3] = {to.x - from.x, to.y - from.y, to.z - from.z};
+    const float low[3] = {box.min.x, box.min.y, box.min.z};
+    const float high[3] = {box.max.x, box.max.y, box.max.z};
+    float enter = 0.0f;
+    float leave = 1.0f;
+    int axis = -1;
+    for (int i = 0; i < 3; ++i) {
+        if (std::fabs(delta[i]) < 1e-12f) {
+            if (origin[i] < low[i] || origin[i] > high[i])
+                return std::nullopt;
+            continue;
+        }
+        float t0 = (low[i] - origin[i]) / delta[i];
+        float t1 = (high[i] - origin[i]) / delta[i];
+        if (t0 > t1)
+            std::swap(t0, t1);
+        if (t0 > enter) {
+            enter = t0;
+            axis = i;
+        }
+        leave = std::min(leave, t1);
+        if (enter > leave)
+            return std::nullopt;
+    }
+    return std::make_pair(enter, axis);
+}
+
+} // namespace
+
+bool BoxWorld::lineOfSight(const Math::Vector3& from, const Math::Vector3& to) const {
+    ++lineOfSightCalls;
+    for (const Box& box : walls)
+        if (segmentBoxEntry(from, to, box))
+            return false;
+    return true;
+}
+
+std::optional<Game::CollisionQueries::Hit> BoxWorld::raycast(const Math::Vector3& from,
+                                                             const Math::Vector3& to) const {
+    std::optional<Hit> best;
+    auto consider = [&](float t, const Math::Vector3& normal) {
+        if (t >= 0.0f && t <= 1.0f && (!best || t < best->t))
+            best = Hit{from + (to - from) * t, normal, t};
+    };
+    for (const Box& box : walls)
+        if (auto entry = segmentBoxEntry(from, to, box)) {
+            Math::Vector3 normal;
+            if (entry->second == 0)
+                normal.x = from.x < box.min.x ? -1.0f : 1.0f;
+            else if (entry->second == 2)
+                normal.z = from.z < box.min.z ? -1.0f : 1.0f;
+            else
+                normal.y = 1.0f;
+            consider(entry->first, normal);
+        }
+    // The two floor levels, each where it lies.
+    const float dy = to.y - from.y;
+    if (std::fabs(dy) > 1e-12f)
+        for (float level : {0.0f, -ledgeDrop}) {
+            const float t = (level - from.y) / dy;
+            const float x = from.x + (to.x - from.x) * t;
+            if (floorAt(x) == level)
+                consider(t, {0.0f, 1.0f, 0.0f});
+        }
+    return best;
+}
+
+bool BoxWorld::moveSphere(Math::Vector3& centre, Math::Vector3& velocity) const {
+    for (const Box& box : walls) {
+        const Math::Vector3 closest{std::clamp(centre.x, box.min.x, box.max.x),
+                                    std::clamp(centre.y, box.min.y, box.max.y),
+                                    std::clamp(centre.z, box.min.z, box.max.z)};
+        Math::Vector3 away = centre - closest;
+        float length = std::sqrt(away.x * away.x + away.y * away.y + away.z * away.z);
+        if (length >= bodyRadius)
+            continue;
+        if (length < 1e-6f) {
+            // Centre inside the box: leave along the nearer horizontal face.
+            const float faces[4] = {centre.x - box.min.x, box.max.x - centre.x, centre.z - box.min.z,
+                                    box.max.z - centre.z};
+            const int i = int(std::min_element(faces, faces + 4) - faces);
+            away = {i == 0 ? -1.0f : i == 1 ? 1.0f : 0.0f, 0.0f, i == 2 ? -1.0f : i == 3 ? 1.0f : 0.0f};
+            length = 1.0f;
+            centre = centre + away * (faces[i] + bodyRadius);
+        } else {
+            centre = centre + away * ((bodyRadius - length) / length);
+        }
+        const Math::Vector3 normal = away / length;
+        const float into = velocity.x * normal.x + velocity.y * normal.y + velocity.z * normal.z;
+        if (into < 0.0f)
+            velocity = velocity - normal * into;
+    }
+    if (!(velocity.y <= 0.5f))
+        return false;
+    const float feet = centre.y - centreHeight;
+    const float floor = floorAt(centre.x);
+    if (floor > feet + legHeight || floor < feet - 0.3f)
+        return false;
+    centre.y = floor + centreHeight;
+    if (velocity.y < 0.0f)
+        velocity.y = 0.0f;
+    return true;
+}
+
+std::map<std::string, FakeBody::Clip> FakeBody::locomotionClips() {
+    return {{"Stand_Idle", {2.0f, 0.0f}},      {"Stand_Aware", {2.0f, 0.0f}},
+            {"Walk_Fwd_Idle_M", {1.0f, 1.3f}}, {"Walk_Fwd_Aware_M", {1.0f, 1.5f}},
+            {"Run_Fwd", {0.8f, 5.0f}},         {"Fall_Flail_Upright", {1.0f, 0.0f}}};
+}
+
+void FakeBody::crossfadeTo(const std::string& clip, float blendSeconds, bool loop, float rate_, bool flag) {
+    std::ostringstream line;
+    line << "crossfade " << clip << " " << blendSeconds << (loop ? " loop" : " once") << " " << rate_
+         << (flag ? " flag" : "");
+    calls.push_back(line.str());
+    if (clips.count(clip))
+        current = clip;
+}
+
+float FakeBody::clipDuration(const std::string& clip) const {
+    auto it = clips.find(clip);
+    return it == clips.end() ? 0.0f : it->second.duration;
+}
+
+float FakeBody::clipRootSpeed(const std::string& clip) const {
+    auto it = clips.find(clip);
+    return it == clips.end() ? 0.0f : it->second.rootSpeed;
+}
+
+bool FakeBody::playLayerAnimation(const std::string& clip, bool loop) {
+    calls.push_back("layer " + clip + (loop ? " loop" : " once"));
+    return clips.count(clip) != 0;
+}
+
+void FakeBody::stopLayerAnimation() {
+    calls.push_back("layer stop");
+}
+
+void FakeBody::setTransform(const Math::Vector3& feet, float heading) {
+    calls.push_back("place");
+    placedFeet = feet;
+    placedHeading = heading;
+}
+
+void FakeBody::update(float) {
+    calls.push_back("update");
+}
+
+void FakeBody::setWorldMatrix(const Math::Matrix4& matrix) {
+    calls.push_back("matrix");
+    worldMatrix = matrix;
+}
+
+HunterHarness::HunterHarness() {
+    auto file = Assets::parseGrf(gridGraphFile());
+    if (file.has_value())
+        graph = Game::NodeGraph::build(file.value(), {}, 1.0f);
+    Game::resetHunterSharedState();
+}
+
+Game::HunterWorld HunterHarness::world() {
+    Game::HunterWorld view;
+    view.graph = &graph;
+    view.director = &director;
+    view.collision = &collision;
+    view.types = &types;
+    view.rng = &rng;
+    view.runScript = [this](const std::string& entity, const char* event) {
+        scriptEvents.push_back(entity + " " + event);
+    };
+    view.time = time;
+    view.aiLog = aiLog;
+    return view;
+}
+
+std::unique_ptr<Game::Hunter>
+HunterHarness::makeHunter(const std::string& name, const Math::Vector3& feet, float heading,
+                          const std::map<std::string, FakeBody::Clip>& extraClips, char bodySize) {
+    auto body = std::make_unique<FakeBody>();
+    body->clips = FakeBody::locomotionClips();
+    for (const auto& [clip, data] : extraClips)
+        body->clips[clip] = data;
+    return std::make_unique<Game::Hunter>(name, std::move(body), feet, heading, Game::HunterType{}, 0.0f,
+                                          bodySize,
+                                          Game::HunterBodySize{collision.centreHeight, collision.bodyRadius});
+}
+
+} // namespace TestSupport

@@ -1,0 +1,105 @@
+#pragma once
+
+#include "Game/AI/ai_director.h"
+#include "Game/AI/collision_queries.h"
+#include "Game/AI/hunter.h"
+#include "Game/AI/hunter_body.h"
+#include "Game/AI/hunter_world.h"
+#include "Game/AI/node_graph.h"
+#include "Game/Tables/type_data.h"
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace TestSupport {
+
+// A flat floor at y 0 with axis-aligned wall boxes that block sight and push body spheres out. The
+// ledge variant drops the floor to -ledgeDrop beyond x = 12. Bodies snap to a floor from up to the leg
+// height above their feet down to 0.3 m below them.
+class BoxWorld : public Game::CollisionQueries {
+public:
+    struct Box {
+        Math::Vector3 min;
+        Math::Vector3 max;
+    };
+
+    std::vector<Box> walls;
+    float ledgeDrop = 0.0f; // 0: no ledge
+    float bodyRadius = 0.5f;
+    float centreHeight = 1.15f;
+    float legHeight = 0.7f;
+    mutable long lineOfSightCalls = 0;
+
+    float floorAt(float x) const { return ledgeDrop > 0.0f && x > 12.0f ? -ledgeDrop : 0.0f; }
+
+    bool lineOfSight(const Math::Vector3& from, const Math::Vector3& to) const override;
+    std::optional<Hit> raycast(const Math::Vector3& from, const Math::Vector3& to) const override;
+    bool moveSphere(Math::Vector3& centre, Math::Vector3& velocity) const override;
+};
+
+// A body with a fixed clip list that logs every call it gets, one line each.
+class FakeBody : public Game::HunterBody {
+public:
+    struct Clip {
+        float duration = 1.0f;
+        float rootSpeed = 0.0f;
+    };
+
+    std::map<std::string, Clip> clips;
+    std::vector<std::string> calls;
+    std::string current;
+    float rate = 1.0f;
+    Math::Vector3 placedFeet;
+    float placedHeading = 0.0f;
+    std::optional<Math::Matrix4> worldMatrix;
+
+    // Stand_Idle, Stand_Aware (2 s), the idle and aware walks of size M (1 s at 1.3 and 1.5 m/s),
+    // Run_Fwd (0.8 s at 5 m/s) and Fall_Flail_Upright (1 s).
+    static std::map<std::string, Clip> locomotionClips();
+
+    void crossfadeTo(const std::string& clip, float blendSeconds, bool loop, float rate, bool flag) override;
+    float clipDuration(const std::string& clip) const override;
+    float clipRootSpeed(const std::string& clip) const override;
+    std::string currentClipName() const override { return current; }
+    bool playLayerAnimation(const std::string& clip, bool loop) override;
+    void stopLayerAnimation() override;
+    void setTransform(const Math::Vector3& feet, float heading) override;
+    void update(float dt) override;
+    void setPlaybackRate(float value) override { rate = value; }
+    float playbackRate() const override { return rate; }
+    void setWorldMatrix(const Math::Matrix4& matrix) override;
+};
+
+// The 3 x 3 graph fixture (node n = 3r + c at (5c, 0, -5r), node 9 alone at (20, 0, 0)), a box world,
+// default type data, an empty director, the runtime's generator seed and recording callbacks.
+struct HunterHarness {
+    static constexpr float kDt = 1.0f / 30.0f;
+
+    Game::NodeGraph graph;
+    BoxWorld collision;
+    Game::TypeData types;
+    Game::AiDirector director;
+    std::mt19937 rng{20822};
+    std::vector<std::string> scriptEvents; // "<entity> <event>"
+    float time = 0.0f;
+    bool aiLog = false;
+
+    HunterHarness();
+
+    static Math::Vector3 node(int n) { return {5.0f * float(n % 3), 0.0f, -5.0f * float(n / 3)}; }
+
+    Game::HunterWorld world();
+    // A hunter with a fake body (the locomotion clips plus `extraClips`); the body stays reachable
+    // through `body(hunter)`.
+    std::unique_ptr<Game::Hunter> makeHunter(const std::string& name, const Math::Vector3& feet,
+                                             float heading,
+                                             const std::map<std::string, FakeBody::Clip>& extraClips = {},
+                                             char bodySize = 'M');
+    static FakeBody& body(Game::Hunter& hunter) { return static_cast<FakeBody&>(*hunter.character); }
+};
+
+} // namespace TestSupport
