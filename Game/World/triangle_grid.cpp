@@ -95,7 +95,7 @@ std::vector<TriangleGrid::Triangle> TriangleGrid::trianglesOfSources(uint32_t fi
     return out;
 }
 
-void TriangleGrid::removeSourcesFromCells(uint32_t first, uint32_t count) {
+template <typename Edit> void TriangleGrid::editCellsOfSources(uint32_t first, uint32_t count, Edit edit) {
     if (cells.empty())
         return;
     for (uint32_t k = 0; k < triangles.size(); ++k) {
@@ -103,27 +103,22 @@ void TriangleGrid::removeSourcesFromCells(uint32_t first, uint32_t count) {
             continue;
         const CellRect r = cellRectOf(triangles[k]);
         for (int32_t z = r.z0; z <= r.z1; ++z)
-            for (int32_t x = r.x0; x <= r.x1; ++x) {
-                auto& cell = cells[size_t(x) + size_t(z) * size_t(cellsX)];
-                cell.erase(std::remove(cell.begin(), cell.end(), k), cell.end());
-            }
+            for (int32_t x = r.x0; x <= r.x1; ++x)
+                edit(cells[size_t(x) + size_t(z) * size_t(cellsX)], k);
     }
 }
 
+void TriangleGrid::removeSourcesFromCells(uint32_t first, uint32_t count) {
+    editCellsOfSources(first, count, [](std::vector<uint32_t>& cell, uint32_t k) {
+        cell.erase(std::remove(cell.begin(), cell.end(), k), cell.end());
+    });
+}
+
 void TriangleGrid::addSourcesToCells(uint32_t first, uint32_t count) {
-    if (cells.empty())
-        return;
-    for (uint32_t k = 0; k < triangles.size(); ++k) {
-        if (!inSourceRange(sources[k], first, count))
-            continue;
-        const CellRect r = cellRectOf(triangles[k]);
-        for (int32_t z = r.z0; z <= r.z1; ++z)
-            for (int32_t x = r.x0; x <= r.x1; ++x) {
-                auto& cell = cells[size_t(x) + size_t(z) * size_t(cellsX)];
-                if (std::find(cell.begin(), cell.end(), k) == cell.end())
-                    cell.push_back(k);
-            }
-    }
+    editCellsOfSources(first, count, [](std::vector<uint32_t>& cell, uint32_t k) {
+        if (std::find(cell.begin(), cell.end(), k) == cell.end())
+            cell.push_back(k);
+    });
 }
 
 void TriangleGrid::candidates(float minX, float minZ, float maxX, float maxZ,

@@ -68,6 +68,8 @@ private:
     };
     CellRect cellRectOf(const Triangle& triangle) const;
     int32_t cellOf(double offset, int32_t count) const;
+    // Calls edit(cell, stored index) for every cell under each triangle with a source in the range.
+    template <typename Edit> void editCellsOfSources(uint32_t first, uint32_t count, Edit edit);
     void testSegment(uint32_t index, const Math::Vector3& from, const Math::Vector3& d, Hit& best,
                      uint32_t& bestIndex) const;
 };
