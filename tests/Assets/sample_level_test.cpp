@@ -47,24 +47,18 @@ TEST(SampleLevel, EveryLevelFileReads) {
 
     auto collisions = Assets::parseCol(level + "collisions.col");
     ASSERT_TRUE(collisions.has_value()) << collisions.error().message;
-    EXPECT_EQ(collisions.value().entries.size(), 2u);
+    EXPECT_EQ(collisions.value().entries.size(), 4u);
 
     auto instances = Assets::parseInst(level + "entity.inst");
     ASSERT_TRUE(instances.has_value()) << instances.error().message;
-<<<<<<< HEAD
-    ASSERT_EQ(instances.value().size(), 5u);
+    ASSERT_EQ(instances.value().size(), 6u);
     EXPECT_EQ(instances.value()[1].typeName, "crate");
     EXPECT_EQ(instances.value()[1].className, "Base_Inst");
     EXPECT_EQ(instances.value()[3].className, "Light_Inst");
+    EXPECT_EQ(instances.value()[5].className, "Hunter_Inst");
+    EXPECT_EQ(instances.value()[5].typeName, "hunter_test");
+    EXPECT_EQ(instances.value()[5].name, "hunter01");
     auto more = Assets::parseInst(level + "entity2.inst");
     ASSERT_TRUE(more.has_value()) << more.error().message;
-    EXPECT_EQ(more.value().size(), 1u);
-=======
-    ASSERT_EQ(instances.value().size(), 4u);
-    EXPECT_EQ(instances.value()[1].typeName, "crate");
-    EXPECT_EQ(instances.value()[1].className, "Prop_Inst");
-    EXPECT_EQ(instances.value()[3].className, "Hunter_Inst");
-    EXPECT_EQ(instances.value()[3].typeName, "hunter_test");
-    EXPECT_EQ(instances.value()[3].name, "hunter01");
->>>>>>> main
+    EXPECT_EQ(more.value().size(), 2u);
 }
