@@ -101,6 +101,7 @@ constexpr uint32_t A = 'a';
 constexpr uint32_t D = 'd';
 constexpr uint32_t S = 's';
 constexpr uint32_t W = 'w';
+constexpr uint32_t V = 'v';
 constexpr uint32_t F7 = 0x40000040;
 constexpr uint32_t Right = 0x4000004f;
 constexpr uint32_t Left = 0x40000050;

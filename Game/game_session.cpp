@@ -59,6 +59,8 @@ bool GameSession::load(const SessionSetup& setup) {
     if (levelMode) {
         assets.loadLevel(levelFolder, scene, &renderer, checkpoint ? &checkpoint->records : nullptr);
         levelAssetsLoaded = true;
+        if (assets.levelWorld)
+            collision.settlePlayer(levelFolder, *assets.levelWorld, physicsWorld, scene);
 
         runtime = std::make_unique<LevelRuntime>();
         const LevelRuntime::Setup runtimeSetup{levelName, levelFolder,
@@ -84,6 +86,15 @@ bool GameSession::load(const SessionSetup& setup) {
     renderer.endFrame();
     renderer.quads().clear();
     return true;
+}
+
+void GameSession::handleEvent(const Engine::Event& event) {
+    if (event.type != Engine::EventType::KeyDown || event.key.repeat)
+        return;
+    if (event.key.key == Engine::Keycode::V) {
+        collisionMeshView = !collisionMeshView;
+        collision.setDebugMeshVisible(collisionMeshView);
+    }
 }
 
 void GameSession::setLightingMode(int32_t mode) {

@@ -2,6 +2,8 @@
 
 #include "Engine/sdl_events.h"
 #include "Game/Runtime/level_runtime.h"
+#include "Game/World/collision_world.h"
+#include "Game/World/physics_world.h"
 #include "Game/scene_progress.h"
 #include "Game/session_setup.h"
 #include "Game/startup_options.h"
@@ -14,9 +16,10 @@
 #include <vector>
 
 // STAND-IN for the level session: its load builds the camera, finds the checkpoint and the level's
-// scene, loads the level world through the asset store, creates and loads the level runtime, takes the
-// weather's shadow casters and fog, sets the lighting and draws one frame; it plays nothing yet, but
-// offers the interface the main loop drives.
+// scene, loads the level world through the asset store, builds the collision world and settles the
+// player's body on it, creates and loads the level runtime, takes the weather's shadow casters and
+// fog, sets the lighting and draws one frame; it plays nothing yet, but offers the interface the main
+// loop drives. Of the debug keys it has V, which shows and hides the player's collision box.
 namespace Renderer {
 class Camera;
 class VulkanRenderer;
@@ -56,7 +59,7 @@ public:
     // Stores the lighting mode in the session and the scene and sets the scene's light for it.
     void setLightingMode(int32_t mode);
     void update(float) {}
-    void handleEvent(const Engine::Event&) {}
+    void handleEvent(const Engine::Event& event);
     void buildRenderList(std::vector<Renderer::UiQuad>&) {}
     std::vector<std::string> messageLines() const { return {}; }
     std::array<CarriedItem, 4> resultTexts() const { return {}; }
@@ -84,6 +87,11 @@ public:
     int32_t lightingMode = 2;
     int32_t sceneIndex = -1; // the level's 0-based place in the level list, -1 when it is not listed
     std::unique_ptr<LevelRuntime> runtime;
+    bool collisionMeshView = false;
+
+    // The body's world first: the collision world keeps a pointer to the player's body in it.
+    PhysicsWorld physicsWorld;
+    CollisionWorld collision;
 };
 
 } // namespace Game

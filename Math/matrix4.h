@@ -28,9 +28,18 @@ struct Matrix4 {
     Vector3 transformPoint(const Vector3& p) const;
     Vector3 transformDirection(const Vector3& d) const;
     Matrix4 transposed() const;
-    // General inverse; a singular matrix gives the identity.
+    // General inverse (see Math::inverse); a singular matrix gives the identity.
     Matrix4 inverted() const;
     bool operator==(const Matrix4&) const = default;
 };
+
+// The product a * b (b is applied first).
+Matrix4 multiply(const Matrix4& a, const Matrix4& b);
+// The general inverse: adjugate times one reciprocal of the determinant. A singular or non-finite
+// matrix gives the identity, so that bad file data cannot spread NaNs into poses and collision.
+Matrix4 inverse(const Matrix4& m);
+// A rigid transform between a (t = 0) and b (t = 1): rotations blended along the shorter arc,
+// translations linearly. Scale in the inputs is dropped.
+Matrix4 interpolateTransforms(const Matrix4& a, const Matrix4& b, float t);
 
 } // namespace Math

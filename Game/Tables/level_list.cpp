@@ -14,13 +14,14 @@ namespace {
 // "LVL_<n>" and, unless it is "-", a space and "LVL_<n>A"; empty without the first key.
 std::string sceneTitle(const Assets::GameText& gameText, int32_t sceneNumber) {
     const std::string key = "LVL_" + std::to_string(sceneNumber);
-    const auto title = gameText.entries.find(key);
-    if (title == gameText.entries.end())
+    if (!gameText.entries.contains(key))
         return {};
-    std::string text = title->second;
-    const auto more = gameText.entries.find(key + "A");
-    if (more != gameText.entries.end() && more->second != "-")
-        text += " " + more->second;
+    std::string text = gameText.lookup(key);
+    if (gameText.entries.contains(key + "A")) {
+        const std::string more = gameText.lookup(key + "A");
+        if (more != "-")
+            text += " " + more;
+    }
     return text;
 }
 

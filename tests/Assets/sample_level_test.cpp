@@ -47,7 +47,7 @@ TEST(SampleLevel, EveryLevelFileReads) {
 
     auto collisions = Assets::parseCol(level + "collisions.col");
     ASSERT_TRUE(collisions.has_value()) << collisions.error().message;
-    EXPECT_EQ(collisions.value().entries.size(), 2u);
+    EXPECT_EQ(collisions.value().entries.size(), 4u);
 
     auto instances = Assets::parseInst(level + "entity.inst");
     ASSERT_TRUE(instances.has_value()) << instances.error().message;
@@ -60,5 +60,5 @@ TEST(SampleLevel, EveryLevelFileReads) {
     EXPECT_EQ(instances.value()[5].name, "hunter01");
     auto more = Assets::parseInst(level + "entity2.inst");
     ASSERT_TRUE(more.has_value()) << more.error().message;
-    EXPECT_EQ(more.value().size(), 1u);
+    EXPECT_EQ(more.value().size(), 2u);
 }

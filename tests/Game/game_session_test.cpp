@@ -5,6 +5,7 @@
 #include "Game/game_session.h"
 #include "Game/startup_options.h"
 #include "Renderer/camera.h"
+#include "Renderer/mesh.h"
 #include "Renderer/vulkan_renderer.h"
 #include "tests/support/sample_root.h"
 #include "tests/support/sample_root_readers.h"
@@ -12,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <iostream>
 #include <sstream>
 
 using testing::internal::CaptureStderr;
@@ -177,4 +179,39 @@ TEST(GameSession, LightingModes) {
         EXPECT_EQ(session.scene.ambientColour[0], c.ambient) << c.name;
         EXPECT_EQ(session.scene.ambientColour[3], 1.0f) << c.name;
     }
+}
+
+TEST(GameSession, SettlesThePlayerAndTogglesTheCollisionBox) {
+    SessionFixture f;
+    Game::SessionSetup setup;
+    setup.level = TestSupport::sampleLevelName();
+    Game::GameSession session(f.options, f.renderer, f.audio, f.assets);
+    CaptureStdout();
+    CaptureStderr();
+    session.load(setup);
+    const std::string err = GetCapturedStderr();
+    GetCapturedStdout();
+    // After the level's own lines and before the lighting.
+    const std::string collision = f.linesOf(err, "collision: ");
+    EXPECT_NE(collision.find("collision: player startY="), std::string::npos) << err;
+    EXPECT_NE(collision.find(" grounded=1\n"), std::string::npos) << err;
+    EXPECT_LT(err.find("level: world meshes="), err.find("collision: world triangles="));
+    EXPECT_LT(err.find("collision: player startY="), err.find("session: lighting"));
+    ASSERT_EQ(session.physicsWorld.bodies.size(), 1u);
+    ASSERT_NE(session.collision.debugMesh, nullptr);
+    EXPECT_FALSE(session.collision.debugMesh->visible);
+
+    Engine::Event v;
+    v.type = Engine::EventType::KeyDown;
+    v.key.key = Engine::Keycode::V;
+    session.handleEvent(v);
+    EXPECT_TRUE(session.collision.debugMesh->visible);
+    v.key.repeat = true; // a held key does not flip it back
+    session.handleEvent(v);
+    EXPECT_TRUE(session.collision.debugMesh->visible);
+    v.key.repeat = false;
+    session.handleEvent(v);
+    EXPECT_FALSE(session.collision.debugMesh->visible);
+    std::cout << collision;
+    CaptureStdout();
 }

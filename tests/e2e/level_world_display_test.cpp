@@ -1,4 +1,5 @@
 #include "Assets/bsp_world.h"
+#include "Assets/collision_file.h"
 #include "Assets/instance_file.h"
 #include "Assets/txd_reader.h"
 #include "tests/support/engine_window_run.h"
@@ -26,6 +27,7 @@ struct Sample {
     std::string level = TestSupport::sampleLevelName();
     std::string folder;
     std::vector<std::string> levelLines;
+    std::vector<std::string> collisionLines;
     size_t propCount = 0;
 
     Sample() {
@@ -40,6 +42,54 @@ struct Sample {
         std::ostringstream text;
         text << value;
         return text.str();
+    }
+
+    // The collision world's lines: every placement whose model (or name) has an entry, the sample's
+    // entries being unrotated; the body measured from the "player" entry; the player spawned over the
+    // floor and resting on the sphere that its own placement adds.
+    template <typename Placed>
+    void workOutCollisionLines(const Assets::BspWorld& w, const std::vector<Assets::InstRecord>& instances,
+                               Placed placed) {
+        const auto col = Assets::parseCol(folder + "collisions.col");
+        ASSERT_TRUE(col);
+        const Assets::CollisionEntry* player = nullptr;
+        size_t spheres = 0, triangles = 0, matched = 0;
+        for (const auto& entry : col.value().entries)
+            if (entry.name == "player")
+                player = &entry;
+        ASSERT_TRUE(player && player->spheres.size() == 1 && player->lines.size() == 1);
+        for (const auto& r : instances) {
+            if (r.className == "Door_Inst")
+                continue;
+            for (const auto& entry : col.value().entries) {
+                if (entry.name != r.typeName)
+                    continue;
+                ++matched;
+                const bool movable = r.typeName.find("_(M)") != std::string::npos;
+                spheres += movable ? 0 : entry.spheres.size();
+                triangles += movable ? 0 : entry.faces.size();
+                break;
+            }
+        }
+        const float radius = player->spheres[0].radius, height = player->spheres[0].centre[1];
+        const float leg = std::max(player->lines[0].start[1], player->lines[0].end[1]);
+        collisionLines.push_back(
+            "collision: world triangles=" + std::to_string(w.triangleCount) +
+            " prop triangles=" + std::to_string(triangles) + " prop spheres=" + std::to_string(spheres) +
+            " matchedPlacements=" + std::to_string(matched) + " player body r=" + number(radius) + " at " +
+            number(height) + " leg=" + number(leg));
+        for (const auto& r : instances) {
+            if (r.className != "Player_Inst")
+                continue;
+            const auto p = placed(r); // standing on the floor, which lies at the world's lowest Y
+            const float spawnY = p[1] + height + 0.05f;
+            collisionLines.push_back("collision: spawn Player_Inst at (" + number(p[0]) + ", " +
+                                     number(spawnY) + ", " + number(p[2]) + ") heading 3.14159 rad");
+            const float restY = p[1] + height + 2 * radius;
+            collisionLines.push_back("collision: player startY=" + number(spawnY) +
+                                     " restY=" + number(restY) + " firstContactFrame=0 grounded=1");
+            break;
+        }
     }
 
     void workOutLines() {
@@ -102,6 +152,7 @@ struct Sample {
         levelLines.push_back("level: world meshes=4 tris=8 textured=4 hiddenInvTris=2 duplicateTris=0 "
                              "missingTextures=0" +
                              rest);
+        workOutCollisionLines(w, instances, placed);
         levelLines.push_back("level: decal layer meshes=1 tris=2 textured=1 hiddenInvTris=0 duplicateTris=0 "
                              "missingTextures=0" +
                              rest);
@@ -184,6 +235,7 @@ TEST(LevelWorldRun, SampleLevelLoadsDrawsAndUnloads) {
     EXPECT_EQ(output.find("Validation Error"), std::string::npos) << output;
     EXPECT_NE(output.find("session: level " + sample.level + "\n"), std::string::npos) << output;
     EXPECT_EQ(linesStartingWith(output, "level: "), sample.levelLines) << output;
+    EXPECT_EQ(linesStartingWith(output, "collision: "), sample.collisionLines) << output;
     // Meshes of the world, decals and props, and the two lights.
     const size_t entities = 4 + 1 + 7 + 2;
     EXPECT_NE(output.find("[assets] level loaded: " + sample.folder +

@@ -157,11 +157,20 @@ Bytes collisions() {
     crate.spheres = {{{0.5f, 0.5f, 0.5f}, 0.87f, {}}};
     crate.vertices = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
     crate.faces = {{0, 1, 2}, {0, 2, 3}};
+    // The lamp post: one sphere, no faces.
+    ColEntryDesc lamp;
+    lamp.name = "lamp";
+    lamp.spheres = {{{0.1f, 1.25f, 0}, 0.3f, {}}};
+    // A movable cart: a 1 m square top at 0.6 m that scripted movers displace.
+    ColEntryDesc cart;
+    cart.name = "cart_(M)";
+    cart.vertices = {{-0.5f, 0.6f, -0.5f}, {0.5f, 0.6f, -0.5f}, {0.5f, 0.6f, 0.5f}, {-0.5f, 0.6f, 0.5f}};
+    cart.faces = {{0, 1, 2}, {0, 2, 3}};
     ColEntryDesc player;
     player.name = "player";
     player.spheres = {{{0, 0.9f, 0}, 0.35f, {}}};
     player.lines = {{0, 0.9f, 0, 0, 0, 0}};
-    return colFile({crate, player});
+    return colFile({crate, lamp, cart, player});
 }
 
 Bytes instances() {
@@ -176,13 +185,15 @@ Bytes instances() {
     InstRecordDesc lamp{"lamp", "lamp02", {-8, -7, 0}, {0, 0, 0, 1}, "Light_Inst", {}};
     // On the AI graph's centre node (file (0, 0, 0)).
     InstRecordDesc hunter{"hunter_test", "hunter01", {0, 0, 0}, {0, 0, 0, 1}, "Hunter_Inst", {}};
-    return instFile({instRecord(player), instRecord(crate), instRecord(door), instRecord(spot), instRecord(lamp),
-                     instRecord(hunter)});
+    return instFile({instRecord(player), instRecord(crate), instRecord(door), instRecord(spot),
+                     instRecord(lamp), instRecord(hunter)});
 }
 
 Bytes moreInstances() {
     InstRecordDesc crate{"crate", "crate02", {-3, -4, 0}, {0, 0, 0, 1}, "Base_Inst", {0}};
-    return instFile({instRecord(crate)});
+    // Moved by the runtime, never drawn by the level world.
+    InstRecordDesc cart{"cart_(M)", "cart01", {-5, 5, 0}, {0, 0, 0, 1}, "Mover_Inst", {}};
+    return instFile({instRecord(crate), instRecord(cart)});
 }
 
 } // namespace

@@ -12,7 +12,7 @@ namespace {
 
 using Game::CameraSplines;
 using Math::Vector3;
-using TestSupport::RecordSpec;
+using TestSupport::TextRecord;
 using TestSupport::SplineBlockSpec;
 
 class CameraSplinesTest : public testing::Test {
@@ -20,7 +20,7 @@ protected:
     bool load(const std::string& ini, const std::vector<SplineBlockSpec>& blocks) {
         return splines.load(ini, dir.write("spl/splines.spl", TestSupport::writeSplines(blocks)));
     }
-    bool load(const std::vector<RecordSpec>& records, const std::vector<SplineBlockSpec>& blocks) {
+    bool load(const std::vector<TextRecord>& records, const std::vector<SplineBlockSpec>& blocks) {
         return load(TestSupport::writeRecordText(records), blocks);
     }
 
@@ -73,7 +73,7 @@ TEST_F(CameraSplinesTest, TheHeaderBeforeStartcodeIsNoRecord) {
 }
 
 TEST_F(CameraSplinesTest, ShortAndHostileFiles) {
-    const std::vector<RecordSpec> two = {{"one", {}}, {"two", {}}};
+    const std::vector<TextRecord> two = {{"one", {}}, {"two", {}}};
     struct Case {
         const char* what;
         std::vector<uint8_t> file;

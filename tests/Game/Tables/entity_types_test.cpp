@@ -9,7 +9,7 @@ namespace {
 
 using Game::EntityType;
 using Game::EntityTypes;
-using TestSupport::RecordSpec;
+using TestSupport::TextRecord;
 
 Game::Script::ConstantTable constants() {
     return {{"ct_knife", 18},
@@ -19,7 +19,7 @@ Game::Script::ConstantTable constants() {
             {"ct_wide", 0x1'0000'0005LL}};
 }
 
-EntityTypes load(const std::vector<RecordSpec>& records,
+EntityTypes load(const std::vector<TextRecord>& records,
                  const Game::Script::ConstantTable& table = constants()) {
     EntityTypes types;
     types.load(Assets::RecordFile::parse(TestSupport::writeRecordText(records)), table);

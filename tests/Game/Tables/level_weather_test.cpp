@@ -6,12 +6,12 @@
 namespace {
 
 using Game::LevelWeather;
-using TestSupport::RecordSpec;
+using TestSupport::TextRecord;
 
 const std::string kSetup = "levels/level07/levelSetup.ini";
 
-LevelWeather load(const std::vector<RecordSpec>& setup, int32_t typeIndex,
-                  const std::vector<RecordSpec>& entityTypes = {}) {
+LevelWeather load(const std::vector<TextRecord>& setup, int32_t typeIndex,
+                  const std::vector<TextRecord>& entityTypes = {}) {
     TuningPack::Files files = {{kSetup, setup}};
     if (!entityTypes.empty())
         files.push_back({TuningPack::kEntityTypes, entityTypes});
@@ -26,22 +26,22 @@ TEST(LevelWeather, DefaultsWithoutTheFiles) {
 }
 
 TEST(LevelWeather, ChoosingAndApplyingTheWeatherRecord) {
-    const RecordSpec world = {"world1", {{"FAR_CLIP", "80"}, {"FOG_COLOUR", "51", "102", "153"}}};
-    const RecordSpec avoidedCloudy = {"CLOUDY", {{"AVOID"}, {"FOGSTART", "5"}}};
-    const RecordSpec windy = {"WINDY", {{"FARCLIP", "90"}, {"FOGSTART", "30"}, {"SKY", "255", "0", "25.5"}}};
-    const RecordSpec rainy = {"rainy", {{"FOGSTART", "20"}}};
-    const RecordSpec rainyAvoided = {"RAINY", {{"AVOID"}, {"FOGSTART", "20"}}};
-    const RecordSpec allSix[] = {{"CLOUDY", {{"FOGSTART", "1"}}}, {"WINDY", {{"FOGSTART", "2"}}},
+    const TextRecord world = {"world1", {{"FAR_CLIP", "80"}, {"FOG_COLOUR", "51", "102", "153"}}};
+    const TextRecord avoidedCloudy = {"CLOUDY", {{"AVOID"}, {"FOGSTART", "5"}}};
+    const TextRecord windy = {"WINDY", {{"FARCLIP", "90"}, {"FOGSTART", "30"}, {"SKY", "255", "0", "25.5"}}};
+    const TextRecord rainy = {"rainy", {{"FOGSTART", "20"}}};
+    const TextRecord rainyAvoided = {"RAINY", {{"AVOID"}, {"FOGSTART", "20"}}};
+    const TextRecord allSix[] = {{"CLOUDY", {{"FOGSTART", "1"}}}, {"WINDY", {{"FOGSTART", "2"}}},
                                  {"RAINY", {{"FOGSTART", "3"}}},  {"THUNDERSTORM", {{"FOGSTART", "4"}}},
                                  {"FOGGY", {{"FOGSTART", "5"}}},  {"CLEAR", {{"FOGSTART", "6"}}}};
-    const std::vector<RecordSpec> six(std::begin(allSix), std::end(allSix));
-    auto with = [&](std::vector<RecordSpec> records) {
+    const std::vector<TextRecord> six(std::begin(allSix), std::end(allSix));
+    auto with = [&](std::vector<TextRecord> records) {
         records.insert(records.begin(), world);
         return records;
     };
     struct Case {
         const char* what;
-        std::vector<RecordSpec> setup;
+        std::vector<TextRecord> setup;
         int32_t typeIndex;
         std::string describe;
     } cases[] = {
