@@ -1,4 +1,5 @@
 #include "Game/Tables/level_list.h"
+#include "tests/support/gxt_writer.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -49,9 +50,18 @@ TEST(LevelList, AcceptedLinesAndSceneNumbers) {
 TEST(LevelList, TitlesFromTheGameText) {
     TestSupport::TempDir dir;
     const std::string path = dir.write("levels.txt", "LEVEL a\nLEVEL b\nLEVEL c\nLEVEL d\n");
-    Assets::GameText text;
-    text.entries = {{"LVL_1", "Dawn"},    {"LVL_1A", "Harbour"}, {"LVL_2", "Dawn"}, {"LVL_2A", "-"},
-                    {"LVL_3A", "Orphan"}, {"LVL_4", "Dusk"},     {"LVL_4A", "--"},  {"lvl_1", "wrong case"}};
+    const auto parsed = Assets::GameText::parse(
+        TestSupport::writeGxt({{"LVL_1", u"Dawn"},
+                               {"LVL_1A", u"Harbour"},
+                               {"LVL_2", u"Dawn"},
+                               {"LVL_2A", u"-"},
+                               {"LVL_3A", u"Orphan"},
+                               {"LVL_4", u"Dusk"},
+                               {"LVL_4A", u"--"},
+                               {"lvl_1", u"wrong case"}}),
+        "test.gxt");
+    ASSERT_TRUE(parsed.has_value());
+    const Assets::GameText& text = parsed.value();
     const auto list = Game::loadLevelList(path, &text);
     ASSERT_TRUE(list);
     EXPECT_EQ(
