@@ -141,8 +141,9 @@ void LevelWorld::placeInstance(Renderer::Scene& scene, const Assets::InstRecord&
                 groups[t.material].push_back(&t);
 
         for (const auto& [materialIndex, triangles] : groups) {
-            const Assets::DffMaterial* material =
-                materialIndex < atomic.geometry->materials.size() ? &atomic.geometry->materials[materialIndex] : nullptr;
+            const Assets::DffMaterial* material = materialIndex < atomic.geometry->materials.size()
+                                                      ? &atomic.geometry->materials[materialIndex]
+                                                      : nullptr;
             if (material && isHiddenTextureName(material->texture))
                 continue;
             auto mesh = std::make_unique<Renderer::Mesh>();

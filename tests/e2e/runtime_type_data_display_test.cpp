@@ -36,7 +36,7 @@ TEST(RuntimeTypeData, SampleLevelPrintsTheTuningSummary) {
     auto withPack = runLevel(root, home);
     EXPECT_EQ(withPack.exitCode, 0) << withPack.err;
     EXPECT_NE(
-        withPack.err.find("\nruntime: 5 tuning files, 7 sounds, 1 hunter records; vision 25 m, fists 8/6.5 "
+        withPack.err.find("\nruntime: 5 tuning files, 7 sounds, 2 hunter records; vision 25 m, fists 8/6.5 "
                           "at 0.35 s\n"),
         std::string::npos)
         << withPack.err;

@@ -50,16 +50,15 @@ TEST(LevelList, AcceptedLinesAndSceneNumbers) {
 TEST(LevelList, TitlesFromTheGameText) {
     TestSupport::TempDir dir;
     const std::string path = dir.write("levels.txt", "LEVEL a\nLEVEL b\nLEVEL c\nLEVEL d\n");
-    const auto parsed = Assets::GameText::parse(
-        TestSupport::writeGxt({{"LVL_1", u"Dawn"},
-                               {"LVL_1A", u"Harbour"},
-                               {"LVL_2", u"Dawn"},
-                               {"LVL_2A", u"-"},
-                               {"LVL_3A", u"Orphan"},
-                               {"LVL_4", u"Dusk"},
-                               {"LVL_4A", u"--"},
-                               {"lvl_1", u"wrong case"}}),
-        "test.gxt");
+    const auto parsed = Assets::GameText::parse(TestSupport::writeGxt({{"LVL_1", u"Dawn"},
+                                                                       {"LVL_1A", u"Harbour"},
+                                                                       {"LVL_2", u"Dawn"},
+                                                                       {"LVL_2A", u"-"},
+                                                                       {"LVL_3A", u"Orphan"},
+                                                                       {"LVL_4", u"Dusk"},
+                                                                       {"LVL_4A", u"--"},
+                                                                       {"lvl_1", u"wrong case"}}),
+                                                "test.gxt");
     ASSERT_TRUE(parsed.has_value());
     const Assets::GameText& text = parsed.value();
     const auto list = Game::loadLevelList(path, &text);
