@@ -99,10 +99,15 @@ protected:
             GTEST_SKIP() << "needs xdotool";
         ASSERT_EQ(TestSupport::runProcess(TAVOMIRE_SAMPLE_ROOT_EXE, {out.file("root")}).exitCode, 0);
         root = out.str() + "root/";
-        // The display server outlives each test: a key an earlier test pressed must not still count
-        // as held when this launcher takes the focus (it would see it as a fresh press).
-        TestSupport::runProcess(kXdotool, {"keyup", "Return", "Escape"});
         videoCfg = home.file("appdata/Tavomire/video.cfg");
+        releaseKeys();
+    }
+    // The display server outlives each test, and a key pressed on a window whose program ends on the
+    // press stays held there: the next program to take the focus would see it as a fresh press.
+    void TearDown() override { releaseKeys(); }
+    void releaseKeys() {
+        if (std::getenv("DISPLAY") && std::filesystem::exists(kXdotool))
+            TestSupport::runProcess(kXdotool, {"keyup", "Return", "Escape"});
     }
 
     TempDir home, out;
