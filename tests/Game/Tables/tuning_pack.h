@@ -25,10 +25,10 @@ inline const std::string kLevel = "Level07";
 inline const std::string kEntityTypes = "levels/level07/entityTypeData.ini";
 
 inline Assets::QvpkFile pack(const Files& files) {
-    std::vector<TestSupport::PackedFile> specs;
+    std::vector<TestSupport::PackedFile> packFiles;
     for (const auto& [path, records] : files)
-        specs.push_back({path, TestSupport::writeRecordText(records)});
-    auto parsed = Assets::QvpkFile::parse(TestSupport::writeQvpk(specs));
+        packFiles.push_back({path, TestSupport::writeRecordText(records)});
+    auto parsed = Assets::QvpkFile::parse(TestSupport::writeQvpk(packFiles));
     EXPECT_TRUE(parsed.has_value());
     return parsed.has_value() ? std::move(parsed.value()) : Assets::QvpkFile{};
 }
