@@ -63,6 +63,8 @@ bool GameSession::load(const SessionSetup& setup) {
             collision.settlePlayer(levelFolder, *assets.levelWorld, physicsWorld, scene);
 
         runtime = std::make_unique<LevelRuntime>();
+        runtime->levelWorld = assets.levelWorld.get();
+        runtime->collision = &collision;
         const LevelRuntime::Setup runtimeSetup{levelName, levelFolder,
                                                options.gameRoot + ExeTables::instance().tuningPackPath,
                                                options.gameRoot, options.scriptConstants};
@@ -86,6 +88,12 @@ bool GameSession::load(const SessionSetup& setup) {
     renderer.endFrame();
     renderer.quads().clear();
     return true;
+}
+
+void GameSession::update(float dt) {
+    if (runtime && collision.playerBody)
+        runtime->updatePhysicsProps(dt, collision.playerBody->position -
+                                            Math::Vector3{0.0f, collision.bodyCentreHeight, 0.0f});
 }
 
 void GameSession::handleEvent(const Engine::Event& event) {

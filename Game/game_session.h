@@ -58,7 +58,8 @@ public:
     bool load(const SessionSetup& setup);
     // Stores the lighting mode in the session and the scene and sets the scene's light for it.
     void setLightingMode(int32_t mode);
-    void update(float) {}
+    // STAND-IN: steps the physics props with the player at the feet of the settled body.
+    void update(float dt);
     void handleEvent(const Engine::Event& event);
     void buildRenderList(std::vector<Renderer::UiQuad>&) {}
     std::vector<std::string> messageLines() const { return {}; }

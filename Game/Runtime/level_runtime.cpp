@@ -29,6 +29,7 @@ void LevelRuntime::load(const Setup& levelSetup) {
     if (!Script::loadConstants(setup.constantsPath, constants))
         std::cerr << "runtime: script constants missing (" << setup.constantsPath << ")\n";
     entityTypes.load(entityTypeRecords, constants);
+    loadPhysicsProps();
 }
 
 } // namespace Game

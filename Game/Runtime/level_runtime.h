@@ -5,10 +5,15 @@
 #include "Game/Tables/entity_types.h"
 #include "Game/Tables/level_weather.h"
 #include "Game/Tables/type_data.h"
+#include "Game/World/prop_physics.h"
+#include "Math/vector3.h"
 
 #include <string>
 
 namespace Game {
+
+class CollisionWorld;
+class LevelWorld;
 
 // STAND-IN for the level runtime: holds the level's definition tables and loads them from the tuning
 // pack, the level folder and the script constants. Entities, triggers, hunters, scripts and the rest
@@ -27,6 +32,12 @@ public:
     // Opens the tuning pack and fills the type data, weather and camera splines, then reads the script
     // constants and the entity types; prints one line per table it reports.
     void load(const Setup& setup);
+    // Makes a physics body of every placed prop whose entity type has movable rigid-body physics and
+    // prints how many there are.
+    void loadPhysicsProps();
+    // Steps the physics props by dt with the player standing at `playerFeet`, turns their releases
+    // into movable collision and moves the meshes and collision of every awake one.
+    void updatePhysicsProps(float dt, const Math::Vector3& playerFeet);
 
     Setup setup;
     TypeData typeData;
@@ -34,6 +45,10 @@ public:
     CameraSplines cameraSplines;
     Script::ConstantTable constants;
     EntityTypes entityTypes;
+    // The session's level world and collision world, set before `load`; either may be missing.
+    LevelWorld* levelWorld = nullptr;
+    CollisionWorld* collision = nullptr;
+    PropPhysics propPhysics;
 };
 
 } // namespace Game

@@ -110,13 +110,37 @@ bool CollisionWorld::segmentClear(const Vector3& from, const Vector3& to) const 
     return clear;
 }
 
+std::optional<int32_t> CollisionWorld::fixedPropOf(uint32_t source) const {
+    const auto after = std::upper_bound(fixedRanges.begin(), fixedRanges.end(), source,
+                                        [](uint32_t s, const FixedRange& r) { return s < r.firstTriangle; });
+    if (after == fixedRanges.begin())
+        return std::nullopt;
+    const FixedRange& range = *(after - 1);
+    if (source - range.firstTriangle >= range.triangleCount)
+        return std::nullopt;
+    return range.id;
+}
+
 CollisionWorld::RayHit CollisionWorld::raycastDetailed(const Vector3& from, const Vector3& to) const {
+    return raycastDetailed(from, to, RayFilter{});
+}
+
+CollisionWorld::RayHit CollisionWorld::raycastDetailed(const Vector3& from, const Vector3& to,
+                                                       const RayFilter& filter) const {
     RayHit result;
-    const TriangleGrid::Hit world = grid.firstHit(from, to);
+    TriangleGrid::SourceFilter skipSource;
+    if (filter.skipFixed)
+        skipSource = [this, &filter](uint32_t source) {
+            const std::optional<int32_t> id = fixedPropOf(source);
+            return id && filter.skipFixed(*id);
+        };
+    const TriangleGrid::Hit world = grid.firstHit(from, to, skipSource);
     if (world.hit)
         result = {world.t, world.normal, classOf(world.source).value_or(0), true};
 
     for (const auto& [id, object] : dynamicObjects) {
+        if (filter.skipMovable && filter.skipMovable(id))
+            continue;
         const TriangleGrid::Hit hit = object.grid.firstHit(toObject(object, from), toObject(object, to));
         if (!hit.hit || (result.hit && !(hit.t < result.t)))
             continue;
@@ -137,6 +161,8 @@ CollisionWorld::RayHit CollisionWorld::raycastDetailed(const Vector3& from, cons
                 continue;
             const float t = (-b - std::sqrt(disc)) / dd;
             if (!(t >= 0.0f && t <= 1.0f) || (result.hit && result.t <= t))
+                continue;
+            if (filter.skipFixed && filter.skipFixed(sphere.owner))
                 continue;
             result = {t, Math::normalize(from + d * t - sphere.centre), 0, true};
         }

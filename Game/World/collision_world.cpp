@@ -81,7 +81,7 @@ void CollisionWorld::build(const std::string& levelDir, const LevelWorld& levelW
             range.firstSphere = spheresBefore;
             range.sphereCount = entry->spheres.size();
             for (const Assets::CollisionSphere& sphere : entry->spheres)
-                propSpheres.push_back({place(sphere.centre), s * sphere.radius});
+                propSpheres.push_back({place(sphere.centre), s * sphere.radius, instance.id});
 
             std::vector<TriangleGrid::Triangle> triangles;
             const int64_t vertexCount = static_cast<int64_t>(entry->vertices.size());
@@ -101,6 +101,7 @@ void CollisionWorld::build(const std::string& levelDir, const LevelWorld& levelW
             } else {
                 list.insert(list.end(), triangles.begin(), triangles.end());
                 range.triangleCount = static_cast<uint32_t>(list.size() - range.firstTriangle);
+                fixedRanges.push_back({range.firstTriangle, range.triangleCount, instance.id});
             }
             ++matched;
         }

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -33,6 +34,7 @@ public:
     struct PropSphere {
         Math::Vector3 centre;
         float radius = 0.0f;
+        int32_t owner = -1; // the placed-instance id of its prop
     };
     struct PropRange {
         uint32_t firstTriangle = 0;
@@ -59,6 +61,12 @@ public:
         uint8_t surface = 0; // material class of a world triangle; 0 for anything else
         bool hit = false;
     };
+    // Props a ray passes through, by id: their movable objects, and the triangles and spheres they
+    // have in the static grid. An empty function passes through nothing.
+    struct RayFilter {
+        std::function<bool(int32_t id)> skipMovable;
+        std::function<bool(int32_t id)> skipFixed;
+    };
     struct FloorColour {
         Math::Vector3 colour; // red, green, blue
         bool found = false;
@@ -78,6 +86,7 @@ public:
     bool lineOfSight(const Math::Vector3& from, const Math::Vector3& to) const;
     std::optional<float> raycast(const Math::Vector3& from, const Math::Vector3& to) const;
     RayHit raycastDetailed(const Math::Vector3& from, const Math::Vector3& to) const;
+    RayHit raycastDetailed(const Math::Vector3& from, const Math::Vector3& to, const RayFilter& filter) const;
     Math::Vector3 clampSegment(const Math::Vector3& from, const Math::Vector3& to, float margin) const;
     float visibilityAlong(const Math::Vector3& from, const Math::Vector3& to) const;
     std::optional<float> hitsAlong(const Math::Vector3& from, const Math::Vector3& to) const;
@@ -101,6 +110,13 @@ public:
     std::unordered_map<int32_t, PropRange> activeProps;
     std::unordered_map<int32_t, HiddenProp> hiddenProps;
     std::map<int32_t, DynamicObject> dynamicObjects; // visited in ascending id
+    // The static props' triangle ranges in the grid's source order, for mapping a hit to its prop.
+    struct FixedRange {
+        uint32_t firstTriangle = 0;
+        uint32_t triangleCount = 0;
+        int32_t id = 0;
+    };
+    std::vector<FixedRange> fixedRanges; // ascending firstTriangle
     float bodyRadius = 0.5f;
     const Doors* doors = nullptr;
     float bodyCentreHeight = 1.15f;
@@ -112,6 +128,8 @@ public:
 private:
     // A hit's material class, when its source is a world triangle.
     std::optional<uint8_t> classOf(uint32_t source) const;
+    // The placed-instance id of a static prop's triangle, or nothing for the world's own.
+    std::optional<int32_t> fixedPropOf(uint32_t source) const;
     // Walks the static grid's hits from `from` to `to`; `visit` gets each hit's distance and class and
     // returns false to stop.
     template <typename Visit>

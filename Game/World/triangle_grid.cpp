@@ -137,7 +137,7 @@ void TriangleGrid::candidates(float minX, float minZ, float maxX, float maxZ,
 }
 
 void TriangleGrid::testSegment(uint32_t index, const Vector3& from, const Vector3& d, Hit& best,
-                               uint32_t& bestIndex) const {
+                               uint32_t& bestIndex, const SourceFilter* skip) const {
     const Triangle& tri = triangles[index];
     const Vector3 e1 = tri.b - tri.a, e2 = tri.c - tri.a;
     const Vector3 p = Math::cross(d, e2);
@@ -158,12 +158,22 @@ void TriangleGrid::testSegment(uint32_t index, const Vector3& from, const Vector
     // Cells are visited in no particular order, so ties go to the lower stored index explicitly.
     if (best.hit && !(t < best.t || (t == best.t && index < bestIndex)))
         return;
+    if (skip && (*skip)(sources[index]))
+        return;
     best.hit = true;
     best.t = t;
     bestIndex = index;
 }
 
 TriangleGrid::Hit TriangleGrid::firstHit(const Vector3& from, const Vector3& to) const {
+    return firstHitOf(from, to, nullptr);
+}
+
+TriangleGrid::Hit TriangleGrid::firstHit(const Vector3& from, const Vector3& to, const SourceFilter& skip) const {
+    return firstHitOf(from, to, skip ? &skip : nullptr);
+}
+
+TriangleGrid::Hit TriangleGrid::firstHitOf(const Vector3& from, const Vector3& to, const SourceFilter* skip) const {
     Hit best;
     if (cells.empty() || !isFinite(from) || !isFinite(to))
         return best;
@@ -194,7 +204,7 @@ TriangleGrid::Hit TriangleGrid::firstHit(const Vector3& from, const Vector3& to)
         const int32_t x0 = cellOf(xLow - originX, cellsX), x1 = cellOf(xHigh - originX, cellsX);
         for (int32_t x = x0; x <= x1; ++x)
             for (uint32_t index : cells[size_t(x) + size_t(z) * size_t(cellsX)])
-                testSegment(index, from, d, best, bestIndex);
+                testSegment(index, from, d, best, bestIndex, skip);
     }
     if (best.hit) {
         const Triangle& tri = triangles[bestIndex];

@@ -4,6 +4,7 @@
 #include "Math/vector3.h"
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -47,6 +48,9 @@ public:
     void candidates(float minX, float minZ, float maxX, float maxZ, std::vector<uint32_t>& out) const;
 
     Hit firstHit(const Math::Vector3& from, const Math::Vector3& to) const;
+    // The same, passing through every triangle whose source `skip` names.
+    using SourceFilter = std::function<bool(uint32_t source)>;
+    Hit firstHit(const Math::Vector3& from, const Math::Vector3& to, const SourceFilter& skip) const;
     std::optional<float> hitDistance(const Math::Vector3& from, const Math::Vector3& to) const;
     // Pushes the sphere out of the triangles it overlaps; true when a contact counted as ground.
     bool pushSphereOut(Math::Vector3& centre, float radius, Math::Vector3& velocity) const;
@@ -71,7 +75,8 @@ private:
     // Calls edit(cell, stored index) for every cell under each triangle with a source in the range.
     template <typename Edit> void editCellsOfSources(uint32_t first, uint32_t count, Edit edit);
     void testSegment(uint32_t index, const Math::Vector3& from, const Math::Vector3& d, Hit& best,
-                     uint32_t& bestIndex) const;
+                     uint32_t& bestIndex, const SourceFilter* skip) const;
+    Hit firstHitOf(const Math::Vector3& from, const Math::Vector3& to, const SourceFilter* skip) const;
 };
 
 // The point of the triangle nearest to `point`.

@@ -119,6 +119,44 @@ GeometryDesc upright(float width, float height) {
     return g;
 }
 
+// A barrel drawn and collided as a closed box: 0.6 m across, 0.9 m tall, standing on its origin.
+constexpr std::array<std::array<float, 3>, 8> kBarrelCorners = {{{-0.3f, 0, -0.3f},
+                                                                 {0.3f, 0, -0.3f},
+                                                                 {0.3f, 0, 0.3f},
+                                                                 {-0.3f, 0, 0.3f},
+                                                                 {-0.3f, 0.9f, -0.3f},
+                                                                 {0.3f, 0.9f, -0.3f},
+                                                                 {0.3f, 0.9f, 0.3f},
+                                                                 {-0.3f, 0.9f, 0.3f}}};
+constexpr std::array<std::array<uint16_t, 3>, 12> kBarrelFaces = {{{0, 1, 2},
+                                                                   {0, 2, 3},
+                                                                   {4, 6, 5},
+                                                                   {4, 7, 6},
+                                                                   {0, 4, 5},
+                                                                   {0, 5, 1},
+                                                                   {1, 5, 6},
+                                                                   {1, 6, 2},
+                                                                   {2, 6, 7},
+                                                                   {2, 7, 3},
+                                                                   {3, 7, 4},
+                                                                   {3, 4, 0}}};
+
+ClumpDesc barrel() {
+    ClumpDesc clump;
+    clump.frames[0].nodeName = "barrel";
+    GeometryDesc g;
+    g.positions.assign(kBarrelCorners.begin(), kBarrelCorners.end());
+    for (const auto& p : kBarrelCorners)
+        g.normals.push_back({p[0] / 0.3f, p[1] > 0 ? 1.0f : -1.0f, p[2] / 0.3f});
+    g.uvs = {{0, 0}, {1, 0}, {1, 1}, {0, 1}, {0, 1}, {1, 1}, {1, 0}, {0, 0}};
+    for (const auto& f : kBarrelFaces)
+        g.triangles.push_back({f[0], f[1], f[2], 0});
+    g.materials = {{{255, 255, 255, 255}, "crate"}};
+    clump.geometries = {g};
+    clump.atomics = {{0, 0}};
+    return clump;
+}
+
 // The props: a 1 m crate (two faces shown) on a root frame named after it, a door, and a 2.5 m lamp
 // whose intact (lamp_L0) and broken (lamp_L1) atomics hang below its root frame.
 Bytes models() {
@@ -148,7 +186,7 @@ Bytes models() {
     }
     lamp.geometries = {upright(0.2f, 2.5f), upright(0.2f, 1.0f)};
     lamp.atomics = {{1, 0}, {2, 1}};
-    return join({clump(crate), clump(door), clump(lamp)});
+    return join({clump(crate), clump(door), clump(lamp), clump(barrel())});
 }
 
 Bytes collisions() {
@@ -170,7 +208,12 @@ Bytes collisions() {
     player.name = "player";
     player.spheres = {{{0, 0.9f, 0}, 0.35f, {}}};
     player.lines = {{0, 0.9f, 0, 0, 0, 0}};
-    return colFile({crate, lamp, cart, player});
+    ColEntryDesc barrelEntry;
+    barrelEntry.name = "barrel";
+    barrelEntry.vertices.assign(kBarrelCorners.begin(), kBarrelCorners.end());
+    for (const auto& f : kBarrelFaces)
+        barrelEntry.faces.push_back({f[0], f[1], f[2]});
+    return colFile({crate, lamp, cart, player, barrelEntry});
 }
 
 Bytes instances() {
@@ -193,7 +236,9 @@ Bytes moreInstances() {
     InstRecordDesc crate{"crate", "crate02", {-3, -4, 0}, {0, 0, 0, 1}, "Base_Inst", {0}};
     // Moved by the runtime, never drawn by the level world.
     InstRecordDesc cart{"cart_(M)", "cart01", {-5, 5, 0}, {0, 0, 0, 1}, "Mover_Inst", {}};
-    return instFile({instRecord(crate), instRecord(cart)});
+    // A physics barrel held 1 m above the floor beside crate01; it falls when the level starts.
+    InstRecordDesc barrelInstance{"barrel", "barrel01", {5, -2, 1}, {0, 0, 0, 1}, "Base_Inst", {0}};
+    return instFile({instRecord(crate), instRecord(cart), instRecord(barrelInstance)});
 }
 
 } // namespace

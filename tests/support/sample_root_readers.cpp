@@ -98,14 +98,23 @@ std::vector<PackedFile> sampleTuningFiles(const std::string& levelName) {
         {"molotov", {{"SIZE", "4"}, {"DAMAGE", "90"}, {"PLAYER_DAMAGE", "70"}, {"FLASH_FX", "fire_burst"}}},
     });
     // The crate: a rigid box that is neither switched on nor immovable, so it lies asleep until hit.
+    // The barrel: switched on, so it falls from where it was placed when the level starts.
     const std::string physics = writeRecordText({{"Crate",
                                                   {{"CLASS", "PC_RIGID_CUBOID"},
                                                    {"MASS", "20"},
                                                    {"FRICTION_TYPE", "PROPER_FRICTION"},
                                                    {"FRICTION", "0.6"},
-                                                   {"BOUNCE", "0.2"}}}});
+                                                   {"BOUNCE", "0.2"}}},
+                                                 {"Barrel",
+                                                  {{"CLASS", "PC_RIGID_SPHERE"},
+                                                   {"MASS", "30"},
+                                                   {"FRICTION_TYPE", "PROPER_FRICTION"},
+                                                   {"FRICTION", "0.5"},
+                                                   {"BOUNCE", "0.3"},
+                                                   {"TURNED_ON"}}}});
     const std::string entityTypes = writeRecordText({
         {"crate", {{"MODEL", "crate"}, {"PHYSICS", "Crate"}, {"MATERIAL", "MATERIAL_WOOD"}, {"SHADOW"}}},
+        {"barrel", {{"MODEL", "barrel"}, {"PHYSICS", "Barrel"}, {"MATERIAL", "MATERIAL_METAL"}, {"MADEOFIRON"}}},
         {"Glock",
          {{"CLASS", "EC_WEAPON"},
           {"COLLECTABLE_TYPE", "CT_GLOCK"},
