@@ -169,11 +169,13 @@ TriangleGrid::Hit TriangleGrid::firstHit(const Vector3& from, const Vector3& to)
     return firstHitOf(from, to, nullptr);
 }
 
-TriangleGrid::Hit TriangleGrid::firstHit(const Vector3& from, const Vector3& to, const SourceFilter& skip) const {
+TriangleGrid::Hit TriangleGrid::firstHit(const Vector3& from, const Vector3& to,
+                                         const SourceFilter& skip) const {
     return firstHitOf(from, to, skip ? &skip : nullptr);
 }
 
-TriangleGrid::Hit TriangleGrid::firstHitOf(const Vector3& from, const Vector3& to, const SourceFilter* skip) const {
+TriangleGrid::Hit TriangleGrid::firstHitOf(const Vector3& from, const Vector3& to,
+                                           const SourceFilter* skip) const {
     Hit best;
     if (cells.empty() || !isFinite(from) || !isFinite(to))
         return best;

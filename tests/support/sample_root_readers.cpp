@@ -114,7 +114,8 @@ std::vector<PackedFile> sampleTuningFiles(const std::string& levelName) {
                                                    {"TURNED_ON"}}}});
     const std::string entityTypes = writeRecordText({
         {"crate", {{"MODEL", "crate"}, {"PHYSICS", "Crate"}, {"MATERIAL", "MATERIAL_WOOD"}, {"SHADOW"}}},
-        {"barrel", {{"MODEL", "barrel"}, {"PHYSICS", "Barrel"}, {"MATERIAL", "MATERIAL_METAL"}, {"MADEOFIRON"}}},
+        {"barrel",
+         {{"MODEL", "barrel"}, {"PHYSICS", "Barrel"}, {"MATERIAL", "MATERIAL_METAL"}, {"MADEOFIRON"}}},
         {"Glock",
          {{"CLASS", "EC_WEAPON"},
           {"COLLECTABLE_TYPE", "CT_GLOCK"},

@@ -101,8 +101,8 @@ TEST(PropWorldContacts, FrictionKinds) {
         float slide;
         float slowed; // velocity lost per contact routine
     };
-    for (const Row row : {Row{true, 2, 4 * 0.25f * kSubstep * 0.5f / 4}, Row{false, 2, 2 * 0.5f * 0.25f * kSubstep},
-                          Row{false, 0, 0}, Row{true, 0, 0}}) {
+    for (const Row row : {Row{true, 2, 4 * 0.25f * kSubstep * 0.5f / 4},
+                          Row{false, 2, 2 * 0.5f * 0.25f * kSubstep}, Row{false, 0, 0}, Row{true, 0, 0}}) {
         Game::PhysicsType type = boxType(10, 0.5f);
         type.properFriction = row.proper;
         PropPhysics props = fallingCube(1.2f, 0, type);
@@ -137,7 +137,7 @@ TEST(PropMovers, CrushesOncePerSecond) {
     EXPECT_EQ(first[0].moverId, 4);
     EXPECT_NEAR(first[0].amount, 300, 1e-3f);
     EXPECT_NEAR(first[0].position.x, 0.5f, 1e-5f);
-    EXPECT_LT(props.bodies[0].velocity.x, 2); // thrown back
+    EXPECT_LT(props.bodies[0].velocity.x, 2);             // thrown back
     EXPECT_NEAR(props.bodies[0].centre.x, -0.15f, 1e-5f); // pushed out of the capsule
     EXPECT_TRUE(hit(props, 5.9f, {3, 0, 0}, beside).empty());
     EXPECT_EQ(hit(props, 6.01f, {3, 0, 0}, beside).size(), 1u);
