@@ -71,6 +71,10 @@ void LevelRuntime::updatePhysicsProps(float dt, const Math::Vector3& playerFeet)
     PropPhysics::StepInput input;
     input.rayQuery = propRayQuery(*collision, propPhysics);
     input.movers.push_back({kPlayerMoverId, playerFeet, kMoverHeight, kMoverRadius, kPlayerMass, {}});
+    // A body that falls asleep during the step has still moved in it: it is placed once more.
+    std::vector<uint8_t> moved(propPhysics.bodies.size());
+    for (size_t i = 0; i < moved.size(); ++i)
+        moved[i] = propPhysics.bodies[i].awake;
     propPhysics.step(dt, input);
 
     for (int32_t id : propPhysics.collisionRemovals)
@@ -80,7 +84,7 @@ void LevelRuntime::updatePhysicsProps(float dt, const Math::Vector3& playerFeet)
 
     for (int i = 0; i < static_cast<int>(propPhysics.bodies.size()); ++i) {
         const PropPhysics::Body& body = propPhysics.bodies[size_t(i)];
-        if (!body.awake)
+        if (!body.awake && !moved[size_t(i)])
             continue;
         const Math::Matrix4 transform = propPhysics.bodyTransform(i);
         collision->moveObject(body.id, transform);
