@@ -35,19 +35,21 @@ TEST(SampleLevel, EveryLevelFileReads) {
 
     auto models = Assets::readDff(level + "pak/modelspc.dff");
     ASSERT_TRUE(models.has_value()) << models.error().message;
-    ASSERT_EQ(models.value().size(), 3u);
+    ASSERT_EQ(models.value().size(), 4u);
     EXPECT_EQ(models.value()[0].atomics.at(0).name, "crate");
     EXPECT_EQ(models.value()[0].atomics.at(0).geometry->triangles.size(), 4u);
     ASSERT_EQ(models.value()[2].atomics.size(), 2u);
     EXPECT_EQ(models.value()[2].atomics[1].name, "lamp_L1");
+    EXPECT_EQ(models.value()[3].atomics.at(0).geometry->triangles.size(), 12u); // the closed barrel
     auto bytes = Assets::readFile(level + "pak/modelspc.dff");
     ASSERT_TRUE(bytes.has_value());
-    const auto clumps = Assets::indexClumps(bytes.value(), {"crate", "door", "lamp"});
-    EXPECT_EQ(clumps, (std::unordered_map<std::string, int32_t>{{"crate", 0}, {"door", 1}, {"lamp", 2}}));
+    const auto clumps = Assets::indexClumps(bytes.value(), {"crate", "door", "lamp", "barrel"});
+    EXPECT_EQ(clumps, (std::unordered_map<std::string, int32_t>{
+                          {"crate", 0}, {"door", 1}, {"lamp", 2}, {"barrel", 3}}));
 
     auto collisions = Assets::parseCol(level + "collisions.col");
     ASSERT_TRUE(collisions.has_value()) << collisions.error().message;
-    EXPECT_EQ(collisions.value().entries.size(), 4u);
+    EXPECT_EQ(collisions.value().entries.size(), 5u);
 
     auto instances = Assets::parseInst(level + "entity.inst");
     ASSERT_TRUE(instances.has_value()) << instances.error().message;
@@ -60,5 +62,5 @@ TEST(SampleLevel, EveryLevelFileReads) {
     EXPECT_EQ(instances.value()[5].name, "hunter01");
     auto more = Assets::parseInst(level + "entity2.inst");
     ASSERT_TRUE(more.has_value()) << more.error().message;
-    EXPECT_EQ(more.value().size(), 2u);
+    EXPECT_EQ(more.value().size(), 3u);
 }
