@@ -87,12 +87,14 @@ int main(int argc, char** argv) {
     for (bool mostlyAsleep : {false, true})
         for (int count : {25, 50, 100, 200}) {
             const std::string name = std::to_string(count) + (mostlyAsleep ? "_90%asleep" : "_awake");
-            for (bool realQuery : {true, false})
+            for (bool realQuery : {true, false}) {
+                const std::string full = (realQuery ? "GridFloor_" : "PlaneFloor_") + name;
                 benchmark::RegisterBenchmark(
-                    (realQuery ? "GridFloor_" : "PlaneFloor_") + name,
+                    full.c_str(),
                     [=](benchmark::State& state) { stepProps(state, count, mostlyAsleep, realQuery); })
                     ->Unit(benchmark::kMicrosecond)
                     ->Repetitions(3);
+            }
             pairs.push_back({"GridFloor_" + name, "PlaneFloor_" + name});
         }
     return Bench::runSideBySide(argc, argv, pairs);

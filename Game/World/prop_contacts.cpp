@@ -1,4 +1,5 @@
 #include "Game/World/prop_physics.h"
+#include "Game/World/small_list.h"
 
 #include <algorithm>
 #include <cmath>
@@ -44,7 +45,8 @@ struct PolygonPoint {
     Vector3 local;
     Vector3 world;
 };
-using Polygon = std::vector<PolygonPoint>;
+// Four corners, each of the four clips adding at most one point.
+using Polygon = SmallList<PolygonPoint, 8>;
 
 // Keeps the part of the polygon where sign * p[axis] <= limit.
 Polygon clip(const Polygon& in, int axis, float sign, float limit) {
@@ -76,7 +78,7 @@ struct Manifold {
     int incident = -1, reference = -1;
     Vector3 normal; // out of the reference box
     Vector3 incidentFaceNormal;
-    std::vector<Contact> contacts;
+    SmallList<Contact, 8> contacts;
     float deepest = 0;
     float closing = 0; // the most negative approach speed, 0 at most
 };
@@ -149,16 +151,14 @@ Quaternion product(const Quaternion& a, const Quaternion& b) {
 void PropPhysics::solveContacts(int ia, int ib, bool firstPass) {
     Body& bodyA = bodies[size_t(ia)];
     Body& bodyB = bodies[size_t(ib)];
-    const float reach = Math::length(bodyA.halfExtents) + Math::length(bodyB.halfExtents);
     // A cheap bound before any matrix work: each box centre lies within its offset's length of the
     // body's centre of mass.
-    const float slack = Math::length(bodyA.boxCentre - bodyA.centreOffset) +
-                        Math::length(bodyB.boxCentre - bodyB.centreOffset);
     const Vector3 between = bodyA.centre - bodyB.centre;
-    const float bound = (reach + slack) * 1.001f + 1e-4f;
+    const float bound = (boundRadius[size_t(ia)] + boundRadius[size_t(ib)]) * 1.001f + 1e-4f;
     if (Math::dot(between, between) > bound * bound)
         return;
 
+    const float reach = Math::length(bodyA.halfExtents) + Math::length(bodyB.halfExtents);
     const BoxFrame frameA{bodyA, rotation(bodyA)}, frameB{bodyB, rotation(bodyB)};
     if (Math::length(frameA.toWorld({}) - frameB.toWorld({})) > reach)
         return;
@@ -215,7 +215,7 @@ void PropPhysics::solveContacts(int ia, int ib, bool firstPass) {
 
     // Restitution: every impulse computed first, then applied.
     const float bounce = (bodyI.type.bounce + bodyR.type.bounce) / 2 + 1;
-    std::vector<std::pair<Vector3, float>> pushes;
+    SmallList<std::pair<Vector3, float>, 8> pushes;
     for (const Contact& contact : found.contacts) {
         const float vn = Math::dot(velocityAt(bodyI, contact.point) - velocityAt(bodyR, contact.point), n);
         if (!(vn < 0))
@@ -265,7 +265,7 @@ void PropPhysics::solveContacts(int ia, int ib, bool firstPass) {
     }
 
     // Friction per contact point, from the velocities after restitution: computed first, then applied.
-    std::vector<std::pair<Vector3, Vector3>> rubs;
+    SmallList<std::pair<Vector3, Vector3>, 8> rubs;
     for (const Contact& contact : found.contacts) {
         const Vector3 u = velocityAt(bodyI, contact.point) - velocityAt(bodyR, contact.point);
         const Vector3 ut = u - n * Math::dot(u, n);

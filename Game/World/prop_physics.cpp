@@ -153,6 +153,8 @@ int PropPhysics::addBody(int32_t id, const PhysicsType& type, bool madeOfIron, c
     const int index = static_cast<int>(bodies.size());
     bodies.push_back(std::move(body));
     releasedFlags.push_back(0);
+    boundRadius.push_back(Math::length(bodies.back().halfExtents) +
+                          Math::length(bodies.back().boxCentre - bodies.back().centreOffset));
     firstIndexOfId.try_emplace(id, index);
     // A body that starts awake is never "woken", so it is released at once: its static collision
     // object would otherwise stay where it was placed for good.

@@ -134,7 +134,9 @@ private:
     bool release(int index, bool removeCollision);
     void moverContacts(Body& body, const StepInput& input, float now, std::vector<Crush>& crushes);
 
-    std::vector<uint8_t> releasedFlags;                  // per body
+    std::vector<uint8_t> releasedFlags; // per body
+    // Per body: how far its box reaches from its centre of mass, for rejecting far pairs cheaply.
+    std::vector<float> boundRadius;
     std::unordered_map<int32_t, int32_t> firstIndexOfId; // lookups only, never iterated
 };
 

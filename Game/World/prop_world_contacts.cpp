@@ -1,4 +1,5 @@
 #include "Game/World/prop_physics.h"
+#include "Game/World/small_list.h"
 
 #include <algorithm>
 #include <cmath>
@@ -27,15 +28,19 @@ struct QueuedImpulse {
     Vector3 impulse;
 };
 
-void applyAll(Body& body, const std::vector<QueuedImpulse>& queue) {
+// One per box corner at most.
+using Contacts = SmallList<WorldContact, 8>;
+using Impulses = SmallList<QueuedImpulse, 8>;
+
+void applyAll(Body& body, const Impulses& queue) {
     for (const QueuedImpulse& q : queue)
         PropPhysics::applyImpulse(body, q.lever, q.impulse);
 }
 
 // Friction at each contact, computed for all of them first and then applied.
-void contactFriction(Body& body, const std::vector<WorldContact>& contacts, float budget) {
+void contactFriction(Body& body, const Contacts& contacts, float budget) {
     const float count = static_cast<float>(contacts.size());
-    std::vector<QueuedImpulse> queue;
+    Impulses queue;
     for (const WorldContact& contact : contacts) {
         const Vector3 r = contact.point - body.centre;
         const Vector3 u = PropPhysics::velocityAt(body, contact.point);
@@ -72,7 +77,7 @@ int PropPhysics::worldContacts(Body& body, float h, const StepInput& input, floa
     if (!input.rayQuery)
         return 0;
     const Matrix3 w = rotation(body);
-    std::vector<WorldContact> contacts;
+    Contacts contacts;
     for (int i = 0; i < 8; ++i) {
         const Vector3 e = body.halfExtents;
         const Vector3 model =
@@ -109,7 +114,7 @@ int PropPhysics::worldContacts(Body& body, float h, const StepInput& input, floa
     const float bounce = slow ? 1.0f : 1.0f + body.type.bounce;
     const float m = massOf(body);
 
-    std::vector<QueuedImpulse> queue;
+    Impulses queue;
     for (const WorldContact& contact : contacts) {
         const Vector3 r = contact.point - body.centre;
         const float vn = Math::dot(velocityAt(body, contact.point), contact.normal);
