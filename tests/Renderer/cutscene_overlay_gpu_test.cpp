@@ -3,6 +3,7 @@
 #include "Audio/audio_engine.h"
 #include "Game/Session/cutscene_player.h"
 #include "Renderer/vulkan_renderer.h"
+#include "gpu_fixture.h"
 #include "tests/support/bink_video_writer.h"
 #include "tests/support/screen_capture.h"
 #include "tests/support/temp_dir.h"
@@ -16,8 +17,8 @@ namespace {
 
 using namespace TestSupport;
 
-constexpr uint32_t kWidth = 320;
-constexpr uint32_t kHeight = 240;
+constexpr uint32_t kWidth = GpuTesting::kWindowWidth;
+constexpr uint32_t kHeight = GpuTesting::kWindowHeight;
 constexpr uint32_t kMovieWidth = 32, kMovieHeight = 16;
 
 struct Yuv {
@@ -74,24 +75,10 @@ ColourBox find(const ScreenCapture& capture, const Rgb& colour) {
     return findColour(capture, colour.r, colour.g, colour.b);
 }
 
-class CutsceneOverlay : public ::testing::Test {
+class CutsceneOverlay : public GpuTesting::RendererTest {
 protected:
-    void SetUp() override {
-        Renderer::WindowConfig config;
-        config.width = kWidth;
-        config.height = kHeight;
-        config.validation = true;
-        ASSERT_TRUE(renderer.init(config));
-    }
-    void TearDown() override { renderer.shutdown(); }
-
-    // Two frames, so that the captured screen holds the last one.
     ScreenCapture drawAndCapture() {
-        for (int i = 0; i < 2; ++i) {
-            EXPECT_TRUE(renderer.beginFrame());
-            renderer.render(empty, {});
-            renderer.endFrame();
-        }
+        frames(empty);
         return captureScreen();
     }
 
@@ -118,7 +105,6 @@ protected:
         EXPECT_EQ(find(capture, kFrames[frame].rightRgb).count, 0u) << "frame " << frame;
     }
 
-    Renderer::VulkanRenderer renderer;
     Audio::AudioEngine audio; // never opened: the movie has no sound
     Renderer::Scene empty;
     TempDir dir;
