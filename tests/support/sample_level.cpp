@@ -236,8 +236,9 @@ Bytes moreInstances() {
     InstRecordDesc crate{"crate", "crate02", {-3, -4, 0}, {0, 0, 0, 1}, "Base_Inst", {0}};
     // Moved by the runtime, never drawn by the level world.
     InstRecordDesc cart{"cart_(M)", "cart01", {-5, 5, 0}, {0, 0, 0, 1}, "Mover_Inst", {}};
-    // A physics barrel held 1 m above the floor beside crate01; it falls when the level starts.
-    InstRecordDesc barrelInstance{"barrel", "barrel01", {5, -2, 1}, {0, 0, 0, 1}, "Base_Inst", {0}};
+    // A physics barrel held 1 m above the floor where the level's first camera sees it; it falls when
+    // the level starts.
+    InstRecordDesc barrelInstance{"barrel", "barrel01", {3, 5, 1}, {0, 0, 0, 1}, "Base_Inst", {0}};
     return instFile({instRecord(crate), instRecord(cart), instRecord(barrelInstance)});
 }
 
