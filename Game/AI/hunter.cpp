@@ -46,9 +46,6 @@ bool Hunter::updateGunCombat(float, const HunterWorld&) {
     return false;
 }
 void Hunter::updateGoal(float, const HunterWorld&) {}
-void Hunter::updateSearch(float, const HunterWorld&) {}
-void Hunter::updateInvestigation(float, const HunterWorld&) {}
-void Hunter::updateChase(float, const HunterWorld&) {}
 void Hunter::updateMeleeCombat(float, const HunterWorld&) {}
 void Hunter::publishGunState(const std::string&) {}
 
