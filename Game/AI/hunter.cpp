@@ -1,4 +1,5 @@
 #include "Game/AI/hunter.h"
+#include "Game/AI/hunter_celebration.h"
 
 #include "Game/Tables/type_data.h"
 
@@ -35,10 +36,6 @@ void Hunter::stopHorizontally() {
 }
 
 // Behaviours of later work: each does nothing and reports that it did not act.
-void Hunter::updateSwing(float, const HunterWorld&) {}
-bool Hunter::fightFoe(float, const HunterWorld&) {
-    return false;
-}
 bool Hunter::holdTerritory(float, const HunterWorld&) {
     return false;
 }
@@ -49,8 +46,8 @@ void Hunter::updateGoal(float, const HunterWorld&) {}
 void Hunter::updateSearch(float, const HunterWorld&) {}
 void Hunter::updateInvestigation(float, const HunterWorld&) {}
 void Hunter::updateChase(float, const HunterWorld&) {}
-void Hunter::updateMeleeCombat(float, const HunterWorld&) {}
 void Hunter::publishGunState(const std::string&) {}
+void Hunter::hideInCover(float, const HunterWorld&) {}
 
 void Hunter::leaveGunCombat() {
     stopAiming();
@@ -62,7 +59,9 @@ void Hunter::leaveGunCombat() {
     searchNode = -1;
 }
 
-void resetHunterSharedState() {}
+void resetHunterSharedState() {
+    sharedCelebrations() = {};
+}
 
 float wrapAngle(float radians) {
     constexpr float kPi = std::numbers::pi_v<float>;
