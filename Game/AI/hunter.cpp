@@ -43,11 +43,7 @@ bool Hunter::updateGunCombat(float, const HunterWorld&) {
     return false;
 }
 void Hunter::updateGoal(float, const HunterWorld&) {}
-void Hunter::updateSearch(float, const HunterWorld&) {}
-void Hunter::updateInvestigation(float, const HunterWorld&) {}
-void Hunter::updateChase(float, const HunterWorld&) {}
 void Hunter::publishGunState(const std::string&) {}
-void Hunter::hideInCover(float, const HunterWorld&) {}
 
 void Hunter::leaveGunCombat() {
     stopAiming();

@@ -174,6 +174,12 @@ std::map<std::string, FakeBody::Clip> FakeBody::reactionClips() {
     return clips;
 }
 
+std::map<std::string, FakeBody::Clip> FakeBody::searchClips() {
+    return {{"Idle_Body_Investigate01", {3.0f, 0.0f}},
+            {"Idle_Body_Investigate02", {3.0f, 0.0f}},
+            {"Sneak_Stand", {1.0f, 0.0f}}};
+}
+
 void FakeBody::crossfadeTo(const std::string& clip, float blendSeconds, bool loop, float rate_, bool flag) {
     std::ostringstream line;
     line << "crossfade " << clip << " " << blendSeconds << (loop ? " loop" : " once") << " " << rate_
@@ -239,8 +245,18 @@ Game::HunterWorld HunterHarness::world() {
     view.aiSounds = &aiSounds;
     view.time = time;
     view.aiLog = aiLog;
+    view.nodeLight = nodeLight.empty() ? nullptr : &nodeLight;
+    view.nodeSearchTimes = &searchTimes;
+    view.meleeHabits = &meleeHabits;
     addMeleeCallbacks(view);
     return view;
+}
+
+std::vector<float> HunterHarness::fixtureLight() {
+    std::vector<float> light(10, 1.0f);
+    for (int node : {2, 5, 8})
+        light[size_t(node)] = 0.02f;
+    return light;
 }
 
 std::unique_ptr<Game::Hunter>
@@ -298,7 +314,6 @@ void HunterHarness::addMeleeCallbacks(Game::HunterWorld& view) {
     view.soundEvent = [this, now](int kind, unsigned short code, float value, const Math::Vector3& position) {
         soundEvents.push_back({now, kind, code, value, position});
     };
-    view.meleeHabits = &meleeHabits;
     auto living = [](const Hunter& other) { return other.state != HunterState::Dead && !other.removed; };
     view.otherHunterEngaged = [this](const Hunter& asker) {
         return std::any_of(crowd.begin(), crowd.end(), [&](const Hunter* other) {

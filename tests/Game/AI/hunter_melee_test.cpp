@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -245,12 +246,57 @@ TEST(HunterMelee, StompUsesTheHeldItemsKick) {
     EXPECT_FLOAT_EQ(fight.h.meleeHits[0].damage, 9.0f);
 }
 
-TEST(HunterMelee, PlayerDownFartherIsChasedNotStomped) {
-    Fight fight(26, {0.0f, 0.0f, -2.0f});
+TEST(HunterMelee, PlayerDownFartherIsChasedThenStomped) {
+    // 0.85 x (reach 1.1 + 0.5) = 1.36 m.
+    Fight fight(26, {0.0f, 0.0f, -3.0f});
     fight.h.player.knockedDown = 1;
-    fight.runUntil(0.5f);
-    EXPECT_TRUE(fight.startsOf("Stomp_01").empty());
-    EXPECT_TRUE(fight.h.meleeHits.empty());
+    float distance = 3.0f;
+    while (fight.startsOf("Stomp_01").empty() && fight.h.time < 3.0f) {
+        distance = std::hypot(fight.hunter->position.x, fight.hunter->position.z + 3.0f);
+        fight.frame();
+    }
+    ASSERT_EQ(fight.startsOf("Stomp_01").size(), 1u);
+    EXPECT_GT(fight.startsOf("Stomp_01")[0], 0.0f) << "not from 3 m";
+    EXPECT_LE(distance, 1.36f);
+    EXPECT_GT(distance, 1.36f - 6.0f * kDt) << "stomps as soon as it is near enough";
+}
+
+TEST(HunterMelee, WoundedHunterHidesUnlessTurnedAway) {
+    const struct {
+        const char* what;
+        float health;
+        bool playerArmed;
+        float heading; // 0 faces the player 1 m ahead
+        bool hides;
+    } cases[] = {
+        {"at its hide health", 30.0f, false, 0.0f, true},
+        {"just above it", 31.0f, false, 0.0f, false},
+        {"below half against a gun", 49.0f, true, 0.0f, true},
+        {"half against a gun", 50.0f, true, 0.0f, false},
+        {"turned away with a clear line", 30.0f, false, 3.14159265f, false},
+    };
+    for (const auto& c : cases) {
+        Fight fight(29);
+        fight.hunter->health = c.health;
+        fight.hunter->heading = c.heading;
+        fight.hunter->meleeMode = 1;
+        fight.hunter->comboQueue = {false};
+        fight.h.player.holdsFirearm = c.playerArmed;
+        fight.h.aiLog = true;
+        testing::internal::CaptureStderr();
+        fight.hunter->updateMeleeCombat(kDt, fight.h.world());
+        const std::string log = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(fight.hunter->hidingNow, c.hides) << c.what;
+        if (c.hides) {
+            std::ostringstream line;
+            line << "[hide] h1 hides at " << c.health << " hp\n";
+            EXPECT_EQ(log.rfind(line.str(), 0), 0u) << c.what << ": " << log;
+            EXPECT_EQ(fight.hunter->meleeMode, 0) << c.what;
+            EXPECT_TRUE(fight.hunter->comboQueue.empty()) << c.what;
+        } else {
+            EXPECT_EQ(log.find("[hide]"), std::string::npos) << c.what;
+        }
+    }
 }
 
 TEST(HunterMelee, TwoHuntersCelebrateThroughTheSharedClipAndCount) {

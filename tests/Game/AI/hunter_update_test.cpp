@@ -119,7 +119,7 @@ TEST(HunterUpdate, SightingEventsFireOnceUntilCalm) {
     for (float distance : {25.0f, 10.0f, 10.0f})
         seeAt(distance, 1.0f);
     EXPECT_EQ(h.scriptEvents.size(), 2u);
-    EXPECT_EQ(hunter->pendingClip, "Stand_Aware");
+    EXPECT_EQ(hunter->pendingClip, "Run_Fwd"); // chasing the player it sees, no reaction clip in between
 
     hunter->alertMode = AlertMode::NotOnAlert;
     hunter->alertLevel = -1;
