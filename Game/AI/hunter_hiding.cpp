@@ -51,7 +51,10 @@ int32_t Hunter::findHidingSpot(const HunterWorld& world) {
         if (dark.empty())
             return -1;
         const size_t n = std::min(dark.size(), kHideCandidates);
-        std::partial_sort(dark.begin(), dark.begin() + std::ptrdiff_t(n), dark.end());
+        const auto kept = dark.begin() + std::ptrdiff_t(n);
+        if (n < dark.size())
+            std::nth_element(dark.begin(), kept, dark.end());
+        std::sort(dark.begin(), kept);
         // Start at a random one of the nearest quarter so that hunters spread over the dark spots.
         const size_t starts = n / 4 + 1;
         const size_t start =
