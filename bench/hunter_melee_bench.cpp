@@ -94,6 +94,13 @@ void runFrames(benchmark::State& state, bool melee) {
     state.counters["los_per_frame"] = double(fight.collision.lineOfSightCalls) / double(frames);
     state.counters["los_share"] = seconds > 0.0 ? fight.collision.lineOfSightSeconds / seconds : 0.0;
     state.counters["swings"] = double(fight.harness.soundEvents.size());
+    int waiting = 0, spacing = 0;
+    for (const auto& hunter : fight.hunters) {
+        waiting += hunter->tacticState == 5;
+        spacing += hunter->tacticState >= 1 && hunter->tacticState <= 4;
+    }
+    state.counters["waiting"] = waiting; // at the end of the run
+    state.counters["spacing"] = spacing; // pausing, backing off, standing off or circling
 }
 
 void BM_MeleeFrame(benchmark::State& state) {
