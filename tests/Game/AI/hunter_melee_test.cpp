@@ -229,6 +229,20 @@ TEST(HunterMelee, StompOnAPlayerOnTheGround) {
     }
 }
 
+TEST(HunterMelee, StompAfterALandedBlowLands) {
+    // The blow before it has already had its impact; the stomp must still land its own.
+    Fight fight(30);
+    while (fight.h.meleeHits.empty() && fight.h.time < 1.0f)
+        fight.frame();
+    ASSERT_EQ(fight.h.meleeHits.size(), 1u);
+    fight.h.player.knockedDown = 1;
+    fight.runUntil(4.0f);
+    ASSERT_EQ(fight.startsOf("Stomp_01").size(), 1u);
+    ASSERT_EQ(fight.h.meleeHits.size(), 2u);
+    EXPECT_FLOAT_EQ(fight.h.meleeHits[1].damage, 5.0f);
+    EXPECT_NEAR(fight.h.meleeHits[1].time, fight.startsOf("Stomp_01")[0] + 0.267f, kFrame);
+}
+
 TEST(HunterMelee, StompUsesTheHeldItemsKick) {
     Fight fight(26);
     Game::KickType boot;
