@@ -143,8 +143,10 @@ TEST(HunterSearch, DarkNodesSearchedLongAgoSurviveTheDoubleSearchDraw) {
 
 TEST(HunterInvestigation, DeadBodyIsRunToLookedAtThenSearchedAround) {
     SearchHarness h;
+    h.aiLog = true;
     auto hunter = h.searcher({0.0f, 0.0f, 0.0f});
     const Math::Vector3 bodyAt{0.0f, 0.0f, -6.0f};
+    testing::internal::CaptureStderr();
     hunter->noticeBody(bodyAt, false, h.world(), 0);
     EXPECT_EQ(hunter->alertMode, AlertMode::Investigate);
     EXPECT_EQ(hunter->alertLevel, 1);
@@ -154,11 +156,13 @@ TEST(HunterInvestigation, DeadBodyIsRunToLookedAtThenSearchedAround) {
     int lookFrame = -1;
     int huntFrame = -1;
     bool ran = false;
+    std::string lookClip;
     for (int frame = 0; frame < 20 * 30 && huntFrame < 0; ++frame) {
         h.step(*hunter);
         ran = ran || hunter->pendingClip == "Run_Fwd";
         if (lookFrame < 0 && hunter->investigateLookDone) {
             lookFrame = frame;
+            lookClip = fake.current;
             EXPECT_LE(horizontal(hunter->position, bodyAt), 1.0f);
             EXPECT_TRUE(fake.current == "Idle_Body_Investigate01" ||
                         fake.current == "Idle_Body_Investigate02")
@@ -167,8 +171,11 @@ TEST(HunterInvestigation, DeadBodyIsRunToLookedAtThenSearchedAround) {
         if (hunter->alertMode == AlertMode::Hunt)
             huntFrame = frame;
     }
+    const std::string log = testing::internal::GetCapturedStderr();
     EXPECT_TRUE(ran);
     ASSERT_GE(lookFrame, 0);
+    EXPECT_NE(log.find("[body] h1 looks at the body (" + lookClip + ", 3 s)\n"), std::string::npos)
+        << log;
     EXPECT_NEAR(huntFrame - lookFrame, 90, 1); // the first frame after the 3 s clip
     EXPECT_FALSE(hunter->investigating);
     EXPECT_EQ(hunter->targetPosition, bodyAt);
@@ -222,9 +229,11 @@ TEST(HunterInvestigation, KindsOfDiscovery) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.kind);
         SearchHarness h;
+        h.aiLog = true;
         auto hunter = h.searcher({0.0f, 0.0f, 0.0f});
         hunter->heading = std::numbers::pi_v<float> / 2.0f; // facing -x
-        const Math::Vector3 spot{0.0f, 0.0f, -8.0f};        // to its right
+        testing::internal::CaptureStderr();
+        const Math::Vector3 spot{0.0f, 0.0f, -8.0f}; // to its right
         hunter->noticeBody(spot, c.callOut, h.world(), c.kind);
         float fastest = 0.0f;
         for (int frame = 0; frame < 10 * 30; ++frame) {
@@ -233,6 +242,8 @@ TEST(HunterInvestigation, KindsOfDiscovery) {
             if (c.kind == 1 && hunter->investigateLookDone)
                 break; // a head is looked at once, then searched around
         }
+        const std::string log = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(log.find("[body] h1 looks at the head\n") != std::string::npos, c.kind == 1) << log;
         EXPECT_EQ(h.spoken, c.speech);
         EXPECT_EQ(hunter->alertMode, AlertMode::Investigate);
         const float d = horizontal(hunter->position, spot);
