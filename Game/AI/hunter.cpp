@@ -1,6 +1,6 @@
 #include "Game/AI/hunter.h"
-#include "Game/AI/hunter_celebration.h"
 
+#include "Game/AI/hunter_celebration.h"
 #include "Game/Tables/type_data.h"
 
 #include <cmath>
