@@ -17,6 +17,7 @@ struct EntityType;
 struct Firearm;
 struct HitResult;
 struct HunterType;
+struct MeleeProfile;
 struct MeleeWeapon;
 
 enum class HunterState : int32_t {
@@ -148,6 +149,21 @@ public:
     void stopAiming();
     void publishGunState(const std::string& subpack);
     void leaveGunCombat();
+
+    // Hand-to-hand fighting against the player or a foe, and where the hunter stands between blows.
+    const MeleeWeapon& meleeRecord(const HunterWorld& world) const; // the held weapon, else fists
+    float angleTo(const Math::Vector3& offset) const; // degrees from the facing; 0 when on top of it
+    void decideMelee(const HunterWorld& world, const MeleeWeapon& weapon, float distance, float angle);
+    bool continueCombo(const HunterWorld& world, const MeleeWeapon& weapon, float distance, float angle);
+    void startSwing(const HunterWorld& world);
+    void endMeleeAttack(const HunterWorld& world);
+    void startBlock(const MeleeProfile& profile, const MeleeWeapon& weapon, const HunterWorld& world);
+    void stomp(const HunterWorld& world);
+    void swingBlind(float dt, const HunterWorld& world);
+    void celebrate(const HunterWorld& world);
+    bool meleeTactics(float dt, const HunterWorld& world, float distance, const Math::Vector3& offset);
+    void chooseStance(const HunterWorld& world, float distance);
+    bool playerAimsAtMe(const HunterWorld& world) const;
 
     std::string label;
     std::string name;

@@ -120,6 +120,30 @@ struct HunterHarness {
     std::unique_ptr<Game::Hunter> makeAwareHunter(const std::string& name, const Math::Vector3& feet,
                                                   float heading);
     static FakeBody& body(Game::Hunter& hunter) { return static_cast<FakeBody&>(*hunter.character); }
+
+    // Melee: what the hunters did to the player and the other hunters they see, as the level runtime
+    // offers them. The callbacks are set in every world; `crowd` lists the hunters of the level.
+    struct MeleeHit {
+        float time;
+        float damage;
+        Math::Vector3 source;
+        bool hard;
+        std::string weapon;
+        int value;
+    };
+    struct SoundEvent {
+        float time;
+        int kind;
+        unsigned short code;
+        float value;
+        Math::Vector3 position;
+    };
+    std::vector<MeleeHit> meleeHits;
+    std::vector<SoundEvent> soundEvents;
+    std::vector<Game::Hunter*> crowd;
+    // The swing, block, stomp, celebration and sideways-walk clips.
+    static std::map<std::string, FakeBody::Clip> meleeClips();
+    void addMeleeCallbacks(Game::HunterWorld& view);
 };
 
 } // namespace TestSupport

@@ -326,6 +326,7 @@ TEST(HunterUpdate, FoeChoiceAndStablePointers) {
     hunters[1]->state = HunterState::Active;
     hunters[0]->foe = hunters[1].get();
     hunters[1]->position = {50.0f, 1.15f, 0.0f};
+    hunters[0]->position = {0.0f, 1.15f, 0.0f}; // back where it started before it went for h2
     offered = hunters[2].get();
     h.time += 1.0f;
     testing::internal::CaptureStderr();
