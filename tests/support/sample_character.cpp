@@ -194,7 +194,7 @@ std::vector<SampleClip> sampleClips() {
     Channel pelvis; // the run's bounce, rotation and translation together
     pelvis.boneId = 1001;
     pelvis.kind = 2;
-    pelvis.step = 410;
+    pelvis.step = 512; // a quarter second
     for (int i = 0; i < 5; ++i)
         pelvis.keys.push_back(
             Key{0, turn(y, i % 2 ? 6.0f : -6.0f), {0, translationValue(i % 2 ? 0.05f : 0.0f), 0}});
@@ -203,9 +203,9 @@ std::vector<SampleClip> sampleClips() {
         {"PlayerAnims", "Idle", 2.0f, {swing(1005, y, 30, 2.0f, 9, 512), swing(1002, x, 3, 2.0f, 3, 0)}},
         {"PlayerAnims",
          "Run_Fwd",
-         0.8f,
-         {travel(4.0f, 0.8f), pelvis, swing(1041, x, 35, 0.8f, 5, 0), swing(1051, x, -35, 0.8f, 5, 0),
-          swing(1031, x, -25, 0.8f, 5, 0), swing(1071, x, 25, 0.8f, 5, 0)}},
+         1.0f,
+         {travel(5.0f, 1.0f), pelvis, swing(1041, x, 35, 1.0f, 5, 0), swing(1051, x, -35, 1.0f, 5, 0),
+          swing(1031, x, -25, 1.0f, 5, 0), swing(1071, x, 25, 1.0f, 5, 0)}},
         {"PlayerAnims", "Wave", 1.2f, {raise, swing(1075, z, 20, 1.2f, 7, 0)}},
         {"GenHunterAnims", "Stand", 2.0f, {swing(1002, x, 1, 2.0f, 3, 0)}},
         {"GenHunterAnims", "Idle", 2.0f, {swing(1005, y, 20, 2.0f, 5, 1024)}},
