@@ -157,12 +157,13 @@ void buildAtomicMeshes(CharacterMeshBuild& build, Character& character, const As
                                geometry.boneIndices.size() == geometry.vertices.size();
     const TriangleGroups groups = groupTriangles(geometry);
     const int64_t top = topMaterial(geometry, groups, character.upAxis);
-    std::vector<uint32_t> meshIndexOf;
+    // File vertex -> mesh vertex of the current group; reset after each group through its own
+    // corners, so many groups cost no more than their triangles.
+    std::vector<uint32_t> meshIndexOf(geometry.vertices.size(), kNoVertex);
     for (const auto& [material, triangles] : groups) {
         auto mesh = std::make_unique<Renderer::Mesh>();
         Renderer::MeshMaterial block;
         block.flags = kCharacterMaterialFlags;
-        meshIndexOf.assign(geometry.vertices.size(), kNoVertex);
         const auto meshVertex = [&](uint32_t corner) {
             uint32_t& slot = meshIndexOf[corner];
             if (slot != kNoVertex)
@@ -189,6 +190,8 @@ void buildAtomicMeshes(CharacterMeshBuild& build, Character& character, const As
             const uint32_t c = meshVertex(t->vertexC);
             mesh->triangles.push_back({{a, b, c}});
         }
+        for (const Assets::DffTriangle* t : triangles)
+            meshIndexOf[t->vertexA] = meshIndexOf[t->vertexB] = meshIndexOf[t->vertexC] = kNoVertex;
         if (skinnedAtomic) {
             mesh->skinPose = character.skinPose;
             mesh->skinned = !mesh->boneIndices.empty() && mesh->boneIndices.size() == mesh->vertices.size() &&
