@@ -32,7 +32,9 @@ std::vector<MeshVertex> meshVertices(const Assets::DffGeometry& geometry) {
     return out;
 }
 
-void setBounds(Mesh& mesh) {
+} // namespace
+
+void fitBounds(Mesh& mesh) {
     if (mesh.vertices.empty())
         return;
     mesh.boundsMin = mesh.boundsMax = mesh.vertices.front().position;
@@ -44,8 +46,6 @@ void setBounds(Mesh& mesh) {
     }
     mesh.hasBounds = true;
 }
-
-} // namespace
 
 std::vector<Mesh*> buildMeshesFromClump(const Assets::DffClump& clump, Scene& scene,
                                         const TextureStore& store, std::vector<std::string>* textureNames) {
@@ -85,7 +85,7 @@ std::vector<Mesh*> buildMeshesFromClump(const Assets::DffClump& clump, Scene& sc
                     compactIndex[index] = kNoVertex;
             }
             mesh->triangles = std::move(triangles);
-            setBounds(*mesh);
+            fitBounds(*mesh);
             mesh->material.flags = kPlainMeshFlags;
             const bool known = materialIndex < geometry.materials.size();
             const std::string name = known ? geometry.materials[materialIndex].texture : std::string();

@@ -4,6 +4,7 @@
 #include "Assets/txd_reader.h"
 #include "Game/Characters/dff_library.h"
 #include "Game/utf8.h"
+#include "Renderer/clump_meshes.h"
 #include "Renderer/mesh.h"
 #include "Renderer/scene.h"
 
@@ -197,17 +198,7 @@ void buildAtomicMeshes(CharacterMeshBuild& build, Character& character, const As
             mesh->skinned = !mesh->boneIndices.empty() && mesh->boneIndices.size() == mesh->vertices.size() &&
                             mesh->boneWeights.size() == mesh->boneIndices.size();
         }
-        for (const Renderer::MeshVertex& v : mesh->vertices) {
-            if (!mesh->hasBounds)
-                mesh->boundsMin = mesh->boundsMax = v.position;
-            mesh->boundsMin = {std::min(mesh->boundsMin.x, v.position.x),
-                               std::min(mesh->boundsMin.y, v.position.y),
-                               std::min(mesh->boundsMin.z, v.position.z)};
-            mesh->boundsMax = {std::max(mesh->boundsMax.x, v.position.x),
-                               std::max(mesh->boundsMax.y, v.position.y),
-                               std::max(mesh->boundsMax.z, v.position.z)};
-            mesh->hasBounds = true;
-        }
+        Renderer::fitBounds(*mesh);
 
         const bool known = material < geometry.materials.size();
         const std::string textureName = known ? geometry.materials[material].texture : std::string();

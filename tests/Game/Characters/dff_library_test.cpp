@@ -6,6 +6,8 @@
 #include "tests/support/rw_writer.h"
 #include "tests/support/temp_dir.h"
 
+#include "tests/Game/Characters/dff_fixture.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -73,13 +75,7 @@ TEST(DffLibrary, FilesThatGiveNoLibrary) {
 
 // ---- Plain clump meshes ----
 
-Assets::DffVertex vertex(float x, float y, float z) {
-    Assets::DffVertex v;
-    v.px = x;
-    v.py = y;
-    v.pz = z;
-    return v;
-}
+using TestFixture::vertex;
 
 TEST(ClumpMeshes, OneMeshPerMaterialSharingTheVertexList) {
     Renderer::TextureStore store;
