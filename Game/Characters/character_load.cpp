@@ -15,6 +15,7 @@
 #include <iostream>
 #include <limits>
 #include <map>
+#include <numbers>
 #include <optional>
 
 namespace Game {
@@ -52,7 +53,7 @@ float component(const Assets::DffVertex& v, int axis) {
 // The rotation that brings the file's up axis to +Y. The quarter-turn cosines are the single-precision
 // cos(pi/2), not an exact 0.
 Math::Matrix4 upRotation(int32_t axis) {
-    const float c = std::cos(static_cast<float>(M_PI / 2.0));
+    const float c = std::cos(std::numbers::pi_v<float> / 2.0f);
     Math::Matrix4 r;
     if (axis == 0) // +90° about Z: (x, y, z) -> (-y, x, z)
         r.m = {c, -1, 0, 0, 1, c, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};

@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <fstream>
+#include <numbers>
 #include <random>
 
 namespace {
@@ -431,7 +432,7 @@ TEST(IfpChannel, RotationBlendRules) {
     wide.keys = {key(0, std::array<float, 4>{0, 0, 0, 1}, std::nullopt),
                  key(1, std::array<float, 4>{0, h, 0, 0.5f}, std::nullopt)};
     wide.sample(0.25f, q, t);
-    const float quarter = static_cast<float>(M_PI / 3.0 * 0.25);
+    const float quarter = std::numbers::pi_v<float> / 3.0f * 0.25f;
     expectRotation(q, {0, std::sin(quarter), 0, std::cos(quarter)});
 
     // One side only: that side's rotation and translation; a zero quaternion gives the identity.
