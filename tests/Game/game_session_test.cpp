@@ -141,13 +141,22 @@ TEST(GameSession, CharacterOnlyRigLoadsNoLevel) {
     SessionFixture f;
     Game::SessionSetup setup;
     setup.characterOnly = true;
+    setup.level = TestSupport::sampleLevelName();
     Game::GameSession session(f.options, f.renderer, f.audio, f.assets);
     CaptureStdout();
     CaptureStderr();
     session.load(setup);
-    EXPECT_EQ(GetCapturedStderr(), "session: character-only rig\n");
+    // The player's model at 8 units tall and the level's animation file, nothing of the level itself.
+    EXPECT_EQ(GetCapturedStderr(), "session: character-only rig\n[model] " + f.root.str() +
+                                       "levels/GLOBAL/CHARPAK/" + TAVOMIRE_PLAYER_MODEL +
+                                       " meshes=2 tris=108 skinned=2 bones=11 scale=4 textures=2\n");
     EXPECT_EQ(GetCapturedStdout(), "");
     EXPECT_EQ(f.assets.levelWorld, nullptr);
+    ASSERT_NE(session.player, nullptr);
+    ASSERT_NE(session.animations, nullptr);
+    EXPECT_EQ(session.player->animations,
+              (std::vector<std::shared_ptr<Assets::IfpFile>>{session.animations}));
+    EXPECT_NE(session.animations->findClip("Run_Fwd"), nullptr);
     EXPECT_EQ(session.camera->farPlane, 100.0f);
     EXPECT_FLOAT_EQ(session.camera->fovDegrees, 50.0f);
 }
