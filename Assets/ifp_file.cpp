@@ -35,7 +35,6 @@ public:
         m_pos += static_cast<size_t>(n);
         return true;
     }
-    void rewind(size_t n) { m_pos -= n; }
     bool tag(const char (&expected)[5]) {
         if (remaining() < 4 || std::memcmp(m_data + m_pos, expected, 4) != 0)
             return false;
@@ -132,11 +131,17 @@ bool readChannel(Cursor& in, IfpChannel& channel) {
     uint16_t bone = 0;
     uint16_t countField = 0;
     uint16_t step = 0;
-    if (!in.tag("SEQU") || !in.u16(bone) || !in.u8(channel.kind) || !in.u16(countField) || !in.u16(step))
+    if (!in.tag("SEQU") || !in.u16(bone) || !in.u8(channel.kind) || !in.u16(countField))
         return false;
     channel.boneId = static_cast<int16_t>(bone);
     const uint8_t kind = channel.kind;
     const int count = static_cast<int16_t>(countField);
+    // Kinds 0-2 keep their first key's delta in the step field, so without keys they end in front of
+    // it: the bytes there already belong to the next record.
+    if (count <= 0 && kind <= 2)
+        return true;
+    if (!in.u16(step))
+        return false;
 
     IfpRotation channelRotation{0, 0, 0, 1};
     if (kind == 3) {
@@ -144,19 +149,15 @@ bool readChannel(Cursor& in, IfpChannel& channel) {
             return false;
         readRotation(in, channelRotation);
     }
-    if (count <= 0) {
-        // Without keys, kinds 0-2 with deltas end before their step field: it was the first delta.
-        if (kind <= 2 && step == 0)
-            in.rewind(2);
+    if (count <= 0)
         return true;
-    }
 
     // The bytes the keys take, known before anything is allocated for them.
     const size_t n = static_cast<size_t>(count);
     const size_t payload = payloadBytes(kind);
     size_t deltas = 0;
     if (step == 0)
-        deltas = kind == 3 || kind <= 2 ? n - 1 : n; // kinds 0-2: the step field was the first delta
+        deltas = kind <= 3 ? n - 1 : n; // kinds 0-2: the step field was the first delta; kind 3: none
     if (n * payload + deltas * 2 > in.remaining())
         return false;
 
