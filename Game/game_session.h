@@ -1,6 +1,9 @@
 #pragma once
 
 #include "Engine/sdl_events.h"
+#include "Game/Characters/action_animator.h"
+#include "Game/Characters/anim_keymap.h"
+#include "Game/Characters/character.h"
 #include "Game/Runtime/level_runtime.h"
 #include "Game/World/collision_world.h"
 #include "Game/World/physics_world.h"
@@ -58,7 +61,7 @@ public:
     bool load(const SessionSetup& setup);
     // Stores the lighting mode in the session and the scene and sets the scene's light for it.
     void setLightingMode(int32_t mode);
-    void update(float) {}
+    void update(float dt) { updateCharacter(dt); }
     void handleEvent(const Engine::Event& event);
     void buildRenderList(std::vector<Renderer::UiQuad>&) {}
     std::vector<std::string> messageLines() const { return {}; }
@@ -88,6 +91,15 @@ public:
     int32_t sceneIndex = -1; // the level's 0-based place in the level list, -1 when it is not listed
     std::unique_ptr<LevelRuntime> runtime;
     bool collisionMeshView = false;
+
+    // The player's character animation (session_character.cpp): "Stand" in a level; the keymap's
+    // actions in the character-only rig.
+    Character character;
+    AnimKeymap keymap;
+    ActionAnimator animator{keymap};
+    void startCharacterAnimation();
+    bool triggerAnimationKey(const Engine::Event& event);
+    void updateCharacter(float dt);
 
     // The body's world first: the collision world keeps a pointer to the player's body in it.
     PhysicsWorld physicsWorld;
