@@ -59,6 +59,9 @@ bool GameSession::load(const SessionSetup& setup) {
     if (levelMode) {
         assets.loadLevel(levelFolder, scene, &renderer, checkpoint ? &checkpoint->records : nullptr);
         levelAssetsLoaded = true;
+    }
+    loadPlayer();
+    if (levelMode) {
         startCharacterAnimation();
         if (assets.levelWorld)
             collision.settlePlayer(levelFolder, *assets.levelWorld, physicsWorld, scene);

@@ -9,12 +9,12 @@ namespace Game {
 
 void GameSession::startCharacterAnimation() {
     if (levelMode) {
-        character.playAnimation("Stand", true, 1.0f);
+        player->playAnimation("Stand", true, 1.0f);
         return;
     }
     if (!keymap.load(options.keymap))
         std::fprintf(stderr, "session: WARNING - keymap failed to load; animation keys disabled\n");
-    animator.character = &character;
+    animator.character = player.get();
     animator.setBaseAction("idle");
 }
 
@@ -29,6 +29,9 @@ bool GameSession::triggerAnimationKey(const Engine::Event& event) {
 }
 
 void GameSession::updateCharacter(float dt) {
+    if (!player)
+        return;
+    Character& character = *player;
     if (!levelMode) {
         character.setTransform({0.0f, 0.0f, 0.0f}, std::numbers::pi_v<float>);
         animator.update();
