@@ -1,6 +1,8 @@
 #include "Game/Characters/action_animator.h"
 #include "Game/Characters/anim_keymap.h"
+#include "Renderer/scene.h"
 #include "tests/Game/Characters/character_rig.h"
+#include "tests/support/sample_character.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -125,4 +127,35 @@ TEST(ActionAnimator, FailuresPrintAndChangeNothing) {
               }),
               "");
     EXPECT_EQ(rig.character->currentClipName(), "Idle");
+}
+
+// The installed keymap on the sample's player: every action loads and plays its clip.
+TEST(ActionAnimator, DefaultKeymapPlaysEveryActionOnTheSamplePlayer) {
+    TempDir dir;
+    writeSampleCharacter(dir.path());
+    writeSampleAnimations(dir.path());
+    Renderer::Scene scene;
+    Game::Character player;
+    Game::Character::LoadOptions options;
+    options.modelPath = dir.file(std::string("levels/GLOBAL/CHARPAK/") + TAVOMIRE_PLAYER_MODEL);
+    options.targetHeight = 8;
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(player.load(options, scene));
+    testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(player.loadAnimations(dir.file("allanims.ifp")));
+
+    Game::AnimKeymap keymap;
+    Game::ActionAnimator animator{keymap};
+    animator.character = &player;
+    const std::string path = std::string(TAVOMIRE_SOURCE_DIR) + "/config/keymap.txt";
+    const std::string loading = stderrOf([&] { ASSERT_TRUE(keymap.load(path)); });
+    EXPECT_EQ(loading.find("[keymap] line"), std::string::npos) << loading;
+    EXPECT_NE(keymap.findAction("idle"), nullptr);
+    animator.setBaseAction("idle");
+    for (const Game::AnimKeymap::Action& action : keymap.actions) {
+        const std::string printed = stderrOf([&] { animator.trigger(action.name); });
+        EXPECT_EQ(printed.find("[anim]"), std::string::npos) << printed;
+        EXPECT_EQ(player.currentClipName(), action.clip);
+        player.update(0.1f);
+    }
 }
