@@ -13,6 +13,11 @@ namespace Renderer {
 namespace {
 
 constexpr uint32_t kPlainMeshFlags = 0x101829;
+constexpr uint32_t kNoVertex = 0xFFFFFFFF;
+// Every material's mesh carries the atomic's whole vertex list while the copies stay within this
+// many times the atomic's own vertices and corners; beyond that (thousands of materials over one
+// large vertex list) each mesh keeps only the vertices its triangles use.
+constexpr size_t kVertexCopyBudget = 8;
 
 std::vector<MeshVertex> meshVertices(const Assets::DffGeometry& geometry) {
     std::vector<MeshVertex> out;
@@ -27,7 +32,9 @@ std::vector<MeshVertex> meshVertices(const Assets::DffGeometry& geometry) {
     return out;
 }
 
-void setBounds(Mesh& mesh) {
+} // namespace
+
+void fitBounds(Mesh& mesh) {
     if (mesh.vertices.empty())
         return;
     mesh.boundsMin = mesh.boundsMax = mesh.vertices.front().position;
@@ -39,8 +46,6 @@ void setBounds(Mesh& mesh) {
     }
     mesh.hasBounds = true;
 }
-
-} // namespace
 
 std::vector<Mesh*> buildMeshesFromClump(const Assets::DffClump& clump, Scene& scene,
                                         const TextureStore& store, std::vector<std::string>* textureNames) {
@@ -57,11 +62,30 @@ std::vector<Mesh*> buildMeshesFromClump(const Assets::DffClump& clump, Scene& sc
         if (groups.empty())
             continue;
         const std::vector<MeshVertex> vertices = meshVertices(geometry);
+        const size_t corners = 3 * geometry.triangles.size();
+        const bool wholeList = groups.size() * vertexCount <= kVertexCopyBudget * (vertexCount + corners);
+        std::vector<uint32_t> compactIndex(wholeList ? 0 : vertexCount, kNoVertex);
         for (auto& [materialIndex, triangles] : groups) {
             auto mesh = std::make_unique<Mesh>();
-            mesh->vertices = vertices;
+            if (wholeList) {
+                mesh->vertices = vertices;
+            } else {
+                std::vector<uint32_t> used; // file vertices in the order the mesh took them
+                for (MeshTriangle& t : triangles)
+                    for (uint32_t& index : t.indices) {
+                        uint32_t& slot = compactIndex[index];
+                        if (slot == kNoVertex) {
+                            slot = static_cast<uint32_t>(used.size());
+                            used.push_back(index);
+                            mesh->vertices.push_back(vertices[index]);
+                        }
+                        index = slot;
+                    }
+                for (uint32_t index : used)
+                    compactIndex[index] = kNoVertex;
+            }
             mesh->triangles = std::move(triangles);
-            setBounds(*mesh);
+            fitBounds(*mesh);
             mesh->material.flags = kPlainMeshFlags;
             const bool known = materialIndex < geometry.materials.size();
             const std::string name = known ? geometry.materials[materialIndex].texture : std::string();

@@ -4,6 +4,7 @@
 #include "Assets/txd_reader.h"
 #include "Game/Characters/dff_library.h"
 #include "Game/utf8.h"
+#include "Renderer/clump_meshes.h"
 #include "Renderer/mesh.h"
 #include "Renderer/scene.h"
 
@@ -157,12 +158,13 @@ void buildAtomicMeshes(CharacterMeshBuild& build, Character& character, const As
                                geometry.boneIndices.size() == geometry.vertices.size();
     const TriangleGroups groups = groupTriangles(geometry);
     const int64_t top = topMaterial(geometry, groups, character.upAxis);
-    std::vector<uint32_t> meshIndexOf;
+    // File vertex -> mesh vertex of the current group; reset after each group through its own
+    // corners, so many groups cost no more than their triangles.
+    std::vector<uint32_t> meshIndexOf(geometry.vertices.size(), kNoVertex);
     for (const auto& [material, triangles] : groups) {
         auto mesh = std::make_unique<Renderer::Mesh>();
         Renderer::MeshMaterial block;
         block.flags = kCharacterMaterialFlags;
-        meshIndexOf.assign(geometry.vertices.size(), kNoVertex);
         const auto meshVertex = [&](uint32_t corner) {
             uint32_t& slot = meshIndexOf[corner];
             if (slot != kNoVertex)
@@ -189,22 +191,14 @@ void buildAtomicMeshes(CharacterMeshBuild& build, Character& character, const As
             const uint32_t c = meshVertex(t->vertexC);
             mesh->triangles.push_back({{a, b, c}});
         }
+        for (const Assets::DffTriangle* t : triangles)
+            meshIndexOf[t->vertexA] = meshIndexOf[t->vertexB] = meshIndexOf[t->vertexC] = kNoVertex;
         if (skinnedAtomic) {
             mesh->skinPose = character.skinPose;
             mesh->skinned = !mesh->boneIndices.empty() && mesh->boneIndices.size() == mesh->vertices.size() &&
                             mesh->boneWeights.size() == mesh->boneIndices.size();
         }
-        for (const Renderer::MeshVertex& v : mesh->vertices) {
-            if (!mesh->hasBounds)
-                mesh->boundsMin = mesh->boundsMax = v.position;
-            mesh->boundsMin = {std::min(mesh->boundsMin.x, v.position.x),
-                               std::min(mesh->boundsMin.y, v.position.y),
-                               std::min(mesh->boundsMin.z, v.position.z)};
-            mesh->boundsMax = {std::max(mesh->boundsMax.x, v.position.x),
-                               std::max(mesh->boundsMax.y, v.position.y),
-                               std::max(mesh->boundsMax.z, v.position.z)};
-            mesh->hasBounds = true;
-        }
+        Renderer::fitBounds(*mesh);
 
         const bool known = material < geometry.materials.size();
         const std::string textureName = known ? geometry.materials[material].texture : std::string();

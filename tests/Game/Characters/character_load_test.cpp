@@ -5,6 +5,8 @@
 #include "tests/support/rw_writer.h"
 #include "tests/support/temp_dir.h"
 
+#include "tests/Game/Characters/dff_fixture.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -34,13 +36,7 @@ DffBone bone(int32_t id, int32_t flags, Math::Vector3 at = {}) {
     return b;
 }
 
-Assets::DffVertex vertex(float x, float y, float z) {
-    Assets::DffVertex v;
-    v.px = x;
-    v.py = y;
-    v.pz = z;
-    return v;
-}
+using TestFixture::vertex;
 
 // A clump of one atomic over the given geometry.
 DffClump clumpOf(DffGeometry geometry, std::vector<DffBone> bones = {}) {

@@ -6,6 +6,8 @@
 #include "tests/support/rw_writer.h"
 #include "tests/support/temp_dir.h"
 
+#include "tests/Game/Characters/dff_fixture.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -73,13 +75,7 @@ TEST(DffLibrary, FilesThatGiveNoLibrary) {
 
 // ---- Plain clump meshes ----
 
-Assets::DffVertex vertex(float x, float y, float z) {
-    Assets::DffVertex v;
-    v.px = x;
-    v.py = y;
-    v.pz = z;
-    return v;
-}
+using TestFixture::vertex;
 
 TEST(ClumpMeshes, OneMeshPerMaterialSharingTheVertexList) {
     Renderer::TextureStore store;
@@ -126,6 +122,41 @@ TEST(ClumpMeshes, OneMeshPerMaterialSharingTheVertexList) {
 
     // Without a name list the meshes are the same.
     EXPECT_EQ(Renderer::buildMeshesFromClump(clump, scene, store, nullptr).size(), 3u);
+}
+
+} // namespace
+
+namespace {
+
+// Thousands of materials over one large vertex list would copy that list once per material: past a
+// budget each mesh keeps only its own vertices, drawing the same triangles.
+TEST(ClumpMeshes, ManyMaterialsDoNotCopyTheVertexListEachTime) {
+    auto geometry = std::make_shared<Assets::DffGeometry>();
+    for (int i = 0; i < 3000; ++i)
+        geometry->vertices.push_back(vertex(float(i), 0, 0));
+    for (uint32_t m = 0; m < 500; ++m) {
+        geometry->triangles.push_back({m * 6, m * 6 + 1, m * 6 + 2, m});
+        geometry->triangles.push_back({m * 6 + 2, m * 6 + 1, m * 6 + 5, m});
+        geometry->materials.push_back({{1, 1, 1, 1}, ""});
+    }
+    Assets::DffClump clump;
+    clump.atomics.push_back({geometry, "a"});
+    Renderer::Scene scene;
+    Renderer::TextureStore store;
+    const auto meshes = Renderer::buildMeshesFromClump(clump, scene, store, nullptr);
+    ASSERT_EQ(meshes.size(), 500u);
+    size_t vertices = 0;
+    for (size_t m = 0; m < meshes.size(); ++m) {
+        const Renderer::Mesh& mesh = *meshes[m];
+        vertices += mesh.vertices.size();
+        ASSERT_EQ(mesh.triangles.size(), 2u);
+        const float first = float(m * 6);
+        EXPECT_EQ(mesh.vertices[mesh.triangles[0].indices[0]].position.x, first);
+        EXPECT_EQ(mesh.vertices[mesh.triangles[1].indices[2]].position.x, first + 5);
+        EXPECT_EQ(mesh.boundsMin.x, first);
+        EXPECT_EQ(mesh.boundsMax.x, first + 5);
+    }
+    EXPECT_EQ(vertices, 500u * 4);
 }
 
 } // namespace
