@@ -61,21 +61,9 @@ std::vector<Probe> skinOnGpu(const Renderer::VulkanDevice& gpu, const std::vecto
                       "compute pipeline");
     vkDestroyShaderModule(device, pipelineInfo.stage.module, nullptr);
 
-    VkDescriptorPoolSize poolSize{VK_DESCRIPTOR_TYPE_STORAGE_BUFFER, 2};
-    VkDescriptorPoolCreateInfo poolInfo{};
-    poolInfo.sType = VK_STRUCTURE_TYPE_DESCRIPTOR_POOL_CREATE_INFO;
-    poolInfo.maxSets = 1;
-    poolInfo.poolSizeCount = 1;
-    poolInfo.pPoolSizes = &poolSize;
-    VkDescriptorPool pool = VK_NULL_HANDLE;
-    Renderer::vkCheck(vkCreateDescriptorPool(device, &poolInfo, nullptr, &pool), "pool");
-    VkDescriptorSetAllocateInfo allocInfo{};
-    allocInfo.sType = VK_STRUCTURE_TYPE_DESCRIPTOR_SET_ALLOCATE_INFO;
-    allocInfo.descriptorPool = pool;
-    allocInfo.descriptorSetCount = 1;
-    allocInfo.pSetLayouts = &setLayout;
-    VkDescriptorSet set = VK_NULL_HANDLE;
-    Renderer::vkCheck(vkAllocateDescriptorSets(device, &allocInfo, &set), "set");
+    const GpuTesting::OneSet descriptors =
+        GpuTesting::allocateOneSet(device, setLayout, VK_DESCRIPTOR_TYPE_STORAGE_BUFFER, 2);
+    const VkDescriptorSet set = descriptors.set;
 
     // The palette goes in exactly as the character stores it, as the frame builder copies it.
     Renderer::GpuBuffer bones = Renderer::createBuffer(
@@ -108,7 +96,7 @@ std::vector<Probe> skinOnGpu(const Renderer::VulkanDevice& gpu, const std::vecto
 
     Renderer::destroyBuffer(gpu, bones);
     Renderer::destroyBuffer(gpu, probeBuffer);
-    vkDestroyDescriptorPool(device, pool, nullptr);
+    vkDestroyDescriptorPool(device, descriptors.pool, nullptr);
     vkDestroyPipeline(device, pipeline, nullptr);
     vkDestroyPipelineLayout(device, layout, nullptr);
     vkDestroyDescriptorSetLayout(device, setLayout, nullptr);
