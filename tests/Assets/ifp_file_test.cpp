@@ -29,6 +29,18 @@ Bytes oneClip(const std::vector<Channel>& channels, float duration = 1.0f) {
     return file({{"PlayerAnims", std::nullopt, {{"Clip", std::nullopt, duration, channels, 0, 0}}}});
 }
 
+// Built by a function rather than in place: GCC 12 warns about vectors in large aggregate tables.
+Channel channelOf(uint16_t bone, uint8_t kind, uint16_t step, std::array<int16_t, 4> channelRotation,
+                  std::vector<Key> keys) {
+    Channel c;
+    c.boneId = bone;
+    c.kind = kind;
+    c.step = step;
+    c.channelRotation = channelRotation;
+    c.keys = std::move(keys);
+    return c;
+}
+
 struct ExpectedKey {
     float time;
     bool hasRotation;
@@ -47,37 +59,37 @@ TEST(IfpFile, KeyTimesAndValuesOfEveryKindAndLayout) {
     const std::array<int16_t, 4> q1{4096, 0, 0, 0}, q2{0, 2048, 0, -4096};
     const std::array<int16_t, 3> t1{2048, -1024, 4096}, t2{-2048, 1, 0};
     const float r = 1.0f / 4096.0f, t = 1.0f / 2048.0f;
-    const LayoutCase cases[] = {
+    const std::vector<LayoutCase> cases = {
         {"kind 0, deltas",
-         {1, 0, 0, {}, {rotationKey(0, q1), rotationKey(100, q2)}, std::nullopt},
+         channelOf(1, 0, 0, {}, {rotationKey(0, q1), rotationKey(100, q2)}),
          {{0, true, {1, 0, 0, 0}, false, {0, 0, 0}}, {100 * t, true, {0, 0.5f, 0, -1}, false, {0, 0, 0}}}},
         {"kind 1, step 60",
-         {2, 1, 60, {}, {rotationKey(0, q1), rotationKey(0, q2), rotationKey(0, q1)}, std::nullopt},
+         channelOf(2, 1, 60, {}, {rotationKey(0, q1), rotationKey(0, q2), rotationKey(0, q1)}),
          {{0, true, {1, 0, 0, 0}, false, {}},
           {60 * t, true, {0, 0.5f, 0, -1}, false, {}},
           {120 * t, true, {1, 0, 0, 0}, false, {}}}},
         {"kind 2, deltas, three keys",
-         {3, 2, 0, {}, {{0, q1, t1}, {10, q2, t2}, {20, q1, t2}}, std::nullopt},
+         channelOf(3, 2, 0, {}, {{0, q1, t1}, {10, q2, t2}, {20, q1, t2}}),
          {{0, true, {1, 0, 0, 0}, true, {1, -0.5f, 2}},
           {10 * t, true, {0, 0.5f, 0, -1}, true, {-1, t, 0}},
           {30 * t, true, {1, 0, 0, 0}, true, {-1, t, 0}}}},
         {"kind 2, step 2048",
-         {3, 2, 2048, {}, {{0, q2, t1}, {0, q1, t2}}, std::nullopt},
+         channelOf(3, 2, 2048, {}, {{0, q2, t1}, {0, q1, t2}}),
          {{0, true, {0, 0.5f, 0, -1}, true, {1, -0.5f, 2}}, {1, true, {1, 0, 0, 0}, true, {-1, t, 0}}}},
         {"kind 3, deltas: the first key follows the channel rotation at once",
-         {4, 3, 0, {0, 0, 1024, 4096}, {translationKey(0, t1), translationKey(7, t2)}, std::nullopt},
+         channelOf(4, 3, 0, {0, 0, 1024, 4096}, {translationKey(0, t1), translationKey(7, t2)}),
          {{0, true, {0, 0, 0.25f, 1}, true, {1, -0.5f, 2}},
           {7 * t, true, {0, 0, 0.25f, 1}, true, {-1, t, 0}}}},
         {"kind 3, step 30",
-         {4, 3, 30, {0, 0, 1024, 4096}, {translationKey(0, t1), translationKey(0, t2)}, std::nullopt},
+         channelOf(4, 3, 30, {0, 0, 1024, 4096}, {translationKey(0, t1), translationKey(0, t2)}),
          {{0, true, {0, 0, 0.25f, 1}, true, {1, -0.5f, 2}},
           {30 * t, true, {0, 0, 0.25f, 1}, true, {-1, t, 0}}}},
         {"kind 4, deltas: the first key lies at its delta",
-         {1000, 4, 0, {}, {translationKey(5, t1), translationKey(6, t2)}, std::nullopt},
+         channelOf(1000, 4, 0, {}, {translationKey(5, t1), translationKey(6, t2)}),
          {{5 * t, false, {0, 0, 0, 1}, true, {1, -0.5f, 2}},
           {11 * t, false, {0, 0, 0, 1}, true, {-1, t, 0}}}},
         {"kind 7 reads as a translation kind",
-         {1000, 7, 4, {}, {translationKey(0, t1)}, std::nullopt},
+         channelOf(1000, 7, 4, {}, {translationKey(0, t1)}),
          {{0, false, {0, 0, 0, 1}, true, {1, -0.5f, 2}}}},
     };
     for (const LayoutCase& c : cases) {
