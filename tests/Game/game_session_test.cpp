@@ -144,7 +144,15 @@ TEST(GameSession, CharacterOnlyRigLoadsNoLevel) {
     CaptureStdout();
     CaptureStderr();
     session.load(setup);
-    EXPECT_EQ(GetCapturedStderr(), "session: character-only rig\n");
+    const std::string err = GetCapturedStderr();
+    EXPECT_EQ(err.rfind("session: character-only rig\n", 0), 0u) << err;
+    // No keymap file is named here: the rig goes on with its keys unbound.
+    EXPECT_NE(
+        err.find(
+            "[keymap] cannot open \nsession: WARNING - keymap failed to load; animation keys disabled\n"),
+        std::string::npos)
+        << err;
+    EXPECT_EQ(session.animator.character, session.player.get());
     EXPECT_EQ(GetCapturedStdout(), "");
     EXPECT_EQ(f.assets.levelWorld, nullptr);
     EXPECT_EQ(session.camera->farPlane, 100.0f);
