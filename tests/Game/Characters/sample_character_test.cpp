@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
+
 namespace {
 
 // The sample's player and animation file, read through the engine's own loaders.
@@ -50,6 +53,43 @@ TEST(SampleCharacter, PlayerModelAndAnimations) {
         for (const Assets::IfpChannel& channel : file.findClip(clip)->channels)
             EXPECT_NE(std::find(player.boneId.begin(), player.boneId.end(), channel.boneId),
                       player.boneId.end());
+    }
+}
+
+} // namespace
+
+namespace {
+
+// Damaged copies of the sample's model: each loads or fails with its message, never reading out of
+// bounds (run under the sanitizers).
+TEST(SampleCharacter, DamagedModelsLoadOrFailCleanly) {
+    TestSupport::TempDir dir;
+    TestSupport::writeSampleCharacter(dir.path());
+    const std::string original = dir.file(std::string("levels/GLOBAL/CHARPAK/") + TAVOMIRE_PLAYER_MODEL);
+    const std::vector<uint8_t> bytes = TestSupport::readBytes(original);
+    std::mt19937 random(23);
+    for (int i = 0; i < 200; ++i) {
+        std::vector<uint8_t> damaged = bytes;
+        for (int flips = 1 + int(random() % 4); flips > 0; --flips)
+            damaged[random() % damaged.size()] = static_cast<uint8_t>(random());
+        const std::string path = dir.write("damaged.dff", damaged);
+        Renderer::Scene scene;
+        Game::Character c;
+        Game::Character::LoadOptions options;
+        options.modelPath = path;
+        options.texturePath = dir.file("none.txd");
+        options.autoUpAxis = i % 2 == 0;
+        options.targetHeight = i % 3 == 0 ? 8.0f : 0.0f;
+        testing::internal::CaptureStderr();
+        const bool loaded = c.load(options, scene);
+        const std::string log = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(loaded, c.hasMeshes);
+        EXPECT_EQ(c.meshes.size(), c.meshTextureNames.size());
+        for (const Renderer::Mesh* mesh : c.meshes)
+            for (const auto& indices : mesh->boneIndices)
+                for (uint8_t bone : indices)
+                    ASSERT_LT(bone, std::max<uint32_t>(c.boneCount, 1u));
+        EXPECT_NE(log.find("[model] "), std::string::npos);
     }
 }
 
