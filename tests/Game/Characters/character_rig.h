@@ -11,14 +11,14 @@
 
 namespace TestSupport {
 
-struct BoneSpec {
+struct RigBone {
     int16_t id;
     int32_t parent;
     Math::Vector3 rest; // translation relative to the parent
 };
 
 // A skinned character whose bones rest at the given translations; bind pose = rest pose.
-inline std::unique_ptr<Game::Character> makeSkinnedCharacter(const std::vector<BoneSpec>& bones) {
+inline std::unique_ptr<Game::Character> makeSkinnedCharacter(const std::vector<RigBone>& bones) {
     auto c = std::make_unique<Game::Character>();
     c->hasMeshes = true;
     c->skinned = true;
@@ -42,7 +42,7 @@ inline std::unique_ptr<Game::Character> makeSkinnedCharacter(const std::vector<B
 
 // A chain of n bones with ids 1, 2, ..., each one unit above its parent.
 inline std::unique_ptr<Game::Character> makeChain(size_t n) {
-    std::vector<BoneSpec> bones;
+    std::vector<RigBone> bones;
     for (size_t i = 0; i < n; ++i)
         bones.push_back({int16_t(i + 1), int32_t(i) - 1, {0, 1, 0}});
     return makeSkinnedCharacter(bones);
