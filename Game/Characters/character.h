@@ -6,6 +6,7 @@
 #include "Renderer/skin_pose.h"
 #include "Renderer/texture_store.h"
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -75,6 +76,98 @@ public:
     Math::Matrix4 loadInverse; // inverse of world at the end of load; rigid vertices are baked with world
     float liftY = 0.0f;        // half the scaled height along the up axis
     int32_t upAxis = 1;        // the file axis taken as up: 0 X, 1 Y, 2 Z
+
+    // ---- Animation (character_animation.cpp), placement, bones and attachments (character_placement.cpp)
+
+    // One playing clip.
+    struct AnimSlot {
+        const Assets::IfpClip* clip = nullptr;
+        std::vector<const Assets::IfpChannel*> channels; // per bone index, null where the clip has no keys
+        float duration = 1.0f;                           // the clip's, or 1.0 when it is 0.001 or less
+        float time = 0.0f;
+        float speed = 1.0f;
+        bool loop = true;
+        bool playing = false;
+        Math::Vector3 rootDelta; // the root channel's travel from its first to its last key
+        float rootStart = 0.0f;  // rootEnd <= rootStart: no root motion removed
+        float rootEnd = 0.0f;
+
+        // Back to empty; keeps the channel vector's storage.
+        void reset();
+        void advance(float dt);
+    };
+
+    // The meshes of one clump hung on a bone.
+    struct Attachment {
+        std::vector<Renderer::Mesh*> meshes;
+        std::string name;
+        int32_t boneIndex = 0;
+        Math::Matrix4 offset; // clump vertex space to bone space
+    };
+
+    // One bone as bonePositions reports it.
+    struct BoneRecord {
+        int16_t id = 0;
+        int16_t parentId = -1;
+        float x = 0.0f, y = 0.0f, z = 0.0f;
+    };
+
+    AnimSlot main, fadeSource, layer, blend;
+    float blendWeight = 0.0f;
+    float blendTarget = 0.0f;
+    float fadeElapsed = 0.0f;
+    float fadeDuration = 0.0f;
+    std::vector<Attachment> attachments;
+
+    void addAnimations(std::shared_ptr<Assets::IfpFile> file); // a null file is ignored
+    bool loadAnimations(const std::string& path);
+    const Assets::IfpClip* findClip(const std::string& name) const;
+    // Binds the clip's channels to this character's bones into the slot; returns how many it drives.
+    uint32_t bindClip(const Assets::IfpClip& clip, bool loop, float speed, AnimSlot& slot,
+                      bool stripRoot) const;
+    bool playAnimation(const std::string& name, bool loop, float speed);
+    bool crossfadeTo(const std::string& name, float blendTime, bool loop, float speed, bool stripRoot);
+    void stopAnimation();
+    const std::string& currentClipName() const;
+    bool playLayerAnimation(const std::string& name, bool loop);
+    void stopLayerAnimation();
+    const std::string& layerClipName() const;
+    float layerTime() const { return layer.time; }
+    void setLayerTime(float time) { layer.time = time; }
+    void setBlendAnimation(const std::string& name, float weight);
+    float clipDuration(const std::string& name) const;
+    float clipRootSpeed(const std::string& name) const;
+    float clipRootDistance(const std::string& name) const;
+    float clipRootRise(const std::string& name) const;
+    uint32_t countClipBones(const Assets::IfpClip& clip) const;
+    std::vector<std::string> clipNames(bool onlyDriving) const;
+    // Advances the clocks, poses the skeleton, writes the skin palette and places the meshes.
+    void update(float dt);
+    Math::Matrix4 boneLocalTransform(int32_t boneIndex, const AnimSlot& slot) const;
+
+    void setTransform(const Math::Vector3& position, float yaw);
+    bool bonePosition(int16_t id, Math::Matrix4& out) const;
+    std::vector<BoneRecord> bonePositions() const;
+    bool attach(DffLibrary& library, const std::string& clumpName, int16_t boneId, Renderer::Scene& scene,
+                Renderer::TextureStore* store, const Math::Matrix4* extraOffset);
+    bool attachFromFile(const LoadOptions& options, const std::string& clumpName, int16_t boneId,
+                        Renderer::Scene& scene, Renderer::TextureStore* store);
+    bool detach(const std::string& name, int16_t boneId);
+    bool hasAttachment(const std::string& name, int16_t boneId) const;
+    void setVisible(bool visible);
+    void setTint(const std::array<float, 4>& colour);
+    // ---- end of animation and placement
 };
+
+// A texture swap: the first occurrence of `from` in a mesh's texture name (any case) becomes `to`.
+struct TextureSwap {
+    std::string from;
+    std::string to;
+};
+
+// Re-skins the character's meshes with the store's textures of their swapped names; a name the store
+// lacks leaves the mesh's texture. The character's texture names themselves are not changed.
+void swapModelTextures(Character& character, const Renderer::TextureStore& store,
+                       const std::vector<TextureSwap>& pairs);
 
 } // namespace Game

@@ -175,6 +175,18 @@ Channel travel(float distance, float seconds) {
     return c;
 }
 
+// A rotation-only channel (kind 1) turning the bone from `from` to `to` degrees over `seconds`; one
+// key holds the pose when both are equal.
+Channel bend(uint16_t bone, std::array<float, 3> axis, float from, float to, float seconds) {
+    Channel c;
+    c.boneId = bone;
+    c.kind = 1;
+    c.keys = {Key{0, turn(axis, from), {}}};
+    if (to != from)
+        c.keys.push_back(Key{static_cast<uint16_t>(std::lround(seconds * 2048.0f)), turn(axis, to), {}});
+    return c;
+}
+
 struct SampleClip {
     const char* block;
     const char* name;
@@ -207,6 +219,21 @@ std::vector<SampleClip> sampleClips() {
          {travel(5.0f, 1.0f), pelvis, swing(1041, x, 35, 1.0f, 5, 0), swing(1051, x, -35, 1.0f, 5, 0),
           swing(1031, x, -25, 1.0f, 5, 0), swing(1071, x, 25, 1.0f, 5, 0)}},
         {"PlayerAnims", "Wave", 1.2f, {raise, swing(1075, z, 20, 1.2f, 7, 0)}},
+        // The other actions of the default animation keymap: crouched, sitting down, seated.
+        {"PlayerAnims",
+         "Sneak_Stand",
+         2.0f,
+         {bend(1002, x, 35, 35, 0), bend(1041, x, -40, -40, 0), bend(1051, x, -40, -40, 0),
+          bend(1031, x, 30, 30, 0), bend(1071, x, 30, 30, 0), bend(1005, x, -25, -25, 0)}},
+        {"PlayerAnims",
+         "Sit_Down",
+         1.0f,
+         {bend(1041, x, 0, -85, 1.0f), bend(1051, x, 0, -85, 1.0f), bend(1002, x, 0, 15, 1.0f)}},
+        {"PlayerAnims",
+         "Sit_Idle",
+         2.0f,
+         {bend(1041, x, -85, -85, 0), bend(1051, x, -85, -85, 0), bend(1002, x, 15, 15, 0),
+          bend(1005, y, -20, 20, 2.0f)}},
         {"GenHunterAnims", "Stand", 2.0f, {swing(1002, x, 1, 2.0f, 3, 0)}},
         {"GenHunterAnims", "Idle", 2.0f, {swing(1005, y, 20, 2.0f, 5, 1024)}},
     };

@@ -10,8 +10,9 @@ namespace TestSupport {
 // names "player_body"; beside it a dictionary with "player_body" and "player_hed".
 void writeSampleCharacter(const std::filesystem::path& gameRoot);
 
-// The level's allanims.ifp: "Stand", "Idle", the travelling "Run_Fwd" (5 units per second) and the
-// one-shot "Wave" in "PlayerAnims", "Stand" and "Idle" in "GenHunterAnims".
+// The level's allanims.ifp: "Stand", "Idle", the travelling "Run_Fwd" (5 units per second), the
+// one-shot "Wave", "Sneak_Stand", the one-shot "Sit_Down" and "Sit_Idle" in "PlayerAnims", "Stand"
+// and "Idle" in "GenHunterAnims".
 void writeSampleAnimations(const std::filesystem::path& levelDir);
 
 } // namespace TestSupport
