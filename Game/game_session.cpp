@@ -59,6 +59,10 @@ bool GameSession::load(const SessionSetup& setup) {
     if (levelMode) {
         assets.loadLevel(levelFolder, scene, &renderer, checkpoint ? &checkpoint->records : nullptr);
         levelAssetsLoaded = true;
+    }
+    loadPlayer();
+    if (levelMode) {
+        startCharacterAnimation();
         if (assets.levelWorld)
             collision.settlePlayer(levelFolder, *assets.levelWorld, physicsWorld, scene);
 
@@ -80,6 +84,8 @@ bool GameSession::load(const SessionSetup& setup) {
 
         levelAmbient = {scene.ambientColour[0], scene.ambientColour[1], scene.ambientColour[2]};
         setLightingMode(options.lighting);
+    } else {
+        startCharacterAnimation();
     }
 
     // One frame puts the level's meshes and textures on the GPU before the first update.
@@ -91,6 +97,7 @@ bool GameSession::load(const SessionSetup& setup) {
 }
 
 void GameSession::update(float dt) {
+    updateCharacter(dt);
     if (runtime && collision.playerBody)
         runtime->updatePhysicsProps(dt, collision.playerBody->position -
                                             Math::Vector3{0.0f, collision.bodyCentreHeight, 0.0f});
@@ -102,7 +109,9 @@ void GameSession::handleEvent(const Engine::Event& event) {
     if (event.key.key == Engine::Keycode::V) {
         collisionMeshView = !collisionMeshView;
         collision.setDebugMeshVisible(collisionMeshView);
+        return;
     }
+    triggerAnimationKey(event);
 }
 
 void GameSession::setLightingMode(int32_t mode) {
