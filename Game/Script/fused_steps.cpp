@@ -58,7 +58,8 @@ void markFast(FusedStep& step, const std::vector<Value>& constants) {
 
 } // namespace
 
-std::vector<FusedStep> findFusedSteps(const std::vector<Instruction>& code, const std::vector<Value>& constants) {
+std::vector<FusedStep> findFusedSteps(const std::vector<Instruction>& code,
+                                      const std::vector<Value>& constants) {
     std::vector<FusedStep> steps(code.size());
     for (size_t i = 0; i + 2 < code.size(); ++i) {
         const Instruction& first = code[i];

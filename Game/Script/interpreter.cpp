@@ -265,8 +265,8 @@ bool runFused(const FusedStep& step, Frame& frame, Program& program, std::vector
         return true;
     case FusedShape::OperateStore:
     case FusedShape::OperateStoreJump:
-        if (Value* target =
-                fusedVariable(static_cast<OperandSource>(step.storeScope), step.store, frame, program, levelVars)) {
+        if (Value* target = fusedVariable(static_cast<OperandSource>(step.storeScope), step.store, frame,
+                                          program, levelVars)) {
             --budget;
             ++frame.pc;
             storeNumber(*target, result);
@@ -303,7 +303,8 @@ struct FastVariables {
 // A fast fused step (see FusedStep::fast) on Integer variables; false, with nothing changed, when an
 // operand or the stored variable is not an Integer one of them (the general step then decides).
 template <FusedShape shape, Opcode op, bool immediate>
-TAVOMIRE_INLINE bool runFast(const FusedStep& step, const FastVariables& variables, uint32_t& pc, uint32_t& budget) {
+TAVOMIRE_INLINE bool runFast(const FusedStep& step, const FastVariables& variables, uint32_t& pc,
+                             uint32_t& budget) {
     const Value* left = variables.find(step.leftSource, step.left);
     if (!left || left->kind != ValueKind::Integer)
         return false;
@@ -469,8 +470,9 @@ void Engine::runTask(Task& task) {
                 variables = {currentFrame->locals.data(), currentFrame->locals.size(),
                              currentProgram->globals.data(), currentProgram->globals.size(),
                              currentProgram->globalLevelVars.size()};
-                steps = currentRoutine->fused.size() == currentRoutine->code.size() ? currentRoutine->fused.data()
-                                                                                   : nullptr;
+                steps = currentRoutine->fused.size() == currentRoutine->code.size()
+                            ? currentRoutine->fused.data()
+                            : nullptr;
                 lookedUpAt = m_layoutGeneration;
             }
             if (budget == 0) {
@@ -518,8 +520,8 @@ void Engine::runTask(Task& task) {
                         continue;
                 }
                 const Instruction& load = routine.code[at];
-                const Value* var =
-                    directVariable(frame.locals, program, levelVars, load.scope, static_cast<uint32_t>(load.operand));
+                const Value* var = directVariable(frame.locals, program, levelVars, load.scope,
+                                                  static_cast<uint32_t>(load.operand));
                 if (!var || var->kind == ValueKind::Reference) {
                     execute(task, load); // a Load never calls out
                     continue;

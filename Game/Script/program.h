@@ -71,16 +71,17 @@ struct FusedStep {
     // fastFusedKind).
     uint8_t fast = 0;
     uint32_t left = 0, right = 0;
-    uint32_t store = 0;  // Store's slot
-    uint32_t target = 0; // JumpIfFalse's or the closing Jump's target
+    uint32_t store = 0;    // Store's slot
+    uint32_t target = 0;   // JumpIfFalse's or the closing Jump's target
     int64_t immediate = 0; // the right operand when it is an Integer constant of a fast step
 };
 
 // The specialised form of a fast fused step: its shape, operation and whether the right operand is
 // an Integer constant.
 constexpr uint8_t fastFusedKind(FusedShape shape, Opcode op, bool immediate) {
-    return static_cast<uint8_t>(32 + (static_cast<int>(shape) * 16 + static_cast<int>(op) - static_cast<int>(Opcode::Add)) * 2 +
-                                (immediate ? 1 : 0));
+    return static_cast<uint8_t>(
+        32 + (static_cast<int>(shape) * 16 + static_cast<int>(op) - static_cast<int>(Opcode::Add)) * 2 +
+        (immediate ? 1 : 0));
 }
 
 struct Routine {
@@ -98,7 +99,8 @@ struct Routine {
 };
 
 // Finds the fused steps of a routine's code (see FusedStep).
-std::vector<FusedStep> findFusedSteps(const std::vector<Instruction>& code, const std::vector<Value>& constants);
+std::vector<FusedStep> findFusedSteps(const std::vector<Instruction>& code,
+                                      const std::vector<Value>& constants);
 
 struct Program {
     std::string name;
