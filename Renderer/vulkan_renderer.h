@@ -9,6 +9,7 @@
 #include "Renderer/gpu_timer.h"
 #include "Renderer/lighting_pass.h"
 #include "Renderer/material_cache.h"
+#include "Renderer/overlay_screen.h"
 #include "Renderer/scene.h"
 #include "Renderer/shadow_pass.h"
 #include "Renderer/ui_quad.h"
@@ -47,7 +48,7 @@ struct RendererStats {
 // The one way into the GPU: opens the window and device, turns a scene and the frame's screen quads
 // into a frame (shadows, g-buffer, lighting, translucent geometry, composite) and frees what owners of
 // meshes and textures release. One frame is in flight.
-class VulkanRenderer {
+class VulkanRenderer final : public OverlayScreen {
 public:
     VulkanRenderer() = default;
     VulkanRenderer(const VulkanRenderer&) = delete;
@@ -66,8 +67,8 @@ public:
     // Fills the per-frame block for the scene and returns the number of sun cascades.
     uint32_t frameUniforms(FrameUniforms& block, const Scene& scene) const;
 
-    void setOverlayImage(const RgbaImage& image);
-    void clearOverlayImage();
+    void setOverlayImage(const RgbaImage& image) override;
+    void clearOverlayImage() override;
     void releaseMesh(const Mesh& mesh);
     void releaseTexture(uint32_t imageId);
     void releaseEntities(const std::vector<std::unique_ptr<Engine::Rw::Entity>>& entities);

@@ -1,5 +1,6 @@
 #include "Game/AI/hunter.h"
 
+#include "Game/AI/hunter_celebration.h"
 #include "Game/Tables/type_data.h"
 
 #include <cmath>
@@ -35,10 +36,6 @@ void Hunter::stopHorizontally() {
 }
 
 // Behaviours of later work: each does nothing and reports that it did not act.
-void Hunter::updateSwing(float, const HunterWorld&) {}
-bool Hunter::fightFoe(float, const HunterWorld&) {
-    return false;
-}
 bool Hunter::holdTerritory(float, const HunterWorld&) {
     return false;
 }
@@ -46,10 +43,6 @@ bool Hunter::updateGunCombat(float, const HunterWorld&) {
     return false;
 }
 void Hunter::updateGoal(float, const HunterWorld&) {}
-void Hunter::updateSearch(float, const HunterWorld&) {}
-void Hunter::updateInvestigation(float, const HunterWorld&) {}
-void Hunter::updateChase(float, const HunterWorld&) {}
-void Hunter::updateMeleeCombat(float, const HunterWorld&) {}
 void Hunter::publishGunState(const std::string&) {}
 
 void Hunter::leaveGunCombat() {
@@ -62,7 +55,9 @@ void Hunter::leaveGunCombat() {
     searchNode = -1;
 }
 
-void resetHunterSharedState() {}
+void resetHunterSharedState() {
+    sharedCelebrations() = {};
+}
 
 float wrapAngle(float radians) {
     constexpr float kPi = std::numbers::pi_v<float>;

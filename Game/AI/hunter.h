@@ -17,6 +17,7 @@ struct EntityType;
 struct Firearm;
 struct HitResult;
 struct HunterType;
+struct MeleeProfile;
 struct MeleeWeapon;
 
 enum class HunterState : int32_t {
@@ -46,6 +47,12 @@ enum class MeleeHitType : int32_t {
     Stomp = 3,
     WhileHeld = 4,
     Obstruct = 5,
+};
+
+// A cover node a hunter used lately, which hiding-spot searches skip until the given world time.
+struct UsedHideNode {
+    int32_t node = -1;
+    float barredUntil = 0.0f;
 };
 
 // One AI enemy of a level. The level runtime owns every hunter for the whole level (never deleting
@@ -94,7 +101,8 @@ public:
     // Damage, death and what the player does to the body.
     void takeMeleeHit(float damage, const Math::Vector3& source, const HunterWorld& world, MeleeHitType type,
                       const std::string& weapon);
-    void takeFirearmHit(float damage, const Math::Vector3& source, const HitResult& hit, const HunterWorld& world);
+    void takeFirearmHit(float damage, const Math::Vector3& source, const HitResult& hit,
+                        const HunterWorld& world);
     void hitHunter(Hunter& target, float damage, MeleeHitType type, const HunterWorld& world);
     void knockDown(bool front, const std::string& weapon, const HunterWorld& world);
     void updateLying(float dt, const HunterWorld& world);
@@ -106,8 +114,8 @@ public:
     void finishExecution(const std::string& clip, const HunterWorld& world);
     void beginGrab(const std::string& clip, const Math::Vector3& feetPosition, float newHeading);
     void endGrab();
-    void poseAsCarriedBody(const std::string& clip, const Math::Matrix4& transform, const Math::Vector3& feetPosition,
-                           bool loop);
+    void poseAsCarriedBody(const std::string& clip, const Math::Matrix4& transform,
+                           const Math::Vector3& feetPosition, bool loop);
     void placeBody(const std::string& clip, const Math::Vector3& feetPosition, float newHeading, bool loop);
     bool isAnimForward() const;
     void checkCallForHelp(bool mayShout, const HunterWorld& world);
@@ -115,19 +123,47 @@ public:
     // base + "Fwd"/"Bkw", then "_" + weapon, "_Fist" or nothing: the first the body has.
     std::string directionalClip(const std::string& base, bool forward, const std::string& weapon) const;
 
+    // Search of dark places, investigation of noises and bodies, and the chase.
+    void updateSearch(float dt, const HunterWorld& world);
+    void planSearch(const HunterWorld& world);
+    void updateInvestigation(float dt, const HunterWorld& world);
+    void updateChase(float dt, const HunterWorld& world);
+    // Starts the investigation of a body (kind 0), a head (1), a look toward the spot (2) or a body to
+    // walk up to and call out over (3).
+    void noticeBody(const Math::Vector3& position, bool callOut, const HunterWorld& world, int32_t kind);
+
+    // Hiding in a dark spot the player cannot see, and keeping a distance ring from him.
+    void hideInCover(float dt, const HunterWorld& world);
+    int32_t findHidingSpot(const HunterWorld& world);
+    bool playerInFront(const HunterWorld& world) const;
+    void evade(float dt, const HunterWorld& world);
+    void pickEvadeNode(const HunterWorld& world);
+
     // Behaviours built later; each does nothing yet and reports that it did not act.
     void updateSwing(float dt, const HunterWorld& world);
     bool fightFoe(float dt, const HunterWorld& world);
     bool holdTerritory(float dt, const HunterWorld& world);
     bool updateGunCombat(float dt, const HunterWorld& world);
     void updateGoal(float dt, const HunterWorld& world);
-    void updateSearch(float dt, const HunterWorld& world);
-    void updateInvestigation(float dt, const HunterWorld& world);
-    void updateChase(float dt, const HunterWorld& world);
     void updateMeleeCombat(float dt, const HunterWorld& world);
     void stopAiming();
     void publishGunState(const std::string& subpack);
     void leaveGunCombat();
+
+    // Hand-to-hand fighting against the player or a foe, and where the hunter stands between blows.
+    const MeleeWeapon& meleeRecord(const HunterWorld& world) const; // the held weapon, else fists
+    float angleTo(const Math::Vector3& offset) const; // degrees from the facing; 0 when on top of it
+    void decideMelee(const HunterWorld& world, const MeleeWeapon& weapon, float distance, float angle);
+    bool continueCombo(const HunterWorld& world, const MeleeWeapon& weapon, float distance, float angle);
+    void startSwing(const HunterWorld& world);
+    void endMeleeAttack(const HunterWorld& world);
+    void startBlock(const MeleeProfile& profile, const MeleeWeapon& weapon, const HunterWorld& world);
+    void stomp(const HunterWorld& world);
+    void swingBlind(float dt, const HunterWorld& world);
+    void celebrate(const HunterWorld& world);
+    bool meleeTactics(float dt, const HunterWorld& world, float distance, const Math::Vector3& offset);
+    void chooseStance(const HunterWorld& world, float distance);
+    bool playerAimsAtMe(const HunterWorld& world) const;
 
     std::string label;
     std::string name;
@@ -278,7 +314,7 @@ public:
     float hideSearchTime = -1e9f;
     float hideStuckTimer = 0.0f;
     Math::Vector3 hideLastPosition;
-    std::vector<int32_t> usedHideNodes;
+    std::vector<UsedHideNode> usedHideNodes;
     bool hidingNow = false;
     float lastHitTime = -1e9f;
     bool wantsHelp = false;
@@ -344,6 +380,11 @@ private:
     void steerToward(float dx, float dz, float distance, float speed, float dt);
     void logNoRoute(int32_t start, int32_t goal, const HunterWorld& world) const;
     void chooseBehaviour(float dt, const HunterWorld& world);
+    void followReplanned(const Math::Vector3& point, float speed, float repathSeconds, float dt,
+                         const HunterWorld& world);
+    void takeHidingSpot(int32_t node, const HunterWorld& world);
+    void leaveHidingSpot();
+    void followHidingRoute(float dt, float playerDistance, const HunterWorld& world);
 };
 
 // Clears every process-wide piece of hunter state (tests only; the game keeps it across levels).

@@ -2,7 +2,7 @@
 
 #include "Assets/read_file.h"
 #include "Audio/audio_engine.h"
-#include "Renderer/vulkan_renderer.h"
+#include "Renderer/overlay_screen.h"
 
 #include <iostream>
 
@@ -16,7 +16,7 @@ CutscenePlayer::~CutscenePlayer() {
     stopThreads();
 }
 
-bool CutscenePlayer::open(const std::string& path, Renderer::VulkanRenderer& renderer) {
+bool CutscenePlayer::open(const std::string& path, Renderer::OverlayScreen& screen) {
     Assets::ReadResult read = Assets::readFile(path);
     if (!read) {
         std::cout << "cutscene: " << read.error().message << "\n";
@@ -37,7 +37,7 @@ bool CutscenePlayer::open(const std::string& path, Renderer::VulkanRenderer& ren
         return false;
     }
     if (frameImage.assignRGBA8(frame0.data(), frame0.size()))
-        renderer.setOverlayImage(frameImage);
+        screen.setOverlayImage(frameImage);
     videoQueue.push_back(std::move(frame0));
     framesTaken = 0;
 
@@ -145,7 +145,7 @@ void CutscenePlayer::pumpAudio(Audio::AudioEngine& audioEngine) {
         audioEngine.queueStream(block.data(), block.size() / size_t(audio.channels));
 }
 
-bool CutscenePlayer::update(float dt, Renderer::VulkanRenderer& renderer, Audio::AudioEngine& audioEngine) {
+bool CutscenePlayer::update(float dt, Renderer::OverlayScreen& screen, Audio::AudioEngine& audioEngine) {
     if (!opened || finished)
         return false;
     if (!started) {
@@ -165,7 +165,7 @@ bool CutscenePlayer::update(float dt, Renderer::VulkanRenderer& renderer, Audio:
         bink.rateDenominator == 0 ? 0.0 : elapsed * double(bink.rateNumerator) / double(bink.rateDenominator);
     if (due >= double(bink.frameCount)) {
         stopThreads();
-        renderer.clearOverlayImage();
+        screen.clearOverlayImage();
         audioEngine.closeStream();
         finished = true;
         return false;
@@ -188,14 +188,14 @@ bool CutscenePlayer::update(float dt, Renderer::VulkanRenderer& renderer, Audio:
     }
     videoCv.notify_one();
     if (take && !shown.empty() && frameImage.assignRGBA8(shown.data(), shown.size()))
-        renderer.setOverlayImage(frameImage);
+        screen.setOverlayImage(frameImage);
     return true;
 }
 
-void CutscenePlayer::close(Renderer::VulkanRenderer& renderer, Audio::AudioEngine& audioEngine) {
+void CutscenePlayer::close(Renderer::OverlayScreen& screen, Audio::AudioEngine& audioEngine) {
     stopThreads();
     if (opened && !finished) {
-        renderer.clearOverlayImage();
+        screen.clearOverlayImage();
         audioEngine.closeStream();
     }
     finished = true;

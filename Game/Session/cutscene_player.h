@@ -18,15 +18,15 @@ namespace Audio {
 class AudioEngine;
 }
 namespace Renderer {
-class VulkanRenderer;
+class OverlayScreen;
 }
 
 namespace Game {
 
-// Plays one Bink cut-scene full screen through the renderer's overlay image, with its sound on
-// the audio engine's stream. Frame 0 is decoded in `open`; from the first `update` on, one thread
-// decodes pictures and another sound into bounded queues, which the main thread drains once per
-// game frame. A player plays at most one cut-scene.
+// Plays one Bink cut-scene full screen through an overlay screen (the renderer's overlay image),
+// with its sound on the audio engine's stream. Frame 0 is decoded in `open`; from the first
+// `update` on, one thread decodes pictures and another sound into bounded queues, which the main
+// thread drains once per game frame. A player plays at most one cut-scene.
 class CutscenePlayer {
 public:
     static constexpr size_t kMaxQueuedFrames = 8;
@@ -39,9 +39,9 @@ public:
     CutscenePlayer(const CutscenePlayer&) = delete;
     CutscenePlayer& operator=(const CutscenePlayer&) = delete;
 
-    bool open(const std::string& path, Renderer::VulkanRenderer& renderer);
-    bool update(float dt, Renderer::VulkanRenderer& renderer, Audio::AudioEngine& audioEngine);
-    void close(Renderer::VulkanRenderer& renderer, Audio::AudioEngine& audioEngine);
+    bool open(const std::string& path, Renderer::OverlayScreen& screen);
+    bool update(float dt, Renderer::OverlayScreen& screen, Audio::AudioEngine& audioEngine);
+    void close(Renderer::OverlayScreen& screen, Audio::AudioEngine& audioEngine);
     bool playing() const { return opened && !finished; }
 
     void startThreads();

@@ -23,7 +23,7 @@ TEST(SampleLevel, EveryLevelFileReads) {
     auto world = Assets::readBspWorld(level + "scene1.bsp");
     ASSERT_TRUE(world.has_value()) << world.error().message;
     EXPECT_EQ(world.value().sectors.size(), 5u);
-    EXPECT_EQ(world.value().triangleCount, 10u);
+    EXPECT_EQ(world.value().triangleCount, 14u); // the floor's three quads, four walls
     EXPECT_EQ(world.value().layoutMatches, 5u);
     EXPECT_EQ(world.value().materials, (std::vector<std::string>{"floor", "wall", "INV_barrier.tga"}));
     auto decals = Assets::readBspWorld(level + "scene2.bsp");

@@ -16,14 +16,30 @@ const bool driverPinned = [] { return dlopen("libvulkan_lvp.so", RTLD_LAZY | RTL
 
 std::string GpuTest::openDevice() {
     Renderer::WindowConfig config;
-    config.width = 320;
-    config.height = 240;
+    config.width = kWindowWidth;
+    config.height = kWindowHeight;
     config.validation = true;
     ::testing::internal::CaptureStderr();
     bool opened = gpu.open(config);
     std::string log = ::testing::internal::GetCapturedStderr();
     EXPECT_TRUE(opened) << log;
     return log;
+}
+
+void RendererTest::SetUp() {
+    Renderer::WindowConfig config;
+    config.width = kWindowWidth;
+    config.height = kWindowHeight;
+    config.validation = true;
+    ASSERT_TRUE(renderer.init(config));
+}
+
+void RendererTest::frames(const Renderer::Scene& scene, const std::vector<Renderer::UiQuad>& quads) {
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_TRUE(renderer.beginFrame());
+        renderer.render(scene, quads);
+        renderer.endFrame();
+    }
 }
 
 VkRenderPass createClearPass(VkDevice device, VkFormat format, VkImageLayout finalLayout) {

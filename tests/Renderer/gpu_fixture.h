@@ -2,6 +2,7 @@
 
 #include "Renderer/gpu_utils.h"
 #include "Renderer/vulkan_device.h"
+#include "Renderer/vulkan_renderer.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,10 @@
 
 namespace GpuTesting {
 
+// The size of the window every GPU test opens.
+constexpr uint32_t kWindowWidth = 320;
+constexpr uint32_t kWindowHeight = 240;
+
 // A test with a 320x240 window and the validation layer on.
 class GpuTest : public ::testing::Test {
 protected:
@@ -20,6 +25,17 @@ protected:
     void TearDown() override { gpu.close(); }
 
     Renderer::VulkanDevice gpu;
+};
+
+// A test with the whole renderer on a 320x240 window and the validation layer on.
+class RendererTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override { renderer.shutdown(); }
+    // Two frames, so that the captured screen holds the last one.
+    void frames(const Renderer::Scene& scene, const std::vector<Renderer::UiQuad>& quads = {});
+
+    Renderer::VulkanRenderer renderer;
 };
 
 // A render pass with one colour attachment that is cleared and stored, from the undefined layout to

@@ -18,8 +18,8 @@ using TestSupport::captureScreen;
 using TestSupport::ColourBox;
 using TestSupport::findColour;
 
-constexpr uint32_t kWidth = 320;
-constexpr uint32_t kHeight = 240;
+constexpr uint32_t kWidth = GpuTesting::kWindowWidth;
+constexpr uint32_t kHeight = GpuTesting::kWindowHeight;
 
 // A flat square of two triangles in the XY plane, facing +Z.
 std::unique_ptr<Renderer::Mesh> square(const Math::Vector3& centre, float half, uint32_t materialFlags) {
@@ -67,25 +67,8 @@ Renderer::RgbaImage halves() {
     return image;
 }
 
-class RendererFacade : public ::testing::Test {
+class RendererFacade : public GpuTesting::RendererTest {
 protected:
-    void SetUp() override {
-        Renderer::WindowConfig config;
-        config.width = kWidth;
-        config.height = kHeight;
-        config.validation = true;
-        ASSERT_TRUE(renderer.init(config));
-    }
-    void TearDown() override { renderer.shutdown(); }
-
-    // Two frames so that the captured screen holds the last one.
-    void frames(const Renderer::Scene& scene, const std::vector<Renderer::UiQuad>& quads = {}) {
-        for (int i = 0; i < 2; ++i) {
-            ASSERT_TRUE(renderer.beginFrame());
-            renderer.render(scene, quads);
-            renderer.endFrame();
-        }
-    }
     // Red and green boxes of the halves image: each half of the window, side by side.
     void expectOverlayShown(const char* when) {
         TestSupport::ScreenCapture capture = captureScreen();
@@ -105,7 +88,6 @@ protected:
         EXPECT_EQ(findColour(capture, 0, 255, 0).count, 0u) << when;
     }
 
-    Renderer::VulkanRenderer renderer;
     Renderer::Scene empty;
 };
 

@@ -146,12 +146,19 @@ struct Sample {
                              " skippedNoModel=0 meshes=7 untextured=0 prelitAtomics=0");
         levelLines.push_back("level: lights=" + std::to_string(lampCount) + lamps);
         // Four drawn sectors of one material each, the barrier's two triangles hidden; no class in
-        // mat.bin names the sample's textures; every world vertex has the prelight 200/255.
+        // mat.bin names the sample's textures; the mean prelight is over every world vertex.
+        double prelight = 0.0;
+        size_t vertices = 0;
+        for (const auto& sector : w.sectors) {
+            for (const auto& colour : sector.colours)
+                prelight += colour[0];
+            vertices += sector.colours.size();
+        }
+        const std::string mean = number(float(prelight / double(vertices)));
         const std::string rest = " collisionTris=" + std::to_string(w.triangleCount) +
-                                 " typed=0 scale=1 meanPrelight=(0.784314, 0.784314, 0.784314)";
-        levelLines.push_back("level: world meshes=4 tris=8 textured=4 hiddenInvTris=2 duplicateTris=0 "
-                             "missingTextures=0" +
-                             rest);
+                                 " typed=0 scale=1 meanPrelight=(" + mean + ", " + mean + ", " + mean + ")";
+        levelLines.push_back("level: world meshes=4 tris=" + std::to_string(w.triangleCount - 2) +
+                             " textured=4 hiddenInvTris=2 duplicateTris=0 missingTextures=0" + rest);
         workOutCollisionLines(w, instances, placed);
         levelLines.push_back("level: decal layer meshes=1 tris=2 textured=1 hiddenInvTris=0 duplicateTris=0 "
                              "missingTextures=0" +
@@ -252,7 +259,16 @@ TEST(LevelWorldRun, SampleLevelLoadsDrawsAndUnloads) {
     // the centre column, where the player will stand.
     ASSERT_TRUE(window.found) << "no level picture; " << capture.error << output;
     for (uint32_t x : {40u, 90u, 230u, 280u}) {
-        EXPECT_TRUE(isGrey(pixel(capture, window.x0 + x, window.y0 + 236))) << "floor at column " << x;
+        // The floor's left half in view lies in its dark corner (x and z below -2 m).
+        const uint8_t* floor = pixel(capture, window.x0 + x, window.y0 + 236);
+        const std::string rgb =
+            std::to_string(floor[0]) + "," + std::to_string(floor[1]) + "," + std::to_string(floor[2]);
+        if (x < 160) {
+            EXPECT_TRUE(floor[0] < 30 && floor[1] < 30 && floor[2] < 30)
+                << "dark floor at column " << x << ": " << rgb;
+        } else {
+            EXPECT_TRUE(isGrey(floor)) << "floor at column " << x << ": " << rgb;
+        }
         std::vector<uint32_t> redRows;
         for (uint32_t y = 0; y < 240; ++y)
             if (isRed(pixel(capture, window.x0 + x, window.y0 + y)))

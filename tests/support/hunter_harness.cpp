@@ -174,6 +174,12 @@ std::map<std::string, FakeBody::Clip> FakeBody::reactionClips() {
     return clips;
 }
 
+std::map<std::string, FakeBody::Clip> FakeBody::searchClips() {
+    return {{"Idle_Body_Investigate01", {3.0f, 0.0f}},
+            {"Idle_Body_Investigate02", {3.0f, 0.0f}},
+            {"Sneak_Stand", {1.0f, 0.0f}}};
+}
+
 void FakeBody::crossfadeTo(const std::string& clip, float blendSeconds, bool loop, float rate_, bool flag) {
     std::ostringstream line;
     line << "crossfade " << clip << " " << blendSeconds << (loop ? " loop" : " once") << " " << rate_
@@ -239,7 +245,18 @@ Game::HunterWorld HunterHarness::world() {
     view.aiSounds = &aiSounds;
     view.time = time;
     view.aiLog = aiLog;
+    view.nodeLight = nodeLight.empty() ? nullptr : &nodeLight;
+    view.nodeSearchTimes = &searchTimes;
+    view.meleeHabits = &meleeHabits;
+    addMeleeCallbacks(view);
     return view;
+}
+
+std::vector<float> HunterHarness::fixtureLight() {
+    std::vector<float> light(10, 1.0f);
+    for (int node : {2, 5, 8})
+        light[size_t(node)] = 0.02f;
+    return light;
 }
 
 std::unique_ptr<Game::Hunter>
@@ -264,6 +281,89 @@ std::unique_ptr<Game::Hunter> HunterHarness::makeAwareHunter(const std::string& 
     hunter->voice = "SFX_H1V1_";
     director.addEntity(name);
     return hunter;
+}
+
+} // namespace TestSupport
+
+namespace TestSupport {
+
+std::map<std::string, FakeBody::Clip> HunterHarness::meleeClips() {
+    std::map<std::string, FakeBody::Clip> clips;
+    for (const char* clip : {"Fist_Stance_Fire_Quick1", "Fist_Stance_Fire_Quick2", "Fist_Stance_Fire_Quick3"})
+        clips[clip] = {0.8f, 0.0f};
+    clips["Fist_Stance_Fire_Hard1"] = {1.0f, 0.0f};
+    clips["Fist_Block_T"] = {1.0f, 0.0f};
+    clips["Stomp_01"] = {0.6f, 0.0f};
+    for (const char* clip :
+         {"Idle_Celebrate_01", "Idle_Celebrate_02", "Idle_Celebrate_03", "Idle_Celebrate_04"})
+        clips[clip] = {2.0f, 0.0f};
+    for (const char* clip : {"Walk_Bkw_Aware", "Walk_Left_Aware", "Walk_Right_Aware"})
+        clips[clip] = {1.0f, 1.0f};
+    return clips;
+}
+
+// The level runtime's melee callbacks over the hunters of `crowd`.
+void HunterHarness::addMeleeCallbacks(Game::HunterWorld& view) {
+    using Game::Hunter;
+    using Game::HunterState;
+    const float now = time;
+    view.meleeHitPlayer = [this, now](float damage, const Math::Vector3& source, bool hard,
+                                      const std::string& weapon, int value) {
+        meleeHits.push_back({now, damage, source, hard, weapon, value});
+    };
+    view.soundEvent = [this, now](int kind, unsigned short code, float value, const Math::Vector3& position) {
+        soundEvents.push_back({now, kind, code, value, position});
+    };
+    auto living = [](const Hunter& other) { return other.state != HunterState::Dead && !other.removed; };
+    view.otherHunterEngaged = [this](const Hunter& asker) {
+        return std::any_of(crowd.begin(), crowd.end(), [&](const Hunter* other) {
+            return other != &asker && other->state == HunterState::Attacking;
+        });
+    };
+    view.huntersAtPlayer = [this, now, living](const Hunter& asker) {
+        return int(std::count_if(crowd.begin(), crowd.end(), [&](const Hunter* other) {
+            return other != &asker && living(*other) && other->tacticState == 0 &&
+                   other->playerDistance < 2.5f && now - other->playerDistanceTime <= 0.25f;
+        }));
+    };
+    view.nearestHunter = [this, living](const Hunter& asker, float radius) -> std::optional<Math::Vector3> {
+        std::optional<Math::Vector3> nearest;
+        float best = radius;
+        for (const Hunter* other : crowd) {
+            if (other == &asker || !living(*other))
+                continue;
+            const float distance =
+                std::hypot(other->position.x - asker.position.x, other->position.z - asker.position.z);
+            if (distance <= best) {
+                best = distance;
+                nearest = other->position;
+            }
+        }
+        return nearest;
+    };
+    view.nearestEnemy = [this, living](const Hunter& asker, bool inSight) -> Hunter* {
+        const Game::AiEntity* record = director.findEntity(asker.name);
+        if (!record || !record->added || record->hostage || record->blind)
+            return nullptr;
+        const std::string leader = record->leader.empty() ? asker.name : record->leader;
+        Hunter* nearest = nullptr;
+        float best = 1e9f;
+        for (Hunter* other : crowd) {
+            if (other == &asker || !living(*other) || !director.isEnemy(leader, other->name))
+                continue;
+            const float distance =
+                std::hypot(other->position.x - asker.position.x, other->position.z - asker.position.z);
+            if (inSight &&
+                (distance > 30.0f ||
+                 !collision.lineOfSight(asker.eye(), other->feet() + Math::Vector3{0.0f, 1.2f, 0.0f})))
+                continue;
+            if (distance < best) {
+                best = distance;
+                nearest = other;
+            }
+        }
+        return nearest;
+    };
 }
 
 } // namespace TestSupport

@@ -8,6 +8,7 @@
 #include "Game/AI/node_graph.h"
 #include "Game/Tables/type_data.h"
 
+#include <array>
 #include <map>
 #include <memory>
 #include <optional>
@@ -64,6 +65,9 @@ public:
     // the others 1.
     static std::map<std::string, Clip> reactionClips();
 
+    // The body investigation clips (3 s each) and Sneak_Stand.
+    static std::map<std::string, Clip> searchClips();
+
     void crossfadeTo(const std::string& clip, float blendSeconds, bool loop, float rate, bool flag) override;
     float clipDuration(const std::string& clip) const override;
     float clipRootSpeed(const std::string& clip) const override;
@@ -93,8 +97,14 @@ struct HunterHarness {
     std::vector<Game::AiSoundEvent> aiSounds;
     float time = 0.0f;
     bool aiLog = false;
+    std::vector<float> nodeLight; // per node; empty: the world offers none
+    Game::NodeGraph::SearchTimes searchTimes;
+    std::array<Game::MeleeCounters, Game::kMeleeProfileCount> meleeHabits{};
 
     HunterHarness();
+
+    // The fixture's node light: nodes 2, 5 and 8 dark (0.02), the others lit (1.0).
+    static std::vector<float> fixtureLight();
 
     static Math::Vector3 node(int n) { return {5.0f * float(n % 3), 0.0f, -5.0f * float(n / 3)}; }
 
@@ -110,6 +120,30 @@ struct HunterHarness {
     std::unique_ptr<Game::Hunter> makeAwareHunter(const std::string& name, const Math::Vector3& feet,
                                                   float heading);
     static FakeBody& body(Game::Hunter& hunter) { return static_cast<FakeBody&>(*hunter.character); }
+
+    // Melee: what the hunters did to the player and the other hunters they see, as the level runtime
+    // offers them. The callbacks are set in every world; `crowd` lists the hunters of the level.
+    struct MeleeHit {
+        float time;
+        float damage;
+        Math::Vector3 source;
+        bool hard;
+        std::string weapon;
+        int value;
+    };
+    struct SoundEvent {
+        float time;
+        int kind;
+        unsigned short code;
+        float value;
+        Math::Vector3 position;
+    };
+    std::vector<MeleeHit> meleeHits;
+    std::vector<SoundEvent> soundEvents;
+    std::vector<Game::Hunter*> crowd;
+    // The swing, block, stomp, celebration and sideways-walk clips.
+    static std::map<std::string, FakeBody::Clip> meleeClips();
+    void addMeleeCallbacks(Game::HunterWorld& view);
 };
 
 } // namespace TestSupport

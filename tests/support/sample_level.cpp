@@ -84,9 +84,35 @@ WorldSector quad(std::array<std::array<float, 3>, 4> corners, uint16_t materialI
     return s;
 }
 
+// The floor in three quads of one sector: the corner with x and z below -2 is prelit almost black
+// (5/255), so that the graph nodes there count as dark places for hunters to search and hide in.
+WorldSector floorSector() {
+    const WorldSector parts[3] = {
+        quad({{{-10, 0, -10}, {-2, 0, -10}, {-2, 0, -2}, {-10, 0, -2}}}, 0, {0, 127, 0}), // the dark corner
+        quad({{{-2, 0, -10}, {10, 0, -10}, {10, 0, 10}, {-2, 0, 10}}}, 0, {0, 127, 0}),
+        quad({{{-10, 0, -2}, {-2, 0, -2}, {-2, 0, 10}, {-10, 0, 10}}}, 0, {0, 127, 0}),
+    };
+    WorldSector floor = parts[0];
+    floor.colours.assign(4, {5, 5, 5, 255});
+    for (const WorldSector& part : {parts[1], parts[2]}) {
+        const auto base = uint16_t(floor.positions.size());
+        floor.positions.insert(floor.positions.end(), part.positions.begin(), part.positions.end());
+        floor.normals.insert(floor.normals.end(), part.normals.begin(), part.normals.end());
+        floor.uvs.insert(floor.uvs.end(), part.uvs.begin(), part.uvs.end());
+        floor.colours.insert(floor.colours.end(), part.colours.begin(), part.colours.end());
+        for (auto triangle : part.triangles) {
+            for (int k = 0; k < 3; ++k)
+                triangle[size_t(k)] = uint16_t(triangle[size_t(k)] + base);
+            floor.triangles.push_back(triangle);
+        }
+    }
+    floor.boundsMin = {-10, 0, -10};
+    floor.boundsMax = {10, 0, 10};
+    return floor;
+}
+
 Bytes worldFile() {
-    Bytes floor =
-        atomicSector(quad({{{-10, 0, -10}, {10, 0, -10}, {10, 0, 10}, {-10, 0, 10}}}, 0, {0, 127, 0}));
+    Bytes floor = atomicSector(floorSector());
     Bytes north =
         atomicSector(quad({{{-10, 0, -10}, {-10, 3, -10}, {10, 3, -10}, {10, 0, -10}}}, 1, {0, 0, 127}));
     Bytes east =

@@ -119,7 +119,7 @@ TEST(HunterUpdate, SightingEventsFireOnceUntilCalm) {
     for (float distance : {25.0f, 10.0f, 10.0f})
         seeAt(distance, 1.0f);
     EXPECT_EQ(h.scriptEvents.size(), 2u);
-    EXPECT_EQ(hunter->pendingClip, "Stand_Aware");
+    EXPECT_EQ(hunter->pendingClip, "Run_Fwd"); // chasing the player it sees, no reaction clip in between
 
     hunter->alertMode = AlertMode::NotOnAlert;
     hunter->alertLevel = -1;
@@ -326,6 +326,7 @@ TEST(HunterUpdate, FoeChoiceAndStablePointers) {
     hunters[1]->state = HunterState::Active;
     hunters[0]->foe = hunters[1].get();
     hunters[1]->position = {50.0f, 1.15f, 0.0f};
+    hunters[0]->position = {0.0f, 1.15f, 0.0f}; // back where it started before it went for h2
     offered = hunters[2].get();
     h.time += 1.0f;
     testing::internal::CaptureStderr();
