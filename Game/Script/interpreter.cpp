@@ -242,20 +242,15 @@ template <Opcode op> inline bool integerResult(int64_t l, int64_t r, NumberResul
 
 // Runs a fused step whose Load was just fetched (frame.pc is past it and its instruction counted).
 // False, with nothing changed, when its operands need the plain instructions.
-template <Opcode op>
-bool runFused(const FusedStep& step, Frame& frame, Program& program, std::vector<Value>& levelVars,
-              std::vector<Value>& stack, uint32_t& budget) {
+bool runFusedStep(const FusedStep& step, Frame& frame, Program& program, std::vector<Value>& levelVars,
+                  std::vector<Value>& stack, uint32_t& budget) {
     const Value* l = fusedVariable(step.leftSource, step.left, frame, program, levelVars);
     const Value* r = fusedVariable(step.rightSource, step.right, frame, program, levelVars);
     if (!l || !r)
         return false;
     NumberResult result;
-    if (l->kind == ValueKind::Integer && r->kind == ValueKind::Integer) {
-        if (!integerResult<op>(l->integer, r->integer, result))
-            return false;
-    } else if (!numberResult(op, *l, *r, result)) {
+    if (!numberResult(step.op, *l, *r, result))
         return false;
-    }
     frame.pc += 2;
     budget -= 2;
     switch (step.shape) {
@@ -363,34 +358,6 @@ TAVOMIRE_INLINE bool runFastStep(const FusedStep& step, const FastVariables& var
         TAVOMIRE_FAST_STEPS(OperateStoreJump, Mul)
 #undef TAVOMIRE_FAST_STEPS
 #undef TAVOMIRE_FAST_STEP
-    default:
-        return false;
-    }
-}
-
-bool runFusedStep(const FusedStep& step, Frame& frame, Program& program, std::vector<Value>& levelVars,
-                  std::vector<Value>& stack, uint32_t& budget) {
-    switch (step.op) {
-    case Opcode::Add:
-        return runFused<Opcode::Add>(step, frame, program, levelVars, stack, budget);
-    case Opcode::Sub:
-        return runFused<Opcode::Sub>(step, frame, program, levelVars, stack, budget);
-    case Opcode::Mul:
-        return runFused<Opcode::Mul>(step, frame, program, levelVars, stack, budget);
-    case Opcode::Div:
-        return runFused<Opcode::Div>(step, frame, program, levelVars, stack, budget);
-    case Opcode::Eq:
-        return runFused<Opcode::Eq>(step, frame, program, levelVars, stack, budget);
-    case Opcode::Ne:
-        return runFused<Opcode::Ne>(step, frame, program, levelVars, stack, budget);
-    case Opcode::Lt:
-        return runFused<Opcode::Lt>(step, frame, program, levelVars, stack, budget);
-    case Opcode::Gt:
-        return runFused<Opcode::Gt>(step, frame, program, levelVars, stack, budget);
-    case Opcode::Le:
-        return runFused<Opcode::Le>(step, frame, program, levelVars, stack, budget);
-    case Opcode::Ge:
-        return runFused<Opcode::Ge>(step, frame, program, levelVars, stack, budget);
     default:
         return false;
     }
