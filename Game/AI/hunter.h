@@ -380,7 +380,8 @@ private:
     void steerToward(float dx, float dz, float distance, float speed, float dt);
     void logNoRoute(int32_t start, int32_t goal, const HunterWorld& world) const;
     void chooseBehaviour(float dt, const HunterWorld& world);
-    void investigateTravel(const Math::Vector3& point, float speed, float dt, const HunterWorld& world);
+    void followReplanned(const Math::Vector3& point, float speed, float repathSeconds, float dt,
+                         const HunterWorld& world);
     void takeHidingSpot(int32_t node, const HunterWorld& world);
     void leaveHidingSpot();
     void followHidingRoute(float dt, float playerDistance, const HunterWorld& world);

@@ -105,16 +105,17 @@ void Hunter::noticeBody(const Math::Vector3& p, bool callOut, const HunterWorld&
     }
 }
 
-// Travels to the point, planning the route at once and again every 2 s.
-void Hunter::investigateTravel(const Math::Vector3& point, float speed_, float dt, const HunterWorld& world) {
+// Follows a route to the point, planning it at once and again every `repathSeconds`.
+void Hunter::followReplanned(const Math::Vector3& point, float speed_, float repathSeconds, float dt,
+                             const HunterWorld& world) {
     if (route.empty()) {
         planRoute(point, world);
-        repathTimer = kInvestigateRepath;
+        repathTimer = repathSeconds;
     } else {
         repathTimer -= dt;
         if (repathTimer <= 0.0f) {
             planRoute(point, world);
-            repathTimer = kInvestigateRepath;
+            repathTimer = repathSeconds;
         }
     }
     followRoute(speed_, dt);
@@ -126,7 +127,7 @@ void Hunter::updateInvestigation(float dt, const HunterWorld& world) {
         if (horizontalDistance(position, targetPosition) <= 1.0f)
             lookAround(dt);
         else
-            investigateTravel(targetPosition, speed_, dt, world);
+            followReplanned(targetPosition, speed_, kInvestigateRepath, dt, world);
         return;
     }
 
@@ -135,7 +136,7 @@ void Hunter::updateInvestigation(float dt, const HunterWorld& world) {
     switch (investigateKind) {
     case 3:
         if (d > 3.0f) {
-            investigateTravel(q, walkSpeed(), dt, world);
+            followReplanned(q, walkSpeed(), kInvestigateRepath, dt, world);
             return;
         }
         if (!investigateLookDone) {
@@ -165,7 +166,7 @@ void Hunter::updateInvestigation(float dt, const HunterWorld& world) {
     }
     if (investigateKind == 1) {
         if (d > 1.5f) {
-            investigateTravel(q, speed_, dt, world);
+            followReplanned(q, speed_, kInvestigateRepath, dt, world);
             return;
         }
         stopAndFace(q, dt);
@@ -177,7 +178,7 @@ void Hunter::updateInvestigation(float dt, const HunterWorld& world) {
         return;
     }
     if (d > 1.0f) {
-        investigateTravel(q, speed_, dt, world);
+        followReplanned(q, speed_, kInvestigateRepath, dt, world);
         return;
     }
     stopAndFace(q, dt);
@@ -212,17 +213,7 @@ void Hunter::updateChase(float dt, const HunterWorld& world) {
             return;
         }
     }
-    if (route.empty()) {
-        planRoute(goal, world);
-        repathTimer = kChaseRepath;
-    } else {
-        repathTimer -= dt;
-        if (repathTimer <= 0.0f) {
-            planRoute(goal, world);
-            repathTimer = kChaseRepath;
-        }
-    }
-    followRoute(runSpeed(), dt);
+    followReplanned(goal, runSpeed(), kChaseRepath, dt, world);
 }
 
 } // namespace Game

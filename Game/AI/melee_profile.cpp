@@ -46,9 +46,9 @@ int32_t lastWeighted(const float* weights, size_t count) {
     return 0;
 }
 
-} // namespace
-
-int32_t weightedChoiceAtLeast(const float* weights, size_t count, float draw) {
+// The first entry whose running sum reaches draw x total (or passes it, when not inclusive); -1 when
+// rounding leaves none.
+int32_t firstRunningSum(const float* weights, size_t count, float draw, bool inclusive) {
     float total = 0.0f;
     for (size_t i = 0; i < count; ++i)
         total += weights[i];
@@ -56,24 +56,20 @@ int32_t weightedChoiceAtLeast(const float* weights, size_t count, float draw) {
     float sum = 0.0f;
     for (size_t i = 0; i < count; ++i) {
         sum += weights[i];
-        if (sum >= target)
+        if (inclusive ? sum >= target : sum > target)
             return int32_t(i);
     }
     return -1;
 }
 
+} // namespace
+
+int32_t weightedChoiceAtLeast(const float* weights, size_t count, float draw) {
+    return firstRunningSum(weights, count, draw, true);
+}
+
 int32_t weightedChoiceAbove(const float* weights, size_t count, float draw) {
-    float total = 0.0f;
-    for (size_t i = 0; i < count; ++i)
-        total += weights[i];
-    const float target = draw * total;
-    float sum = 0.0f;
-    for (size_t i = 0; i < count; ++i) {
-        sum += weights[i];
-        if (sum > target)
-            return int32_t(i);
-    }
-    return -1;
+    return firstRunningSum(weights, count, draw, false);
 }
 
 int32_t MeleeProfile::pickAdaptiveResponse(MeleeCounters& counters, int32_t situation, bool quickBlocked,
