@@ -177,6 +177,8 @@ public:
                     const std::optional<Math::Vector3>& muzzle = std::nullopt,
                     const std::optional<Math::Vector3>& target = std::nullopt);
     void fireAtLastKnown(float dt, const HunterWorld& world);
+    // Stands and shoots at the foe, which takes a torso hit when the roll succeeds.
+    void shootFoe(float dt, const HunterWorld& world, float distance);
     void shoveObstruction(const HunterWorld& world);
     bool playerShootsAtMe(const HunterWorld& world) const;
     // Nodes near the hunter (with their hop counts from its nearest node), split by whether the player

@@ -3,6 +3,7 @@
 #include "Game/AI/ai_director.h"
 #include "Game/AI/collision_queries.h"
 #include "Game/AI/squad_board.h"
+#include "Game/Objects/hit_result.h"
 #include "Game/Tables/entity_types.h"
 #include "Game/Tables/type_data.h"
 
@@ -602,6 +603,31 @@ void Hunter::shoveObstruction(const HunterWorld& world) {
     swingTime = 0.0f;
     swingImpactDone = false;
     pendingClip.clear();
+}
+
+void Hunter::shootFoe(float dt, const HunterWorld& world, float distance) {
+    Hunter& target = *foe;
+    const Math::Vector3 foeFeet = target.feet();
+    route.clear();
+    stopHorizontally();
+    turnToward(foeFeet - position, dt);
+    if (!aimAndFire(dt, world, distance, std::nullopt, foeFeet))
+        return;
+    const float chance =
+        std::clamp(hitAccuracy / 100.0f, 0.0f, 1.0f) * TypeData::rangeFalloff(*firearm, distance);
+    if (!(uniform(world) < chance))
+        return;
+    HitResult hit;
+    hit.zone = 2;
+    hit.point = raised(foeFeet, 1.2f);
+    hit.left = false;
+    const Math::Vector3 toMe = position - target.position;
+    hit.fromFront = -std::sin(target.heading) * toMe.x - std::cos(target.heading) * toMe.z >= 0.0f;
+    Hunter* previous = target.attacker;
+    target.attacker = this;
+    target.takeFirearmHit(Firearm::hitDamage(*firearm, 2, target.maxHealth, target.hardHead), feet(), hit,
+                          world);
+    target.attacker = previous;
 }
 
 } // namespace Game

@@ -172,6 +172,30 @@ TEST(HunterGunFire, HitRateFallsWithRange) {
     }
 }
 
+TEST(HunterGunFire, ShootsAFoeInSightAndRunsAtOneBehindAWall) {
+    for (bool wall : {false, true}) {
+        Squad s;
+        Hunter& h1 = s.add("h1", {5.0f, 0.0f, -10.0f});
+        Hunter& h2 = s.add("h2", {5.0f, 0.0f, -20.0f});
+        h2.firearm = nullptr;
+        if (wall)
+            s.h.collision.walls.push_back({{3.0f, 0.0f, -16.0f}, {7.0f, 3.0f, -15.0f}});
+        h1.foe = &h2;
+        for (int frame = 0; frame < 60; ++frame) {
+            h1.fightFoe(kDt, s.world());
+            h1.move(kDt, s.world());
+            s.h.time += kDt;
+        }
+        EXPECT_EQ(!s.shots.empty(), !wall);
+        for (const Shot& shot : s.shots)
+            EXPECT_FALSE(shot.hit); // a shot at a foe never hurts the player
+        EXPECT_EQ(h2.health < 100.0f, !wall) << h2.health;
+        EXPECT_EQ(h2.foe, wall ? nullptr : &h1);
+        EXPECT_EQ(h2.attacker, nullptr);
+        EXPECT_EQ(h1.position.z < -10.5f, wall);
+    }
+}
+
 // Gunmen of the subpack already fighting, as the board shows them.
 void publishOthers(Squad& s, int count) {
     for (int i = 0; i < count; ++i) {
