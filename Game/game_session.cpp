@@ -59,6 +59,10 @@ bool GameSession::load(const SessionSetup& setup) {
     if (levelMode) {
         assets.loadLevel(levelFolder, scene, &renderer, checkpoint ? &checkpoint->records : nullptr);
         levelAssetsLoaded = true;
+    }
+    loadPlayer();
+    if (levelMode) {
+        startCharacterAnimation();
         if (assets.levelWorld)
             collision.settlePlayer(levelFolder, *assets.levelWorld, physicsWorld, scene);
 
@@ -78,6 +82,8 @@ bool GameSession::load(const SessionSetup& setup) {
 
         levelAmbient = {scene.ambientColour[0], scene.ambientColour[1], scene.ambientColour[2]};
         setLightingMode(options.lighting);
+    } else {
+        startCharacterAnimation();
     }
 
     // One frame puts the level's meshes and textures on the GPU before the first update.
@@ -94,7 +100,9 @@ void GameSession::handleEvent(const Engine::Event& event) {
     if (event.key.key == Engine::Keycode::V) {
         collisionMeshView = !collisionMeshView;
         collision.setDebugMeshVisible(collisionMeshView);
+        return;
     }
+    triggerAnimationKey(event);
 }
 
 void GameSession::setLightingMode(int32_t mode) {

@@ -1,6 +1,9 @@
 #pragma once
 
 #include "Engine/sdl_events.h"
+#include "Game/Characters/action_animator.h"
+#include "Game/Characters/anim_keymap.h"
+#include "Game/Characters/character.h"
 #include "Game/Runtime/level_runtime.h"
 #include "Game/World/collision_world.h"
 #include "Game/World/physics_world.h"
@@ -16,10 +19,11 @@
 #include <vector>
 
 // STAND-IN for the level session: its load builds the camera, finds the checkpoint and the level's
-// scene, loads the level world through the asset store, builds the collision world and settles the
-// player's body on it, creates and loads the level runtime, takes the weather's shadow casters and
-// fog, sets the lighting and draws one frame; it plays nothing yet, but offers the interface the main
-// loop drives. Of the debug keys it has V, which shows and hides the player's collision box.
+// scene, loads the level world through the asset store and the player's character with its animation
+// file, builds the collision world and settles the player's body on it, creates and loads the level
+// runtime, takes the weather's shadow casters and fog, sets the lighting and draws one frame; it plays
+// nothing yet, but offers the interface the main loop drives. Of the debug keys it has V, which shows and
+// hides the player's collision box.
 namespace Renderer {
 class Camera;
 class VulkanRenderer;
@@ -56,9 +60,11 @@ public:
 
     // Later steps of the level load go between the ones done here, in their order.
     bool load(const SessionSetup& setup);
+    // The player's character and the animation file it plays from (game_session_player.cpp).
+    void loadPlayer();
     // Stores the lighting mode in the session and the scene and sets the scene's light for it.
     void setLightingMode(int32_t mode);
-    void update(float) {}
+    void update(float dt) { updateCharacter(dt); }
     void handleEvent(const Engine::Event& event);
     void buildRenderList(std::vector<Renderer::UiQuad>&) {}
     std::vector<std::string> messageLines() const { return {}; }
@@ -87,7 +93,17 @@ public:
     int32_t lightingMode = 2;
     int32_t sceneIndex = -1; // the level's 0-based place in the level list, -1 when it is not listed
     std::unique_ptr<LevelRuntime> runtime;
+    std::unique_ptr<Character> player;
+    std::shared_ptr<Assets::IfpFile> animations; // empty when the file did not load
     bool collisionMeshView = false;
+
+    // The player's character animation (session_character.cpp): "Stand" in a level; the keymap's
+    // actions in the character-only rig.
+    AnimKeymap keymap;
+    ActionAnimator animator{keymap};
+    void startCharacterAnimation();
+    bool triggerAnimationKey(const Engine::Event& event);
+    void updateCharacter(float dt);
 
     // The body's world first: the collision world keeps a pointer to the player's body in it.
     PhysicsWorld physicsWorld;

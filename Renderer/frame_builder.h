@@ -79,7 +79,7 @@ public:
     void build(const Scene& scene, DrawResources& resources);
 
     std::vector<DrawItem> drawItems;
-    std::vector<GpuMatrix> boneMatrices;
+    std::vector<GpuMatrix> boneMatrices; // the skin palettes as the characters store them (row by row)
     std::vector<LightRecord> lights;
     uint32_t shadowedLampCount = 0;
     uint64_t lampShadowHash = kLampShadowHashSeed;

@@ -7,8 +7,9 @@
 namespace Renderer {
 
 // The bone palette of one animated character, shared by the character and its skinned meshes: one
-// matrix per bone in the order of the vertices' bone indices, already in the form the skinning
-// vertex programs read (column-major). An empty palette counts as no pose.
+// matrix per bone in the order of the vertices' bone indices (world x pose x inverse bind), stored as
+// Math::Matrix4 stores it; the skinning programs read the buffer row by row. An empty palette counts
+// as no pose.
 struct SkinPose {
     std::vector<Math::Matrix4> bones;
 };

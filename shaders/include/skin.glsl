@@ -1,5 +1,6 @@
-// Set 0, binding 1: the frame's bone palettes; a draw's palette starts at draw.firstBone.
-layout(set = 0, binding = 1, std430) readonly buffer BoneBuffer {
+// Set 0, binding 1: the frame's bone palettes; a draw's palette starts at draw.firstBone. Each palette
+// entry is stored row by row (element row * 4 + column), as the characters write it.
+layout(set = 0, binding = 1, std430, row_major) readonly buffer BoneBuffer {
     mat4 bones[];
 };
 

@@ -210,21 +210,10 @@ protected:
         desc.colourAttachmentCount = 1;
         VkPipeline pipeline = Renderer::createGraphicsPipeline(gpu.device, desc);
 
-        VkDescriptorPoolSize poolSize{VK_DESCRIPTOR_TYPE_COMBINED_IMAGE_SAMPLER, 1};
-        VkDescriptorPoolCreateInfo poolInfo{};
-        poolInfo.sType = VK_STRUCTURE_TYPE_DESCRIPTOR_POOL_CREATE_INFO;
-        poolInfo.maxSets = 1;
-        poolInfo.poolSizeCount = 1;
-        poolInfo.pPoolSizes = &poolSize;
-        VkDescriptorPool pool = VK_NULL_HANDLE;
-        Renderer::vkCheck(vkCreateDescriptorPool(gpu.device, &poolInfo, nullptr, &pool), "pool(test)");
-        VkDescriptorSetAllocateInfo allocation{};
-        allocation.sType = VK_STRUCTURE_TYPE_DESCRIPTOR_SET_ALLOCATE_INFO;
-        allocation.descriptorPool = pool;
-        allocation.descriptorSetCount = 1;
-        allocation.pSetLayouts = &setLayout;
-        VkDescriptorSet set = VK_NULL_HANDLE;
-        Renderer::vkCheck(vkAllocateDescriptorSets(gpu.device, &allocation, &set), "set(test)");
+        const GpuTesting::OneSet descriptors =
+            GpuTesting::allocateOneSet(gpu.device, setLayout, VK_DESCRIPTOR_TYPE_COMBINED_IMAGE_SAMPLER, 1);
+        const VkDescriptorPool pool = descriptors.pool;
+        const VkDescriptorSet set = descriptors.set;
         VkDescriptorImageInfo image{lightingPass.sampler, lightingPass.litImage.view,
                                     VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL};
         VkWriteDescriptorSet write{};

@@ -139,4 +139,22 @@ std::array<int, 4> pixel(const std::vector<uint8_t>& rgba, uint32_t width, uint3
     return {p[0], p[1], p[2], p[3]};
 }
 
+OneSet allocateOneSet(VkDevice device, VkDescriptorSetLayout layout, VkDescriptorType type, uint32_t count) {
+    OneSet one;
+    VkDescriptorPoolSize size{type, count};
+    VkDescriptorPoolCreateInfo poolInfo{};
+    poolInfo.sType = VK_STRUCTURE_TYPE_DESCRIPTOR_POOL_CREATE_INFO;
+    poolInfo.maxSets = 1;
+    poolInfo.poolSizeCount = 1;
+    poolInfo.pPoolSizes = &size;
+    Renderer::vkCheck(vkCreateDescriptorPool(device, &poolInfo, nullptr, &one.pool), "test descriptor pool");
+    VkDescriptorSetAllocateInfo allocation{};
+    allocation.sType = VK_STRUCTURE_TYPE_DESCRIPTOR_SET_ALLOCATE_INFO;
+    allocation.descriptorPool = one.pool;
+    allocation.descriptorSetCount = 1;
+    allocation.pSetLayouts = &layout;
+    Renderer::vkCheck(vkAllocateDescriptorSets(device, &allocation, &one.set), "test descriptor set");
+    return one;
+}
+
 } // namespace GpuTesting

@@ -51,6 +51,14 @@ Renderer::GpuImage createTarget(const Renderer::VulkanDevice& gpu, uint32_t widt
 // Copies a colour image, in the transfer-source layout, into RGBA bytes row by row.
 std::vector<uint8_t> readBack(const Renderer::VulkanDevice& gpu, const Renderer::GpuImage& image);
 
+// A descriptor pool holding one set of the layout, with `count` descriptors of the type; destroying
+// the pool frees the set.
+struct OneSet {
+    VkDescriptorPool pool = VK_NULL_HANDLE;
+    VkDescriptorSet set = VK_NULL_HANDLE;
+};
+OneSet allocateOneSet(VkDevice device, VkDescriptorSetLayout layout, VkDescriptorType type, uint32_t count);
+
 // One RGBA pixel of a read-back.
 std::array<int, 4> pixel(const std::vector<uint8_t>& rgba, uint32_t width, uint32_t x, uint32_t y);
 

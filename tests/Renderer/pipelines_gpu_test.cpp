@@ -189,21 +189,10 @@ TEST_F(GpuTest, DrawnTriangleBlendsWithTheTargetByMode) {
     samplerInfo.magFilter = samplerInfo.minFilter = VK_FILTER_NEAREST;
     VkSampler sampler = VK_NULL_HANDLE;
     ASSERT_EQ(vkCreateSampler(gpu.device, &samplerInfo, nullptr, &sampler), VK_SUCCESS);
-    VkDescriptorPoolSize poolSize{kSampler, 1};
-    VkDescriptorPoolCreateInfo poolInfo{};
-    poolInfo.sType = VK_STRUCTURE_TYPE_DESCRIPTOR_POOL_CREATE_INFO;
-    poolInfo.maxSets = 1;
-    poolInfo.poolSizeCount = 1;
-    poolInfo.pPoolSizes = &poolSize;
-    VkDescriptorPool pool = VK_NULL_HANDLE;
-    ASSERT_EQ(vkCreateDescriptorPool(gpu.device, &poolInfo, nullptr, &pool), VK_SUCCESS);
-    VkDescriptorSetAllocateInfo setInfo{};
-    setInfo.sType = VK_STRUCTURE_TYPE_DESCRIPTOR_SET_ALLOCATE_INFO;
-    setInfo.descriptorPool = pool;
-    setInfo.descriptorSetCount = 1;
-    setInfo.pSetLayouts = &layouts.materialSet;
-    VkDescriptorSet set = VK_NULL_HANDLE;
-    ASSERT_EQ(vkAllocateDescriptorSets(gpu.device, &setInfo, &set), VK_SUCCESS);
+    const GpuTesting::OneSet descriptors =
+        GpuTesting::allocateOneSet(gpu.device, layouts.materialSet, kSampler, 1);
+    const VkDescriptorPool pool = descriptors.pool;
+    const VkDescriptorSet set = descriptors.set;
     VkDescriptorImageInfo imageInfo{sampler, white.view, VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL};
     VkWriteDescriptorSet write{};
     write.sType = VK_STRUCTURE_TYPE_WRITE_DESCRIPTOR_SET;

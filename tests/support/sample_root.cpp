@@ -3,6 +3,7 @@
 
 #include "tests/support/font_writer.h"
 #include "tests/support/pe_writer.h"
+#include "tests/support/sample_character.h"
 #include "tests/support/sample_level.h"
 #include "tests/support/sample_scripts.h"
 #include "tests/support/sfx_list_writer.h"
@@ -30,6 +31,8 @@ void writeSampleRoot(const fs::path& root) {
         .write(reinterpret_cast<const char*>(exeBytes.data()), static_cast<std::streamsize>(exeBytes.size()));
     writeSfxList(root, exe.sfxNames);
     writeSampleLevel(root / "levels" / sampleLevelName());
+    writeSampleCharacter(root);
+    writeSampleAnimations(root / "levels" / sampleLevelName());
     writeSampleScripts(root / "levels" / sampleLevelName(), sampleLevelName());
     writeSampleFontFile(root);
 }

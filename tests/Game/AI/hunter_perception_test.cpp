@@ -239,8 +239,9 @@ TEST(HunterPerception, AlertDecay) {
             hunter->update(kDt, h.world());
             if (!hunt && hunter->alertMode == AlertMode::Hunt) {
                 hunt = frame;
-                if (!c.facing)
+                if (!c.facing) {
                     EXPECT_EQ(h.spoken, std::vector<std::string>{"SFX_H1V1_NEGATIVE_CHASE_RESULT"});
+                }
             }
             if (hunter->alertMode == AlertMode::NotOnAlert) {
                 calm = frame;
@@ -329,8 +330,9 @@ TEST(HunterPerception, RunningIntoASafeZoneInSight) {
         hunter->update(kDt, h.world());
         EXPECT_EQ(h.spoken.size(), sawBefore ? 1u : 0u);
         EXPECT_EQ(hunter->safeZoneAlerted, sawBefore);
-        if (sawBefore)
+        if (sawBefore) {
             EXPECT_EQ(h.spoken[0], "SFX_H1V1_PLAYER_RUNS_IN_SAFEZONE");
+        }
     }
 }
 

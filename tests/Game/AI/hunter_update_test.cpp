@@ -68,9 +68,10 @@ TEST(HunterUpdate, HostageLoopsItsIdle) {
         EXPECT_EQ(hunter->speed, 0.0f) << c.what;
         EXPECT_TRUE(h.scriptEvents.empty()) << c.what; // a hostage perceives nothing
         EXPECT_EQ(hunter->pendingClip, c.idle.empty() ? "Stand_Idle" : c.idle) << c.what;
-        if (!c.idle.empty())
+        if (!c.idle.empty()) {
             EXPECT_TRUE(called(HunterHarness::body(*hunter), "crossfade " + c.idle + " 0.2 loop 1"))
                 << c.what;
+        }
     }
 
     // Freed, the hostage idle goes.

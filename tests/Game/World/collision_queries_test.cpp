@@ -78,8 +78,9 @@ TEST(CollisionQueries, SteppingThroughSurfaces) {
         EXPECT_FLOAT_EQ(room.collision.visibilityAlong(row.from, row.to), row.visibility) << row.what;
         const std::optional<float> blocked = room.collision.hitsAlong(row.from, row.to);
         EXPECT_EQ(blocked.has_value(), row.blockedAt.has_value()) << row.what;
-        if (blocked && row.blockedAt)
+        if (blocked && row.blockedAt) {
             EXPECT_NEAR(*blocked, *row.blockedAt, 1e-5f) << row.what;
+        }
         EXPECT_EQ(room.collision.segmentClear(row.from, row.to), row.clear) << row.what;
     }
     const Vector3 tiny{-10 + 5e-5f, 2, 0};

@@ -1,0 +1,421 @@
+#include "Assets/ifp_file.h"
+
+#include "Assets/read_file.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace Assets {
+
+namespace {
+
+constexpr float kRotationUnit = 1.0f / 4096.0f;
+constexpr float kTranslationUnit = 1.0f / 2048.0f;
+constexpr float kTimeUnit = 1.0f / 2048.0f;
+
+// The smallest number of bytes each record can take, used to bound reservations by what remains.
+constexpr size_t kMinBlockBytes = 4 + 4 + 1 + 4 + 4;
+constexpr size_t kMinClipBytes = 4 + 4 + 1 + 4 + 4 + 4 + 16;
+constexpr size_t kMinChannelBytes = 4 + 2 + 1 + 2;
+
+Engine::Status parseError(const char* message) {
+    return Engine::Status{2, message};
+}
+
+// A bounded little-endian reader; every read checks what remains first.
+class Cursor {
+public:
+    Cursor(const uint8_t* data, size_t size) : m_data(data), m_size(size) {}
+
+    size_t remaining() const { return m_size - m_pos; }
+    bool skip(uint64_t n) {
+        if (n > remaining())
+            return false;
+        m_pos += static_cast<size_t>(n);
+        return true;
+    }
+    bool tag(const char (&expected)[5]) {
+        if (remaining() < 4 || std::memcmp(m_data + m_pos, expected, 4) != 0)
+            return false;
+        m_pos += 4;
+        return true;
+    }
+    bool u32(uint32_t& out) {
+        if (remaining() < 4)
+            return false;
+        const uint8_t* p = m_data + m_pos;
+        out = uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+        m_pos += 4;
+        return true;
+    }
+    bool u16(uint16_t& out) {
+        if (remaining() < 2)
+            return false;
+        out = static_cast<uint16_t>(m_data[m_pos] | m_data[m_pos + 1] << 8);
+        m_pos += 2;
+        return true;
+    }
+    bool u8(uint8_t& out) {
+        if (remaining() < 1)
+            return false;
+        out = m_data[m_pos++];
+        return true;
+    }
+    // Callers have checked that the bytes remain.
+    int16_t s16Unchecked() {
+        const auto v = static_cast<uint16_t>(m_data[m_pos] | m_data[m_pos + 1] << 8);
+        m_pos += 2;
+        return static_cast<int16_t>(v);
+    }
+    uint16_t u16Unchecked() { return static_cast<uint16_t>(s16Unchecked()); }
+    // A length-prefixed name field of at least one byte, cut at its first NUL.
+    bool name(std::string& out) {
+        uint32_t length = 0;
+        if (!u32(length) || length == 0 || length > remaining())
+            return false;
+        const char* text = reinterpret_cast<const char*>(m_data + m_pos);
+        out.assign(text, strnlen(text, length));
+        m_pos += length;
+        return true;
+    }
+
+private:
+    const uint8_t* m_data;
+    size_t m_size;
+    size_t m_pos = 0;
+};
+
+size_t payloadBytes(uint8_t kind) {
+    switch (kind) {
+    case 0:
+    case 1:
+        return 8;
+    case 2:
+        return 14;
+    default:
+        return 6;
+    }
+}
+
+void readRotation(Cursor& in, IfpRotation& q) {
+    for (float& c : q)
+        c = in.s16Unchecked() * kRotationUnit;
+}
+
+void readTranslation(Cursor& in, Math::Vector3& t) {
+    t.x = in.s16Unchecked() * kTranslationUnit;
+    t.y = in.s16Unchecked() * kTranslationUnit;
+    t.z = in.s16Unchecked() * kTranslationUnit;
+}
+
+void readPayload(Cursor& in, uint8_t kind, const IfpRotation& channelRotation, IfpKey& key) {
+    if (kind <= 2) {
+        key.hasRotation = true;
+        readRotation(in, key.rotation);
+        if (kind == 2) {
+            key.hasTranslation = true;
+            readTranslation(in, key.translation);
+        }
+        return;
+    }
+    if (kind == 3) {
+        key.hasRotation = true;
+        key.rotation = channelRotation;
+    }
+    key.hasTranslation = true;
+    readTranslation(in, key.translation);
+}
+
+bool readChannel(Cursor& in, IfpChannel& channel) {
+    uint16_t bone = 0;
+    uint16_t countField = 0;
+    uint16_t step = 0;
+    if (!in.tag("SEQU") || !in.u16(bone) || !in.u8(channel.kind) || !in.u16(countField))
+        return false;
+    channel.boneId = static_cast<int16_t>(bone);
+    const uint8_t kind = channel.kind;
+    const int count = static_cast<int16_t>(countField);
+    // Kinds 0-2 keep their first key's delta in the step field, so without keys they end in front of
+    // it: the bytes there already belong to the next record.
+    if (count <= 0 && kind <= 2)
+        return true;
+    if (!in.u16(step))
+        return false;
+
+    IfpRotation channelRotation{0, 0, 0, 1};
+    if (kind == 3) {
+        if (in.remaining() < 8)
+            return false;
+        readRotation(in, channelRotation);
+    }
+    if (count <= 0)
+        return true;
+
+    // The bytes the keys take, known before anything is allocated for them.
+    const size_t n = static_cast<size_t>(count);
+    const size_t payload = payloadBytes(kind);
+    size_t deltas = 0;
+    if (step == 0)
+        deltas = kind <= 3 ? n - 1 : n; // kinds 0-2: the step field was the first delta; kind 3: none
+    if (n * payload + deltas * 2 > in.remaining())
+        return false;
+
+    const float stepSeconds = float(step) * kTimeUnit;
+    channel.keys.resize(n);
+    float time = 0.0f;
+    for (size_t i = 0; i < n; ++i) {
+        IfpKey& key = channel.keys[i];
+        if (step != 0) {
+            key.time = float(i) * stepSeconds;
+        } else {
+            const bool hasDelta = kind >= 4 || i > 0;
+            if (hasDelta)
+                time += in.u16Unchecked() * kTimeUnit;
+            key.time = time;
+        }
+        readPayload(in, kind, channelRotation, key);
+    }
+    return true;
+}
+
+bool readClip(Cursor& in, IfpClip& clip) {
+    uint32_t channelCount = 0;
+    uint32_t unused = 0;
+    uint32_t durationBits = 0;
+    if (!in.tag("NAME") || !in.name(clip.name) || !in.u32(channelCount) || !in.u32(unused) ||
+        !in.u32(durationBits))
+        return false;
+    std::memcpy(&clip.duration, &durationBits, sizeof clip.duration);
+    if (channelCount > in.remaining() / kMinChannelBytes)
+        return false;
+    clip.channels.resize(channelCount);
+    for (IfpChannel& channel : clip.channels)
+        if (!readChannel(in, channel))
+            return false;
+    uint32_t m = 0;
+    uint32_t s = 0;
+    return in.u32(unused) && in.u32(unused) && in.u32(m) && in.u32(s) && in.skip(uint64_t(m) * uint64_t(s));
+}
+
+bool readBlock(Cursor& in, IfpBlock& block) {
+    uint32_t clipCount = 0;
+    if (!in.tag("BLOC") || !in.name(block.name) || !in.tag("ANPK") || !in.u32(clipCount))
+        return false;
+    if (clipCount > in.remaining() / kMinClipBytes)
+        return false;
+    block.clips.resize(clipCount);
+    for (IfpClip& clip : block.clips)
+        if (!readClip(in, clip))
+            return false;
+    return true;
+}
+
+char lowerAscii(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+std::string lowered(const std::string& text) {
+    std::string out = text;
+    for (char& c : out)
+        c = lowerAscii(c);
+    return out;
+}
+
+bool equalsLowered(const std::string& text, const std::string& lowerQuery) {
+    if (text.size() != lowerQuery.size())
+        return false;
+    for (size_t i = 0; i < text.size(); ++i)
+        if (lowerAscii(text[i]) != lowerQuery[i])
+            return false;
+    return true;
+}
+
+// A unit quaternion, or the identity for one too short to normalise.
+IfpRotation normalised(const IfpRotation& q) {
+    const float len = std::sqrt(q[0] * q[0] + q[1] * q[1] + q[2] * q[2] + q[3] * q[3]);
+    if (len < 1e-6f)
+        return {0, 0, 0, 1};
+    return {q[0] / len, q[1] / len, q[2] / len, q[3] / len};
+}
+
+IfpRotation blend(const IfpRotation& a, IfpRotation b, float f) {
+    float d = a[0] * b[0] + a[1] * b[1] + a[2] * b[2] + a[3] * b[3];
+    if (d < 0.0f) {
+        for (float& c : b)
+            c = -c;
+        d = -d;
+    }
+    IfpRotation q;
+    if (d > 0.9995f) {
+        for (int i = 0; i < 4; ++i)
+            q[i] = a[i] + (b[i] - a[i]) * f;
+    } else {
+        const float theta = std::acos(d);
+        const float sinTheta = std::sin(theta);
+        const float wa = std::sin((1.0f - f) * theta) / sinTheta;
+        const float wb = std::sin(f * theta) / sinTheta;
+        for (int i = 0; i < 4; ++i)
+            q[i] = a[i] * wa + b[i] * wb;
+    }
+    return normalised(q);
+}
+
+} // namespace
+
+IfpResult parseIfp(const uint8_t* data, size_t size) {
+    if (data == nullptr || size < 8)
+        return parseError("ifp: too small");
+    Cursor in(data, size);
+    uint32_t blockCount = 0;
+    if (!in.tag("ANCT"))
+        return parseError("ifp: bad ANCT magic");
+    in.u32(blockCount);
+    if (blockCount > in.remaining() / kMinBlockBytes)
+        return parseError("ifp: truncated or misaligned");
+    IfpFile file;
+    file.blockCount = static_cast<int32_t>(blockCount);
+    file.blocks.resize(blockCount);
+    for (IfpBlock& block : file.blocks)
+        if (!readBlock(in, block))
+            return parseError("ifp: truncated or misaligned");
+    return file;
+}
+
+IfpResult loadIfp(const std::string& path) {
+    ReadResult bytes = readFile(path);
+    if (!bytes)
+        return bytes.error();
+    return parseIfp(bytes.value().data(), bytes.value().size());
+}
+
+const IfpClip* IfpFile::findClip(const std::string& clipName) const {
+    if (clipName.empty())
+        return nullptr;
+    const std::string query = lowered(clipName);
+    for (const IfpBlock& block : blocks)
+        for (const IfpClip& clip : block.clips)
+            if (equalsLowered(clip.name, query))
+                return &clip;
+    for (const IfpBlock& block : blocks)
+        for (const IfpClip& clip : block.clips)
+            if (lowered(clip.name).find(query) != std::string::npos)
+                return &clip;
+    return nullptr;
+}
+
+const IfpClip* IfpFile::findClipInBlock(const std::string& clipName, const std::string& blockName) const {
+    const std::string query = lowered(clipName);
+    std::string block = lowered(blockName);
+    // Any other name -> genhunteranims -> playeranims -> nothing: at most three rounds.
+    for (;;) {
+        for (const IfpBlock& candidate : blocks) {
+            if (!equalsLowered(candidate.name, block))
+                continue;
+            for (const IfpClip& clip : candidate.clips)
+                if (equalsLowered(clip.name, query))
+                    return &clip;
+        }
+        if (block == "genhunteranims")
+            block = "playeranims";
+        else if (block == "playeranims" || block == "entityanims" || block == "headanim")
+            return nullptr;
+        else
+            block = "genhunteranims";
+    }
+}
+
+uint32_t IfpFile::clipCount() const {
+    uint32_t total = 0;
+    for (const IfpBlock& block : blocks)
+        total += static_cast<uint32_t>(block.clips.size());
+    return total;
+}
+
+uint32_t IfpFile::channelCount() const {
+    uint32_t total = 0;
+    for (const IfpBlock& block : blocks)
+        for (const IfpClip& clip : block.clips)
+            total += static_cast<uint32_t>(clip.channels.size());
+    return total;
+}
+
+const IfpChannel* IfpClip::findChannel(int16_t boneId) const {
+    for (const IfpChannel& channel : channels)
+        if (channel.boneId == boneId)
+            return &channel;
+    return nullptr;
+}
+
+bool IfpClip::sampleBone(int16_t boneId, float time, IfpRotation& rotation,
+                         Math::Vector3& translation) const {
+    const IfpChannel* channel = findChannel(boneId);
+    if (channel == nullptr || channel->keys.empty())
+        return false;
+    channel->sample(time, rotation, translation);
+    return true;
+}
+
+float IfpClip::rootSpeed() const {
+    const IfpChannel* root = findChannel(1000);
+    Math::Vector3 delta;
+    float start = 0.0f;
+    float end = 0.0f;
+    if (root == nullptr || !root->rootDelta(delta, start, end))
+        return 0.0f;
+    return std::sqrt(delta.x * delta.x + delta.z * delta.z) / (end - start);
+}
+
+void IfpChannel::sample(float time, IfpRotation& rotation, Math::Vector3& translation) const {
+    if (keys.empty()) {
+        rotation = {0, 0, 0, 1};
+        translation = {};
+        return;
+    }
+    const size_t n = keys.size();
+    const float t = std::min(std::max(time, keys.front().time), keys.back().time);
+    size_t lo = 0;
+    size_t hi = n - 1;
+    while (lo + 1 < hi) {
+        const size_t mid = (lo + hi) / 2;
+        if (t >= keys[mid].time)
+            lo = mid;
+        else
+            hi = mid;
+    }
+    const IfpKey& a = keys[lo];
+    const IfpKey& b = lo + 1 < n ? keys[lo + 1] : a;
+    const float span = b.time - a.time;
+    const float f = span > 1e-6f ? (t - a.time) / span : 0.0f;
+
+    if (a.hasRotation && b.hasRotation)
+        rotation = blend(a.rotation, b.rotation, f);
+    else if (a.hasRotation)
+        rotation = normalised(a.rotation);
+    else if (b.hasRotation)
+        rotation = normalised(b.rotation);
+    else
+        rotation = {0, 0, 0, 1};
+
+    if (a.hasTranslation && b.hasTranslation)
+        translation = a.translation + (b.translation - a.translation) * f;
+    else if (a.hasTranslation)
+        translation = a.translation;
+    else if (b.hasTranslation)
+        translation = b.translation;
+    else
+        translation = {};
+}
+
+bool IfpChannel::rootDelta(Math::Vector3& delta, float& startTime, float& endTime) const {
+    if (keys.size() < 2 || !keys.front().hasTranslation || !keys.back().hasTranslation)
+        return false;
+    startTime = keys.front().time;
+    endTime = keys.back().time;
+    if (endTime - startTime < 1e-4f)
+        return false;
+    delta = keys.back().translation - keys.front().translation;
+    return true;
+}
+
+} // namespace Assets

@@ -1,0 +1,84 @@
+#pragma once
+
+#include "Assets/value_or_status.h"
+#include "Math/vector3.h"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace Assets {
+
+// A quaternion (x, y, z, w).
+using IfpRotation = std::array<float, 4>;
+
+// One key of a bone channel, converted from the file's fixed-point values.
+struct IfpKey {
+    float time = 0.0f; // seconds
+    bool hasRotation = false;
+    IfpRotation rotation{0.0f, 0.0f, 0.0f, 1.0f};
+    bool hasTranslation = false;
+    Math::Vector3 translation;
+};
+
+// The keys of one bone within one clip, in file order.
+struct IfpChannel {
+    int16_t boneId = 0;
+    uint8_t kind =
+        0; // the file's key kind: 0-2 rotation (2 with translation), 3 fixed rotation, 4+ translation
+    std::vector<IfpKey> keys;
+
+    // The channel's rotation (unit quaternion) and translation at `time` (clamped to the keys' range);
+    // the identity and zero for a channel without keys.
+    void sample(float time, IfpRotation& rotation, Math::Vector3& translation) const;
+    // The travel from the first key to the last: false without two keys that both carry a translation,
+    // or when they lie less than 1e-4 s apart (the times are written whenever there are two such keys).
+    bool rootDelta(Math::Vector3& delta, float& startTime, float& endTime) const;
+};
+
+struct IfpClip {
+    std::string name;      // as stored
+    float duration = 0.0f; // seconds, from the clip header
+    std::vector<IfpChannel> channels;
+
+    // The first channel of the bone, or null.
+    const IfpChannel* findChannel(int16_t boneId) const;
+    // The horizontal speed (units per second) of the root-motion bone 1000, 0 when it has no travel.
+    float rootSpeed() const;
+    // Samples the bone's first channel; false (outputs untouched) when there is none or it has no keys.
+    bool sampleBone(int16_t boneId, float time, IfpRotation& rotation, Math::Vector3& translation) const;
+};
+
+struct IfpBlock {
+    std::string name;
+    std::vector<IfpClip> clips;
+};
+
+// An animation file: named blocks of named clips. Immutable once read; pointers into it stay valid
+// while it lives.
+struct IfpFile {
+    int32_t blockCount = 0;
+    std::vector<IfpBlock> blocks;
+
+    // Any block: the first clip whose name equals the query ignoring ASCII case, else the first whose
+    // name contains it. Null for an empty query or no match.
+    const IfpClip* findClip(const std::string& clipName) const;
+    // An exact (case-insensitive) match in the blocks of that name, then in the fallback blocks:
+    // "GenHunterAnims" falls back to "PlayerAnims"; "PlayerAnims", "EntityAnims" and "HeadAnim" to
+    // nothing; any other name to "GenHunterAnims" and from there to "PlayerAnims".
+    const IfpClip* findClipInBlock(const std::string& clipName, const std::string& blockName) const;
+    uint32_t clipCount() const;
+    uint32_t channelCount() const;
+};
+
+using IfpResult = ValueOrStatus<IfpFile>;
+
+// Parses a whole animation file. Errors, all code 2: "ifp: too small", "ifp: bad ANCT magic",
+// "ifp: truncated or misaligned". A failing file yields nothing of itself.
+IfpResult parseIfp(const uint8_t* data, size_t size);
+// readFile's errors unchanged, else parseIfp of the bytes.
+IfpResult loadIfp(const std::string& path);
+
+} // namespace Assets

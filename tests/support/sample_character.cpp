@@ -1,0 +1,265 @@
+#include "tests/support/sample_character.h"
+
+#include "tests/support/ifp_writer.h"
+#include "tests/support/rw_writer.h"
+
+#include <cmath>
+#include <fstream>
+
+namespace fs = std::filesystem;
+
+namespace TestSupport {
+
+namespace {
+
+void writeFile(const fs::path& path, const std::vector<uint8_t>& bytes) {
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+struct SampleBone {
+    int32_t id;
+    int32_t parent;          // bone index, -1 for the top
+    uint32_t flags;          // hierarchy flags: 2 push the parent, 1 pop
+    std::array<float, 3> at; // model-space position
+};
+
+// Depth first, as the hierarchy lists them.
+const SampleBone kBones[] = {
+    {0, -1, 0, {0, 0, 0}},           // top
+    {1000, 0, 0, {0, 0, 0}},         // root motion
+    {1001, 1, 0, {0, 0.95f, 0}},     // pelvis
+    {1002, 2, 2, {0, 1.3f, 0}},      // spine
+    {1005, 3, 3, {0, 1.65f, 0}},     // head
+    {1031, 3, 2, {0.22f, 1.5f, 0}},  // left arm
+    {1035, 5, 1, {0.3f, 1.0f, 0}},   // left hand
+    {1071, 3, 0, {-0.22f, 1.5f, 0}}, // right arm
+    {1075, 7, 1, {-0.3f, 1.0f, 0}},  // right hand
+    {1041, 2, 3, {0.1f, 0.9f, 0}},   // left leg
+    {1051, 2, 1, {-0.1f, 0.9f, 0}},  // right leg
+};
+constexpr int kBoneCount = static_cast<int>(std::size(kBones));
+
+struct SampleBox {
+    std::array<float, 3> min, max;
+    uint8_t bone;
+    uint16_t material; // 0 body, 1 head
+};
+
+const SampleBox kBoxes[] = {
+    {{-0.15f, 0.85f, -0.1f}, {0.15f, 1.05f, 0.1f}, 2, 0},    // hips
+    {{-0.2f, 1.05f, -0.12f}, {0.2f, 1.55f, 0.12f}, 3, 0},    // chest
+    {{-0.12f, 1.6f, -0.12f}, {0.12f, 2.0f, 0.12f}, 4, 1},    // head
+    {{0.2f, 1.1f, -0.05f}, {0.3f, 1.5f, 0.05f}, 5, 0},       // left arm
+    {{0.25f, 0.9f, -0.05f}, {0.35f, 1.1f, 0.05f}, 6, 0},     // left hand
+    {{-0.3f, 1.1f, -0.05f}, {-0.2f, 1.5f, 0.05f}, 7, 0},     // right arm
+    {{-0.35f, 0.9f, -0.05f}, {-0.25f, 1.1f, 0.05f}, 8, 0},   // right hand
+    {{0.03f, 0.0f, -0.07f}, {0.17f, 0.85f, 0.07f}, 9, 0},    // left leg
+    {{-0.17f, 0.0f, -0.07f}, {-0.03f, 0.85f, 0.07f}, 10, 0}, // right leg
+};
+
+void addBox(RwWriter::GeometryDesc& g, const SampleBox& box) {
+    const auto base = static_cast<uint16_t>(g.positions.size());
+    const std::array<float, 3> centre{(box.min[0] + box.max[0]) / 2, (box.min[1] + box.max[1]) / 2,
+                                      (box.min[2] + box.max[2]) / 2};
+    for (int corner = 0; corner < 8; ++corner) {
+        const std::array<float, 3> p{corner & 1 ? box.max[0] : box.min[0],
+                                     corner & 2 ? box.max[1] : box.min[1],
+                                     corner & 4 ? box.max[2] : box.min[2]};
+        std::array<float, 3> n{p[0] - centre[0], p[1] - centre[1], p[2] - centre[2]};
+        const float len = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+        g.positions.push_back(p);
+        g.normals.push_back({n[0] / len, n[1] / len, n[2] / len});
+        g.uvs.push_back({corner & 1 ? 1.0f : 0.0f, corner & 2 ? 1.0f : 0.0f});
+        g.skin.indices.push_back({box.bone, 0, 0, 0});
+        g.skin.weights.push_back({1, 0, 0, 0});
+    }
+    // Two triangles per face, corners by bit: x = 1, y = 2, z = 4.
+    const uint16_t faces[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4},
+                                  {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
+    for (const auto& f : faces) {
+        g.triangles.push_back(
+            {uint16_t(base + f[0]), uint16_t(base + f[1]), uint16_t(base + f[2]), box.material});
+        g.triangles.push_back(
+            {uint16_t(base + f[0]), uint16_t(base + f[2]), uint16_t(base + f[3]), box.material});
+    }
+}
+
+std::vector<uint8_t> playerModel() {
+    using namespace RwWriter;
+    ClumpDesc c;
+    c.frames[0].nodeName = "player";
+    for (int i = 0; i < kBoneCount; ++i) {
+        const SampleBone& b = kBones[i];
+        const std::array<float, 3> parentAt =
+            b.parent < 0 ? std::array<float, 3>{0, 0, 0} : kBones[b.parent].at;
+        FrameDesc f;
+        f.matrix = {
+            1, 0, 0, 0, 1, 0, 0, 0, 1, b.at[0] - parentAt[0], b.at[1] - parentAt[1], b.at[2] - parentAt[2]};
+        f.parent = b.parent + 1; // frame 0 is the clump's own
+        f.hAnim = true;
+        f.hAnimId = b.id;
+        c.frames.push_back(f);
+    }
+    FrameDesc& top = c.frames[1];
+    top.hierarchyFlags = 0;
+    for (int i = 0; i < kBoneCount; ++i)
+        top.hierarchy.push_back({kBones[i].id, i, kBones[i].flags});
+
+    GeometryDesc g;
+    g.hasSkin = true;
+    g.skin.boneCount = static_cast<uint8_t>(kBoneCount);
+    for (int i = 0; i < kBoneCount; ++i) {
+        g.skin.usedBones.push_back(static_cast<uint8_t>(i));
+        const auto& at = kBones[i].at;
+        g.skin.inverseMatrices.push_back({1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, -at[0], -at[1], -at[2], 1});
+    }
+    for (const SampleBox& box : kBoxes)
+        addBox(g, box);
+    g.materials = {{{255, 255, 255, 255}, "player_body"}, {{255, 255, 255, 255}, ""}};
+    g.materialEntries = {-1, -1};
+    c.geometries = {g};
+    c.atomics = {{1, 0}};
+    return clump(c);
+}
+
+RwWriter::NativeTexture solid(const char* name, std::array<uint8_t, 4> colour) {
+    RwWriter::NativeTexture t;
+    t.name = name;
+    t.width = t.height = 2;
+    RwWriter::Bytes pixels;
+    for (int i = 0; i < 4; ++i) // stored as B, G, R, A
+        pixels.insert(pixels.end(), {colour[2], colour[1], colour[0], colour[3]});
+    t.levels = {pixels};
+    return t;
+}
+
+// ---- Animations ----
+
+using namespace IfpWriter;
+
+// A rotation of `degrees` about a unit axis, as stored.
+std::array<int16_t, 4> turn(std::array<float, 3> axis, float degrees) {
+    const float half = degrees * 3.14159265f / 360.0f;
+    const float s = std::sin(half);
+    return {rotationValue(axis[0] * s), rotationValue(axis[1] * s), rotationValue(axis[2] * s),
+            rotationValue(std::cos(half))};
+}
+
+// Rotation keys swinging between -degrees and +degrees and back, `count` keys spread over `seconds`.
+Channel swing(uint16_t bone, std::array<float, 3> axis, float degrees, float seconds, int count,
+              uint16_t step) {
+    Channel c;
+    c.boneId = bone;
+    c.kind = 0;
+    c.step = step;
+    for (int i = 0; i < count; ++i) {
+        const float phase = static_cast<float>(i) / static_cast<float>(count - 1);
+        Key k;
+        k.delta = static_cast<uint16_t>(i == 0 ? 0 : std::lround(seconds / float(count - 1) * 2048.0f));
+        k.rotation = turn(axis, degrees * std::sin(phase * 2.0f * 3.14159265f));
+        c.keys.push_back(k);
+    }
+    return c;
+}
+
+// The root bone travelling `distance` along the third axis in `seconds`.
+Channel travel(float distance, float seconds) {
+    Channel c;
+    c.boneId = 1000;
+    c.kind = 4;
+    c.keys = {
+        Key{0, {}, {0, 0, 0}},
+        Key{static_cast<uint16_t>(std::lround(seconds * 2048.0f)), {}, {0, 0, translationValue(distance)}}};
+    return c;
+}
+
+// A rotation-only channel (kind 1) turning the bone from `from` to `to` degrees over `seconds`; one
+// key holds the pose when both are equal.
+Channel bend(uint16_t bone, std::array<float, 3> axis, float from, float to, float seconds) {
+    Channel c;
+    c.boneId = bone;
+    c.kind = 1;
+    c.keys = {Key{0, turn(axis, from), {}}};
+    if (to != from)
+        c.keys.push_back(Key{static_cast<uint16_t>(std::lround(seconds * 2048.0f)), turn(axis, to), {}});
+    return c;
+}
+
+struct SampleClip {
+    const char* block;
+    const char* name;
+    float duration;
+    std::vector<Channel> channels;
+};
+
+// Every clip of the sample's animation file; add rows here.
+std::vector<SampleClip> sampleClips() {
+    const std::array<float, 3> x{1, 0, 0}, y{0, 1, 0}, z{0, 0, 1};
+    Channel raise; // the right arm held up (a fixed rotation) while it lifts a little
+    raise.boneId = 1071;
+    raise.kind = 3;
+    raise.channelRotation = turn(z, -150);
+    raise.keys = {Key{0, {}, {0, 0, 0}}, Key{1229, {}, {0, translationValue(0.05f), 0}},
+                  Key{1229, {}, {0, 0, 0}}};
+    Channel pelvis; // the run's bounce, rotation and translation together
+    pelvis.boneId = 1001;
+    pelvis.kind = 2;
+    pelvis.step = 512; // a quarter second
+    for (int i = 0; i < 5; ++i)
+        pelvis.keys.push_back(
+            Key{0, turn(y, i % 2 ? 6.0f : -6.0f), {0, translationValue(i % 2 ? 0.05f : 0.0f), 0}});
+    return {
+        {"PlayerAnims", "Stand", 2.0f, {swing(1002, x, 2, 2.0f, 3, 0), travel(0, 2.0f)}},
+        {"PlayerAnims", "Idle", 2.0f, {swing(1005, y, 30, 2.0f, 9, 512), swing(1002, x, 3, 2.0f, 3, 0)}},
+        {"PlayerAnims",
+         "Run_Fwd",
+         1.0f,
+         {travel(5.0f, 1.0f), pelvis, swing(1041, x, 35, 1.0f, 5, 0), swing(1051, x, -35, 1.0f, 5, 0),
+          swing(1031, x, -25, 1.0f, 5, 0), swing(1071, x, 25, 1.0f, 5, 0)}},
+        {"PlayerAnims", "Wave", 1.2f, {raise, swing(1075, z, 20, 1.2f, 7, 0)}},
+        // The other actions of the default animation keymap: crouched, sitting down, seated.
+        {"PlayerAnims",
+         "Sneak_Stand",
+         2.0f,
+         {bend(1002, x, 35, 35, 0), bend(1041, x, -40, -40, 0), bend(1051, x, -40, -40, 0),
+          bend(1031, x, 30, 30, 0), bend(1071, x, 30, 30, 0), bend(1005, x, -25, -25, 0)}},
+        {"PlayerAnims",
+         "Sit_Down",
+         1.0f,
+         {bend(1041, x, 0, -85, 1.0f), bend(1051, x, 0, -85, 1.0f), bend(1002, x, 0, 15, 1.0f)}},
+        {"PlayerAnims",
+         "Sit_Idle",
+         2.0f,
+         {bend(1041, x, -85, -85, 0), bend(1051, x, -85, -85, 0), bend(1002, x, 15, 15, 0),
+          bend(1005, y, -20, 20, 2.0f)}},
+        {"GenHunterAnims", "Stand", 2.0f, {swing(1002, x, 1, 2.0f, 3, 0)}},
+        {"GenHunterAnims", "Idle", 2.0f, {swing(1005, y, 20, 2.0f, 5, 1024)}},
+    };
+}
+
+} // namespace
+
+void writeSampleCharacter(const fs::path& gameRoot) {
+    const fs::path folder = gameRoot / "levels" / "GLOBAL" / "CHARPAK";
+    const fs::path model = folder / TAVOMIRE_PLAYER_MODEL;
+    writeFile(model, playerModel());
+    fs::path dictionary = model;
+    dictionary.replace_extension(".txd");
+    writeFile(dictionary, RwWriter::texDictionary({solid("player_body", {60, 70, 90, 255}),
+                                                   solid("player_hed", {200, 160, 130, 255})}));
+}
+
+void writeSampleAnimations(const fs::path& levelDir) {
+    std::vector<Block> blocks;
+    for (SampleClip& clip : sampleClips()) {
+        if (blocks.empty() || blocks.back().name != clip.block)
+            blocks.push_back({clip.block, std::nullopt, {}});
+        blocks.back().clips.push_back(
+            {clip.name, std::nullopt, clip.duration, std::move(clip.channels), 0, 0});
+    }
+    writeFile(levelDir / "allanims.ifp", file(blocks));
+}
+
+} // namespace TestSupport

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <filesystem>
+
+namespace TestSupport {
+
+// The player's model in levels/GLOBAL/CHARPAK/ under the game root: a skinned figure 2 m tall of
+// eleven bones (the root-motion bone 1000 under a top-level bone, a head 1005, hands 1035 and 1075)
+// built from nine boxes (108 triangles), whose head material names no texture and whose body material
+// names "player_body"; beside it a dictionary with "player_body" and "player_hed".
+void writeSampleCharacter(const std::filesystem::path& gameRoot);
+
+// The level's allanims.ifp: "Stand", "Idle", the travelling "Run_Fwd" (5 units per second), the
+// one-shot "Wave", "Sneak_Stand", the one-shot "Sit_Down" and "Sit_Idle" in "PlayerAnims", "Stand"
+// and "Idle" in "GenHunterAnims".
+void writeSampleAnimations(const std::filesystem::path& levelDir);
+
+} // namespace TestSupport
