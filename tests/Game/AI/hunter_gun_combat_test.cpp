@@ -1,5 +1,6 @@
 #include "Game/AI/hunter.h"
 #include "Game/AI/squad_board.h"
+#include "Game/Tables/entity_types.h"
 #include "tests/support/hunter_harness.h"
 
 #include <gtest/gtest.h>
@@ -527,6 +528,105 @@ TEST(HunterSquadSearch, LoneGunmanWaitsChecksHoldsAndGivesUp) {
     EXPECT_NEAR(states[3].second - states[2].second, 4.0f, kDt * 1.5f);
     // 3 s at the node (or stuck) before holding.
     EXPECT_GT(states[2].second - states[1].second, 3.0f);
+}
+
+} // namespace
+
+namespace {
+
+TEST(HunterGunStates, ClosesInToTheRangeOfItsItem) {
+    const struct {
+        int32_t item; // -1: none
+        float distance;
+        int relocating; // gunmen on the board in state 5
+        int32_t state;
+        float closeRange;
+    } cases[] = {{-1, 16.0f, 0, 7, 15.0f}, {-1, 16.0f, 1, 7, 7.0f},  {-1, 14.0f, 0, 6, 15.0f},
+                 {47, 21.0f, 0, 7, 20.0f}, {47, 19.0f, 0, 6, 15.0f}, {48, 40.0f, 2, 6, 15.0f}};
+    for (const auto& c : cases) {
+        Squad s;
+        s.h.aiLog = true;
+        Game::EntityType item;
+        item.number = c.item;
+        Hunter& h1 = s.add("h1", {5.0f, 0.0f, -c.distance});
+        h1.heldItemType = c.item >= 0 ? &item : nullptr;
+        h1.sightingLevel = 3;
+        h1.lastSeenTime = s.h.time;
+        h1.gunState = 1;
+        h1.gunStateTime = s.h.time;
+        for (int i = 0; i < c.relocating; ++i) {
+            Game::GunmanEntry& entry = Game::hunterRegistry().gunmen["r" + std::to_string(i)];
+            entry.gunState = 5;
+            entry.publishTime = s.h.time;
+        }
+        ErrorCapture log;
+        h1.updateGunStates(kDt, s.world(), c.distance);
+        EXPECT_EQ(h1.gunState, c.state) << c.item << " " << c.distance;
+        EXPECT_EQ(h1.closeRange, c.closeRange) << c.item << " " << c.distance;
+        const std::string line = "[gun] h1 closes to its range (" + std::to_string(int(c.distance)) + " m)";
+        EXPECT_EQ(log.text.str().find(line) != std::string::npos, c.state == 7) << log.text.str();
+    }
+}
+
+TEST(HunterGunStates, EntryTracesOnlyOnAChange) {
+    const struct {
+        int32_t state;
+        const char* phrase;
+    } cases[] = {{8, "advances on his place"}, {9, "follows him"}, {10, "rushes him"}, {6, nullptr}};
+    for (const auto& c : cases) {
+        Squad s;
+        s.h.aiLog = true;
+        Hunter& h1 = s.add("h1", {5.0f, 0.0f, -10.0f});
+        h1.gunState = 1;
+        ErrorCapture log;
+        h1.setGunState(c.state, 0.0f, s.world());
+        h1.setGunState(c.state, 0.0f, s.world());
+        const std::string expected =
+            c.phrase ? "[gun] h1 " + std::string(c.phrase) + " (10 m)\n" : std::string();
+        EXPECT_EQ(log.text.str(), expected);
+    }
+}
+
+TEST(HunterGunStates, CoverThePlayerComesNearIsLeftForOneFartherAway) {
+    Squad s;
+    s.addWall();
+    s.h.player.position = {5.0f, 0.0f, -12.0f}; // 2 m from node 7, north of the wall
+    Hunter& h1 = s.add("h1", HunterHarness::node(7));
+    h1.sightingLevel = -1;
+    h1.lastSeenTime = s.h.time;
+    h1.gunState = 3;
+    h1.gunNode = 7;
+    h1.gunStateTime = s.h.time + 5.0f;
+    h1.updateGunStates(kDt, s.world(), 2.0f);
+    EXPECT_EQ(h1.gunState, 2);
+    EXPECT_EQ(h1.gunNode, 4); // hidden behind the wall, 7 m from him
+}
+
+TEST(HunterGunStates, DuckingBackWaitsFourSecondsBeforeTheNextPeek) {
+    Squad s;
+    s.addWall();
+    s.h.player.position = {5.0f, 0.0f, 0.0f};
+    Hunter& h1 = s.add("h1", HunterHarness::node(7));
+    h1.gunNode = 7;
+    h1.gunState = 4;
+    h1.peekSide = 0.0f;
+    h1.peekPosition = h1.feet() + Math::Vector3{0.0f, 1.65f, 0.0f};
+    h1.peekStartTime = s.h.time - 3.0f; // blocked for longer than 2 s
+    h1.gunStateTime = s.h.time + 1.0f;
+    h1.sightingLevel = -1;
+    h1.lastSeenTime = s.h.time;
+    h1.updateGunStates(kDt, s.world(), 10.0f);
+    EXPECT_EQ(h1.gunState, 3);
+    EXPECT_EQ(h1.gunNode, 7);
+    EXPECT_FLOAT_EQ(h1.nextPeekTime, s.h.time + 4.0f);
+    EXPECT_LE(h1.gunStateTime, s.h.time + 3.0f);
+
+    // Its cover time runs out before the next peek: it stays crouched until then.
+    s.h.time = h1.gunStateTime;
+    h1.updateGunStates(kDt, s.world(), 10.0f);
+    EXPECT_EQ(h1.gunState, 3);
+    EXPECT_FLOAT_EQ(h1.gunStateTime, h1.nextPeekTime);
+    EXPECT_EQ(h1.idleClip, "Sneak_Stand");
 }
 
 } // namespace
