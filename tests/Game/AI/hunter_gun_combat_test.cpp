@@ -630,3 +630,41 @@ TEST(HunterGunStates, DuckingBackWaitsFourSecondsBeforeTheNextPeek) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(HunterGunDispatch, HuntKeepsCoverWhileTheSquadRemembersHim) {
+    const struct {
+        float ownAge;  // seconds since its own last sighting
+        float mateAge; // a squad mate's, on the board; negative: none
+        float runTime;
+        int32_t state;
+    } cases[] = {{9.0f, -1.0f, 10.0f, 2},
+                 {11.0f, -1.0f, 10.0f, 15},
+                 {11.0f, 1.0f, 10.0f, 2},
+                 {11.0f, -1.0f, 12.0f, 2}};
+    for (const auto& c : cases) {
+        Squad s;
+        s.h.time = 50.0f;
+        Hunter& h1 = s.add("h1", HunterHarness::node(4));
+        s.h.director.findEntity("h1")->runTime = c.runTime;
+        h1.alertMode = AlertMode::Hunt;
+        h1.sightingLevel = -1;
+        h1.gunState = 2;
+        h1.gunNode = 7;
+        h1.gunStateTime = s.h.time + 5.0f;
+        h1.lastSeenTime = s.h.time - c.ownAge;
+        h1.lastSeenPosition = s.h.player.position;
+        Game::hunterRegistry().nextAdvanceTime = s.h.time + 100.0f; // no advance: it stays on its way
+        if (c.mateAge >= 0.0f) {
+            Game::GunmanEntry& mate = Game::hunterRegistry().gunmen["h2"];
+            mate.subpack = "guards";
+            mate.publishTime = s.h.time;
+            mate.lastSeenTime = s.h.time - c.mateAge;
+        }
+        EXPECT_TRUE(h1.updateGunCombat(kDt, s.world()));
+        EXPECT_EQ(h1.gunState, c.state) << c.ownAge << " " << c.mateAge << " " << c.runTime;
+    }
+}
+
+} // namespace
