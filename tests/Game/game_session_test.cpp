@@ -154,8 +154,7 @@ TEST(GameSession, CharacterOnlyRigLoadsNoLevel) {
                                        " meshes=2 tris=108 skinned=2 bones=11 scale=4 textures=2\n"
                                        "[keymap] loaded " +
                                        f.options.keymap +
-                                       ": 1 actions, 0 key bindings\n"
-                                       "[model] WARNING: 'Idle' drives only 2/11 bones\n");
+                                       ": 1 actions, 0 key bindings\n");
     EXPECT_EQ(session.animator.character, session.player.get());
     EXPECT_EQ(session.player->currentClipName(), "Idle");
     EXPECT_EQ(GetCapturedStdout(), "");

@@ -211,8 +211,16 @@ std::vector<SampleClip> sampleClips() {
         pelvis.keys.push_back(
             Key{0, turn(y, i % 2 ? 6.0f : -6.0f), {0, translationValue(i % 2 ? 0.05f : 0.0f), 0}});
     return {
-        {"PlayerAnims", "Stand", 2.0f, {swing(1002, x, 2, 2.0f, 3, 0), travel(0, 2.0f)}},
-        {"PlayerAnims", "Idle", 2.0f, {swing(1005, y, 30, 2.0f, 9, 512), swing(1002, x, 3, 2.0f, 3, 0)}},
+        {"PlayerAnims",
+         "Stand",
+         2.0f,
+         {swing(1002, x, 2, 2.0f, 3, 0), travel(0, 2.0f), bend(1001, x, 0, 0, 0), bend(1031, x, 0, 0, 0),
+          bend(1041, x, 0, 0, 0), bend(1051, x, 0, 0, 0), bend(1071, x, 0, 0, 0)}},
+        {"PlayerAnims",
+         "Idle",
+         2.0f,
+         {swing(1005, y, 30, 2.0f, 9, 512), swing(1002, x, 3, 2.0f, 3, 0), bend(1001, x, 0, 0, 0),
+          bend(1031, x, 0, 0, 0), bend(1041, x, 0, 0, 0), bend(1051, x, 0, 0, 0), bend(1071, x, 0, 0, 0)}},
         {"PlayerAnims",
          "Run_Fwd",
          1.0f,
