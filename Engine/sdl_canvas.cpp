@@ -68,6 +68,10 @@ std::string findSansFont() {
 }
 
 Canvas* createCanvas(const std::string& title, const std::string& fontFile, int fontPixels) {
+    // The canvas draws in software; without this SDL would present its window surface through an
+    // OpenGL texture, loading a GL driver for a few still frames (and that driver's state outlives
+    // it when SDL later closes the display).
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (!startScreenVideo())
         return nullptr;
     auto* canvas = new Canvas;

@@ -167,10 +167,6 @@ void quit() {
     SDL_Quit();
 }
 
-void quitGamepadSubsystem() {
-    SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
-}
-
 bool gamepadSubsystemRunning() {
     return SDL_WasInit(SDL_INIT_GAMECONTROLLER) != 0;
 }

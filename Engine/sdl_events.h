@@ -139,8 +139,6 @@ bool initGamepadSubsystem();
 bool initVideoSubsystem();
 // Shuts every SDL subsystem down.
 void quit();
-// Stops SDL's gamepad subsystem (one start's worth).
-void quitGamepadSubsystem();
 // True while SDL's gamepad subsystem runs.
 bool gamepadSubsystemRunning();
 

@@ -429,8 +429,8 @@ void VulkanDevice::close() {
     *this = VulkanDevice{};
     if (hadWindow)
         Engine::Sdl::stopVideo();
-    // Closing ends SDL's subsystems, the gamepad subsystem that input started included.
-    Engine::Sdl::quitGamepadSubsystem();
+    // Closing ends SDL: every subsystem, the gamepad subsystem that input started included.
+    Engine::Sdl::quit();
 }
 
 } // namespace Renderer

@@ -1,6 +1,7 @@
 // Script machine workloads, each compiled from script source and run through the interpreter in
 // slices of 50,000 instructions, one update per slice. When lua5.4 is installed the same loop runs
-// as a Lua chunk in the same benchmark run and the ratio ours / Lua (CPU seconds) is reported.
+// as a Lua chunk in the same benchmark run, as often as ours, and the ratio of the fastest runs
+// ours / Lua (CPU seconds) is reported.
 
 #include "Game/Script/engine.h"
 
@@ -94,7 +95,9 @@ void runWorkload(benchmark::State& state, const Workload& w) {
         const int64_t a = call.arg(0).asInteger(), b = call.arg(1).asInteger();
         return Value::fromInteger(a > b ? a : b);
     });
-    double cpuSeconds = 0.0;
+    // The fastest run of each side is compared: on a shared machine the slower runs mostly measure
+    // the other work that ran meanwhile.
+    double bestSeconds = 0.0;
     for (auto _ : state) {
         if (!engine.startScript("bench", "run")) {
             state.SkipWithError("no script Run");
@@ -103,15 +106,22 @@ void runWorkload(benchmark::State& state, const Workload& w) {
         const std::clock_t start = std::clock();
         while (!engine.tasks.empty())
             engine.update(0.125);
-        cpuSeconds += double(std::clock() - start) / CLOCKS_PER_SEC;
+        const double seconds = double(std::clock() - start) / CLOCKS_PER_SEC;
+        if (bestSeconds == 0.0 || seconds < bestSeconds)
+            bestSeconds = seconds;
         // Globals keep their values between runs; start the global loop again from 0.
         engine.setGlobal("bench", "i", Value::fromInteger(0));
     }
-    const double ours = cpuSeconds / double(state.iterations());
+    const double ours = bestSeconds;
     state.counters["iterations_per_second"] =
         benchmark::Counter(double(w.iterations), benchmark::Counter::kIsIterationInvariantRate);
     if (haveLua()) {
-        const double lua = luaSeconds(w);
+        double lua = -1.0;
+        for (int64_t run = 0; run < state.iterations(); ++run) {
+            const double seconds = luaSeconds(w);
+            if (seconds > 0.0 && (lua < 0.0 || seconds < lua))
+                lua = seconds;
+        }
         if (lua > 0.0) {
             state.counters["ours_s"] = ours;
             state.counters["lua_s"] = lua;

@@ -115,6 +115,9 @@ private:
     int m_nativeDepth = 0;
     std::vector<std::pair<std::string, NativeFunction>> m_pendingNatives;
     bool m_refusedTaskReported = false;
+    // Changes whenever programs, routines or a task's frames may have changed (natives, calls,
+    // returns, added programs): runTask looks them up again when it differs from what it saw.
+    uint64_t m_layoutGeneration = 0;
 };
 
 } // namespace Game::Script

@@ -11,6 +11,16 @@ namespace Game::Script {
 
 namespace {
 
+// For the few helpers of the fused steps that the compiler would otherwise leave out of line in the
+// large dispatch loop.
+#if defined(__GNUC__)
+#define TAVOMIRE_INLINE [[gnu::always_inline]] inline
+#elif defined(_MSC_VER)
+#define TAVOMIRE_INLINE __forceinline
+#else
+#define TAVOMIRE_INLINE inline
+#endif
+
 // Narrowing that stays defined for values beyond the float range.
 float toFloat(double v) {
     if (v > FLT_MAX)
@@ -199,6 +209,160 @@ inline void pushNumber(std::vector<Value>& stack, const NumberResult& result) {
     top.real = result.real;
 }
 
+// A fused step's operand or store target; null when the slot is out of range or holds a
+// Reference (the plain instructions then apply the full rules).
+inline Value* fusedVariable(OperandSource source, uint32_t index, Frame& frame, Program& program,
+                            std::vector<Value>& levelVars) {
+    Value* var = nullptr;
+    if (source == OperandSource::Local)
+        var = index < frame.locals.size() ? &frame.locals[index] : nullptr;
+    else if (source == OperandSource::Constant)
+        var = index < program.constants.size() ? &program.constants[index] : nullptr;
+    else
+        var = directVariable(frame.locals, program, levelVars, static_cast<Scope>(source), index);
+    return var && var->kind != ValueKind::Reference ? var : nullptr;
+}
+
+// The operation on two Integers as numberResult computes it; false for Div, whose result is no
+// Integer.
+template <Opcode op> inline bool integerResult(int64_t l, int64_t r, NumberResult& out) {
+    const auto a = static_cast<uint64_t>(l), b = static_cast<uint64_t>(r);
+    if constexpr (op == Opcode::Add)
+        out = {ValueKind::Integer, static_cast<int64_t>(a + b), 0.0}; // two's-complement wrap-around
+    else if constexpr (op == Opcode::Sub)
+        out = {ValueKind::Integer, static_cast<int64_t>(a - b), 0.0};
+    else if constexpr (op == Opcode::Mul)
+        out = {ValueKind::Integer, static_cast<int64_t>(a * b), 0.0};
+    else if constexpr (detail::isComparison<op>())
+        out = {ValueKind::Boolean, detail::compare<op>(l, r) ? 1 : 0, 0.0};
+    else
+        return false;
+    return true;
+}
+
+// Runs a fused step whose Load was just fetched (frame.pc is past it and its instruction counted).
+// False, with nothing changed, when its operands need the plain instructions.
+bool runFusedStep(const FusedStep& step, Frame& frame, Program& program, std::vector<Value>& levelVars,
+                  std::vector<Value>& stack, uint32_t& budget) {
+    const Value* l = fusedVariable(step.leftSource, step.left, frame, program, levelVars);
+    const Value* r = fusedVariable(step.rightSource, step.right, frame, program, levelVars);
+    if (!l || !r)
+        return false;
+    NumberResult result;
+    if (!numberResult(step.op, *l, *r, result))
+        return false;
+    frame.pc += 2;
+    budget -= 2;
+    switch (step.shape) {
+    case FusedShape::CompareJump:
+        --budget;
+        frame.pc = result.truth() ? frame.pc + 1 : step.target;
+        return true;
+    case FusedShape::OperateStore:
+    case FusedShape::OperateStoreJump:
+        if (Value* target = fusedVariable(static_cast<OperandSource>(step.storeScope), step.store, frame,
+                                          program, levelVars)) {
+            --budget;
+            ++frame.pc;
+            storeNumber(*target, result);
+            if (step.shape == FusedShape::OperateStoreJump) {
+                --budget;
+                frame.pc = step.target;
+            }
+            return true;
+        }
+        break; // the Store reports its own error
+    default:
+        break;
+    }
+    pushNumber(stack, result);
+    return true;
+}
+
+// The variables a fast fused step may name: the frame's locals and the program's own globals (those
+// not standing for level variables).
+struct FastVariables {
+    Value* locals = nullptr;
+    size_t localCount = 0;
+    Value* globals = nullptr;
+    size_t globalCount = 0;
+    size_t firstOwnGlobal = 0;
+
+    TAVOMIRE_INLINE Value* find(OperandSource source, uint32_t index) const {
+        if (source == OperandSource::Local)
+            return index < localCount ? locals + index : nullptr;
+        return index < globalCount && index >= firstOwnGlobal ? globals + index : nullptr;
+    }
+};
+
+// A fast fused step (see FusedStep::fast) on Integer variables; false, with nothing changed, when an
+// operand or the stored variable is not an Integer one of them (the general step then decides).
+template <FusedShape shape, Opcode op, bool immediate>
+TAVOMIRE_INLINE bool runFast(const FusedStep& step, const FastVariables& variables, uint32_t& pc,
+                             uint32_t& budget) {
+    const Value* left = variables.find(step.leftSource, step.left);
+    if (!left || left->kind != ValueKind::Integer)
+        return false;
+    int64_t r = step.immediate;
+    if constexpr (!immediate) {
+        const Value* right = variables.find(step.rightSource, step.right);
+        if (!right || right->kind != ValueKind::Integer)
+            return false;
+        r = right->integer;
+    }
+    if constexpr (shape == FusedShape::CompareJump) {
+        budget -= 3;
+        pc = detail::compare<op>(left->integer, r) ? pc + 3 : step.target;
+    } else {
+        Value* stored = variables.find(static_cast<OperandSource>(step.storeScope), step.store);
+        if (!stored || stored->kind != ValueKind::Integer)
+            return false;
+        NumberResult result;
+        integerResult<op>(left->integer, r, result);
+        stored->integer = result.integer;
+        if constexpr (shape == FusedShape::OperateStoreJump) {
+            budget -= 4;
+            pc = step.target;
+        } else {
+            budget -= 3;
+            pc += 3;
+        }
+    }
+    return true;
+}
+
+// Runs the step when it has a fast form and the slice has room for it; false, with nothing changed,
+// otherwise.
+TAVOMIRE_INLINE bool runFastStep(const FusedStep& step, const FastVariables& variables, uint32_t& pc,
+                                 uint32_t& budget) {
+    if (step.fast == 0 || budget + 1 < step.length)
+        return false;
+    switch (step.fast) {
+#define TAVOMIRE_FAST_STEP(shape, op, immediate)                                                             \
+    case fastFusedKind(FusedShape::shape, Opcode::op, immediate):                                            \
+        return runFast<FusedShape::shape, Opcode::op, immediate>(step, variables, pc, budget);
+#define TAVOMIRE_FAST_STEPS(shape, op)                                                                       \
+    TAVOMIRE_FAST_STEP(shape, op, false)                                                                     \
+    TAVOMIRE_FAST_STEP(shape, op, true)
+        TAVOMIRE_FAST_STEPS(CompareJump, Eq)
+        TAVOMIRE_FAST_STEPS(CompareJump, Ne)
+        TAVOMIRE_FAST_STEPS(CompareJump, Lt)
+        TAVOMIRE_FAST_STEPS(CompareJump, Gt)
+        TAVOMIRE_FAST_STEPS(CompareJump, Le)
+        TAVOMIRE_FAST_STEPS(CompareJump, Ge)
+        TAVOMIRE_FAST_STEPS(OperateStore, Add)
+        TAVOMIRE_FAST_STEPS(OperateStore, Sub)
+        TAVOMIRE_FAST_STEPS(OperateStore, Mul)
+        TAVOMIRE_FAST_STEPS(OperateStoreJump, Add)
+        TAVOMIRE_FAST_STEPS(OperateStoreJump, Sub)
+        TAVOMIRE_FAST_STEPS(OperateStoreJump, Mul)
+#undef TAVOMIRE_FAST_STEPS
+#undef TAVOMIRE_FAST_STEP
+    default:
+        return false;
+    }
+}
+
 } // namespace
 
 void Engine::update(double dt) {
@@ -244,26 +408,48 @@ void Engine::runTask(Task& task) {
     if (task.stopped)
         return;
     uint32_t budget = kSliceInstructions;
+    // Program, frame and routine as last looked up, valid while the layout generation stays the
+    // same: only a native, a call or a return can move or replace them, and each changes it.
+    Program* currentProgram = nullptr;
+    Frame* currentFrame = nullptr;
+    const Routine* currentRoutine = nullptr;
+    // The routine's fused steps (null when they do not match its code) and the variables they use.
+    const FusedStep* steps = nullptr;
+    FastVariables variables;
+    uint64_t lookedUpAt = m_layoutGeneration - 1;
     try {
         for (;;) {
-            if (clock < task.wakeTime)
-                return;
+            // Program, routine and frame are looked up afresh before every instruction that may
+            // follow a change: a native may append programs or tasks, a Call or Return changes the
+            // frame, and a native may put the task to sleep.
+            if (lookedUpAt != m_layoutGeneration) {
+                if (clock < task.wakeTime)
+                    return;
+                if (task.frames.empty() || task.program >= programs.size()) {
+                    task.stopped = true;
+                    return;
+                }
+                currentProgram = &programs[task.program];
+                currentFrame = &task.frames.back();
+                if (currentFrame->routine >= currentProgram->routines.size())
+                    throw ScriptError("bad routine");
+                currentRoutine = &currentProgram->routines[currentFrame->routine];
+                variables = {currentFrame->locals.data(), currentFrame->locals.size(),
+                             currentProgram->globals.data(), currentProgram->globals.size(),
+                             currentProgram->globalLevelVars.size()};
+                steps = currentRoutine->fused.size() == currentRoutine->code.size()
+                            ? currentRoutine->fused.data()
+                            : nullptr;
+                lookedUpAt = m_layoutGeneration;
+            }
             if (budget == 0) {
                 task.wakeTime = clock + 0.000001;
                 return;
             }
             --budget;
-            // Program, routine and frame are looked up afresh for every instruction: a native may
-            // append programs or tasks, and a Call or Return changes the frame.
-            if (task.frames.empty() || task.program >= programs.size()) {
-                task.stopped = true;
-                return;
-            }
-            Program& program = programs[task.program];
-            Frame& frame = task.frames.back();
-            if (frame.routine >= program.routines.size())
-                throw ScriptError("bad routine");
-            const Routine& routine = program.routines[frame.routine];
+            Program& program = *currentProgram;
+            Frame& frame = *currentFrame;
+            const Routine& routine = *currentRoutine;
             if (frame.pc >= routine.code.size())
                 throw ScriptError("ran off the end of " + routine.name);
             const Instruction& ins = routine.code[frame.pc++];
@@ -276,57 +462,36 @@ void Engine::runTask(Task& task) {
                 pushCopy(stack, program.constants[slot]);
                 continue;
             case Opcode::Load: {
-                const Value* var = directVariable(frame.locals, program, levelVars, ins.scope, slot);
-                if (!var || var->kind == ValueKind::Reference)
-                    break;
-                // Load, Load or PushConst, an operation, and then a JumpIfFalse or a Store: the usual
-                // shape of conditions and assignments, computed without going through the stack.
-                // Each instruction of it counts against the slice; none of them can call out, so
-                // nothing can change the program, routine or frame between them.
-                const auto& code = routine.code;
-                if (budget >= 2 && frame.pc + 1 < code.size()) {
-                    const Instruction& second = code[frame.pc];
-                    const Instruction& third = code[frame.pc + 1];
-                    const Value* right = nullptr;
-                    if (second.opcode == Opcode::PushConst) {
-                        if (static_cast<uint32_t>(second.operand) < program.constants.size())
-                            right = &program.constants[static_cast<uint32_t>(second.operand)];
-                    } else if (second.opcode == Opcode::Load) {
-                        right = directVariable(frame.locals, program, levelVars, second.scope,
-                                               static_cast<uint32_t>(second.operand));
+                // The usual shapes of conditions and assignments run as one step, and a fast step
+                // that ends where the next one starts runs that one at once (a loop's body and its
+                // condition). Each instruction counts against the slice; none of them can call out,
+                // so nothing can change the program, routine or frame between them.
+                uint32_t at = frame.pc - 1;
+                if (steps) {
+                    bool ran = false;
+                    while (runFastStep(steps[at], variables, frame.pc, budget)) {
+                        ran = true;
+                        const uint32_t next = frame.pc;
+                        if (next >= routine.code.size() || budget == 0 || steps[next].fast == 0)
+                            break;
+                        --budget; // the next step's Load, fetched here
+                        frame.pc = next + 1;
+                        at = next;
+                        ran = false;
                     }
-                    NumberResult result;
-                    if (right && numberResult(third.opcode, *var, *right, result)) {
-                        frame.pc += 2;
-                        budget -= 2;
-                        if (budget >= 1 && frame.pc < code.size()) {
-                            const Instruction& fourth = code[frame.pc];
-                            if (fourth.opcode == Opcode::JumpIfFalse) {
-                                --budget;
-                                frame.pc =
-                                    result.truth() ? frame.pc + 1 : static_cast<uint32_t>(fourth.operand);
-                                continue;
-                            }
-                            if (fourth.opcode == Opcode::Store) {
-                                Value* target = directVariable(frame.locals, program, levelVars, fourth.scope,
-                                                               static_cast<uint32_t>(fourth.operand));
-                                if (target && target->kind != ValueKind::Reference) {
-                                    --budget;
-                                    ++frame.pc;
-                                    storeNumber(*target, result);
-                                    // A loop's closing Jump usually follows its counter's Store.
-                                    if (budget >= 1 && frame.pc < code.size() &&
-                                        code[frame.pc].opcode == Opcode::Jump) {
-                                        --budget;
-                                        frame.pc = static_cast<uint32_t>(code[frame.pc].operand);
-                                    }
-                                    continue;
-                                }
-                            }
-                        }
-                        pushNumber(stack, result);
+                    if (ran)
                         continue;
-                    }
+                    const FusedStep& step = steps[at];
+                    if (step.shape != FusedShape::None && budget + 1 >= step.length &&
+                        runFusedStep(step, frame, program, levelVars, stack, budget))
+                        continue;
+                }
+                const Instruction& load = routine.code[at];
+                const Value* var = directVariable(frame.locals, program, levelVars, load.scope,
+                                                  static_cast<uint32_t>(load.operand));
+                if (!var || var->kind == ValueKind::Reference) {
+                    execute(task, load); // a Load never calls out
+                    continue;
                 }
                 pushCopy(stack, *var);
                 continue;
@@ -545,6 +710,7 @@ void Engine::execute(Task& task, const Instruction ins) {
 }
 
 void Engine::returnFromRoutine(Task& task) {
+    ++m_layoutGeneration;
     Frame& frame = task.frames.back();
     const Routine& routine = programs[task.program].routines[frame.routine];
     Value result;
@@ -590,6 +756,7 @@ std::vector<Value> Engine::takeLocals(uint32_t program, uint32_t routine) {
 }
 
 void Engine::callRoutine(Task& task, uint32_t routineIndex, uint32_t argCount) {
+    ++m_layoutGeneration;
     const Program& program = programs[task.program];
     if (routineIndex >= program.routines.size())
         throw ScriptError("bad routine");

@@ -50,6 +50,40 @@ struct Instruction {
     int32_t line = 0;  // source line for error reports
 };
 
+// A run of instructions starting with a Load that the machine computes in one step, without the
+// stack: Load, then Load or PushConst, then one of + - * / and the six comparisons, followed by a
+// JumpIfFalse (CompareJump), a Store (OperateStore, also taking a directly following Jump) or
+// neither (Operate, the result is pushed). Found once per routine when its program is added.
+enum class FusedShape : uint8_t { None = 0, Operate, CompareJump, OperateStore, OperateStoreJump };
+
+// Where a fused operand comes from: the three scopes, or the program's constants.
+enum class OperandSource : uint8_t { Local = 0, Global = 1, Level = 2, Constant = 3 };
+
+struct FusedStep {
+    FusedShape shape = FusedShape::None;
+    Opcode op = Opcode::Add;
+    OperandSource leftSource = OperandSource::Local;
+    OperandSource rightSource = OperandSource::Local;
+    Scope storeScope = Scope::Local;
+    uint8_t length = 0; // instructions covered
+    // Non-zero when the step has only locals, globals and Integer constants as operands and a
+    // comparison as condition or + - * as stored operation: names the specialised form (see
+    // fastFusedKind).
+    uint8_t fast = 0;
+    uint32_t left = 0, right = 0;
+    uint32_t store = 0;    // Store's slot
+    uint32_t target = 0;   // JumpIfFalse's or the closing Jump's target
+    int64_t immediate = 0; // the right operand when it is an Integer constant of a fast step
+};
+
+// The specialised form of a fast fused step: its shape, operation and whether the right operand is
+// an Integer constant.
+constexpr uint8_t fastFusedKind(FusedShape shape, Opcode op, bool immediate) {
+    return static_cast<uint8_t>(
+        32 + (static_cast<int>(shape) * 16 + static_cast<int>(op) - static_cast<int>(Opcode::Add)) * 2 +
+        (immediate ? 1 : 0));
+}
+
 struct Routine {
     std::string name;
     bool isScript = false;  // a handler, startable by name
@@ -60,7 +94,13 @@ struct Routine {
     std::vector<std::string> localTypes; // parameters first
     uint32_t resultSlot = 0;
     std::vector<Instruction> code;
+    // One entry per instruction of code once its program is added; empty until then.
+    std::vector<FusedStep> fused;
 };
+
+// Finds the fused steps of a routine's code (see FusedStep).
+std::vector<FusedStep> findFusedSteps(const std::vector<Instruction>& code,
+                                      const std::vector<Value>& constants);
 
 struct Program {
     std::string name;

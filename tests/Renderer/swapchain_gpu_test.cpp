@@ -96,11 +96,14 @@ TEST_F(GpuTest, PresentsClearedFramesAndSurvivesARecreationAtTheSameSize) {
     vkDestroyRenderPass(gpu.device, pass, nullptr);
 }
 
-TEST_F(GpuTest, CloseResetsEveryFieldAndOpensAgain) {
+TEST_F(GpuTest, CloseQuitsSdlResetsEveryFieldAndOpensAgain) {
+    // Input's gamepad subsystem and a video start of the launcher's display listing, both still held.
     ASSERT_TRUE(Engine::Sdl::initGamepadSubsystem());
+    ASSERT_TRUE(Engine::Sdl::initVideoSubsystem());
     openDevice();
     gpu.close();
     EXPECT_FALSE(Engine::Sdl::gamepadSubsystemRunning()) << "closing stops the gamepad subsystem";
+    EXPECT_EQ(Engine::Sdl::videoDriver(), "") << "closing stops video, whoever else started it";
     EXPECT_EQ(gpu.device, VK_NULL_HANDLE);
     EXPECT_EQ(gpu.window, nullptr);
     EXPECT_EQ(gpu.swapchainFormat, VK_FORMAT_B8G8R8A8_UNORM);

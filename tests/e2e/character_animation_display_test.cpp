@@ -91,13 +91,18 @@ TEST_F(CharacterRig, KeymapActionsPlayAndAMissingClipIsReported) {
         if (log.find("[keymap] loaded") == std::string::npos || ++ticks < 4)
             return false; // a second of frames first
         if (!pressed) {
-            EXPECT_TRUE(windowGeometry(window));
+            // A loaded machine may present the first frames late: capture again until the figure
+            // shows (or a while has passed), then press.
+            const bool placed = windowGeometry(window);
             capture = TestSupport::captureScreen();
+            if ((!placed || !capture.error.empty() || litPixels(capture, window).count <= 200u) && ticks < 20)
+                return false;
+            EXPECT_TRUE(placed);
             TestSupport::runProcess(kXdotool, {"search", "--onlyvisible", "--name", "^Tavomire$",
                                                "windowfocus", "--sync", "key", "b"});
             pressed = true;
         }
-        return log.find("[anim] clip") != std::string::npos || ticks > 30;
+        return log.find("[anim] clip") != std::string::npos || ticks > 50;
     });
     const std::string& output = result.output;
     EXPECT_TRUE(result.exitedWithZero()) << "status " << result.status << "\n" << output;

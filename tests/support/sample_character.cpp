@@ -244,6 +244,16 @@ std::vector<SampleClip> sampleClips() {
           bend(1005, y, -20, 20, 2.0f)}},
         {"GenHunterAnims", "Stand", 2.0f, {swing(1002, x, 1, 2.0f, 3, 0)}},
         {"GenHunterAnims", "Idle", 2.0f, {swing(1005, y, 20, 2.0f, 5, 1024)}},
+        // The hunters' fist fighting: three quick blows, a hard one, the block and the stomp.
+        {"GenHunterAnims", "Fist_Stance_Fire_Quick1", 0.8f, {swing(1071, x, 60, 0.8f, 5, 0)}},
+        {"GenHunterAnims", "Fist_Stance_Fire_Quick2", 0.8f, {swing(1031, x, 60, 0.8f, 5, 0)}},
+        {"GenHunterAnims", "Fist_Stance_Fire_Quick3", 0.8f, {swing(1071, z, 45, 0.8f, 5, 0)}},
+        {"GenHunterAnims",
+         "Fist_Stance_Fire_Hard1",
+         1.0f,
+         {swing(1071, x, 90, 1.0f, 5, 0), swing(1002, y, 20, 1.0f, 5, 0)}},
+        {"GenHunterAnims", "Fist_Block_T", 0.5f, {bend(1071, x, 0, 70, 0.5f), bend(1031, x, 0, 70, 0.5f)}},
+        {"GenHunterAnims", "Stomp_01", 0.6f, {swing(1041, x, 50, 0.6f, 5, 0)}},
     };
 }
 

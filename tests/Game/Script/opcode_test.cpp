@@ -77,12 +77,39 @@ Outcome runLoadedOp(Opcode op, const Value& l, const Value& r) {
     return run(b, {{"a", l}, {"b", r}});
 }
 
+// The operation on two untyped locals, stored into a third and then again (the second time into a
+// variable that already holds the first result), the loop's closing Jump behind the second Store.
+Outcome runLocalOp(Opcode op, const Value& l, const Value& r) {
+    ProgramBuilder b("obj");
+    auto s = b.script("t");
+    const uint32_t a = s.local("entityptr"), c = s.local("entityptr"), d = s.local("entityptr");
+    s.push(l).store(Scope::Local, int32_t(a)).push(r).store(Scope::Local, int32_t(c));
+    for (int round = 0; round < 2; ++round)
+        s.load(Scope::Local, int32_t(a))
+            .load(Scope::Local, int32_t(c))
+            .line(7)
+            .op(op)
+            .store(Scope::Local, int32_t(d));
+    s.jump(s.here() + 1);
+    s.line(8).load(Scope::Local, int32_t(d)).callNative("out", 1).pop().ret();
+    return run(b);
+}
+
 // A loaded operand, a constant operand and the operation as a condition: writes 'then' or 'else'.
-Outcome runConditionOp(Opcode op, const Value& l, const Value& r) {
+// With `locals`, both operands are untyped locals instead.
+Outcome runConditionOp(Opcode op, const Value& l, const Value& r, bool locals) {
     ProgramBuilder b("obj");
     const uint32_t a = b.global("a", "entityptr");
     auto s = b.script("t");
-    s.load(Scope::Global, int32_t(a)).push(r).line(7).op(op).line(8).jumpIfFalse(8);
+    if (locals) {
+        const uint32_t x = s.local("entityptr"), y = s.local("entityptr");
+        s.push(l).store(Scope::Local, int32_t(x)).push(r).store(Scope::Local, int32_t(y));
+        s.load(Scope::Local, int32_t(x)).load(Scope::Local, int32_t(y));
+    } else {
+        s.load(Scope::Global, int32_t(a)).push(r);
+    }
+    const int32_t elseAt = s.here() + 2 + 4;
+    s.line(7).op(op).line(8).jumpIfFalse(elseAt);
     s.pushString("then").callNative("out", 1).pop().ret();
     s.pushString("else").callNative("out", 1).pop().ret();
     return run(b, {{"a", l}});
@@ -98,7 +125,8 @@ struct BinaryCase {
 void check(const BinaryCase& c) {
     const std::string what = std::string(opcodeName(c.op)) + " " + valueText(c.l) + ", " + valueText(c.r);
     const std::pair<const char*, Outcome> shapes[] = {{"stacked", runOp(c.op, {c.l, c.r})},
-                                                      {"loaded", runLoadedOp(c.op, c.l, c.r)}};
+                                                      {"loaded", runLoadedOp(c.op, c.l, c.r)},
+                                                      {"locals", runLocalOp(c.op, c.l, c.r)}};
     for (const auto& [shape, o] : shapes) {
         if (c.expected) {
             ASSERT_TRUE(o.result.has_value()) << shape << " " << what << ": " << o.log;
@@ -111,13 +139,15 @@ void check(const BinaryCase& c) {
                 << shape << " " << what;
         }
     }
-    Outcome condition = runConditionOp(c.op, c.l, c.r);
-    if (c.expected) {
-        ASSERT_TRUE(condition.result.has_value()) << "condition " << what << ": " << condition.log;
-        EXPECT_EQ(condition.result->text, c.expected->truth() ? "then" : "else") << "condition " << what;
-    } else {
-        EXPECT_EQ(condition.log, std::string("[script] obj:t line 7: ") + c.error + " (task stopped)\n")
-            << "condition " << what;
+    for (const bool locals : {false, true}) {
+        Outcome condition = runConditionOp(c.op, c.l, c.r, locals);
+        if (c.expected) {
+            ASSERT_TRUE(condition.result.has_value()) << "condition " << what << ": " << condition.log;
+            EXPECT_EQ(condition.result->text, c.expected->truth() ? "then" : "else") << "condition " << what;
+        } else {
+            EXPECT_EQ(condition.log, std::string("[script] obj:t line 7: ") + c.error + " (task stopped)\n")
+                << "condition " << what;
+        }
     }
 }
 

@@ -76,6 +76,28 @@ TEST(ScriptTasks, SliceOfFiftyThousandInstructions) {
     EXPECT_EQ(updatesToFinish(125000), 3);
 }
 
+// A counting loop of 9 instructions per round stops mid-round at each slice end and goes on there:
+// the counter after each update tells how many instructions ran, whether the loop's steps took
+// the Integer form (an integer counter) or the general one (a real counter).
+TEST(ScriptTasks, CountingLoopStopsAfterExactlyOneSliceOfInstructions) {
+    for (const char* type : {"integer", "real"}) {
+        VmHarness vm;
+        ProgramBuilder b("obj");
+        uint32_t g = b.global("i", type);
+        auto s = b.script("t");
+        s.load(Scope::Global, g).pushInt(1000000).op(Opcode::Lt).jumpIfFalse(9);
+        s.load(Scope::Global, g).pushInt(1).op(Opcode::Add).store(Scope::Global, g).jump(0);
+        s.ret();
+        vm.add(b);
+        vm.engine.startScript("obj", "t");
+        // 50,000 = 9 x 5,555 + 5; 100,000 = 9 x 11,111 + 1; 150,000 = 9 x 16,666 + 6.
+        for (const double expected : {5555.0, 11111.0, 16666.0}) {
+            EXPECT_EQ(vm.update(), "");
+            EXPECT_EQ(vm.engine.getGlobal("obj", "i").asReal(), expected) << type;
+        }
+    }
+}
+
 TEST(ScriptTasks, CallDepthIsBoundedAt257Frames) {
     VmHarness vm;
     ProgramBuilder b("obj");
