@@ -1,6 +1,7 @@
 #include "Game/AI/hunter.h"
 
 #include "Game/AI/hunter_celebration.h"
+#include "Game/AI/squad_board.h"
 #include "Game/Tables/type_data.h"
 
 #include <cmath>
@@ -39,11 +40,7 @@ void Hunter::stopHorizontally() {
 bool Hunter::holdTerritory(float, const HunterWorld&) {
     return false;
 }
-bool Hunter::updateGunCombat(float, const HunterWorld&) {
-    return false;
-}
 void Hunter::updateGoal(float, const HunterWorld&) {}
-void Hunter::publishGunState(const std::string&) {}
 
 void Hunter::leaveGunCombat() {
     stopAiming();
@@ -53,10 +50,12 @@ void Hunter::leaveGunCombat() {
     gunState = 0;
     gunNode = -1;
     searchNode = -1;
+    hunterRegistry().gunmen.erase(name);
 }
 
 void resetHunterSharedState() {
     sharedCelebrations() = {};
+    resetSquadBoard();
 }
 
 float wrapAngle(float radians) {

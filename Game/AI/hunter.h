@@ -7,7 +7,9 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace Game {
@@ -143,11 +145,9 @@ public:
     void updateSwing(float dt, const HunterWorld& world);
     bool fightFoe(float dt, const HunterWorld& world);
     bool holdTerritory(float dt, const HunterWorld& world);
-    bool updateGunCombat(float dt, const HunterWorld& world);
     void updateGoal(float dt, const HunterWorld& world);
     void updateMeleeCombat(float dt, const HunterWorld& world);
     void stopAiming();
-    void publishGunState(const std::string& subpack);
     void leaveGunCombat();
 
     // Hand-to-hand fighting against the player or a foe, and where the hunter stands between blows.
@@ -164,6 +164,35 @@ public:
     bool meleeTactics(float dt, const HunterWorld& world, float distance, const Math::Vector3& offset);
     void chooseStance(const HunterWorld& world, float distance);
     bool playerAimsAtMe(const HunterWorld& world) const;
+
+    // Firearm combat: the gun states, aiming and firing, cover, peeking and the squad the gunmen of a
+    // subpack form on the shared board.
+    bool updateGunCombat(float dt, const HunterWorld& world);
+    void updateGunStates(float dt, const HunterWorld& world, float distance);
+    // Without `announce` the state is set directly: no callout claim and no trace.
+    void setGunState(int32_t newState, float duration, const HunterWorld& world, bool announce = true);
+    void resetGunState(const HunterWorld& world);
+    // Aims at the target (the player when none) and fires when ready; true when a shot left the gun.
+    bool aimAndFire(float dt, const HunterWorld& world, float distance,
+                    const std::optional<Math::Vector3>& muzzle = std::nullopt,
+                    const std::optional<Math::Vector3>& target = std::nullopt);
+    void fireAtLastKnown(float dt, const HunterWorld& world);
+    // Stands and shoots at the foe, which takes a torso hit when the roll succeeds.
+    void shootFoe(float dt, const HunterWorld& world, float distance);
+    void shoveObstruction(const HunterWorld& world);
+    bool playerShootsAtMe(const HunterWorld& world) const;
+    // Nodes near the hunter (with their hop counts from its nearest node), split by whether the player
+    // can see them.
+    struct CoverSplit {
+        std::vector<std::pair<int32_t, int32_t>> hidden;
+        std::vector<std::pair<int32_t, int32_t>> seen;
+    };
+    CoverSplit coverCandidates(const HunterWorld& world) const;
+    bool takeCover(float minimum, const HunterWorld& world, bool away);
+    bool leaveCover(const HunterWorld& world);
+    bool tryPeek(float distance, const HunterWorld& world);
+    void publishGunState(const std::string& subpack, const HunterWorld& world);
+    bool squadSearch(float dt, const HunterWorld& world, const std::string& subpack);
 
     std::string label;
     std::string name;

@@ -324,10 +324,16 @@ void Hunter::celebrate(const HunterWorld& world) {
 bool Hunter::fightFoe(float dt, const HunterWorld& world) {
     if (!foe)
         return false;
-    stopAiming();
     Hunter& target = *foe;
     const Math::Vector3 foeFeet = target.feet();
     const float distance = horizontalDistance(position, foeFeet);
+    if (firearm && distance <= firearm->maxFireRange &&
+        (!world.collision || world.collision->lineOfSight(feet() + Math::Vector3{0.0f, 1.65f, 0.0f},
+                                                          foeFeet + Math::Vector3{0.0f, 1.2f, 0.0f}))) {
+        shootFoe(dt, world, distance);
+        return true;
+    }
+    stopAiming();
     if (distance > 0.85f * (meleeRecord(world).quick.size + target.bodyRadius)) {
         repathTimer -= dt;
         if (route.empty() || repathTimer <= 0.0f) {

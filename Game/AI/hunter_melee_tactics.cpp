@@ -2,6 +2,7 @@
 #include "Game/AI/hunter.h"
 #include "Game/AI/melee_profile.h"
 #include "Game/AI/melee_stance.h"
+#include "Game/AI/squad_board.h"
 
 #include <cmath>
 #include <cstdint>
@@ -99,7 +100,7 @@ int32_t gunCoverNode(const Hunter& hunter, const HunterWorld& world) {
         const auto [node, depth] = candidates[i];
         if (best >= 0 && depth > bestDepth)
             break;
-        if (!hunter.nodeHiddenFromPlayer(node, world))
+        if (!hunter.nodeHiddenFromPlayer(node, world) || hunterRegistry().nodeHeld(node, hunter.name))
             continue;
         const Math::Vector3 offset = world.graph->nodes[size_t(node)].position - feet;
         const float score = offset.x * away.x + offset.z * away.z;

@@ -106,7 +106,7 @@ void Hunter::update(float dt, const HunterWorld& world) {
             leaveGunCombat();
         } else if (state != HunterState::Active) {
             const AiSubpack* subpack = world.director ? world.director->subpackOf(name) : nullptr;
-            publishGunState(subpack ? subpack->name : std::string());
+            publishGunState(subpack ? subpack->name : std::string(), world);
         }
     }
 
