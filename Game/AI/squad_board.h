@@ -18,7 +18,7 @@ struct GunmanEntry {
     int32_t gunNode = -1;
     float publishTime = 0.0f;
     float lastSeenTime = -1e9f;
-    Math::Vector3 lastSeenPosition;
+    Math::Vector3 lastSeenPosition{};
     int32_t searchPhase = -1; // 0..3 for the squad-search states, else -1
 };
 

@@ -231,8 +231,9 @@ TEST(HunterGunDispatch, JoinHoldOrLeaveByDistanceAndSquad) {
         const bool handled = h1.updateGunCombat(kDt, s.world());
         EXPECT_EQ(handled, c.handled) << c.distance << " " << c.others << " " << c.stateBefore;
         EXPECT_EQ(h1.gunState, c.stateAfter) << c.distance << " " << c.others << " " << c.stateBefore;
-        if (c.stateAfter == 1)
+        if (c.stateAfter == 1) {
             EXPECT_NEAR(h1.gunStateTime, s.h.time + 1.5f, 1e-4f);
+        }
         EXPECT_EQ(Game::hunterRegistry().gunmen.contains("h1"), c.handled);
     }
 }
@@ -292,8 +293,9 @@ TEST(HunterGunDispatch, FiresWhereTheHiddenPlayerVanishedOrRunsThere) {
         }
         EXPECT_EQ(h1.gunState, c.state) << c.spotDistance;
         EXPECT_EQ(!s.shots.empty(), c.shoots) << c.spotDistance;
-        if (!c.shoots)
+        if (!c.shoots) {
             EXPECT_GT(h1.position.z, -9.0f);
+        }
     }
 }
 
@@ -391,8 +393,9 @@ TEST(HunterSquadBoard, CalloutsOfGunmenWhoLostThePlayer) {
         int holders = 0;
         for (int slot : {0, 2}) {
             holders += !slots[size_t(slot)].hunter.empty();
-            if (!slots[size_t(slot)].hunter.empty())
+            if (!slots[size_t(slot)].hunter.empty()) {
                 EXPECT_EQ(slots[size_t(slot)].start, s.h.time + 3.0f);
+            }
         }
         EXPECT_GE(holders, 1) << seed;
         EXPECT_TRUE(s.h.spoken.empty());
@@ -434,8 +437,10 @@ TEST(HunterSquadBoard, LoneGunmanMayUseTheSecondSlot) {
 TEST(HunterSquadBoard, BoardExpiresAndHeldNodesAreSkipped) {
     Game::resetSquadBoard();
     Game::SquadBoard& board = Game::hunterRegistry();
-    board.gunmen["a"] = {"guards", true, 2, 7, 10.0f};
-    board.gunmen["b"] = {"guards", true, 1, -1, 9.5f};
+    board.gunmen["a"] = {
+        .subpack = "guards", .active = true, .gunState = 2, .gunNode = 7, .publishTime = 10.0f};
+    board.gunmen["b"] = {
+        .subpack = "guards", .active = true, .gunState = 1, .gunNode = -1, .publishTime = 9.5f};
     board.searches["guards"].touched = 9.0f;
     EXPECT_TRUE(board.nodeHeld(7, "b"));
     EXPECT_FALSE(board.nodeHeld(7, "a"));
@@ -463,7 +468,8 @@ TEST(HunterSquadBoard, ResetLetsTheNewLevelsGunmenAdvanceAndCallOut) {
             // The earlier level: its clock stood at 600 s.
             Game::SquadBoard& board = Game::hunterRegistry();
             board.nextAdvanceTime = 601.5f;
-            board.gunmen["old"] = {"guards", true, 8, 7, 600.0f};
+            board.gunmen["old"] = {
+                .subpack = "guards", .active = true, .gunState = 8, .gunNode = 7, .publishTime = 600.0f};
             ASSERT_TRUE(HunterGunSlots::claim(3, "old", 600.0f, 604.0f));
         }
         if (reset)
@@ -512,8 +518,9 @@ TEST(HunterSquadSearch, LoneGunmanWaitsChecksHoldsAndGivesUp) {
             board.used.assign(board.nodes.size(), true);
             resetDone = true;
         }
-        if (h1.gunState == 16)
+        if (h1.gunState == 16) {
             EXPECT_EQ(std::count(board.used.begin(), board.used.end(), true), 1);
+        }
         s.h.time += kDt;
     }
     ASSERT_TRUE(gaveUp);
