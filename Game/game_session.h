@@ -37,8 +37,9 @@ class AssetStore;
 
 namespace Game {
 
-// STAND-IN for the cut-scene player: never opens.
-struct CutscenePlayer {
+// STAND-IN for the session's cut-scene state: never opens. (Named apart from the real
+// `CutscenePlayer`, which lives in the same library.)
+struct CutsceneStandIn {
     bool open = false;
     bool closed = false;
 };
@@ -84,7 +85,7 @@ public:
     bool newCheckpoint = false;
     float levelCompleteFade = 0; // seconds since the level was completed
     bool levelFailed = false;
-    CutscenePlayer cutscene;
+    CutsceneStandIn cutscene;
     MusicPlayer music;
 
     bool levelMode = false;         // a level, not the character-only rig
