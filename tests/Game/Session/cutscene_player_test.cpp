@@ -141,8 +141,10 @@ TEST_F(CutscenePlayerTest, SoundIsHandedOverAheadOfThePicture) {
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
               "cutscene: " + path + " 32x16 frames=30 fps=30 audio=yes\n");
     ASSERT_TRUE(player.update(0, renderer, audio));
-    // Frame 0's block (960 samples at 22050 Hz) is handed over at once.
-    EXPECT_NEAR(player.audioAhead, 960.0 / 22050.0, 1e-9);
+    // Frame 0's block (960 samples at 22050 Hz) is handed over at once; the sound thread, started by
+    // this update, may already have queued more by the time the hand-over runs.
+    EXPECT_GE(player.audioAhead, 960.0 / 22050.0 - 1e-9);
+    EXPECT_LT(player.audioAhead, 0.3 + 960.0 / 22050.0);
     for (int i = 0; i < 200 && player.audioAhead < 0.3; ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
         player.update(0, renderer, audio);
