@@ -1,4 +1,5 @@
 #include "Game/Objects/fx_system.h"
+#include "tests/support/fxp_writer.h"
 
 #include <gtest/gtest.h>
 
@@ -265,6 +266,34 @@ TEST(FxProject, TrackSampling) {
     FxSystem::Track step{{{0, 1}, {0, 3}}, false};
     EXPECT_EQ(step.sample(0.0f), 1.0f);
     EXPECT_EQ(step.sample(0.5f), 3.0f);
+}
+
+TEST(FxProject, AWrittenFileReadsBack) {
+    using namespace TestSupport;
+    FxpEmitter glow{"glow", "fx_spark", 2, std::array<float, 12>{0, 1, 0, -1, 0, 0, 0, 0, 1, 0.5f, 0, 2}, {}};
+    glow.tracks = {{"EMRATE", "RATE", false, {{0, 30}, {1.5f, 10}}},
+                   {"COLOUR", "RED", true, {{0, 255}}},
+                   {"COLOUR", "BLUE", false, {}}};
+    const std::string text =
+        writeEffectFile({{"FXP002", 1.5f, 2, 40.0f, {glow, FxpEmitter{"dust", "", 5, {}, {}}}},
+                         {"Other", 0.25f, 1, 50.0f, {}}});
+    FxSystem fx;
+    EXPECT_TRUE(fx.loadProject(text));
+    ASSERT_EQ(fx.effects.size(), 2u);
+    const FxSystem::Effect& effect = *fx.findEffect("fxp002");
+    EXPECT_EQ(effect.name, "FXP002");
+    EXPECT_EQ(effect.length, 1.5f);
+    EXPECT_TRUE(effect.looping);
+    EXPECT_EQ(effect.cullDistance, 40.0f);
+    ASSERT_EQ(effect.emitters.size(), 2u);
+    const FxSystem::Emitter& e = effect.emitters[0];
+    EXPECT_TRUE(e.additive);
+    EXPECT_EQ(e.matrix[3], (std::array<float, 3>{0.5f, 0, 2}));
+    EXPECT_EQ(e.track("EMRATE.RATE")->keys, (std::vector<Key>{{0, 30}, {1.5f, 10}}));
+    EXPECT_TRUE(e.track("COLOUR.RED")->looped);
+    EXPECT_TRUE(e.track("COLOUR.BLUE")->keys.empty());
+    EXPECT_FALSE(effect.emitters[1].additive);
+    EXPECT_EQ(fx.findEffect("other")->length, 0.25f);
 }
 
 TEST(FxProject, TrimRemovesEveryBlankKind) {
