@@ -56,7 +56,9 @@ ClumpDesc invisibleTextureClump() {
 // marker and a clump with collision-only textures in the level's model file, and a gas can.
 void addEffectFiles(TestLevelFiles& files) {
     FxpEmitter burst{"burst", "fx_spark", 2, {}, {}};
-    burst.tracks = {{"EMLIFE", "LIFE", false, {{0, 0.5f}}}, {"EMSPEED", "SPEED", false, {{0, 2}}}};
+    burst.tracks = {{"EMRATE", "RATE", false, {{0, 20}}},
+                    {"EMLIFE", "LIFE", false, {{0, 0.5f}}},
+                    {"EMSPEED", "SPEED", false, {{0, 2}}}};
     std::string effects = writeEffectFile({{"FXP002", 0.5f, 1, 50.0f, {burst}}});
     effects += "FX_SYSTEM_DATA\nNAME: Sparks01\nLENGTH: 2.0\nPLAYMODE: 2\nFX_PRIM_BASE_DATA\nNAME: core\n"
                "TEXTURE: fx_spark\nFX_INFO_EMRATE_DATA\nRATE: 4.0\nFX_INTERP_DATA\nLOOPED: 0\nNUM_KEYS: 2\n"
