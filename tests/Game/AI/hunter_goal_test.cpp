@@ -6,12 +6,14 @@
 #include "Game/AI/hunter.h"
 #include "Game/Script/engine.h"
 #include "Game/Script/qls_file.h"
+#include "Game/Tables/type_data.h"
 #include "tests/support/hunter_harness.h"
 #include "tests/support/qls_writer.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <string>
@@ -350,6 +352,137 @@ TEST(HunterGoals, NodeGoalsTurnAndShootAtTheirNode) {
         EXPECT_NEAR(Game::wrapAngle(hunter->heading - c.heading), 0.0f, 0.01f) << int(c.type);
         EXPECT_EQ(shots > 1, c.type == AiGoalType::ShootAtPosition) << int(c.type);
         EXPECT_EQ(hits > 0, c.hits) << int(c.type) << " " << c.playerEast;
+    }
+}
+
+// Orbit (2, 6) around a crate: runs in at 0.75 of the run speed to 5.5 m, stands between 2.5 and 5.5 m,
+// backs off facing it below 2.5 m.
+TEST(HunterGoals, OrbitKeepsItsRing) {
+    const struct {
+        float start;
+        float fastest;
+        float end;
+        bool backwards;
+    } cases[] = {{12.0f, 0.75f * 5.0f, 5.5f, false}, {4.0f, 0.0f, 4.0f, false}, {1.5f, 1.3f, 2.5f, true}};
+    for (const auto& c : cases) {
+        HunterHarness h;
+        h.graph = {}; // straight at it
+        const Math::Vector3 crate{0.0f, 0.0f, -20.0f};
+        h.entityPositions["crate"] = crate;
+        auto hunter =
+            h.makeHunter("h1", crate + Math::Vector3{0.0f, 0.0f, c.start}, 0.0f, HunterHarness::goalClips());
+        AiGoalDefinition goal;
+        goal.name = "orbit";
+        goal.type = AiGoalType::OrbitEntity;
+        goal.entity = "crate";
+        goal.orbitMin = 2.0f;
+        goal.orbitMax = 6.0f;
+        h.giveGoal("h1", goal);
+        float fastest = 0.0f;
+        bool backwardsClip = false;
+        for (int frame = 0; frame < 240; ++frame) {
+            backwardsClip = startsClip(step(h, *hunter), "Walk_Bkw_Aware") || backwardsClip;
+            fastest = std::max(fastest, hunter->speed);
+        }
+        const float distance = horizontal(hunter->position, crate);
+        EXPECT_NEAR(fastest, c.fastest, 1e-4f) << c.start;
+        EXPECT_NEAR(distance, c.end, 0.1f) << c.start;
+        EXPECT_EQ(hunter->speed, 0.0f) << c.start;
+        EXPECT_EQ(backwardsClip, c.backwards) << c.start;
+        EXPECT_NEAR(Game::wrapAngle(hunter->heading - headingToward(crate - hunter->position)), 0.0f, 0.01f);
+    }
+}
+
+// A wall between the graph's second and third rows, open at column 0, hides nodes 6, 7 and 8 from a
+// player at node 1; the links through it are closed. Hide takes the nearest hidden node of the fewest
+// hops; seek-cover-backwards only one that lies away from the player, and gives up (the hunter keeps to
+// its idle behaviour) without one.
+TEST(HunterGoals, HideGoalsRunToHiddenNodesAndCrouch) {
+    const struct {
+        AiGoalType type;
+        int from;
+        int node; // -1: none
+    } cases[] = {{AiGoalType::Hide, 6, 7},
+                 {AiGoalType::Hide, 3, 6},
+                 {AiGoalType::SeekCoverBackwards, 3, 6},
+                 {AiGoalType::SeekCoverBackwards, 6, -1}};
+    for (const auto& c : cases) {
+        HunterHarness h;
+        h.collision.walls.push_back({{1.0f, 0.0f, -8.0f}, {11.0f, 3.0f, -7.0f}});
+        h.graph.setLinkOpen({5.0f, 0.0f, -7.5f}, 0.5f, false);
+        h.graph.setLinkOpen({10.0f, 0.0f, -7.5f}, 0.5f, false);
+        h.player.position = HunterHarness::node(1);
+        auto hunter = h.makeHunter("h1", HunterHarness::node(c.from), 0.0f, HunterHarness::goalClips());
+        AiGoalDefinition goal;
+        goal.name = "hide";
+        goal.type = c.type;
+        h.giveGoal("h1", goal);
+        float fastest = 0.0f;
+        for (int frame = 0; frame < 240; ++frame) {
+            step(h, *hunter);
+            fastest = std::max(fastest, hunter->speed);
+        }
+        EXPECT_EQ(hunter->goalNode, c.node) << int(c.type) << " " << c.from;
+        if (c.node < 0) {
+            EXPECT_EQ(hunter->idleClip, "");
+            EXPECT_LE(horizontal(hunter->feet(), HunterHarness::node(c.from)), 0.6f); // home
+            continue;
+        }
+        EXPECT_LE(horizontal(hunter->position, HunterHarness::node(c.node)), 0.75f);
+        EXPECT_NEAR(fastest, 5.0f, 1e-4f); // runs
+        EXPECT_EQ(hunter->idleClip, "Sneak_Stand");
+        EXPECT_NEAR(Game::wrapAngle(hunter->heading - headingToward(h.player.position - hunter->position)),
+                    0.0f, 0.01f);
+    }
+}
+
+// Within 2.5 m of its squad leader a hunter faces the way the leader's back faces; farther off it walks
+// to it; a dead leader is dropped and the hunter's own goal takes over.
+TEST(HunterGoals, SquadMembersKeepToTheirLeader) {
+    HunterHarness h;
+    auto leader = h.makeHunter("boss", HunterHarness::node(4), 0.5f);
+    auto hunter = h.makeHunter("h1", HunterHarness::node(4) + Math::Vector3{2.0f, 0.0f, 0.0f}, 0.0f);
+    h.director.addEntity("h1");
+    hunter->squadLeader = leader.get();
+    for (int frame = 0; frame < 60; ++frame)
+        step(h, *hunter);
+    EXPECT_NEAR(Game::wrapAngle(hunter->heading - (0.5f + kPi)), 0.0f, 0.01f);
+    EXPECT_EQ(hunter->speed, 0.0f);
+
+    leader->position = {HunterHarness::node(0).x, leader->position.y, HunterHarness::node(0).z};
+    for (int frame = 0; frame < 300; ++frame)
+        step(h, *hunter);
+    EXPECT_LE(horizontal(hunter->position, leader->position), 2.5f);
+
+    leader->state = Game::HunterState::Dead;
+    step(h, *hunter);
+    EXPECT_EQ(hunter->squadLeader, nullptr);
+}
+
+// A scripted aim target holds an armed hunter aiming at it; one without a gun ignores it.
+TEST(HunterGoals, AimTargetNeedsAFirearm) {
+    for (bool armed : {true, false}) {
+        HunterHarness h;
+        Game::Firearm gun;
+        auto hunter = h.makeHunter("h1", HunterHarness::node(4), 0.0f);
+        hunter->homePosition = HunterHarness::node(3); // without the target it walks home
+        hunter->firearm = armed ? &gun : nullptr;
+        h.director.addEntity("h1");
+        hunter->aimTarget = HunterHarness::node(5);
+        hunter->aimTargetSet = true;
+        for (int frame = 0; frame < 60; ++frame)
+            step(h, *hunter);
+        const bool aimed =
+            std::count(HunterHarness::body(*hunter).calls.begin(), HunterHarness::body(*hunter).calls.end(),
+                       "layer " + Game::TypeData::aimClipName(gun, false) + " loop") == 1;
+        EXPECT_EQ(aimed, armed);
+        EXPECT_EQ(hunter->aiming, armed);
+        if (armed) {
+            EXPECT_EQ(hunter->position.x, HunterHarness::node(4).x);
+            EXPECT_NEAR(Game::wrapAngle(hunter->heading - headingToward({1.0f, 0.0f, 0.0f})), 0.0f, 0.01f);
+        } else {
+            EXPECT_LT(hunter->position.x, HunterHarness::node(4).x - 1.0f);
+        }
     }
 }
 
