@@ -1,5 +1,6 @@
 #include "Game/AI/hunter.h"
 
+#include "Game/AI/buddy_lines.h"
 #include "Game/AI/hunter_celebration.h"
 #include "Game/AI/squad_board.h"
 #include "Game/Tables/type_data.h"
@@ -36,12 +37,6 @@ void Hunter::stopHorizontally() {
     speed = 0.0f;
 }
 
-// Behaviours of later work: each does nothing and reports that it did not act.
-bool Hunter::holdTerritory(float, const HunterWorld&) {
-    return false;
-}
-void Hunter::updateGoal(float, const HunterWorld&) {}
-
 void Hunter::leaveGunCombat() {
     stopAiming();
     idleClip.clear();
@@ -56,6 +51,7 @@ void Hunter::leaveGunCombat() {
 void resetHunterSharedState() {
     sharedCelebrations() = {};
     resetSquadBoard();
+    sharedBuddyLines() = {};
 }
 
 float wrapAngle(float radians) {

@@ -1,6 +1,7 @@
 #include "tests/support/hunter_harness.h"
 
 #include "Assets/node_graph.h"
+#include "Assets/record_text.h"
 #include "tests/support/ai_graph_fixture.h"
 
 #include <algorithm>
@@ -249,6 +250,7 @@ Game::HunterWorld HunterHarness::world() {
     view.nodeSearchTimes = &searchTimes;
     view.meleeHabits = &meleeHabits;
     addMeleeCallbacks(view);
+    addGoalCallbacks(view);
     return view;
 }
 
@@ -364,6 +366,54 @@ void HunterHarness::addMeleeCallbacks(Game::HunterWorld& view) {
         }
         return nearest;
     };
+}
+
+} // namespace TestSupport
+
+namespace TestSupport {
+
+void HunterHarness::addGoalCallbacks(Game::HunterWorld& view) {
+    const Math::Vector3 playerAt = player.position;
+    view.entityPosition = [this, playerAt](const std::string& entity) -> std::optional<Math::Vector3> {
+        if (Assets::iequals(entity, "player"))
+            return playerAt;
+        for (const Game::Hunter* hunter : crowd)
+            if (Assets::iequals(hunter->name, entity))
+                return hunter->feet();
+        auto it = entityPositions.find(entity);
+        if (it == entityPositions.end())
+            return std::nullopt;
+        return it->second;
+    };
+    const float now = time;
+    view.boundaryNode = [this, playerAt, now](const Game::Hunter& asker) {
+        return Game::boundaryNode(asker, director, graph, playerAt, now, boundaryCaches);
+    };
+}
+
+std::map<std::string, FakeBody::Clip> HunterHarness::goalClips() {
+    std::map<std::string, FakeBody::Clip> clips;
+    for (int i = 1; i <= 5; ++i)
+        clips["Idle_Action_Idle_0" + std::to_string(i)] = {3.0f, 0.0f};
+    clips["Walk_Bkw_Aware"] = {1.0f, 1.0f};
+    clips["Sneak_Walk_Fwd"] = {1.0f, 1.0f};
+    clips["Sneak_Stand"] = {1.0f, 0.0f};
+    return clips;
+}
+
+void HunterHarness::giveGoal(const std::string& hunter, const Game::AiGoalDefinition& goal,
+                             const std::string& subpack) {
+    director.addEntity(hunter);
+    director.addSubpack("leader1", subpack);
+    director.addHunterToSubpack("leader1", subpack, hunter);
+    director.defineGoal(goal);
+    director.addGoalToSubpack("leader1", subpack, goal.name);
+}
+
+void HunterHarness::holdToAreas(const std::string& subpack, const std::vector<std::string>& areas) {
+    for (const std::string& area : areas)
+        director.addSubpackArea(subpack, area);
+    director.setStayInTerritory("leader1", subpack, true);
 }
 
 } // namespace TestSupport
