@@ -1,14 +1,19 @@
 // What unalerted hunters do: their subpack's goals, idle actions, patrols and the way home, all
 // through the real update on the 3 x 3 graph fixture.
 
+#include "Assets/node_graph.h"
 #include "Game/AI/ai_director.h"
 #include "Game/AI/ai_natives.h"
 #include "Game/AI/hunter.h"
 #include "Game/Script/engine.h"
 #include "Game/Script/qls_file.h"
+#include "Game/Script/value.h"
 #include "Game/Tables/type_data.h"
 #include "tests/support/hunter_harness.h"
 #include "tests/support/qls_writer.h"
+#include "tests/support/sample_root.h"
+#include "tests/support/sample_root_readers.h"
+#include "tests/support/sample_scripts.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -484,6 +489,53 @@ TEST(HunterGoals, AimTargetNeedsAFirearm) {
             EXPECT_LT(hunter->position.x, HunterHarness::node(4).x - 1.0f);
         }
     }
+}
+
+// The sample level's guard: its script gives "hunter01" the walking goal "g_gate"; from its placement
+// at the graph's centre it walks to the gate and idles there, and its subpack keeps to the yard.
+TEST(HunterGoals, SampleLevelGuardWalksToTheGate) {
+    HunterHarness h;
+    auto file = Assets::parseGrf(TestSupport::writeSampleGraph());
+    ASSERT_TRUE(file.has_value());
+    h.graph = Game::NodeGraph::build(file.value(), {}, 1.0f);
+    h.player.position = {100.0f, 0.0f, 100.0f};
+    TestSupport::QlsScriptChunk script;
+    script.name = script.entityName = TestSupport::sampleLevelName();
+    script.source = TestSupport::sampleLevelScript(TestSupport::sampleLevelName());
+    TestSupport::TempDir dir;
+    const std::string path = dir.write("level.qls", TestSupport::qlsFile({script}));
+    Game::Script::Engine engine;
+    Assets::QlsFile container;
+    testing::internal::CaptureStdout();
+    ASSERT_TRUE(container.load(path));
+    engine.compileAll(container.scripts, {});
+    testing::internal::GetCapturedStdout();
+    const std::string entity = Game::Script::toLower(TestSupport::sampleLevelName());
+    engine.bindEntity(entity, 1);
+    Game::bindAiNatives(engine, h.director, {});
+    engine.startScript(entity, "OnCreate");
+    engine.update(0.125);
+    const Game::AiSubpack* guards = h.director.findSubpack("guards");
+    ASSERT_NE(guards, nullptr);
+    EXPECT_EQ(guards->areas, std::vector<std::string>{"yard"});
+    EXPECT_TRUE(guards->stayInTerritory);
+
+    const Math::Vector3 gate = h.graph.nodes[size_t(h.graph.nodeIndex("gate"))].position;
+    auto hunter = h.makeHunter("hunter01", {}, 0.0f, HunterHarness::goalClips());
+    h.aiLog = true;
+    testing::internal::CaptureStderr();
+    int stopped = -1;
+    int idled = -1;
+    for (int frame = 1; frame <= 900 && idled < 0; ++frame) {
+        const auto calls = step(h, *hunter);
+        if (stopped < 0 && hunter->speed == 0.0f && horizontal(hunter->position, gate) <= 1.2f)
+            stopped = frame;
+        if (startsClip(calls, "Idle_Action_Idle_0"))
+            idled = frame;
+    }
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "[goal] hunter01 takes up g_gate\n");
+    ASSERT_GT(stopped, 0);
+    EXPECT_NEAR(idled - stopped, 180, 1);
 }
 
 } // namespace
