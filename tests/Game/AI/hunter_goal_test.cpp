@@ -59,6 +59,29 @@ int nearestNode(const HunterHarness& h, const Hunter& hunter) {
     return h.graph.nearestNode(hunter.feet(), 2.5f);
 }
 
+// Loads the level's program as a level does (container, compilation, binding, the AI natives) and runs
+// its OnCreate for one script update, which sets up the director.
+void runLevelScript(HunterHarness& h, const std::string& level, const std::string& source) {
+    TestSupport::QlsScriptChunk script;
+    script.name = script.entityName = level;
+    script.source = source;
+    TestSupport::TempDir dir;
+    const std::string path = dir.write("level.qls", TestSupport::qlsFile({script}));
+    Game::Script::Engine engine;
+    Assets::QlsFile container;
+    testing::internal::CaptureStdout();
+    const bool loaded = container.load(path);
+    testing::internal::GetCapturedStdout();
+    ASSERT_TRUE(loaded);
+    engine.compileAll(container.scripts, {});
+    const std::string entity = Game::Script::toLower(level);
+    engine.bindEntity(entity, 1);
+    Game::bindAiNatives(engine, h.director, {});
+    engine.startScript(entity, "OnCreate");
+    engine.update(0.125);
+    ASSERT_TRUE(engine.failedPrograms.empty());
+}
+
 float headingToward(const Math::Vector3& direction) {
     return std::atan2(-direction.x, -direction.z);
 }
@@ -67,28 +90,14 @@ TEST(HunterGoals, ScriptedGoToNodeGoalWalksThereAndIdles) {
     HunterHarness h;
     h.aiLog = true;
     // A level script sets the goal up through the AI natives; h2 is in the subpack but never added.
-    TestSupport::QlsScriptChunk script;
-    script.name = script.entityName = "level1";
-    script.source =
-        "scriptmain level1; entity level1 : et_level;\n"
-        "script OnCreate; begin\n"
-        "aiaddentity('H1'); aiaddsubpackforleader('leader1', 'sp1');\n"
-        "aiaddhuntertoleadersubpack('leader1', 'sp1', 'h1');\n"
-        "aiaddhuntertoleadersubpack('leader1', 'sp1', 'h2');\n"
-        "aidefinegoalgotonode('g8', 0, 1, 'n8', 1); aiaddgoalforsubpack('leader1', 'sp1', 'g8');\n"
-        "end; end\n";
-    TestSupport::TempDir dir;
-    const std::string path = dir.write("level1.qls", TestSupport::qlsFile({script}));
-    Game::Script::Engine engine;
-    Assets::QlsFile container;
-    testing::internal::CaptureStdout();
-    ASSERT_TRUE(container.load(path));
-    engine.compileAll(container.scripts, {});
-    testing::internal::GetCapturedStdout();
-    engine.bindEntity("level1", 1);
-    Game::bindAiNatives(engine, h.director, {});
-    engine.startScript("level1", "OnCreate");
-    engine.update(0.125);
+    runLevelScript(h, "level1",
+                   "scriptmain level1; entity level1 : et_level;\n"
+                   "script OnCreate; begin\n"
+                   "aiaddentity('H1'); aiaddsubpackforleader('leader1', 'sp1');\n"
+                   "aiaddhuntertoleadersubpack('leader1', 'sp1', 'h1');\n"
+                   "aiaddhuntertoleadersubpack('leader1', 'sp1', 'h2');\n"
+                   "aidefinegoalgotonode('g8', 0, 1, 'n8', 1); aiaddgoalforsubpack('leader1', 'sp1', 'g8');\n"
+                   "end; end\n");
     ASSERT_NE(h.director.currentGoal("h1", false), nullptr);
 
     auto hunter = h.makeHunter("h1", HunterHarness::node(0), 0.0f, HunterHarness::goalClips());
@@ -499,22 +508,8 @@ TEST(HunterGoals, SampleLevelGuardWalksToTheGate) {
     ASSERT_TRUE(file.has_value());
     h.graph = Game::NodeGraph::build(file.value(), {}, 1.0f);
     h.player.position = {100.0f, 0.0f, 100.0f};
-    TestSupport::QlsScriptChunk script;
-    script.name = script.entityName = TestSupport::sampleLevelName();
-    script.source = TestSupport::sampleLevelScript(TestSupport::sampleLevelName());
-    TestSupport::TempDir dir;
-    const std::string path = dir.write("level.qls", TestSupport::qlsFile({script}));
-    Game::Script::Engine engine;
-    Assets::QlsFile container;
-    testing::internal::CaptureStdout();
-    ASSERT_TRUE(container.load(path));
-    engine.compileAll(container.scripts, {});
-    testing::internal::GetCapturedStdout();
-    const std::string entity = Game::Script::toLower(TestSupport::sampleLevelName());
-    engine.bindEntity(entity, 1);
-    Game::bindAiNatives(engine, h.director, {});
-    engine.startScript(entity, "OnCreate");
-    engine.update(0.125);
+    runLevelScript(h, TestSupport::sampleLevelName(),
+                   TestSupport::sampleLevelScript(TestSupport::sampleLevelName()));
     const Game::AiSubpack* guards = h.director.findSubpack("guards");
     ASSERT_NE(guards, nullptr);
     EXPECT_EQ(guards->areas, std::vector<std::string>{"yard"});
