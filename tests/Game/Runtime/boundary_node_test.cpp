@@ -1,14 +1,14 @@
-#include "Game/Runtime/boundary_node.h"
+#include "Game/AI/boundary_node.h"
 
 #include "Game/AI/ai_director.h"
+#include "Game/AI/hunter.h"
 #include "Game/AI/node_graph.h"
+#include "tests/support/hunter_harness.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-using Game::AreaNodeCache;
-using Game::BoundaryCache;
 using Game::NodeGraph;
 
 void link(NodeGraph& graph, int a, int b) {
@@ -38,84 +38,73 @@ NodeGraph gridWithDarkColumn() {
     return graph;
 }
 
-Game::AiSubpack heldTo(std::vector<std::string> areas) {
-    Game::AiSubpack subpack;
-    subpack.name = "sp";
-    subpack.leader = "boss";
-    subpack.stayInTerritory = true;
-    subpack.areas = std::move(areas);
-    return subpack;
-}
+// A hunter "h" of subpack "sp" (leader "boss"), held to "area_dark" unless told otherwise.
+struct Territory {
+    TestSupport::HunterHarness harness;
+    NodeGraph graph = gridWithDarkColumn();
+    Game::BoundaryNodeCaches caches;
+    std::unique_ptr<Game::Hunter> hunter;
+
+    explicit Territory(const Math::Vector3& feet, bool held = true,
+                       std::vector<std::string> areas = {"area_dark"}) {
+        Game::AiDirector& director = harness.director;
+        director.addSubpack("boss", "sp");
+        director.addHunterToSubpack("boss", "sp", "h");
+        director.setStayInTerritory("boss", "sp", held);
+        for (const std::string& area : areas)
+            director.addSubpackArea("sp", area);
+        hunter = harness.makeHunter("h", feet, 0.0f);
+    }
+
+    int32_t ask(float clock, const Math::Vector3& player) {
+        return Game::boundaryNode(*hunter, harness.director, graph, player, clock, caches);
+    }
+};
 
 TEST(BoundaryNode, NothingToDoGivesMinusOne) {
-    const NodeGraph graph = gridWithDarkColumn();
-    Game::AiSubpack loose = heldTo({"area_dark"});
-    loose.stayInTerritory = false;
-    const Game::AiSubpack held = heldTo({"area_dark"});
-    const Game::AiSubpack none = heldTo({});
-    const Game::AiSubpack unknown = heldTo({"cellar"});
-    const Math::Vector3 outside{0, 0, 0};
-    struct Case {
-        const char* what;
-        const NodeGraph* graph;
-        const Game::AiSubpack* subpack;
-        Math::Vector3 player;
-    } cases[] = {
-        {"no subpack", &graph, nullptr, outside},      {"not held", &graph, &loose, outside},
-        {"empty territory", &graph, &none, outside},   {"no known area", &graph, &unknown, outside},
-        {"player inside", &graph, &held, {12, 0, -4}},
-    };
-    const NodeGraph empty;
-    for (const Case& c : cases) {
-        AreaNodeCache areas;
-        BoundaryCache cache;
-        EXPECT_EQ(Game::boundaryNode(*c.graph, c.subpack, areas, cache, 0.0f, c.player, {0, 0, -8}), -1)
-            << c.what;
-    }
-    AreaNodeCache areas;
-    BoundaryCache cache;
-    EXPECT_EQ(Game::boundaryNode(empty, &held, areas, cache, 0.0f, outside, {0, 0, -8}), -1) << "empty graph";
+    const Math::Vector3 hunterAt{0, 0, -8};
+    EXPECT_EQ(Territory(hunterAt, false).ask(0, {0, 0, 0}), -1) << "not held";
+    EXPECT_EQ(Territory(hunterAt, true, {}).ask(0, {0, 0, 0}), -1) << "empty territory";
+    EXPECT_EQ(Territory(hunterAt, true, {"cellar"}).ask(0, {0, 0, 0}), -1) << "no known area";
+    EXPECT_EQ(Territory(hunterAt).ask(0, {12, 0, -4}), -1) << "player inside";
+    Territory loner(hunterAt);
+    loner.harness.director.removeHunterFromSubpack("boss", "sp", "h");
+    EXPECT_EQ(loner.ask(0, {0, 0, 0}), -1) << "no subpack";
+    Territory noGraph(hunterAt);
+    noGraph.graph = {};
+    EXPECT_EQ(noGraph.ask(0, {0, 0, 0}), -1) << "empty graph";
 }
 
 TEST(BoundaryNode, AnswerHoldsForASecondWhileThePlayersNodeHolds) {
-    const NodeGraph graph = gridWithDarkColumn();
-    const Game::AiSubpack held = heldTo({"area_dark"});
-    AreaNodeCache areas;
-    BoundaryCache cache;
-    long searches = 0;
-    const Math::Vector3 hunter{0, 0, -12}; // node 12
-    auto ask = [&](float clock, const Math::Vector3& player) {
-        return Game::boundaryNode(graph, &held, areas, cache, clock, player, hunter, &searches);
-    };
-    // The player at node 1 (4, 0, 0): the nearest territory node is 3, reachable at once.
-    EXPECT_EQ(ask(10.0f, {4, 0, 0}), 3);
-    EXPECT_EQ(searches, 1);
-    EXPECT_EQ(ask(10.9f, {4.5f, 0, 0}), 3);
-    EXPECT_EQ(searches, 1) << "same player node within a second: no search";
-    EXPECT_EQ(ask(11.0f, {4, 0, 0}), 3);
-    EXPECT_EQ(searches, 2) << "a second later the answer is searched again";
-    EXPECT_EQ(ask(11.1f, {4, 0, -12}), 15);
-    EXPECT_EQ(searches, 3) << "another player node";
-    // A territory list that changes size rebuilds the flags.
-    Game::AiSubpack grown = heldTo({"area_dark", "area_lit"});
-    EXPECT_EQ(Game::boundaryNode(graph, &grown, areas, cache, 20.0f, {4, 0, 0}, hunter, &searches), -1);
+    Territory territory({0, 0, -12}); // node 12
+    // The player at node 1 (4, 0, 0): the nearest territory node is 3.
+    EXPECT_EQ(territory.ask(10.0f, {4, 0, 0}), 3);
+    // Cut node 3 off: within the second the kept answer comes back without a new search.
+    NodeGraph& graph = territory.graph;
+    for (Game::NodeGraph::Node& node : graph.nodes)
+        for (size_t i = 0; i < node.links.size(); ++i)
+            if (node.links[i] == 3 || &node == &graph.nodes[3])
+                node.linkOpen[i] = 0;
+    EXPECT_EQ(territory.ask(10.9f, {4.5f, 0, 0}), 3) << "same player node within a second";
+    EXPECT_EQ(territory.ask(11.0f, {4, 0, 0}), 7) << "a second later the answer is searched again";
+    EXPECT_EQ(territory.ask(11.1f, {4, 0, -12}), 15) << "another player node";
 }
 
-TEST(BoundaryNode, HuntersOwnNodeIsTheAnswerWithoutASearch) {
-    const NodeGraph graph = gridWithDarkColumn();
-    const Game::AiSubpack held = heldTo({"area_dark"});
-    AreaNodeCache areas;
-    BoundaryCache cache;
-    long searches = 0;
-    // Nodes 7 and 11 are the nearest to the player (tied, so 7 first); the hunter stands nearest 7.
-    EXPECT_EQ(Game::boundaryNode(graph, &held, areas, cache, 0.0f, {0, 0, -6}, {12, 0, -5.9f}, &searches), 7);
-    EXPECT_EQ(searches, 0);
+TEST(BoundaryNode, HuntersOwnNodeIsTheAnswerEvenWithoutAWay) {
+    // Nodes 7 and 11 are the nearest to the player (tied, so 7 first); the hunter stands nearest 7,
+    // whose links are all closed.
+    Territory territory({12, 0, -3.9f});
+    for (uint8_t& open : territory.graph.nodes[7].linkOpen)
+        open = 0;
+    EXPECT_EQ(territory.ask(0.0f, {0, 0, -6}), 7);
 }
 
 TEST(BoundaryNode, OnlyTheEightNearestAreTried) {
     // Territory nodes t0..t8 on a line 10..18 m from the player's node; only t8 is linked to the
-    // hunter's node, so the eight nearest have no path.
-    NodeGraph graph;
+    // hunter's node, so none of the eight nearest has a path.
+    Territory territory({30, 0, 0});
+    NodeGraph& graph = territory.graph;
+    graph = {};
     graph.areas = {"open", "area_dark"};
     auto add = [&](float x, int area) {
         NodeGraph::Node node;
@@ -130,17 +119,10 @@ TEST(BoundaryNode, OnlyTheEightNearestAreTried) {
         last = add(10.0f + float(i), 1);
     const int hunterNode = add(30, 0);
     link(graph, hunterNode, last);
-    const Game::AiSubpack held = heldTo({"area_dark"});
-    AreaNodeCache areas;
-    BoundaryCache cache;
-    long searches = 0;
-    EXPECT_EQ(Game::boundaryNode(graph, &held, areas, cache, 0.0f, {0, 0, 0}, {30, 0, 0}, &searches), -2);
-    EXPECT_EQ(searches, 8);
+    EXPECT_EQ(territory.ask(0.0f, {0, 0, 0}), -2);
     // Linked to the eighth it is found.
     link(graph, hunterNode, last - 1);
-    cache = {};
-    EXPECT_EQ(Game::boundaryNode(graph, &held, areas, cache, 0.0f, {0, 0, 0}, {30, 0, 0}, &searches),
-              last - 1);
+    EXPECT_EQ(territory.ask(5.0f, {0, 0, 0}), last - 1);
 }
 
 } // namespace
