@@ -79,6 +79,7 @@ void LevelRuntime::bindNatives() {
             cutsceneActors.push_back(name);
         return Value::nil();
     });
+    bindViewNatives();
 }
 
 } // namespace Game

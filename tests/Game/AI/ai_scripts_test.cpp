@@ -126,12 +126,15 @@ TEST(AiScripts, SampleRootLevelSetsUpItsGuard) {
     LevelScripts s;
     s.run(levelDir + "scripts/" + level + ".qls", {Game::Script::toLower(level)});
     EXPECT_TRUE(s.engine.failedPrograms.empty()) << s.loadErr;
-    // The level's and the player's programs; of the level's natives only the runtime's random roll is
-    // not among the AI natives.
+    // The level's and the player's programs; of the level's natives the runtime's random roll, the
+    // lamp's flicker and the forced weather are not among the AI natives (the last one runs after a
+    // sleep).
     EXPECT_EQ(s.engine.programs.size(), 2u);
-    EXPECT_EQ(s.engine.unboundNatives(), std::vector<std::string>{"randnum"});
-    EXPECT_EQ(s.runErr,
-              "[script] unimplemented native 'randnum' (" + Game::Script::toLower(level) + ":oncreate)\n");
+    EXPECT_EQ(s.engine.unboundNatives(),
+              (std::vector<std::string>{"forceweathertype", "randnum", "setlightflicker"}));
+    const std::string task = " (" + Game::Script::toLower(level) + ":oncreate)\n";
+    EXPECT_EQ(s.runErr, "[script] unimplemented native 'randnum'" + task +
+                            "[script] unimplemented native 'setlightflicker'" + task);
 
     const Game::AiGoalDefinition* goal = s.director.currentGoal("hunter01", false);
     ASSERT_NE(goal, nullptr);
