@@ -6,6 +6,7 @@
 #include "tests/support/mat_bin_writer.h"
 #include "tests/support/qvpk_writer.h"
 #include "tests/support/record_text_writer.h"
+#include "tests/support/sample_effects.h"
 #include "tests/support/sfx_bank_writer.h"
 #include "tests/support/spline_writer.h"
 
@@ -161,7 +162,8 @@ std::vector<PackedFile> sampleTuningFiles(const std::string& levelName) {
             {"levels\\global\\data\\physicsTypeData.ini", physics},
             {level + "entityTypeData.ini", entityTypes},
             {level + "levelSetup.ini", levelSetup},
-            {level + "spl\\splines.ini", splines}};
+            {level + "spl\\splines.ini", splines},
+            sampleParticleRecords()};
 }
 
 void writeSampleReaderData(const fs::path& root, const char* levelName) {
