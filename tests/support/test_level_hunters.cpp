@@ -3,12 +3,10 @@
 
 namespace TestSupport {
 
-namespace {
-
 using namespace RwWriter;
 
-// A rigid box clump standing on its origin, named by its top frame.
-Bytes boxClump(const char* name, float width, float height) {
+// A rigid upright quad clump standing on its origin, named by its top frame, with one textured material.
+Bytes boxClump(const char* name, float width, float height, const char* texture) {
     ClumpDesc desc;
     desc.frames[0].nodeName = name;
     GeometryDesc g;
@@ -17,12 +15,11 @@ Bytes boxClump(const char* name, float width, float height) {
     g.normals.assign(4, {0, 0, -1});
     g.uvs = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
     g.triangles = {{0, 1, 2, 0}, {0, 2, 3, 0}};
+    g.materials = {{{255, 255, 255, 255}, texture}};
     desc.geometries = {g};
     desc.atomics = {{0, 0}};
     return clump(desc);
 }
-
-} // namespace
 
 // The test level's files for hunters' models, weapons and the player's gunshot: rigid body and head
 // models of Test_BodM1 and two gun models in pak/modelspc.dff (after whatever the effects put there),
@@ -30,8 +27,10 @@ Bytes boxClump(const char* name, float width, float height) {
 // constant and an OnBeingShot handler on crate01.
 void addHunterFiles(TestLevelFiles& files) {
     std::vector<uint8_t>& models = files.levelFiles["pak/modelspc.dff"];
-    for (const Bytes& clump : {boxClump("Test_BodM1", 0.6f, 1.5f), boxClump("Test_HedM1", 0.3f, 0.35f),
-                               boxClump("revolver_gun", 0.05f, 0.2f), boxClump("shotgun_gun", 0.05f, 0.8f)})
+    for (const Bytes& clump :
+         {boxClump("Test_BodM1", 0.6f, 1.5f, "Test_BodM1A_128"),
+          boxClump("Test_HedM1", 0.3f, 0.35f, "Test_HedM1A_128"),
+          boxClump("revolver_gun", 0.05f, 0.2f, "gun"), boxClump("shotgun_gun", 0.05f, 0.8f, "gun")})
         models.insert(models.end(), clump.begin(), clump.end());
 
     files.extraPackFiles->push_back(
