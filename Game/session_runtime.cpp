@@ -110,6 +110,7 @@ void GameSession::updateRuntime(float dt) {
     runtime->directorSpeechQueue.clear();
     runtime->pendingKills = 0;
     runtime->grabbingHunter = nullptr;
+    takeRuntimeRequests();
 }
 
 } // namespace Game

@@ -80,6 +80,7 @@ void LevelRuntime::bindNatives() {
     });
     bindHunterNatives();
     bindInventoryNatives();
+    bindViewNatives();
 }
 
 } // namespace Game
