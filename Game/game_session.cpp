@@ -17,6 +17,9 @@ namespace Game {
 
 GameSession::~GameSession() {
     releaseMouse();
+    if (runtime)
+        for (uint32_t id : runtime->textureIds())
+            renderer.releaseTexture(id);
     if (levelAssetsLoaded)
         assets.unloadLevel(scene, &renderer);
     renderer.releaseEntities(scene.entities);
@@ -67,6 +70,7 @@ bool GameSession::load(const SessionSetup& setup) {
             collision.settlePlayer(levelFolder, *assets.levelWorld, physicsWorld, scene);
 
         loadRuntime();
+        loadInventory(setup);
 
         if (assets.levelWorld)
             assets.levelWorld->reportShadowCasters(runtime->weather.shadowProps);

@@ -111,6 +111,8 @@ void GameSession::updateRuntime(float dt) {
     runtime->pendingKills = 0;
     runtime->grabbingHunter = nullptr;
     takeRuntimeRequests();
+    takeCombatRequests();
+    runtime->decalRequests.clear(); // STAND-IN: no decal layer takes them yet
 }
 
 } // namespace Game

@@ -11,6 +11,7 @@
 #include "Game/Objects/ammo_counts.h"
 #include "Game/Objects/gunfire_event.h"
 #include "Game/Objects/hit_zones.h"
+#include "Game/Objects/fx_system.h"
 #include "Game/Objects/item_glow.h"
 #include "Game/Objects/light_flicker.h"
 #include "Game/Runtime/collision_view.h"
@@ -293,11 +294,6 @@ public:
     void hunterReloads(Hunter& hunter);
     // Fills the view's blow, fire and reload callbacks.
     void addAttackCallbacks(HunterWorld& view);
-    // Starts the named effect of the effect table; nothing for a name it lacks.
-    void startEffect(const std::string& name, const Math::Vector3& position, const Math::Vector3& direction);
-    // The impact effects of a shot that met the level.
-    void startShotImpact(const Firearm& firearm, const Math::Vector3& point, const Math::Vector3& direction,
-                         const CollisionWorld::RayHit& ray, bool withSmoke);
     ScriptAudio& ambienceState() { return ambience; }
 
     // ---- Inventory and the held weapon (inventory.cpp, inventory_natives.cpp)
@@ -406,6 +402,44 @@ public:
     int32_t blockReaction = 0; // 1 quick blow blocked, 2 hard blow blocked
     PendingRequest<Math::Vector3> playerTeleport;
     PendingRequest<float> playerHeading; // radians
+    // ---- Particle effects, shot impacts and placed-object meshes (level_effects.cpp,
+    // level_placed_models.cpp).
+    // An effect that follows an entity: the entity's handle (0 = none) and an offset from its position.
+    struct EffectAttachment {
+        uint32_t entity = 0;
+        Math::Vector3 offset;
+    };
+    // A decal the session hands its decal layer: a negative size lets the layer pick one.
+    struct DecalRequest {
+        int32_t kind = 0;
+        Math::Vector3 position;
+        Math::Vector3 normal;
+        float size = -1.0f;
+    };
+    // Starts the named effect (any letter case); 0 when the table has no such effect.
+    int32_t spawnEffect(const std::string& name, const Math::Vector3& position,
+                        const Math::Vector3& direction);
+    // Where a bullet struck the level: the surface's impact effect (or the firearm's), the firearm's
+    // smoke when asked, and a bullet-hole decal request.
+    void shotImpactFx(const Firearm& firearm, const Math::Vector3& hitPosition,
+                      const Math::Vector3& shotDirection, const CollisionWorld::RayHit& hit, bool withSmoke);
+    // Moves every attached effect to its entity (the player by this frame's snapshot); drops the
+    // attachments whose entity or effect is gone.
+    void followEffectAttachments(const PlayerSnapshot& snapshot);
+    void runEffectTestSwitches(const PlayerSnapshot& snapshot);
+    // Registers "attacheffecttomatrix".
+    void bindEffectNatives();
+    // The named model of the level's model library turned by the instance's rotation, its meshes in
+    // the scene; empty without the model file, the clump or a scene.
+    std::vector<Renderer::Mesh*> buildPlacedModel(const std::string& clumpName,
+                                                  const Assets::InstRecord& instance);
+    // The item, effect and hunter texture ids the session releases at the end (duplicates kept).
+    std::vector<uint32_t> textureIds() const;
+
+    FxSystem fx;
+    Renderer::TextureStore effectTextures;
+    std::unordered_map<int32_t, EffectAttachment> effectAttachments; // by effect id
+    std::vector<DecalRequest> decalRequests;                         // taken by the session each frame
 
     // ---- Members, by role.
     std::unordered_map<std::string, std::string> animationBlocks; // entity type -> "ANIMATION_BLOCK"

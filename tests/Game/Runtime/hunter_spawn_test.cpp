@@ -44,7 +44,7 @@ TEST(HunterSpawn, TheTestLevelSpawnsHunter01) {
     const std::string log = level.load();
     EXPECT_NE(log.find("runtime: hunter hunter01 Test_BodM1 skin A voice none\n"), std::string::npos) << log;
     EXPECT_EQ(log.find(" carries "), std::string::npos) << log; // melee 6 and gun 7 are none
-    EXPECT_NE(log.find("runtime: entities 7, triggers 2, hunters 1,"), std::string::npos) << log;
+    EXPECT_NE(log.find("runtime: entities 8, triggers 2, hunters 1,"), std::string::npos) << log;
     const std::string started = level.start();
     EXPECT_NE(started.find("programs waiting for their entity: ghost\n"), std::string::npos) << started;
 
