@@ -227,6 +227,9 @@ TEST(LevelUpdate, DoorBangsAndPushers) {
     }
 
     // The pushers: the player (65 kg) and each standing hunter seen before (80 kg); dt 0 moves nothing.
+    // The level's own hunter01 is taken out of play so that only the added one pushes.
+    runtime.hunters[0]->removed = true;
+    runtime.hunters[0]->state = Game::HunterState::Dead;
     Game::Hunter& hunter = level.addHunter("pusher", {5, 0, 5});
     level.update(0.1f, TestLevel::playerAt({0, 0, 0}, 1.0f));
     std::vector<Game::Doors::Pusher> pushers = runtime.doorPushers(0.0f);
