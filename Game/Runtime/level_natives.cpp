@@ -79,6 +79,8 @@ void LevelRuntime::bindNatives() {
             cutsceneActors.push_back(name);
         return Value::nil();
     });
+    bindHunterNatives();
+    bindInventoryNatives();
     bindViewNatives();
 }
 

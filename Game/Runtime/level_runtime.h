@@ -8,6 +8,9 @@
 #include "Game/AI/hunter_world.h"
 #include "Game/AI/node_graph.h"
 #include "Game/AI/player_snapshot.h"
+#include "Game/Objects/ammo_counts.h"
+#include "Game/Objects/gunfire_event.h"
+#include "Game/Objects/hit_zones.h"
 #include "Game/Objects/fx_system.h"
 #include "Game/Objects/item_glow.h"
 #include "Game/Objects/light_flicker.h"
@@ -17,6 +20,7 @@
 #include "Game/Runtime/queued_sound.h"
 #include "Game/Runtime/radar_noise.h"
 #include "Game/Runtime/screen_messages.h"
+#include "Game/Runtime/script_audio.h"
 #include "Game/Script/constants.h"
 #include "Game/Script/engine.h"
 #include "Game/Script/qls_file.h"
@@ -28,6 +32,7 @@
 #include "Game/World/prop_physics.h"
 #include "Game/doors.h"
 #include "Game/hunter_speech.h"
+#include "Game/session_setup.h"
 #include "Math/vector3.h"
 #include "Renderer/texture_store.h"
 
@@ -245,7 +250,6 @@ public:
     void loadPhysicsProps();
     void loadUseables(const Assets::RecordFile& entityTypeRecords);
     void loadLadders(const Assets::RecordFile& entityTypeRecords);
-    bool spawnHunter(const Assets::InstRecord& instance);
     void loadItems();
     void attachSavePointMarker(Trigger& trigger);
     void makeGasCanHalos(const Assets::RecordFile& entityTypeRecords);
@@ -269,45 +273,54 @@ public:
     void hunterFootsteps(Hunter& hunter);
     void emitAiSound(const std::string& name, const Math::Vector3& position);
 
-    // ---- Particle effects, shot impacts and placed-object meshes (level_effects.cpp,
-    // level_placed_models.cpp).
-    // An effect that follows an entity: the entity's handle (0 = none) and an offset from its position.
-    struct EffectAttachment {
-        uint32_t entity = 0;
-        Math::Vector3 offset;
-    };
-    // A decal the session hands its decal layer: a negative size lets the layer pick one.
-    struct DecalRequest {
-        int32_t kind = 0;
-        Math::Vector3 position;
-        Math::Vector3 normal;
-        float size = -1.0f;
-    };
-    // Starts the named effect (any letter case); 0 when the table has no such effect.
-    int32_t spawnEffect(const std::string& name, const Math::Vector3& position,
-                        const Math::Vector3& direction);
-    // Where a bullet struck the level: the surface's impact effect (or the firearm's), the firearm's
-    // smoke when asked, and a bullet-hole decal request.
-    void shotImpactFx(const Firearm& firearm, const Math::Vector3& hitPosition,
-                      const Math::Vector3& shotDirection, const CollisionWorld::RayHit& hit, bool withSmoke);
-    // Moves every attached effect to its entity (the player by this frame's snapshot); drops the
-    // attachments whose entity or effect is gone.
-    void followEffectAttachments(const PlayerSnapshot& snapshot);
-    void runEffectTestSwitches(const PlayerSnapshot& snapshot);
-    // Registers "attacheffecttomatrix".
-    void bindEffectNatives();
-    // The named model of the level's model library turned by the instance's rotation, its meshes in
-    // the scene; empty without the model file, the clump or a scene.
-    std::vector<Renderer::Mesh*> buildPlacedModel(const std::string& clumpName,
-                                                  const Assets::InstRecord& instance);
-    // The item, effect and hunter texture ids the session releases at the end (duplicates kept).
-    std::vector<uint32_t> textureIds() const;
+    // ---- Hunters' spawning and equipment (hunter_spawn.cpp, hunter_natives.cpp)
+    // Builds the hunter of a placed "Hunter_Inst": its character, head, skin, voice, weapons and entity
+    // record. Returns the entity handle, or 0 when the model file or the body model cannot be read.
+    uint32_t spawnHunter(const Assets::InstRecord& instance);
+    void setHunterSkin(Hunter& hunter, const std::string& bodyModel, int32_t variant);
+    // Puts the item in the hunter's hand (null: nothing happens).
+    void equipHunter(Hunter& hunter, const EntityType* item);
+    void unequipHunter(Hunter& hunter);
+    // The item's slot number in the player's inventory: its holster slot, else 6 + the items without
+    // one before it; -1 when null or not carried.
+    int32_t inventorySlotIndex(const EntityType* item) const;
+    const EntityType* inventoryItemAtSlot(int32_t slot) const;
+    void bindHunterNatives();
 
-    FxSystem fx;
-    Renderer::TextureStore effectTextures;
-    std::unordered_map<int32_t, EffectAttachment> effectAttachments; // by effect id
-    std::vector<DecalRequest> decalRequests;                         // taken by the session each frame
+    // ---- The hunters' attacks on the player (hunter_attacks.cpp)
+    void hunterMeleeHitsPlayer(float damage, const Math::Vector3& source, bool hard, const std::string& clip,
+                               int level);
+    void hunterFires(Hunter& hunter, float damage, const Firearm& firearm, bool hit);
+    void hunterReloads(Hunter& hunter);
+    // Fills the view's blow, fire and reload callbacks.
+    void addAttackCallbacks(HunterWorld& view);
+    ScriptAudio& ambienceState() { return ambience; }
 
+    // ---- Inventory and the held weapon (inventory.cpp, inventory_natives.cpp)
+    const Firearm* heldFirearm() const;
+    const ThrowDamage* heldThrowDamage() const;
+    std::string heldItemName() const;
+    const EntityType* takePickedUpItem();
+    bool carries(const EntityType* item) const;
+    void cycleWeapon(bool previous);
+    void selectWeaponSlot(int32_t slot);
+    int32_t giveItem(const std::string& typeName);
+    int32_t addWeaponAmmo(const EntityType* item, int32_t rounds);
+    bool applyAmmoPickup(const AmmoPickup& row);
+    void removeInventoryItem(const EntityType* item);
+    std::array<CarriedItem, 4> inventorySnapshot() const;
+    void restoreInventory(const std::array<CarriedItem, 4>& items);
+    bool useHeldRound();
+    bool reloadHeldWeapon();
+    void queueReloadSound(const Firearm& firearm);
+    void bindInventoryNatives();
+
+    // ---- The player's gunshot (player_shot.cpp)
+    // Fires one round of the held firearm along the aim ray; false when nothing fires.
+    bool playerShot(const Math::Vector3& origin, const Math::Vector3& direction,
+                    const Math::Vector3& playerPosition);
+    // Starts "OnBeingShot" of the nearest shootable object along the pellet, once per object.
+    void shootObject(const Math::Vector3& origin, const Math::Vector3& direction, float range);
     // ---- The hunters' view, noises, requests, script camera and lights (hunter_world_view.cpp,
     // hunter_speak.cpp, ai_sounds.cpp, session_requests.cpp, script_camera.cpp, level_lights.cpp)
     struct CutsceneCamera {
@@ -389,6 +402,44 @@ public:
     int32_t blockReaction = 0; // 1 quick blow blocked, 2 hard blow blocked
     PendingRequest<Math::Vector3> playerTeleport;
     PendingRequest<float> playerHeading; // radians
+    // ---- Particle effects, shot impacts and placed-object meshes (level_effects.cpp,
+    // level_placed_models.cpp).
+    // An effect that follows an entity: the entity's handle (0 = none) and an offset from its position.
+    struct EffectAttachment {
+        uint32_t entity = 0;
+        Math::Vector3 offset;
+    };
+    // A decal the session hands its decal layer: a negative size lets the layer pick one.
+    struct DecalRequest {
+        int32_t kind = 0;
+        Math::Vector3 position;
+        Math::Vector3 normal;
+        float size = -1.0f;
+    };
+    // Starts the named effect (any letter case); 0 when the table has no such effect.
+    int32_t spawnEffect(const std::string& name, const Math::Vector3& position,
+                        const Math::Vector3& direction);
+    // Where a bullet struck the level: the surface's impact effect (or the firearm's), the firearm's
+    // smoke when asked, and a bullet-hole decal request.
+    void shotImpactFx(const Firearm& firearm, const Math::Vector3& hitPosition,
+                      const Math::Vector3& shotDirection, const CollisionWorld::RayHit& hit, bool withSmoke);
+    // Moves every attached effect to its entity (the player by this frame's snapshot); drops the
+    // attachments whose entity or effect is gone.
+    void followEffectAttachments(const PlayerSnapshot& snapshot);
+    void runEffectTestSwitches(const PlayerSnapshot& snapshot);
+    // Registers "attacheffecttomatrix".
+    void bindEffectNatives();
+    // The named model of the level's model library turned by the instance's rotation, its meshes in
+    // the scene; empty without the model file, the clump or a scene.
+    std::vector<Renderer::Mesh*> buildPlacedModel(const std::string& clumpName,
+                                                  const Assets::InstRecord& instance);
+    // The item, effect and hunter texture ids the session releases at the end (duplicates kept).
+    std::vector<uint32_t> textureIds() const;
+
+    FxSystem fx;
+    Renderer::TextureStore effectTextures;
+    std::unordered_map<int32_t, EffectAttachment> effectAttachments; // by effect id
+    std::vector<DecalRequest> decalRequests;                         // taken by the session each frame
 
     // ---- Members, by role.
     std::unordered_map<std::string, std::string> animationBlocks; // entity type -> "ANIMATION_BLOCK"
@@ -483,6 +534,21 @@ public:
     // Owned one by one, so that spawning during play moves no hunter: side tables key on the pointers.
     std::vector<std::unique_ptr<Hunter>> hunters;
     HunterSpeech hunterSpeech;
+    struct HunterWeapons {
+        const EntityType* melee = nullptr;
+        const EntityType* gun = nullptr;
+    };
+    std::unordered_map<const Hunter*, HunterWeapons> hunterWeapons;
+    std::unordered_map<const Hunter*, int32_t> hunterDropAmmo;
+    std::vector<Hunter*> mutilatedHunters;
+    // The player's inventory: items in the order they were added, the one held (null: bare hands) and
+    // the rounds of the carried firearms.
+    std::vector<const EntityType*> inventory;
+    const EntityType* heldItem = nullptr;
+    AmmoCounts ammo;
+    std::vector<GunfireEvent> gunfire;
+    std::shared_ptr<Renderer::Scene> hunterScene; // holds the hunters' meshes when no scene is lent
+    ScriptAudio ambience;
 
     // Hunter side tables and the player's scripted state.
     std::unordered_map<const Hunter*, std::string> hunterModels;

@@ -35,7 +35,7 @@ TEST(SampleLevel, EveryLevelFileReads) {
 
     auto models = Assets::readDff(level + "pak/modelspc.dff");
     ASSERT_TRUE(models.has_value()) << models.error().message;
-    ASSERT_EQ(models.value().size(), 4u);
+    ASSERT_EQ(models.value().size(), 6u); // the props, then the hunters' figure and their pistol
     EXPECT_EQ(models.value()[0].atomics.at(0).name, "crate");
     EXPECT_EQ(models.value()[0].atomics.at(0).geometry->triangles.size(), 4u);
     ASSERT_EQ(models.value()[2].atomics.size(), 2u);
@@ -43,9 +43,14 @@ TEST(SampleLevel, EveryLevelFileReads) {
     EXPECT_EQ(models.value()[3].atomics.at(0).geometry->triangles.size(), 12u); // the closed barrel
     auto bytes = Assets::readFile(level + "pak/modelspc.dff");
     ASSERT_TRUE(bytes.has_value());
-    const auto clumps = Assets::indexClumps(bytes.value(), {"crate", "door", "lamp", "barrel"});
-    EXPECT_EQ(clumps, (std::unordered_map<std::string, int32_t>{
-                          {"crate", 0}, {"door", 1}, {"lamp", 2}, {"barrel", 3}}));
+    const auto clumps =
+        Assets::indexClumps(bytes.value(), {"crate", "door", "lamp", "barrel", "hunter_test", "glock_gun"});
+    EXPECT_EQ(clumps, (std::unordered_map<std::string, int32_t>{{"crate", 0},
+                                                               {"door", 1},
+                                                               {"lamp", 2},
+                                                               {"barrel", 3},
+                                                               {"hunter_test", 4},
+                                                               {"glock_gun", 5}}));
 
     auto collisions = Assets::parseCol(level + "collisions.col");
     ASSERT_TRUE(collisions.has_value()) << collisions.error().message;
@@ -53,13 +58,14 @@ TEST(SampleLevel, EveryLevelFileReads) {
 
     auto instances = Assets::parseInst(level + "entity.inst");
     ASSERT_TRUE(instances.has_value()) << instances.error().message;
-    ASSERT_EQ(instances.value().size(), 6u);
+    ASSERT_EQ(instances.value().size(), 7u);
     EXPECT_EQ(instances.value()[1].typeName, "crate");
     EXPECT_EQ(instances.value()[1].className, "Base_Inst");
     EXPECT_EQ(instances.value()[3].className, "Light_Inst");
     EXPECT_EQ(instances.value()[5].className, "Hunter_Inst");
     EXPECT_EQ(instances.value()[5].typeName, "hunter_test");
     EXPECT_EQ(instances.value()[5].name, "hunter01");
+    EXPECT_EQ(instances.value()[6].name, "hunter02");
     auto more = Assets::parseInst(level + "entity2.inst");
     ASSERT_TRUE(more.has_value()) << more.error().message;
     EXPECT_EQ(more.value().size(), 3u);

@@ -27,11 +27,11 @@ TEST(LevelStart, OnCreateLevelFirstAndTheReport) {
     TestLevel level;
     level.load();
     const std::string log = level.start();
-    const std::string head = "runtime: OnCreate for 7 entities; programs waiting for their entity:";
+    const std::string head = "runtime: OnCreate for 8 entities; programs waiting for their entity:";
     const std::string waiting = lineStarting(log, head);
     ASSERT_FALSE(waiting.empty()) << log;
     // The engine's table decides the order: compare as a set.
-    EXPECT_EQ(wordsAfter(waiting, head), (std::set<std::string>{"ghost", "hunter01"}));
+    EXPECT_EQ(wordsAfter(waiting, head), (std::set<std::string>{"ghost"})); // hunter01 is spawned
     EXPECT_NE(log.find("runtime: 0 natives the scripts call are not bound:\n"), std::string::npos) << log;
     EXPECT_TRUE(level.runtime->started);
 
@@ -59,7 +59,7 @@ TEST(LevelStart, UnboundNativesAndNoScripts) {
         level.files.scripts.clear();
         level.load();
         const std::string log = level.start();
-        EXPECT_NE(log.find("runtime: OnCreate for 7 entities; programs waiting for their entity: none\n"),
+        EXPECT_NE(log.find("runtime: OnCreate for 8 entities; programs waiting for their entity: none\n"),
                   std::string::npos)
             << log;
         EXPECT_NE(log.find("runtime: 0 natives the scripts call are not bound:\n"), std::string::npos) << log;
@@ -227,6 +227,9 @@ TEST(LevelUpdate, DoorBangsAndPushers) {
     }
 
     // The pushers: the player (65 kg) and each standing hunter seen before (80 kg); dt 0 moves nothing.
+    // The level's own hunter01 is taken out of play so that only the added one pushes.
+    runtime.hunters[0]->removed = true;
+    runtime.hunters[0]->state = Game::HunterState::Dead;
     Game::Hunter& hunter = level.addHunter("pusher", {5, 0, 5});
     level.update(0.1f, TestLevel::playerAt({0, 0, 0}, 1.0f));
     std::vector<Game::Doors::Pusher> pushers = runtime.doorPushers(0.0f);
