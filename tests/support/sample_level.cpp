@@ -3,6 +3,7 @@
 #include "tests/support/col_writer.h"
 #include "tests/support/inst_writer.h"
 #include "tests/support/rw_writer.h"
+#include "tests/support/sample_world_objects.h"
 
 #include <algorithm>
 #include <bit>
@@ -212,7 +213,7 @@ Bytes models() {
     }
     lamp.geometries = {upright(0.2f, 2.5f), upright(0.2f, 1.0f)};
     lamp.atomics = {{1, 0}, {2, 1}};
-    return join({clump(crate), clump(door), clump(lamp), clump(barrel())});
+    return join({clump(crate), clump(door), clump(lamp), clump(barrel()), sampleSwitchModel()});
 }
 
 Bytes collisions() {
@@ -265,7 +266,10 @@ Bytes moreInstances() {
     // A physics barrel held 1 m above the floor where the level's first camera sees it; it falls when
     // the level starts.
     InstRecordDesc barrelInstance{"barrel", "barrel01", {3, 5, 1}, {0, 0, 0, 1}, "Base_Inst", {0}};
-    return instFile({instRecord(crate), instRecord(cart), instRecord(barrelInstance)});
+    std::vector<Bytes> records{instRecord(crate), instRecord(cart), instRecord(barrelInstance)};
+    for (const InstRecordDesc& worldObject : sampleWorldObjectInstances())
+        records.push_back(instRecord(worldObject));
+    return instFile(records);
 }
 
 } // namespace
