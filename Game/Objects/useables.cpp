@@ -137,7 +137,6 @@ Useable* nearestUseable(std::vector<Useable>& useables, const Math::Vector3& pos
 }
 
 int32_t completeUse(Useable& useable) {
-    useable.timer = -1.0f;
     useable.used = true;
     useable.state = useable.twoState ? (useable.state == 1 ? 2 : 1) : 1;
     return useable.state;

@@ -79,7 +79,8 @@ bool takesGasCan(const Useable& useable);
 Useable* nearestUseable(std::vector<Useable>& useables, const Math::Vector3& position, float yaw,
                         const std::unordered_set<int32_t>& removedInstances, const EntityType* heldItem);
 
-// The end of a use: the state flips (two-state) or turns on; returns the new state.
+// A completed use: it counts as used and its state flips (two-state) or turns on; returns the new
+// state. The timer is the caller's.
 int32_t completeUse(Useable& useable);
 
 } // namespace Game

@@ -78,6 +78,10 @@ void LevelRuntime::bindNatives() {
             cutsceneActors.push_back(name);
         return Value::nil();
     });
+    bindTriggerNatives();
+    bindSpawnNatives();
+    bindUseableNatives();
+    bindMeleeNatives();
 }
 
 } // namespace Game

@@ -28,6 +28,7 @@ Trigger makeBoxTrigger(const std::string& name, const Math::Vector3& corner, con
     trigger.box = true;
     trigger.a = corner;
     trigger.b = opposite;
+    trigger.radius = 1.0f;
     return trigger;
 }
 

@@ -1,14 +1,11 @@
 #pragma once
 
+#include "Game/Runtime/level_runtime.h"
 #include "Math/vector3.h"
 
 #include <cstdint>
 #include <string>
 #include <vector>
-
-namespace Renderer {
-class Mesh;
-}
 
 namespace Game {
 
@@ -23,44 +20,11 @@ constexpr uint32_t kTriggerDeadHunters = 0x20000000;
 constexpr uint32_t kTriggerItems = 0x1000;
 constexpr uint32_t kTriggerWeapons = 0x2000;
 
-// One entity a trigger noticed: its name and class code.
-struct TriggerEntry {
-    std::string name;
-    int32_t classCode = 0;
-
-    bool operator==(const TriggerEntry&) const = default;
-};
-
-// A named volume of the level: a sphere, a box or a line with a half-width. It always notices the
-// player and, by its class mask, hunters and items lying in the level. Save points are triggers too.
-struct Trigger {
-    std::string name; // lower case; the handlers run on this entity
-    bool sphere = false;
-    bool box = false;    // neither flag: a line
-    Math::Vector3 a;     // sphere centre, box corner or line start
-    Math::Vector3 b;     // the opposite box corner or the line's end
-    float radius = 1.0f; // sphere radius or the line's half-width
-    bool playerInside = false;
-    bool playerEntered = false;
-    bool playerLeft = false;
-    uint32_t classMask = 0;            // 0: the player only
-    std::vector<TriggerEntry> inside;  // inside before the latest update and still inside
-    std::vector<TriggerEntry> entered; // came inside in the latest update
-    std::vector<TriggerEntry> left;    // went outside in the latest update
-    uint32_t attachedEntity = 0;
-    Math::Vector3 attachOffset;
-    int32_t instanceId = -1;
-    bool isSavePoint = false;
-    bool savePointActivated = false;
-    bool disabled = false;
-    std::vector<Renderer::Mesh*> markerMeshes; // owned by the scene
-    Renderer::Mesh* markerHalo = nullptr;
-    Math::Vector3 markerPosition;
-    float activationTime = -1.0f;
-};
+using Trigger = LevelRuntime::Trigger;
+using TriggerEntry = LevelRuntime::TriggerEntry;
 
 // The shapes the trigger natives make. A sphere's radius is at least 0.2 (a NaN gives 0.2); a line is
-// 0.75 wide on each side and a box keeps the default radius, which it never reads.
+// 0.75 wide on each side and a box gets 1.0, which it never reads.
 Trigger makeSphereTrigger(const std::string& name, const Math::Vector3& centre, float radius);
 Trigger makeLineTrigger(const std::string& name, const Math::Vector3& start, const Math::Vector3& end);
 Trigger makeBoxTrigger(const std::string& name, const Math::Vector3& corner, const Math::Vector3& opposite);
@@ -71,6 +35,10 @@ bool triggerContains(const Trigger& trigger, const Math::Vector3& position);
 
 // Sorts this update's noticed entities into inside, entered and left against the previous update.
 void renewTriggerLists(Trigger& trigger, const std::vector<TriggerEntry>& collected);
+
+// The radius of a trigger made from a placed instance: the second parameter word read as a float and
+// clamped to 0.5 .. 50 m (NaN gives 0.5), or 1 m without one.
+float triggerRadius(const Assets::InstRecord& instance);
 
 // Moves the player's flags one update on; true when the player has just entered.
 bool updatePlayerInTrigger(Trigger& trigger, bool inside);

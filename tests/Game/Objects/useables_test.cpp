@@ -191,7 +191,7 @@ TEST(Useables, CompletedUsesSwitchOnAndToggle) {
     lever.timer = 0.1f;
     EXPECT_EQ(Game::completeUse(lever), 1);
     EXPECT_TRUE(lever.used);
-    EXPECT_EQ(lever.timer, -1.0f);
+    EXPECT_EQ(lever.timer, 0.1f);
     EXPECT_EQ(Game::completeUse(lever), 2);
     EXPECT_EQ(Game::completeUse(lever), 1);
     Useable button = plain();
