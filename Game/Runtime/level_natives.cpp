@@ -78,6 +78,8 @@ void LevelRuntime::bindNatives() {
             cutsceneActors.push_back(name);
         return Value::nil();
     });
+    bindHunterNatives();
+    bindInventoryNatives();
     bindTriggerNatives();
     bindSpawnNatives();
     bindUseableNatives();

@@ -20,6 +20,7 @@ HunterWorld LevelRuntime::world() {
     view.meleeHabits = &meleeHabits;
     view.aiLog = aiLog;
     view.aiSounds = &aiSounds;
+    addAttackCallbacks(view);
     return view;
 }
 

@@ -10,7 +10,7 @@ TEST(LevelLoad, TestLevelSummary) {
     TestLevel level;
     const std::string log = level.load();
     EXPECT_NE(log.find("runtime: save point save01 at (0, 0, -5)\n"), std::string::npos) << log;
-    EXPECT_NE(log.find("runtime: entities 6, triggers 2, hunters 0, graph nodes 4 (2 dark) ("),
+    EXPECT_NE(log.find("runtime: entities 7, triggers 2, hunters 1, graph nodes 4 (2 dark) ("),
               std::string::npos)
         << log;
 }
