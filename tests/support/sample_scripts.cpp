@@ -25,6 +25,8 @@ std::string sampleLevelScript(const std::string& levelName) {
            "  aiaddgoalforsubpack('leader1', 'guards', 'g_gate');\n"
            "  aisethunteridlepatrol('hunter01', 1, 3, 2000, 4000, 'patrol1');\n"
            "  aisetidlepatrolstop('hunter01', 'n24', 5.0, 0);\n"
+           "  aiaddareaforsubpack('guards', 'yard');\n"
+           "  aisubpackstayinterritory('leader1', 'guards', 1);\n"
            "end;\n"
            "end\n";
 }

@@ -7,7 +7,8 @@ namespace TestSupport {
 
 // The source of the sample level's own program (entity type et_level). Its OnCreate puts
 // "hunter01" into subpack "guards" of "leader1" (enemy "player"), gives the subpack the walking
-// GoToNode goal "g_gate" and the hunter an idle patrol on "patrol1" with a 5 s stop at a corner.
+// GoToNode goal "g_gate" and the hunter an idle patrol on "patrol1" with a 5 s stop at a corner, and
+// keeps the subpack to its territory, the area "yard".
 std::string sampleLevelScript(const std::string& levelName);
 
 // Writes "<level folder>scripts/<level name>.qls" with that program.
