@@ -126,10 +126,13 @@ TEST(AiScripts, SampleRootLevelSetsUpItsGuard) {
     LevelScripts s;
     s.run(levelDir + "scripts/" + level + ".qls", {Game::Script::toLower(level)});
     EXPECT_TRUE(s.engine.failedPrograms.empty()) << s.loadErr;
-    // The level's own program, the trigger's and the switch's; only the AI natives are bound here.
-    EXPECT_EQ(s.engine.programs.size(), 3u);
-    EXPECT_EQ(s.engine.unboundNatives(), (std::vector<std::string>{"hunteruseswitch", "spawnstaticentity"}));
-    EXPECT_EQ(s.runErr, "");
+    // The level's, the player's, the trigger's and the switch's programs; of the level's natives the
+    // runtime's random roll, the switch's and the spawn's are not among the AI natives.
+    EXPECT_EQ(s.engine.programs.size(), 4u);
+    EXPECT_EQ(s.engine.unboundNatives(),
+              (std::vector<std::string>{"hunteruseswitch", "randnum", "spawnstaticentity"}));
+    EXPECT_EQ(s.runErr,
+              "[script] unimplemented native 'randnum' (" + Game::Script::toLower(level) + ":oncreate)\n");
 
     const Game::AiGoalDefinition* goal = s.director.currentGoal("hunter01", false);
     ASSERT_NE(goal, nullptr);
