@@ -115,6 +115,9 @@ void GameSession::updateRuntime(float dt) {
     runtime->directorSpeechQueue.clear();
     runtime->pendingKills = 0;
     runtime->grabbingHunter = nullptr;
+    takeRuntimeRequests();
+    takeCombatRequests();
+    runtime->decalRequests.clear(); // STAND-IN: no decal layer takes them yet
 }
 
 } // namespace Game
