@@ -147,7 +147,7 @@ TEST(SpawnRuntime, IdsClassesAndEntities) {
     StartedLevel s;
     s.level.world.instances.pop_back();
     const int32_t n = s.level.world.nextInstanceId;
-    ASSERT_EQ(n, 6);
+    ASSERT_EQ(size_t(n), s.level.world.instances.size() + 1);
 
     Assets::InstRecord savePoint;
     savePoint.typeName = "gen_save_point";
