@@ -126,13 +126,15 @@ TEST(AiScripts, SampleRootLevelSetsUpItsGuard) {
     LevelScripts s;
     s.run(levelDir + "scripts/" + level + ".qls", {Game::Script::toLower(level)});
     EXPECT_TRUE(s.engine.failedPrograms.empty()) << s.loadErr;
-    // The level's, the player's, the trigger's and the switch's programs; of the level's natives the
-    // runtime's random roll, the switch's and the spawn's are not among the AI natives.
+    // The level's, the player's, the trigger's and the switch's programs; the level natives that the
+    // sample's scripts call are not among the AI natives.
     EXPECT_EQ(s.engine.programs.size(), 4u);
     EXPECT_EQ(s.engine.unboundNatives(),
-              (std::vector<std::string>{"hunteruseswitch", "randnum", "spawnstaticentity"}));
-    EXPECT_EQ(s.runErr,
-              "[script] unimplemented native 'randnum' (" + Game::Script::toLower(level) + ":oncreate)\n");
+              (std::vector<std::string>{"forceweathertype", "hunteruseswitch", "randnum", "setlightflicker",
+                                        "spawnstaticentity"}));
+    const std::string task = Game::Script::toLower(level) + ":oncreate)\n";
+    EXPECT_EQ(s.runErr, "[script] unimplemented native 'randnum' (" + task +
+                            "[script] unimplemented native 'setlightflicker' (" + task);
 
     const Game::AiGoalDefinition* goal = s.director.currentGoal("hunter01", false);
     ASSERT_NE(goal, nullptr);
