@@ -82,6 +82,10 @@ void LevelRuntime::bindNatives() {
     bindHunterNatives();
     bindInventoryNatives();
     bindViewNatives();
+    bindTriggerNatives();
+    bindSpawnNatives();
+    bindUseableNatives();
+    bindMeleeNatives();
 }
 
 } // namespace Game

@@ -13,6 +13,8 @@
 #include "Game/Objects/hit_zones.h"
 #include "Game/Objects/fx_system.h"
 #include "Game/Objects/item_glow.h"
+#include "Game/Objects/ladders.h"
+#include "Game/Objects/useables.h"
 #include "Game/Objects/light_flicker.h"
 #include "Game/Runtime/collision_view.h"
 #include "Game/Runtime/impact_sounds.h"
@@ -39,6 +41,7 @@
 #include <array>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -272,6 +275,62 @@ public:
     void dropItem(Hunter& hunter);
     void hunterFootsteps(Hunter& hunter);
     void emitAiSound(const std::string& name, const Math::Vector3& position);
+
+    // ---- Triggers, spawning and removal, useables, ladders, melee and the player's health
+    // (runtime_triggers.cpp, runtime_spawning.cpp, runtime_useables.cpp, runtime_melee.cpp)
+    using Useable = Game::Useable;
+    using Ladder = Game::Ladder;
+    // A request to animate a placed object, taken by the session.
+    struct ObjectAnimation {
+        const Assets::InstRecord* instance = nullptr;
+        Math::Vector3 position;
+        std::string animation;
+        bool loop = false;
+    };
+    // Adds the trigger and its entity (an existing entity of its name moves to it); returns the handle.
+    uint32_t createTrigger(Trigger trigger, const Math::Vector3& entityPosition);
+    // The world items a trigger with item bits in its mask notices, appended in list order.
+    void collectTriggerItems(const Trigger& trigger, std::vector<TriggerEntry>& collected);
+    // Turns the instance into a spawned instance (class, id, default parameters filled in) with an entity.
+    uint32_t spawnEntity(Assets::InstRecord& instance);
+    void placeSpawnedItem(const Assets::InstRecord& instance, const Math::Vector3& position);
+    // Takes a hunter out of play without its death handler: gone, dead, empty-handed and hidden.
+    void takeOutOfPlay(Hunter& hunter);
+    void removeEntity(const Script::Value& argument, const std::string& argumentName);
+    void hideInstanceMeshes(int32_t instanceId);
+    void takeItemsOfInstance(int32_t instanceId);
+    bool destroyDoorNamed(const std::string& name);
+    bool hideDoorNamed(const std::string& name);
+    Useable* nearestUseable(const Math::Vector3& position, float yaw);
+    bool useableInReach(const Math::Vector3& position, float yaw, bool gasCan);
+    std::optional<UseAction> useNearest(const Math::Vector3& position, float yaw, bool gasCanMode);
+    Useable* findUseable(const EntityRecord& record);
+    bool canLockOn(const Hunter& hunter, const Math::Vector3& eye);
+    Hunter* lockOnTarget(const Math::Vector3& eye, float yaw, float pitch);
+    Hunter* executionTarget(const Math::Vector3& position, float yaw);
+    void startExecution(Hunter& hunter, const Math::Vector3& position, float yaw, const std::string& clip);
+    void killByExecution(Hunter& hunter, const std::string& clip);
+    Hunter* grappleTarget(const Math::Vector3& position, float yaw, float reach);
+    Hunter* lyingHunterInFront(const Math::Vector3& position, float yaw, float reach);
+    bool meleeHitHunters(const Math::Vector3& position, float yaw, const KickType& kick);
+    Hunter* allyInFront(const Math::Vector3& position, float yaw);
+    void orderAlly(Hunter& hunter);
+    Hunter* deadHunterNear(const Math::Vector3& position, float reach);
+    Hunter* nearestLivingHunter(const Math::Vector3& position);
+    // Lowers the player's health (not while invulnerable) with the blow and pain sounds.
+    void damagePlayer(float amount);
+    void playerHurtSound(const Math::Vector3& position);
+    // The collision world's line of sight (always clear without one).
+    std::function<bool(const Math::Vector3&, const Math::Vector3&)> sightLine() const;
+    void bindTriggerNatives();
+    void bindSpawnNatives();
+    void bindUseableNatives();
+    void bindMeleeNatives();
+
+    std::vector<Useable> useables; // never resized after the load
+    std::vector<Ladder> ladders;
+    std::unordered_set<int32_t> animatedInstances;
+    std::vector<ObjectAnimation> objectAnimations;
 
     // ---- Hunters' spawning and equipment (hunter_spawn.cpp, hunter_natives.cpp)
     // Builds the hunter of a placed "Hunter_Inst": its character, head, skin, voice, weapons and entity

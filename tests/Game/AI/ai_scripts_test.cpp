@@ -126,15 +126,15 @@ TEST(AiScripts, SampleRootLevelSetsUpItsGuard) {
     LevelScripts s;
     s.run(levelDir + "scripts/" + level + ".qls", {Game::Script::toLower(level)});
     EXPECT_TRUE(s.engine.failedPrograms.empty()) << s.loadErr;
-    // The level's and the player's programs; of the level's natives the runtime's random roll, the
-    // lamp's flicker and the forced weather are not among the AI natives (the last one runs after a
-    // sleep).
-    EXPECT_EQ(s.engine.programs.size(), 2u);
+    // The level's, the player's, the trigger's and the switch's programs; the level natives that the
+    // sample's scripts call are not among the AI natives.
+    EXPECT_EQ(s.engine.programs.size(), 4u);
     EXPECT_EQ(s.engine.unboundNatives(),
-              (std::vector<std::string>{"forceweathertype", "randnum", "setlightflicker"}));
-    const std::string task = " (" + Game::Script::toLower(level) + ":oncreate)\n";
-    EXPECT_EQ(s.runErr, "[script] unimplemented native 'randnum'" + task +
-                            "[script] unimplemented native 'setlightflicker'" + task);
+              (std::vector<std::string>{"forceweathertype", "hunteruseswitch", "randnum", "setlightflicker",
+                                        "spawnstaticentity"}));
+    const std::string task = Game::Script::toLower(level) + ":oncreate)\n";
+    EXPECT_EQ(s.runErr, "[script] unimplemented native 'randnum' (" + task +
+                            "[script] unimplemented native 'setlightflicker' (" + task);
 
     const Game::AiGoalDefinition* goal = s.director.currentGoal("hunter01", false);
     ASSERT_NE(goal, nullptr);

@@ -363,8 +363,9 @@ TEST(HunterAttacks, BlowsShotsAndReloads) {
     EXPECT_TRUE(runtime.knockDown.pending);
     EXPECT_EQ(runtime.knockDown.value.clip, "Swing");
     sounds = runtime.takeSoundRequests();
-    ASSERT_EQ(sounds.size(), 1u);
+    ASSERT_EQ(sounds.size(), 2u); // the blow and the player's pain
     EXPECT_EQ(sounds[0].position, Math::Vector3(0, 1.6f, 0));
+    EXPECT_EQ(sounds[1].name, "SFX_GENERIC_PLAYER_PAIN_LOW");
     runtime.hunterMeleeHitsPlayer(5, {3, 0, 4}, false, "Obstruct", 1);
     ASSERT_TRUE(runtime.pushAway.pending);
     EXPECT_NEAR(runtime.pushAway.value.x, -0.36f, 1e-5f);
