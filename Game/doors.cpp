@@ -42,6 +42,19 @@ Vector3 horizontal(const Vector3& v) {
     return {v.x, 0.0f, v.z};
 }
 
+// Whether a point lies horizontally farther than `margin` from every point of the door's box in any
+// pose: the box turns about (or slides with) its origin, so a sphere about that origin bounds it. A
+// cheap test that keeps far doors out of the exact ones.
+bool beyondReach(const Doors::Door& door, const Vector3& point, float margin) {
+    const auto far = [](float lo, float hi) { return std::max(lo * lo, hi * hi); };
+    const float reach = std::sqrt(far(door.boxMin.x, door.boxMax.x) + far(door.boxMin.y, door.boxMax.y) +
+                                  far(door.boxMin.z, door.boxMax.z)) +
+                        margin;
+    const Vector3 origin = door.sliding ? door.position + door.slideAxis * door.slideOffset : door.position;
+    const Vector3 d = horizontal(point - origin);
+    return Math::dot(d, d) > reach * reach;
+}
+
 } // namespace
 
 void Doors::build(const LevelWorld& world) {
@@ -207,6 +220,8 @@ void Doors::updateHinged(Door& door, int64_t index, float dt, const std::vector<
 }
 
 void Doors::push(Door& door, int64_t index, float inertia, const Pusher& pusher) {
+    if (beyondReach(door, pusher.position, pusher.radius + 0.15f))
+        return;
     const Vector3 c = contactPoint(door, pusher.position);
     const Vector3 toContact = horizontal(c - pusher.position);
     const float dist = Math::length(toContact);
@@ -238,7 +253,7 @@ void Doors::push(Door& door, int64_t index, float inertia, const Pusher& pusher)
 bool Doors::pushOut(Vector3& position, float radius, Vector3& velocity) const {
     bool pushed = false;
     for (const Door& door : doors) {
-        if (door.removed)
+        if (door.removed || beyondReach(door, position, radius))
             continue;
         const Vector3 c = contactPoint(door, position);
         const Vector3 away = horizontal(position - c);
