@@ -44,15 +44,11 @@ Vector3 horizontal(const Vector3& v) {
 
 // Whether a point lies horizontally farther than `margin` from every point of the door's box in any
 // pose: the box turns about (or slides with) its origin, so a sphere about that origin bounds it. A
-// cheap test that keeps far doors out of the exact ones.
+// cheap test that keeps far doors out of the exact ones; (reach + margin)^2 <= 2 (reach^2 + margin^2).
 bool beyondReach(const Doors::Door& door, const Vector3& point, float margin) {
-    const auto far = [](float lo, float hi) { return std::max(lo * lo, hi * hi); };
-    const float reach = std::sqrt(far(door.boxMin.x, door.boxMax.x) + far(door.boxMin.y, door.boxMax.y) +
-                                  far(door.boxMin.z, door.boxMax.z)) +
-                        margin;
     const Vector3 origin = door.sliding ? door.position + door.slideAxis * door.slideOffset : door.position;
-    const Vector3 d = horizontal(point - origin);
-    return Math::dot(d, d) > reach * reach;
+    const float dx = point.x - origin.x, dz = point.z - origin.z;
+    return dx * dx + dz * dz > 2.0f * (door.reachSquared + margin * margin);
 }
 
 } // namespace
@@ -81,11 +77,19 @@ void Doors::build(const LevelWorld& world) {
             door.held = false;
         }
     }
+    refreshReach();
     std::cerr << "doors: " << doors.size();
     for (const Door& door : doors)
         std::cerr << " " << door.name << " at (" << door.position.x << ", " << door.position.y << ", "
                   << door.position.z << ") " << door.boxMax.x - door.boxMin.x << " m wide;";
     std::cerr << "\n";
+}
+
+void Doors::refreshReach() {
+    const auto far = [](float lo, float hi) { return std::max(lo * lo, hi * hi); };
+    for (Door& door : doors)
+        door.reachSquared = far(door.boxMin.x, door.boxMax.x) + far(door.boxMin.y, door.boxMax.y) +
+                            far(door.boxMin.z, door.boxMax.z);
 }
 
 Doors::Door* Doors::find(const std::string& name) {

@@ -4,6 +4,7 @@
 #include "Math/vector3.h"
 
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -50,6 +51,9 @@ public:
         float slideTarget = 0.0f;
         float ajarDistance = 2.0f;
         float slideSpeed = 1.0f;
+        // The squared distance from the door's origin to its box's farthest corner; infinite until
+        // refreshReach, which lets the per-frame tests pass far doors by.
+        float reachSquared = std::numeric_limits<float>::infinity();
     };
 
     // Event codes are impact-sound kinds.
@@ -78,6 +82,8 @@ public:
 
     // Rebuilds the list from the level world's door props and logs it.
     void build(const LevelWorld& world);
+    // Works out every door's reach from its box; build does it, code that makes doors itself may.
+    void refreshReach();
     // The first door named `name` (compared lower-cased), or null.
     Door* find(const std::string& name);
 

@@ -48,6 +48,7 @@ struct DoorLevel {
             meshes.push_back(std::make_unique<Renderer::Mesh>());
             door.meshes = {meshes.back().get()};
         }
+        doors.refreshReach();
         // Moves start near doors (within 3 m of one) and in the open.
         for (int i = 0; i < 1024; ++i) {
             const Vector3 base = i % 2 ? doors.doors[i % 100].position : Vector3{at(rng), 0, at(rng)};

@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <memory>
+#include <random>
 
 namespace {
 
@@ -276,6 +277,49 @@ TEST(Doors, BuildFromTheLevelsDoorProps) {
     doors.build(empty);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "doors: 0\n");
     EXPECT_TRUE(doors.doors.empty());
+}
+
+} // namespace
+
+namespace {
+
+// The cheap reach test only passes by doors that could not have pushed: the same spheres come out
+// the same with and without it, for hinged doors at any angle and slid doors.
+TEST(Doors, ReachTestChangesNoPush) {
+    std::mt19937 rng(5);
+    std::uniform_real_distribution<float> any(-3, 3), angle(-2.4f, 2.4f);
+    Doors exact;
+    Renderer::Mesh mesh;
+    for (int i = 0; i < 8; ++i) {
+        Doors::Door& door = exact.doors.emplace_back();
+        door.position = {any(rng), 0, any(rng)};
+        door.localAxes = Math::Matrix4::rotationY(angle(rng)) * Math::Matrix4::rotationX(0.3f * angle(rng));
+        door.boxMin = {-0.2f, 0, -0.05f};
+        door.boxMax = {1.2f, 2.2f, 0.05f};
+        door.sliding = i % 3 == 0;
+        door.slideAxis = {1, 0, 0};
+        door.slideOffset = door.sliding ? any(rng) : 0.0f;
+        door.angle = door.sliding ? 0.0f : angle(rng);
+        door.meshes = {&mesh};
+        door.held = false;
+    }
+    Doors cheap = exact;
+    testing::internal::CaptureStderr();
+    cheap.refreshReach();
+    for (int i = 0; i < 4000; ++i) {
+        const Vector3 start{2 * any(rng), 1 + any(rng) / 3, 2 * any(rng)};
+        const Vector3 moving{any(rng), 0, any(rng)};
+        Vector3 a = start, b = start, va = moving, vb = moving;
+        ASSERT_EQ(exact.pushOut(a, 0.5f, va), cheap.pushOut(b, 0.5f, vb));
+        ASSERT_EQ(a, b);
+        ASSERT_EQ(va, vb);
+        const std::vector<Doors::Pusher> pushers{{start, moving, 0.5f, 80.0f}};
+        exact.update(1.0f / 60.0f, pushers);
+        cheap.update(1.0f / 60.0f, pushers);
+        for (size_t d = 0; d < exact.doors.size(); ++d)
+            ASSERT_EQ(exact.doors[d].angle, cheap.doors[d].angle);
+    }
+    EXPECT_NE(testing::internal::GetCapturedStderr(), ""); // some pushes happened
 }
 
 } // namespace
