@@ -27,7 +27,8 @@ std::optional<DoorOrder> parseDoorOrder(const std::string& text) {
         char* end = nullptr;
         errno = 0;
         order.time = std::strtof(time.c_str(), &end);
-        if (time.empty() || end != time.c_str() + time.size() || errno == ERANGE || !std::isfinite(order.time))
+        if (time.empty() || end != time.c_str() + time.size() || errno == ERANGE ||
+            !std::isfinite(order.time))
             return std::nullopt;
     }
     return order;

@@ -46,13 +46,17 @@ void LevelRuntime::updateGasCanHalos() {
             halo.halo->visible = false;
             continue;
         }
-        distanceFade(*halo.halo, halo.glow, halo.position, cameraPosition, cameraRight, cameraUp, ticks, random);
+        distanceFade(*halo.halo, halo.glow, halo.position, cameraPosition, cameraRight, cameraUp, ticks,
+                     random);
     }
 }
 
-void LevelRuntime::separateActors(const PlayerSnapshot& snapshot) { Game::separateActors(hunters, snapshot); }
+void LevelRuntime::separateActors(const PlayerSnapshot& snapshot) {
+    Game::separateActors(hunters, snapshot);
+}
 
-void LevelRuntime::placeObject(EntityRecord& record, const Math::Matrix4& transform, const Math::Vector3& position) {
+void LevelRuntime::placeObject(EntityRecord& record, const Math::Matrix4& transform,
+                               const Math::Vector3& position) {
     const Assets::InstRecord* instance = findInstance(record.instanceId);
     if (!instance)
         return;

@@ -78,6 +78,7 @@ void LevelRuntime::bindNatives() {
             cutsceneActors.push_back(name);
         return Value::nil();
     });
+    bindObjectNatives();
 }
 
 } // namespace Game

@@ -7,10 +7,11 @@
 #include "Game/AI/hunter_world.h"
 #include "Game/AI/node_graph.h"
 #include "Game/AI/player_snapshot.h"
+#include "Game/Objects/ammo_counts.h"
 #include "Game/Objects/item_glow.h"
-#include "Game/Runtime/collision_view.h"
 #include "Game/Objects/thrown_items.h"
 #include "Game/Objects/world_items.h"
+#include "Game/Runtime/collision_view.h"
 #include "Game/Runtime/movers.h"
 #include "Game/Runtime/queued_sound.h"
 #include "Game/Runtime/screen_messages.h"
@@ -266,7 +267,8 @@ public:
     // One item of the pick-up pass, from its fall to its halo and the player taking it.
     void updateWorldItem(size_t index, float dt, std::vector<const EntityType*>& swappedOut);
     void offerOrTake(size_t index, std::vector<const EntityType*>& swappedOut);
-    std::shared_ptr<Character> loadItemModel(const std::string& clump, const Math::Vector3& position, float scale);
+    std::shared_ptr<Character> loadItemModel(const std::string& clump, const Math::Vector3& position,
+                                             float scale);
     Renderer::Mesh* addHalo(const ItemGlow& glow);
     void throwItem(const Math::Vector3& position, const Math::Vector3& velocity);
     void landThrownItem(ThrownItem& item, const Math::Vector3& point);
@@ -280,9 +282,8 @@ public:
     void placeObject(EntityRecord& record, const Math::Matrix4& transform, const Math::Vector3& position);
     void loadDoors();
     void runDoorTestSwitch();
-    // The mover natives and the door and item branches of the removal natives.
+    // The mover natives.
     void bindObjectNatives();
-    bool removeDoorOrItems(const std::string& native, const EntityRecord* record, const std::string& name);
 
     std::vector<WorldItem> worldItems;
     std::vector<ThrownItem> thrownItems;
@@ -294,6 +295,16 @@ public:
     };
     SwapPrompt swapPrompt;
     std::optional<size_t> swapPromptItem;
+
+    // STAND-IN: the player's inventory as far as pick-ups, throws and dropped weapons use it, until the
+    // inventory arrives (inventory_stand_in.cpp).
+    std::vector<const EntityType*> inventory;
+    const EntityType* heldItem = nullptr;
+    AmmoCounts ammo;
+    std::unordered_map<const Hunter*, int32_t> hunterDropAmmo;
+    int32_t addWeaponAmmo(const EntityType* type, int32_t rounds);
+    bool applyAmmoPickup(const AmmoPickup& pickup);
+    void removeInventoryItem(const EntityType* type);
 
     // ---- Members, by role.
     std::unordered_map<std::string, std::string> animationBlocks; // entity type -> "ANIMATION_BLOCK"
