@@ -14,8 +14,10 @@ std::string sampleLevelScript(const std::string& levelName) {
                    [](unsigned char c) { return char(std::tolower(c)); });
     const std::string head = "scriptmain " + entity + ";\nentity " + entity + " : et_level;\n";
     return head + // the level's own program
+           "var roll : integer;\n"
            "script OnCreate;\n"
            "begin\n"
+           "  roll := randnum(6);\n"
            "  aiaddentity('hunter01');\n"
            "  aiaddleaderenemy('leader1', 'player');\n"
            "  aiaddsubpackforleader('leader1', 'guards');\n"
@@ -28,12 +30,23 @@ std::string sampleLevelScript(const std::string& levelName) {
            "end\n";
 }
 
+std::string samplePlayerScript() {
+    return "scriptmain player;\nentity player : et_player;\n"
+           "var hidden : level_var integer;\n"
+           "script OnEnteredSafeZone;\nbegin hidden := hidden + 1; end;\n"
+           "script OnLeftSafeZone;\nbegin hidden := hidden - 1; end;\n"
+           "end\n";
+}
+
 void writeSampleScripts(const std::filesystem::path& levelDir, const std::string& levelName) {
     QlsScriptChunk record;
     record.name = levelName;
     record.entityName = levelName;
     record.source = sampleLevelScript(levelName);
-    const std::vector<uint8_t> bytes = qlsFile({record});
+    QlsScriptChunk player;
+    player.name = player.entityName = "player";
+    player.source = samplePlayerScript();
+    const std::vector<uint8_t> bytes = qlsFile({record, player});
     std::filesystem::create_directories(levelDir / "scripts");
     std::ofstream(levelDir / "scripts" / (levelName + ".qls"), std::ios::binary)
         .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
