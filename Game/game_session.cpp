@@ -17,6 +17,9 @@ namespace Game {
 
 GameSession::~GameSession() {
     releaseMouse();
+    if (runtime)
+        for (uint32_t id : runtime->textureIds())
+            renderer.releaseTexture(id);
     if (levelAssetsLoaded)
         assets.unloadLevel(scene, &renderer);
     renderer.releaseEntities(scene.entities);

@@ -49,6 +49,7 @@ uint32_t LevelRuntime::entityArgument(const Value& argument) const {
 }
 
 void LevelRuntime::bindNatives() {
+    bindEffectNatives();
     scripts.registerNative("randnum", [this](NativeCall& call) {
         const Value& argument = call.arg(0);
         const int64_t n =

@@ -8,6 +8,7 @@
 #include "Game/AI/node_graph.h"
 #include "Game/AI/player_snapshot.h"
 #include "Game/Objects/ammo_counts.h"
+#include "Game/Objects/fx_system.h"
 #include "Game/Objects/item_glow.h"
 #include "Game/Objects/thrown_items.h"
 #include "Game/Objects/world_items.h"
@@ -23,6 +24,7 @@
 #include "Game/Tables/entity_types.h"
 #include "Game/Tables/level_weather.h"
 #include "Game/Tables/type_data.h"
+#include "Game/World/collision_world.h"
 #include "Game/World/prop_physics.h"
 #include "Game/doors.h"
 #include "Game/hunter_speech.h"
@@ -305,6 +307,45 @@ public:
     int32_t addWeaponAmmo(const EntityType* type, int32_t rounds);
     bool applyAmmoPickup(const AmmoPickup& pickup);
     void removeInventoryItem(const EntityType* type);
+
+    // ---- Particle effects, shot impacts and placed-object meshes (level_effects.cpp,
+    // level_placed_models.cpp).
+    // An effect that follows an entity: the entity's handle (0 = none) and an offset from its position.
+    struct EffectAttachment {
+        uint32_t entity = 0;
+        Math::Vector3 offset;
+    };
+    // A decal the session hands its decal layer: a negative size lets the layer pick one.
+    struct DecalRequest {
+        int32_t kind = 0;
+        Math::Vector3 position;
+        Math::Vector3 normal;
+        float size = -1.0f;
+    };
+    // Starts the named effect (any letter case); 0 when the table has no such effect.
+    int32_t spawnEffect(const std::string& name, const Math::Vector3& position,
+                        const Math::Vector3& direction);
+    // Where a bullet struck the level: the surface's impact effect (or the firearm's), the firearm's
+    // smoke when asked, and a bullet-hole decal request.
+    void shotImpactFx(const Firearm& firearm, const Math::Vector3& hitPosition,
+                      const Math::Vector3& shotDirection, const CollisionWorld::RayHit& hit, bool withSmoke);
+    // Moves every attached effect to its entity (the player by this frame's snapshot); drops the
+    // attachments whose entity or effect is gone.
+    void followEffectAttachments(const PlayerSnapshot& snapshot);
+    void runEffectTestSwitches(const PlayerSnapshot& snapshot);
+    // Registers "attacheffecttomatrix".
+    void bindEffectNatives();
+    // The named model of the level's model library turned by the instance's rotation, its meshes in
+    // the scene; empty without the model file, the clump or a scene.
+    std::vector<Renderer::Mesh*> buildPlacedModel(const std::string& clumpName,
+                                                  const Assets::InstRecord& instance);
+    // The item, effect and hunter texture ids the session releases at the end (duplicates kept).
+    std::vector<uint32_t> textureIds() const;
+
+    FxSystem fx;
+    Renderer::TextureStore effectTextures;
+    std::unordered_map<int32_t, EffectAttachment> effectAttachments; // by effect id
+    std::vector<DecalRequest> decalRequests;                         // taken by the session each frame
 
     // ---- Members, by role.
     std::unordered_map<std::string, std::string> animationBlocks; // entity type -> "ANIMATION_BLOCK"

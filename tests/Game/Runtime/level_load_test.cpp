@@ -38,7 +38,7 @@ TEST(LevelLoad, TestLevelSummaryAndSavePoint) {
     TestLevel level;
     const std::string log = level.load();
     EXPECT_NE(log.find("runtime: save point save01 at (0, 0, -5)\n"), std::string::npos) << log;
-    EXPECT_EQ(summaryOf(log), "runtime: entities 6, triggers 2, hunters 0, graph nodes 4 (2 dark) "
+    EXPECT_EQ(summaryOf(log), "runtime: entities 7, triggers 2, hunters 0, graph nodes 4 (2 dark) "
                               "(<t> ms: hunters <t>, scripts <t>)");
     // The summary ends the load.
     EXPECT_EQ(log.substr(log.size() - 1), "\n");
@@ -83,7 +83,7 @@ TEST(LevelLoad, MissingPackOrGraph) {
             std::string::npos)
             << log;
         // The built-in thresholds: the two dark nodes are darker than 0.08 too.
-        EXPECT_EQ(summaryOf(log), "runtime: entities 6, triggers 2, hunters 0, graph nodes 4 (2 dark) "
+        EXPECT_EQ(summaryOf(log), "runtime: entities 7, triggers 2, hunters 0, graph nodes 4 (2 dark) "
                                   "(<t> ms: hunters <t>, scripts <t>)");
         EXPECT_FLOAT_EQ(level.runtime->typeData.safeZone, 0.06f);
     }
@@ -94,7 +94,7 @@ TEST(LevelLoad, MissingPackOrGraph) {
         EXPECT_NE(log.find("runtime: no AI graph (cannot open " + level.levelFolder() + "mapAI.grf)\n"),
                   std::string::npos)
             << log;
-        EXPECT_EQ(summaryOf(log), "runtime: entities 6, triggers 2, hunters 0, graph nodes 0 (0 dark) "
+        EXPECT_EQ(summaryOf(log), "runtime: entities 7, triggers 2, hunters 0, graph nodes 0 (0 dark) "
                                   "(<t> ms: hunters <t>, scripts <t>)");
         EXPECT_TRUE(level.runtime->nodeLight.empty());
     }
