@@ -112,6 +112,7 @@ void GameSession::updateRuntime(float dt) {
     runtime->pendingKills = 0;
     runtime->grabbingHunter = nullptr;
     runtime->decalRequests.clear(); // STAND-IN: no decal layer takes them yet
+    takeRuntimeRequests();
 }
 
 } // namespace Game

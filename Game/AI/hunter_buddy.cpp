@@ -75,7 +75,9 @@ void Hunter::announceBuddyMode(bool follow, const Math::Vector3& buddy, const Hu
                 continue;
             ring.lines[ring.next] = line;
             ring.next = (ring.next + 1) % ring.lines.size();
-            world.speak("#" + std::to_string(line), buddy + Math::Vector3{0.0f, 1.65f, 0.0f}, 0.8f);
+            std::string text = "#";
+            text += std::to_string(line); // appended: g++ 12 warns falsely about "#" + std::string
+            world.speak(text, buddy + Math::Vector3{0.0f, 1.65f, 0.0f}, 0.8f);
             return;
         }
     }

@@ -80,6 +80,7 @@ void LevelRuntime::bindNatives() {
         return Value::nil();
     });
     bindObjectNatives();
+    bindViewNatives();
 }
 
 } // namespace Game

@@ -3,6 +3,7 @@
 #include "Assets/instance_file.h"
 #include "Assets/record_text.h"
 #include "Game/AI/ai_director.h"
+#include "Game/AI/boundary_node.h"
 #include "Game/AI/hunter.h"
 #include "Game/AI/hunter_world.h"
 #include "Game/AI/node_graph.h"
@@ -10,11 +11,14 @@
 #include "Game/Objects/ammo_counts.h"
 #include "Game/Objects/fx_system.h"
 #include "Game/Objects/item_glow.h"
+#include "Game/Objects/light_flicker.h"
 #include "Game/Objects/thrown_items.h"
 #include "Game/Objects/world_items.h"
 #include "Game/Runtime/collision_view.h"
 #include "Game/Runtime/movers.h"
+#include "Game/Runtime/pending_request.h"
 #include "Game/Runtime/queued_sound.h"
+#include "Game/Runtime/radar_noise.h"
 #include "Game/Runtime/screen_messages.h"
 #include "Game/Script/constants.h"
 #include "Game/Script/engine.h"
@@ -34,6 +38,7 @@
 #include <array>
 #include <cstdint>
 #include <deque>
+#include <map>
 #include <memory>
 #include <optional>
 #include <random>
@@ -240,10 +245,10 @@ public:
     void attachSavePointMarker(Trigger& trigger);
     void makeGasCanHalos(const Assets::RecordFile& entityTypeRecords);
     void updateMovers(float dt);
-    void updateLightFlicker();
+    void updateLightFlicker(float dt);
     void updateEffects(float dt, const PlayerSnapshot& snapshot);
     void updateTriggers(const PlayerSnapshot& snapshot);
-    void updateScriptCamera(float dt);
+    float updateScriptCamera(float dt);
     void updatePickups(float dt);
     void updateSavePoints();
     void updateGasCanHalos();
@@ -347,6 +352,88 @@ public:
     std::unordered_map<int32_t, EffectAttachment> effectAttachments; // by effect id
     std::vector<DecalRequest> decalRequests;                         // taken by the session each frame
 
+    // ---- The hunters' view, noises, requests, script camera and lights (hunter_world_view.cpp,
+    // hunter_speak.cpp, ai_sounds.cpp, session_requests.cpp, script_camera.cpp, level_lights.cpp)
+    struct CutsceneCamera {
+        Math::Vector3 position;
+        Math::Vector3 target;
+        bool valid = false;
+    };
+    struct KnockDown {
+        Math::Vector3 source;
+        std::string clip;
+    };
+    using LightState = Game::LightState;
+
+    // The view's callbacks: every one captures only the runtime.
+    void addWorldCallbacks(HunterWorld& view);
+    // A handler a hunter raises on an entity; "OnDeath" first counts the kill and schedules an
+    // instant decay. It runs in the next frame's script update.
+    void runHunterHandler(const std::string& entityName, const char* handler);
+    // A hunter's line, a "<voice>@<context>" speech or a plain sound name, at a position.
+    void hunterSpeak(const std::string& text, const Math::Vector3& position, float priority);
+    // a + k (b - a) / 2047 with k the top 11 bits of the next output: both ends reachable.
+    float randomRange(float a, float b);
+
+    float aiSoundLoudness(const char* name) const;
+    // The AI-sound natives: the noise at the source entity (argument 2), with a radar blip or without.
+    void triggerAiSound(const Script::NativeCall& call, bool radar);
+
+    std::vector<int32_t> takeDirectorSpeech();
+    bool anyHunterAlerted() const;
+    Hunter* takeGrabbingHunter();
+    PendingRequest<Math::Vector3>::Taken takeMeleeHitSource();
+    std::optional<KnockDown> takeMeleeHitReaction();
+    PendingRequest<Math::Vector3>::Taken takeShotAtPlayer();
+    int32_t takeBlockReaction();
+    PendingRequest<Math::Vector3>::Taken takePlayerTeleport();
+    PendingRequest<float>::Taken takePlayerHeading();
+
+    CutsceneCamera cutsceneCamera();
+    // Runs the scripts and the script camera on in 0.1 s steps until the cut-scene ends (at most 3000).
+    void skipCutscene();
+    void endCutscene();
+
+    // The state of the entity's level light, made on first use; null when it has none.
+    LightState* lightState(uint32_t handle);
+    float weatherWind() const;
+    // Reads the tuning pack again and makes weather type n the level's, pending for the session.
+    void forceWeather(int32_t type);
+    void switchLight(const Script::NativeCall& call, bool on);
+    // The natives of the noises and the lights.
+    void bindViewNatives();
+
+    // Script camera, crane camera and hand-held camera beyond the level flags below.
+    bool cameraViewSet = false;
+    float cameraPositionTime = 0.0f;
+    float cameraTargetTime = 0.0f;
+    float zoomFrom = 1.0f; // 1 as after a cut-scene, so an idle camera never zooms to 0
+    float zoomTo = 1.0f;
+    float zoomDuration = 0.0f;
+    float zoomElapsed = 0.0f;
+    Math::Vector3 scriptCameraPosition;
+    Math::Vector3 scriptCameraTarget;
+    bool craneCameraMode = false;
+    float craneCameraTime = 0.0f;
+    Math::Vector3 craneCameraPosition;
+    uint32_t craneLookAtEntity = 0;
+    Math::Vector3 craneLookOffset;
+    Math::Vector3 craneLookTarget;
+
+    std::map<int32_t, LightState> lightStates; // by placed-instance id; flickers in id order
+    BoundaryNodeCaches boundaryCaches;         // per subpack its territory nodes, per hunter its answer
+    std::vector<RadarNoise> radarNoises;
+
+    // Flag-and-value requests for the session.
+    PendingRequest<Math::Vector3> meleeHitSource;
+    std::string damageClip; // of the last unblocked blow; never cleared
+    PendingRequest<Math::Vector3> pushAway;
+    PendingRequest<KnockDown> knockDown;
+    PendingRequest<Math::Vector3> shotAtPlayer;
+    int32_t blockReaction = 0; // 1 quick blow blocked, 2 hard blow blocked
+    PendingRequest<Math::Vector3> playerTeleport;
+    PendingRequest<float> playerHeading; // radians
+
     // ---- Members, by role.
     std::unordered_map<std::string, std::string> animationBlocks; // entity type -> "ANIMATION_BLOCK"
     Setup setup;
@@ -400,8 +487,10 @@ public:
     // Hand-held camera and HUD switches.
     bool handCamActive = false;
     float whiteNoise = 0.0f;
-    bool handCamOverlays = true; // HUD drawn
-    uint32_t handCamOtherEffects = 255;
+    std::array<bool, 4> handCamOverlays{}; // the first is the time code
+    bool handCamOtherEffects = false;
+    bool hudDrawn = true;
+    uint32_t hudFlags = 255;
 
     EntityTypes entityTypes;
     std::shared_ptr<DffLibrary> modelLibrary;

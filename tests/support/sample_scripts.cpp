@@ -26,6 +26,12 @@ std::string sampleLevelScript(const std::string& levelName) {
            "  aiaddgoalforsubpack('leader1', 'guards', 'g_gate');\n"
            "  aisethunteridlepatrol('hunter01', 1, 3, 2000, 4000, 'patrol1');\n"
            "  aisetidlepatrolstop('hunter01', 'n24', 5.0, 0);\n"
+           "  aiaddareaforsubpack('guards', 'yard');\n"
+           "  aisubpackstayinterritory('leader1', 'guards', 1);\n"
+           // Last, as it sleeps: the spot lamp flickers for ever, and 5 s in the weather turns cloudy.
+           "  setlightflicker('lamp01', -1, 200, 200, 0);\n"
+           "  sleep(5000);\n"
+           "  forceweathertype(0);\n"
            "end;\n"
            "end\n";
 }

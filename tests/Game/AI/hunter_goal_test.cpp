@@ -1,14 +1,19 @@
 // What unalerted hunters do: their subpack's goals, idle actions, patrols and the way home, all
 // through the real update on the 3 x 3 graph fixture.
 
+#include "Assets/node_graph.h"
 #include "Game/AI/ai_director.h"
 #include "Game/AI/ai_natives.h"
 #include "Game/AI/hunter.h"
 #include "Game/Script/engine.h"
 #include "Game/Script/qls_file.h"
+#include "Game/Script/value.h"
 #include "Game/Tables/type_data.h"
 #include "tests/support/hunter_harness.h"
 #include "tests/support/qls_writer.h"
+#include "tests/support/sample_root.h"
+#include "tests/support/sample_root_readers.h"
+#include "tests/support/sample_scripts.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -54,6 +59,29 @@ int nearestNode(const HunterHarness& h, const Hunter& hunter) {
     return h.graph.nearestNode(hunter.feet(), 2.5f);
 }
 
+// Loads the level's program as a level does (container, compilation, binding, the AI natives) and runs
+// its OnCreate for one script update, which sets up the director.
+void runLevelScript(HunterHarness& h, const std::string& level, const std::string& source) {
+    TestSupport::QlsScriptChunk script;
+    script.name = script.entityName = level;
+    script.source = source;
+    TestSupport::TempDir dir;
+    const std::string path = dir.write("level.qls", TestSupport::qlsFile({script}));
+    Game::Script::Engine engine;
+    Assets::QlsFile container;
+    testing::internal::CaptureStdout();
+    const bool loaded = container.load(path);
+    testing::internal::GetCapturedStdout();
+    ASSERT_TRUE(loaded);
+    engine.compileAll(container.scripts, {});
+    const std::string entity = Game::Script::toLower(level);
+    engine.bindEntity(entity, 1);
+    Game::bindAiNatives(engine, h.director, {});
+    engine.startScript(entity, "OnCreate");
+    engine.update(0.125);
+    ASSERT_TRUE(engine.failedPrograms.empty());
+}
+
 float headingToward(const Math::Vector3& direction) {
     return std::atan2(-direction.x, -direction.z);
 }
@@ -62,28 +90,14 @@ TEST(HunterGoals, ScriptedGoToNodeGoalWalksThereAndIdles) {
     HunterHarness h;
     h.aiLog = true;
     // A level script sets the goal up through the AI natives; h2 is in the subpack but never added.
-    TestSupport::QlsScriptChunk script;
-    script.name = script.entityName = "level1";
-    script.source =
-        "scriptmain level1; entity level1 : et_level;\n"
-        "script OnCreate; begin\n"
-        "aiaddentity('H1'); aiaddsubpackforleader('leader1', 'sp1');\n"
-        "aiaddhuntertoleadersubpack('leader1', 'sp1', 'h1');\n"
-        "aiaddhuntertoleadersubpack('leader1', 'sp1', 'h2');\n"
-        "aidefinegoalgotonode('g8', 0, 1, 'n8', 1); aiaddgoalforsubpack('leader1', 'sp1', 'g8');\n"
-        "end; end\n";
-    TestSupport::TempDir dir;
-    const std::string path = dir.write("level1.qls", TestSupport::qlsFile({script}));
-    Game::Script::Engine engine;
-    Assets::QlsFile container;
-    testing::internal::CaptureStdout();
-    ASSERT_TRUE(container.load(path));
-    engine.compileAll(container.scripts, {});
-    testing::internal::GetCapturedStdout();
-    engine.bindEntity("level1", 1);
-    Game::bindAiNatives(engine, h.director, {});
-    engine.startScript("level1", "OnCreate");
-    engine.update(0.125);
+    runLevelScript(h, "level1",
+                   "scriptmain level1; entity level1 : et_level;\n"
+                   "script OnCreate; begin\n"
+                   "aiaddentity('H1'); aiaddsubpackforleader('leader1', 'sp1');\n"
+                   "aiaddhuntertoleadersubpack('leader1', 'sp1', 'h1');\n"
+                   "aiaddhuntertoleadersubpack('leader1', 'sp1', 'h2');\n"
+                   "aidefinegoalgotonode('g8', 0, 1, 'n8', 1); aiaddgoalforsubpack('leader1', 'sp1', 'g8');\n"
+                   "end; end\n");
     ASSERT_NE(h.director.currentGoal("h1", false), nullptr);
 
     auto hunter = h.makeHunter("h1", HunterHarness::node(0), 0.0f, HunterHarness::goalClips());
@@ -484,6 +498,39 @@ TEST(HunterGoals, AimTargetNeedsAFirearm) {
             EXPECT_LT(hunter->position.x, HunterHarness::node(4).x - 1.0f);
         }
     }
+}
+
+// The sample level's guard: its script gives "hunter01" the walking goal "g_gate"; from its placement
+// at the graph's centre it walks to the gate and idles there, and its subpack keeps to the yard.
+TEST(HunterGoals, SampleLevelGuardWalksToTheGate) {
+    HunterHarness h;
+    auto file = Assets::parseGrf(TestSupport::writeSampleGraph());
+    ASSERT_TRUE(file.has_value());
+    h.graph = Game::NodeGraph::build(file.value(), {}, 1.0f);
+    h.player.position = {100.0f, 0.0f, 100.0f};
+    runLevelScript(h, TestSupport::sampleLevelName(),
+                   TestSupport::sampleLevelScript(TestSupport::sampleLevelName()));
+    const Game::AiSubpack* guards = h.director.findSubpack("guards");
+    ASSERT_NE(guards, nullptr);
+    EXPECT_EQ(guards->areas, std::vector<std::string>{"yard"});
+    EXPECT_TRUE(guards->stayInTerritory);
+
+    const Math::Vector3 gate = h.graph.nodes[size_t(h.graph.nodeIndex("gate"))].position;
+    auto hunter = h.makeHunter("hunter01", {}, 0.0f, HunterHarness::goalClips());
+    h.aiLog = true;
+    testing::internal::CaptureStderr();
+    int stopped = -1;
+    int idled = -1;
+    for (int frame = 1; frame <= 900 && idled < 0; ++frame) {
+        const auto calls = step(h, *hunter);
+        if (stopped < 0 && hunter->speed == 0.0f && horizontal(hunter->position, gate) <= 1.2f)
+            stopped = frame;
+        if (startsClip(calls, "Idle_Action_Idle_0"))
+            idled = frame;
+    }
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "[goal] hunter01 takes up g_gate\n");
+    ASSERT_GT(stopped, 0);
+    EXPECT_NEAR(idled - stopped, 180, 1);
 }
 
 } // namespace
