@@ -81,6 +81,12 @@ void LevelRuntime::bindNatives() {
     });
     bindObjectNatives();
     bindViewNatives();
+    bindHunterNatives();
+    bindInventoryNatives();
+    bindTriggerNatives();
+    bindSpawnNatives();
+    bindUseableNatives();
+    bindMeleeNatives();
 }
 
 } // namespace Game

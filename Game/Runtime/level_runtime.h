@@ -10,9 +10,13 @@
 #include "Game/AI/player_snapshot.h"
 #include "Game/Objects/ammo_counts.h"
 #include "Game/Objects/fx_system.h"
+#include "Game/Objects/gunfire_event.h"
+#include "Game/Objects/hit_zones.h"
 #include "Game/Objects/item_glow.h"
+#include "Game/Objects/ladders.h"
 #include "Game/Objects/light_flicker.h"
 #include "Game/Objects/thrown_items.h"
+#include "Game/Objects/useables.h"
 #include "Game/Objects/world_items.h"
 #include "Game/Runtime/collision_view.h"
 #include "Game/Runtime/movers.h"
@@ -20,6 +24,7 @@
 #include "Game/Runtime/queued_sound.h"
 #include "Game/Runtime/radar_noise.h"
 #include "Game/Runtime/screen_messages.h"
+#include "Game/Runtime/script_audio.h"
 #include "Game/Script/constants.h"
 #include "Game/Script/engine.h"
 #include "Game/Script/qls_file.h"
@@ -32,6 +37,7 @@
 #include "Game/World/prop_physics.h"
 #include "Game/doors.h"
 #include "Game/hunter_speech.h"
+#include "Game/session_setup.h"
 #include "Math/vector3.h"
 #include "Renderer/texture_store.h"
 
@@ -240,7 +246,6 @@ public:
     void loadPhysicsProps();
     void loadUseables(const Assets::RecordFile& entityTypeRecords);
     void loadLadders(const Assets::RecordFile& entityTypeRecords);
-    bool spawnHunter(const Assets::InstRecord& instance);
     void loadItems();
     void attachSavePointMarker(Trigger& trigger);
     void makeGasCanHalos(const Assets::RecordFile& entityTypeRecords);
@@ -303,15 +308,6 @@ public:
     SwapPrompt swapPrompt;
     std::optional<size_t> swapPromptItem;
 
-    // STAND-IN: the player's inventory as far as pick-ups, throws and dropped weapons use it, until the
-    // inventory arrives (inventory_stand_in.cpp).
-    std::vector<const EntityType*> inventory;
-    const EntityType* heldItem = nullptr;
-    AmmoCounts ammo;
-    std::unordered_map<const Hunter*, int32_t> hunterDropAmmo;
-    int32_t addWeaponAmmo(const EntityType* type, int32_t rounds);
-    bool applyAmmoPickup(const AmmoPickup& pickup);
-    void removeInventoryItem(const EntityType* type);
 
     // ---- Particle effects, shot impacts and placed-object meshes (level_effects.cpp,
     // level_placed_models.cpp).
@@ -434,6 +430,112 @@ public:
     PendingRequest<Math::Vector3> playerTeleport;
     PendingRequest<float> playerHeading; // radians
 
+    // ---- Triggers, spawning and removal, useables, ladders, melee and the player's health
+    // (runtime_triggers.cpp, runtime_spawning.cpp, runtime_useables.cpp, runtime_melee.cpp)
+    using Useable = Game::Useable;
+    using Ladder = Game::Ladder;
+    // A request to animate a placed object, taken by the session.
+    struct ObjectAnimation {
+        const Assets::InstRecord* instance = nullptr;
+        Math::Vector3 position;
+        std::string animation;
+        bool loop = false;
+    };
+    // Adds the trigger and its entity (an existing entity of its name moves to it); returns the handle.
+    uint32_t createTrigger(Trigger trigger, const Math::Vector3& entityPosition);
+    // The world items a trigger with item bits in its mask notices, appended in list order.
+    void collectTriggerItems(const Trigger& trigger, std::vector<TriggerEntry>& collected);
+    // Turns the instance into a spawned instance (class, id, default parameters filled in) with an entity.
+    uint32_t spawnEntity(Assets::InstRecord& instance);
+    void placeSpawnedItem(const Assets::InstRecord& instance, const Math::Vector3& position);
+    // Takes a hunter out of play without its death handler: gone, dead, empty-handed and hidden.
+    void takeOutOfPlay(Hunter& hunter);
+    void removeEntity(const Script::Value& argument, const std::string& argumentName);
+    void hideInstanceMeshes(int32_t instanceId);
+    void takeItemsOfInstance(int32_t instanceId);
+    bool destroyDoorNamed(const std::string& name);
+    bool hideDoorNamed(const std::string& name);
+    Useable* nearestUseable(const Math::Vector3& position, float yaw);
+    bool useableInReach(const Math::Vector3& position, float yaw, bool gasCan);
+    std::optional<UseAction> useNearest(const Math::Vector3& position, float yaw, bool gasCanMode);
+    Useable* findUseable(const EntityRecord& record);
+    Hunter* executionTarget(const Math::Vector3& position, float yaw);
+    void startExecution(Hunter& hunter, const Math::Vector3& position, float yaw, const std::string& clip);
+    void killByExecution(Hunter& hunter, const std::string& clip);
+    Hunter* grappleTarget(const Math::Vector3& position, float yaw, float reach);
+    Hunter* lyingHunterInFront(const Math::Vector3& position, float yaw, float reach);
+    bool meleeHitHunters(const Math::Vector3& position, float yaw, const KickType& kick);
+    Hunter* allyInFront(const Math::Vector3& position, float yaw);
+    void orderAlly(Hunter& hunter);
+    Hunter* deadHunterNear(const Math::Vector3& position, float reach);
+    Hunter* nearestLivingHunter(const Math::Vector3& position);
+    // Lowers the player's health (not while invulnerable) with the blow and pain sounds.
+    void damagePlayer(float amount);
+    void playerHurtSound(const Math::Vector3& position);
+    void bindTriggerNatives();
+    void bindSpawnNatives();
+    void bindUseableNatives();
+    void bindMeleeNatives();
+
+    std::vector<Useable> useables; // never resized after the load
+    std::vector<Ladder> ladders;
+    std::unordered_set<int32_t> animatedInstances;
+    std::vector<ObjectAnimation> objectAnimations;
+
+    // ---- Hunters' spawning and equipment (hunter_spawn.cpp, hunter_natives.cpp)
+    // Builds the hunter of a placed "Hunter_Inst": its character, head, skin, voice, weapons and entity
+    // record. Returns the entity handle, or 0 when the model file or the body model cannot be read.
+    uint32_t spawnHunter(const Assets::InstRecord& instance);
+    void setHunterSkin(Hunter& hunter, const std::string& bodyModel, int32_t variant);
+    // Puts the item in the hunter's hand (null: nothing happens).
+    void equipHunter(Hunter& hunter, const EntityType* item);
+    void unequipHunter(Hunter& hunter);
+    // The item's slot number in the player's inventory: its holster slot, else 6 + the items without
+    // one before it; -1 when null or not carried.
+    int32_t inventorySlotIndex(const EntityType* item) const;
+    const EntityType* inventoryItemAtSlot(int32_t slot) const;
+    void bindHunterNatives();
+
+    // ---- The hunters' attacks on the player (hunter_attacks.cpp)
+    void hunterMeleeHitsPlayer(float damage, const Math::Vector3& source, bool hard, const std::string& clip,
+                               int level);
+    void hunterFires(Hunter& hunter, float damage, const Firearm& firearm, bool hit);
+    void hunterReloads(Hunter& hunter);
+    // Fills the view's blow, fire and reload callbacks.
+    void addAttackCallbacks(HunterWorld& view);
+    // Starts the named effect of the effect table; nothing for a name it lacks.
+    void startEffect(const std::string& name, const Math::Vector3& position, const Math::Vector3& direction);
+    // The impact effects of a shot that met the level.
+    void startShotImpact(const Firearm& firearm, const Math::Vector3& point, const Math::Vector3& direction,
+                         const CollisionWorld::RayHit& ray, bool withSmoke);
+    ScriptAudio& ambienceState() { return ambience; }
+
+    // ---- Inventory and the held weapon (inventory.cpp, inventory_natives.cpp)
+    const Firearm* heldFirearm() const;
+    const ThrowDamage* heldThrowDamage() const;
+    std::string heldItemName() const;
+    const EntityType* takePickedUpItem();
+    bool carries(const EntityType* item) const;
+    void cycleWeapon(bool previous);
+    void selectWeaponSlot(int32_t slot);
+    int32_t giveItem(const std::string& typeName);
+    int32_t addWeaponAmmo(const EntityType* item, int32_t rounds);
+    bool applyAmmoPickup(const AmmoPickup& row);
+    void removeInventoryItem(const EntityType* item);
+    std::array<CarriedItem, 4> inventorySnapshot() const;
+    void restoreInventory(const std::array<CarriedItem, 4>& items);
+    bool useHeldRound();
+    bool reloadHeldWeapon();
+    void queueReloadSound(const Firearm& firearm);
+    void bindInventoryNatives();
+
+    // ---- The player's gunshot (player_shot.cpp)
+    // Fires one round of the held firearm along the aim ray; false when nothing fires.
+    bool playerShot(const Math::Vector3& origin, const Math::Vector3& direction,
+                    const Math::Vector3& playerPosition);
+    // Starts "OnBeingShot" of the nearest shootable object along the pellet, once per object.
+    void shootObject(const Math::Vector3& origin, const Math::Vector3& direction, float range);
+
     // ---- Members, by role.
     std::unordered_map<std::string, std::string> animationBlocks; // entity type -> "ANIMATION_BLOCK"
     Setup setup;
@@ -527,6 +629,32 @@ public:
     // Owned one by one, so that spawning during play moves no hunter: side tables key on the pointers.
     std::vector<std::unique_ptr<Hunter>> hunters;
     HunterSpeech hunterSpeech;
+    struct HunterWeapons {
+        const EntityType* melee = nullptr;
+        const EntityType* gun = nullptr;
+    };
+    std::unordered_map<const Hunter*, HunterWeapons> hunterWeapons;
+    std::unordered_map<const Hunter*, int32_t> hunterDropAmmo;
+    std::vector<Hunter*> mutilatedHunters;
+    // The player's inventory: items in the order they were added, the one held (null: bare hands) and
+    // the rounds of the carried firearms.
+    std::vector<const EntityType*> inventory;
+    const EntityType* heldItem = nullptr;
+    AmmoCounts ammo;
+    std::vector<GunfireEvent> gunfire;
+    std::shared_ptr<Renderer::Scene> hunterScene; // holds the hunters' meshes when no scene is lent
+    ScriptAudio ambience;
+    // What the hunters' blows and shots leave for the session.
+    struct KnockDown {
+        Math::Vector3 source;
+        std::string clip;
+    };
+    int32_t blockReaction = 0; // 1 quick blow blocked, 2 hard blow blocked
+    PendingRequest<Math::Vector3> meleeHitSource;
+    std::string damageClip;
+    PendingRequest<Math::Vector3> pushAway;
+    PendingRequest<KnockDown> knockDown;
+    PendingRequest<Math::Vector3> shotAtPlayer;
 
     // Hunter side tables and the player's scripted state.
     std::unordered_map<const Hunter*, std::string> hunterModels;

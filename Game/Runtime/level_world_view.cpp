@@ -21,6 +21,7 @@ HunterWorld LevelRuntime::world() {
     view.aiLog = aiLog;
     view.aiSounds = &aiSounds;
     addWorldCallbacks(view);
+    addAttackCallbacks(view);
     return view;
 }
 
