@@ -10,6 +10,16 @@ namespace {
 using namespace RwWriter;
 
 // A model of one quad standing in its X/Y plane, width by height, named after its root frame.
+// Adds records to a text of the tuning pack, after those other parts put there.
+void appendToPack(TestLevelFiles& files, const std::string& path, const std::string& text) {
+    for (PackedFile& file : *files.extraPackFiles)
+        if (file.storedName == path) {
+            file.data += text;
+            return;
+        }
+    files.extraPackFiles->push_back({path, text});
+}
+
 Bytes quadModel(const std::string& name, float width, float height) {
     ClumpDesc model;
     model.frames[0].nodeName = name;
@@ -26,15 +36,13 @@ Bytes quadModel(const std::string& name, float width, float height) {
 
 } // namespace
 
-// The test level's files for doors, items, save points and movers: a hinged door door01 (1 m wide,
-// file (-15, -1, 0)), a pistol glock01 lying at file (4, 0, 0), a gas can gascan01 at file (-4, -4, 0)
-// and the mover cart01 (the "_(M)" tag) at file (-8, 8, 0); the item types of the pistol, a shotgun of
-// the same holster slot, a brick, a bottle, a piece of gore, first aid, the gas can and the severed
-// head, their firearm and throwing records, the game text with CHEKPNT and SWAPINV, and the
-// models of the door, the pistol, the brick and the can.
-void addObjectFiles(TestLevelFiles& files) {
+// The placed objects of the world-object tests (added only by them, so that the core level's counts
+// stay): a hinged door door01 (1 m wide, file (-15, -1, 0)), a pistol glock01 lying at file (4, 0, 0),
+// a gas can gascan01 at file (-4, -4, 0) and the mover cart01 (the "_(M)" tag) at file (-8, 8, 0),
+// with the cart's handlers.
+void addObjectInstances(TestLevelFiles& files) {
     files.instances.push_back({"Test_Door", "door01", {-15, -1, 0}, {0, 0, 0, 1}, "Door_Inst", {}});
-    files.instances.push_back({"Glock_(CT)", "glock01", {4, 0, 0}, {0, 0, 0, 1}, "Base_Inst", {}});
+    files.instances.push_back({"Pistol_(CT)", "glock01", {4, 0, 0}, {0, 0, 0, 1}, "Base_Inst", {}});
     files.instances.push_back({"GasCan", "gascan01", {-4, -4, 0}, {0, 0, 0, 1}, "Base_Inst", {}});
     files.instances.push_back({"Cart_(M)", "cart01", {-8, 8, 0}, {0, 0, 0, 1}, "Mover_Inst", {}});
     // The cart's handlers: sent 4 m along x (its idle position in script coordinates), slowed to nothing,
@@ -50,11 +58,17 @@ void addObjectFiles(TestLevelFiles& files) {
         "movemovertoidleposition(0); end;\n"
         "end\n";
     files.scripts.push_back(cart);
+}
 
-    files.levelFiles["pak/modelspc.dff"] =
-        join({quadModel("Test_Door", 1, 2), quadModel("Glock_(CT)", 0.1f, 0.2f),
-              quadModel("glock_gun", 0.1f, 0.2f), quadModel("brick", 0.2f, 0.1f),
-              quadModel("GasCan", 0.3f, 0.4f)});
+// The test level's files for doors, items, save points and movers: the item types of a pistol, a
+// pump gun of the pistol's holster slot, a brick, a bottle, a piece of gore, first aid, a gas can and the
+// severed head, their firearm and throwing records, the game text with CHEKPNT and SWAPINV, and the
+// models of the door, the pistol, the brick and the can appended to the level's model file.
+void addObjectFiles(TestLevelFiles& files) {
+    Bytes& models = files.levelFiles["pak/modelspc.dff"];
+    models = join({models, quadModel("Test_Door", 1, 2), quadModel("Pistol_(CT)", 0.1f, 0.2f),
+                   quadModel("glock_gun", 0.1f, 0.2f), quadModel("brick", 0.2f, 0.1f),
+                   quadModel("GasCan", 0.3f, 0.4f)});
 
     const auto weapon = [](const char* weaponName, const char* collectable, const char* slot,
                            const char* material) {
@@ -69,8 +83,8 @@ void addObjectFiles(TestLevelFiles& files) {
             lines.push_back({"MATERIAL", material});
         return lines;
     };
-    files.entityTypes.push_back({"Glock_(CT)", weapon("Glock", "CT_GLOCK", "BELT_RIGHT", "")});
-    files.entityTypes.push_back({"Shotgun_(CT)", weapon("Shotgun", "CT_SHOTGUN", "BELT_RIGHT", "")});
+    files.entityTypes.push_back({"Pistol_(CT)", weapon("Glock", "CT_GLOCK", "BELT_RIGHT", "")});
+    files.entityTypes.push_back({"Pumpgun_(CT)", weapon("Pumpgun", "CT_PUMPGUN", "BELT_RIGHT", "")});
     files.entityTypes.push_back({"Brick_(CT)", weapon("Brick", "CT_BRICK", "", "MATERIAL_BRICK")});
     auto bottle = weapon("Brick", "CT_BOTTLE", "", "MATERIAL_BOTTLE");
     bottle.push_back({"SMASHABLE"});
@@ -86,30 +100,28 @@ void addObjectFiles(TestLevelFiles& files) {
     files.entityTypes.push_back({"Test_Door", {{"MODEL", "Test_Door"}}});
 
     if (files.extraPackFiles) {
-        files.extraPackFiles->push_back(
-            {"levels\\global\\data\\WeaponTypeData.ini",
-             writeRecordText({{"Glock",
-                               {{"CLASS", "WC_AMMO"},
-                                {"SHOT_TYPE_1", "bullet"},
-                                {"CLIP_AMMO", "10"},
-                                {"MAX_CLIPS", "3"},
-                                {"DROPPED_AMMO", "8"}}},
-                              {"Shotgun",
-                               {{"CLASS", "WC_AMMO"},
-                                {"SHOT_TYPE_1", "bullet"},
-                                {"CLIP_AMMO", "6"},
-                                {"MAX_CLIPS", "3"},
-                                {"DROPPED_AMMO", "4"}}},
-                              {"Brick", {{"CLASS", "WC_THROWING"}, {"SHOT_TYPE_1", "brick"}}}})});
-        files.extraPackFiles->push_back(
-            {"levels\\global\\data\\ShotTypeData.ini",
-             writeRecordText({{"bullet", {{"DAMAGE", "20"}, {"SIZE", "16"}}},
-                              {"brick", {{"DAMAGE", "15"}, {"PLAYER_DAMAGE", "9"}}}})});
+        appendToPack(files, "levels\\global\\data\\WeaponTypeData.ini",
+                     writeRecordText({{"Glock",
+                                       {{"CLASS", "WC_AMMO"},
+                                        {"SHOT_TYPE_1", "bullet"},
+                                        {"CLIP_AMMO", "10"},
+                                        {"MAX_CLIPS", "3"},
+                                        {"DROPPED_AMMO", "8"}}},
+                                      {"Pumpgun",
+                                       {{"CLASS", "WC_AMMO"},
+                                        {"SHOT_TYPE_1", "bullet"},
+                                        {"CLIP_AMMO", "6"},
+                                        {"MAX_CLIPS", "3"},
+                                        {"DROPPED_AMMO", "4"}}},
+                                      {"Brick", {{"CLASS", "WC_THROWING"}, {"SHOT_TYPE_1", "brick"}}}}));
+        appendToPack(files, "levels\\global\\data\\ShotTypeData.ini",
+                     writeRecordText({{"bullet", {{"DAMAGE", "20"}, {"SIZE", "16"}}},
+                                      {"brick", {{"DAMAGE", "15"}, {"PLAYER_DAMAGE", "9"}}}}));
     }
     files.constants +=
-        "ct_glock 40\nct_shotgun 43\nct_brick 56\nct_bottle 22\nct_g_first_aid 9\nct_head 101\n";
+        "ct_glock 40\nct_pumpgun 45\nct_brick 56\nct_bottle 22\nct_g_first_aid 9\nct_head 101\n";
     files.rootFiles["levels/GLOBAL/PC_TEXT/pc_game.gxt"] =
-        writeGxt({{"CHEKPNT", u"Checkpoint"}, {"SWAPINV", u"Swap for"}, {"SHOTGUN", u"Shotgun"}});
+        writeGxt({{"CHEKPNT", u"Checkpoint"}, {"SWAPINV", u"Swap for"}, {"SHO_TOR", u"Shotgun"}});
 }
 
 } // namespace TestSupport

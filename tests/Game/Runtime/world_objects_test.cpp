@@ -19,6 +19,7 @@ struct Level : TestLevel {
     std::string loadLines;
 
     Level() {
+        TestSupport::addObjectInstances(files);
         loadLines = load();
         Game::Character::LoadOptions options;
         options.modelPath = levelFolder() + "pak/modelspc.dff";
@@ -47,7 +48,7 @@ TEST(WorldObjects, LoadBuildsDoorsItemsAndMovers) {
     ASSERT_EQ(level.rt().movers.size(), 1u);
     EXPECT_EQ(level.rt().movers[0].name, "cart01");
     ASSERT_EQ(level.rt().worldItems.size(), 2u);
-    EXPECT_EQ(level.rt().worldItems[0].type, level.type("Glock_(CT)"));
+    EXPECT_EQ(level.rt().worldItems[0].type, level.type("Pistol_(CT)"));
     EXPECT_GE(level.rt().worldItems[0].instanceId, 0);
 }
 
@@ -131,7 +132,7 @@ TEST(WorldObjects, DoorBangsAboveAThousandAreHeardInTheNextUpdate) {
 TEST(WorldObjects, AnItemPlacedInTheAirLiesOnTheFloorAndFallsThere) {
     Level level;
     LevelRuntime& rt = level.rt();
-    const size_t i = level.place("Glock_(CT)", {2, 3, -6});
+    const size_t i = level.place("Pistol_(CT)", {2, 3, -6});
     const Game::WorldItem& item = rt.worldItems[i];
     EXPECT_NEAR(item.position.y, 0.0f, 1e-4f);
     EXPECT_NEAR(item.fallHeight, 3.0f, 1e-4f);
@@ -147,9 +148,9 @@ TEST(WorldObjects, AnItemPlacedInTheAirLiesOnTheFloorAndFallsThere) {
         lines += level.update(0.1f, player);
     EXPECT_TRUE(rt.worldItems[i].taken);
     EXPECT_EQ(rt.worldItems[i].fallHeight, 0.0f);
-    EXPECT_NE(lines.find("[runtime] picked up Glock_(CT) (CT_GLOCK 40) +8 rounds\n"), std::string::npos)
+    EXPECT_NE(lines.find("[runtime] picked up Pistol_(CT) (CT_GLOCK 40) +8 rounds\n"), std::string::npos)
         << lines;
-    EXPECT_EQ(rt.heldItem, level.type("Glock_(CT)"));
+    EXPECT_EQ(rt.heldItem, level.type("Pistol_(CT)"));
 }
 
 TEST(WorldObjects, FirstAidIsTakenOnlyBelowFullHealth) {
@@ -170,7 +171,7 @@ TEST(WorldObjects, RoundsOfALyingFirearm) {
     const std::pair<int32_t, int32_t> cases[] = {{-1, 8}, {7, 7}, {0, 0}};
     for (const auto& [rounds, given] : cases) {
         Level level;
-        const size_t i = level.place("Glock_(CT)", {2, 0, -6}, rounds);
+        const size_t i = level.place("Pistol_(CT)", {2, 0, -6}, rounds);
         const std::string lines = level.update(0.02f, level.at({2, 0, -6}));
         EXPECT_TRUE(level.rt().worldItems[i].taken) << rounds;
         EXPECT_NE(lines.find("+" + std::to_string(given) + " rounds"), std::string::npos) << lines;
@@ -180,17 +181,17 @@ TEST(WorldObjects, RoundsOfALyingFirearm) {
 TEST(WorldObjects, SwapPromptThenSwapPutsTheOccupantAtTheFeet) {
     Level level;
     LevelRuntime& rt = level.rt();
-    rt.inventory = {level.type("Glock_(CT)")};
-    rt.heldItem = level.type("Glock_(CT)");
-    const size_t shotgun = level.place("Shotgun_(CT)", {2, 0, -6});
+    rt.inventory = {level.type("Pistol_(CT)")};
+    rt.heldItem = level.type("Pistol_(CT)");
+    const size_t shotgun = level.place("Pumpgun_(CT)", {2, 0, -6});
     const Game::PlayerSnapshot player = level.at({2, 0, -6});
 
     std::string lines;
     for (int frame = 0; frame < 5; ++frame)
         lines += level.update(0.1f, player);
-    EXPECT_EQ(lines, "[runtime] Swap for Shotgun (Glock_(CT) in its slot)\n"); // the game text's item name
+    EXPECT_EQ(lines, "[runtime] Swap for Shotgun (Pistol_(CT) in its slot)\n"); // the game text's item name
     EXPECT_EQ(rt.swapPrompt.slot, 2);
-    EXPECT_EQ(rt.swapPrompt.number, 43);
+    EXPECT_EQ(rt.swapPrompt.number, 45);
     EXPECT_EQ(rt.screenMessages.gameTextKey, "SWAPINV");
     EXPECT_FALSE(rt.worldItems[shotgun].taken);
 
@@ -205,12 +206,12 @@ TEST(WorldObjects, SwapPromptThenSwapPutsTheOccupantAtTheFeet) {
     const size_t before = rt.worldItems.size();
     lines = level.update(0.1f, player);
     rt.swapRequested = false;
-    EXPECT_NE(lines.find("[runtime] swapped Glock_(CT) for Shotgun_(CT)\n"), std::string::npos) << lines;
+    EXPECT_NE(lines.find("[runtime] swapped Pistol_(CT) for Pumpgun_(CT)\n"), std::string::npos) << lines;
     EXPECT_TRUE(rt.worldItems[shotgun].taken);
-    EXPECT_EQ(rt.inventory, std::vector<const Game::EntityType*>{level.type("Shotgun_(CT)")});
+    EXPECT_EQ(rt.inventory, std::vector<const Game::EntityType*>{level.type("Pumpgun_(CT)")});
     ASSERT_EQ(rt.worldItems.size(), before + 1);
     const Game::WorldItem& pistol = rt.worldItems.back();
-    EXPECT_EQ(pistol.type, level.type("Glock_(CT)"));
+    EXPECT_EQ(pistol.type, level.type("Pistol_(CT)"));
     EXPECT_TRUE(pistol.pickUpBlocked);
     // Not taken again while the player stays; out of reach and back, it is offered (a swap again).
     level.update(0.1f, player);
@@ -218,20 +219,20 @@ TEST(WorldObjects, SwapPromptThenSwapPutsTheOccupantAtTheFeet) {
     level.update(0.1f, level.at({6, 0, -6}));
     EXPECT_FALSE(rt.worldItems.back().pickUpBlocked);
     lines = level.update(0.1f, player);
-    EXPECT_NE(lines.find("(Shotgun_(CT) in its slot)"), std::string::npos) << lines;
+    EXPECT_NE(lines.find("(Pumpgun_(CT) in its slot)"), std::string::npos) << lines;
 }
 
 TEST(WorldObjects, TwoSwapsInOneUpdatePutBothDown) {
     Level level;
     LevelRuntime& rt = level.rt();
-    rt.inventory = {level.type("Glock_(CT)")};
-    level.place("Shotgun_(CT)", {2, 0, -6});
-    level.place("Glock_(CT)", {2.2f, 0, -6});
+    rt.inventory = {level.type("Pistol_(CT)")};
+    level.place("Pumpgun_(CT)", {2, 0, -6});
+    level.place("Pistol_(CT)", {2.2f, 0, -6});
     rt.swapRequested = true;
     const size_t before = rt.worldItems.size();
     const std::string lines = level.update(0.1f, level.at({2, 0, -6}));
-    EXPECT_NE(lines.find("swapped Glock_(CT) for Shotgun_(CT)"), std::string::npos) << lines;
-    EXPECT_NE(lines.find("swapped Shotgun_(CT) for Glock_(CT)"), std::string::npos) << lines;
+    EXPECT_NE(lines.find("swapped Pistol_(CT) for Pumpgun_(CT)"), std::string::npos) << lines;
+    EXPECT_NE(lines.find("swapped Pumpgun_(CT) for Pistol_(CT)"), std::string::npos) << lines;
     ASSERT_EQ(rt.worldItems.size(), before + 2);
     EXPECT_TRUE(rt.worldItems[before].pickUpBlocked);
     EXPECT_TRUE(rt.worldItems[before + 1].pickUpBlocked);
@@ -240,12 +241,12 @@ TEST(WorldObjects, TwoSwapsInOneUpdatePutBothDown) {
 TEST(WorldObjects, ASwapWhosePutDownFailsSaysSo) {
     Level level;
     LevelRuntime& rt = level.rt();
-    rt.inventory = {level.type("Glock_(CT)")};
-    level.place("Shotgun_(CT)", {2, 0, -6});
+    rt.inventory = {level.type("Pistol_(CT)")};
+    level.place("Pumpgun_(CT)", {2, 0, -6});
     rt.modelLibrary.reset(); // nothing can be put down any more
     rt.swapRequested = true;
     const std::string lines = level.update(0.1f, level.at({2, 0, -6}));
-    EXPECT_NE(lines.find("[runtime] Glock_(CT) could not be put down\n"), std::string::npos) << lines;
+    EXPECT_NE(lines.find("[runtime] Pistol_(CT) could not be put down\n"), std::string::npos) << lines;
 }
 
 struct Throw {
@@ -355,15 +356,15 @@ TEST(WorldObjects, ADeadHuntersWeaponFallsInFrontOfIt) {
         Level level;
         LevelRuntime& rt = level.rt();
         Game::Hunter& hunter = level.addHunter("gunman", {2, 0, -6}, 0.0f);
-        hunter.heldItemType = level.type("Glock_(CT)");
+        hunter.heldItemType = level.type("Pistol_(CT)");
         if (setByScript)
             rt.hunterDropAmmo[&hunter] = 3;
         hunter.state = Game::HunterState::Dead;
         const std::string lines = level.update(0.02f);
-        EXPECT_NE(lines.find("[runtime] gunman dropped Glock_(CT)\n"), std::string::npos) << lines;
+        EXPECT_NE(lines.find("[runtime] gunman dropped Pistol_(CT)\n"), std::string::npos) << lines;
         EXPECT_EQ(hunter.heldItemType, nullptr);
         const Game::WorldItem& item = rt.worldItems.back();
-        EXPECT_EQ(item.type, level.type("Glock_(CT)"));
+        EXPECT_EQ(item.type, level.type("Pistol_(CT)"));
         EXPECT_EQ(item.rounds, setByScript ? 3 : 8);
         EXPECT_NEAR(item.position.x, 2.0f, 1e-4f);
         EXPECT_NEAR(item.position.z, -6.6f, 1e-4f); // 0.6 m along its forward (-sin, -cos) of yaw 0
