@@ -1,6 +1,8 @@
 // World objects per frame. "doors": moveSphere on a generated floor with 100 doors beside the same
 // moves with no doors (budget 1.5x), and one Doors::update of 100 doors with 31 pushers (the player
-// and 30 hunters; budget 50 us).
+// and 30 hunters; budget 50 us). "pickups": one pick-up pass over 500 items whose halos are all in
+// view, the player out of reach of every one (budget 0.3 ms).
+#include "Game/Runtime/level_runtime.h"
 #include "Game/World/collision_world.h"
 #include "Game/doors.h"
 #include "Renderer/mesh.h"
@@ -97,9 +99,38 @@ void BM_DoorsUpdate100With31Pushers(benchmark::State& state) {
     state.counters["budget_us"] = 50;
 }
 
+void BM_UpdatePickups500Visible(benchmark::State& state) {
+    Game::LevelRuntime runtime;
+    Game::EntityType type;
+    type.name = "Pistol_(CT)";
+    type.glow = Game::ItemGlow::forEntityType(0, "BELT_RIGHT");
+    std::vector<std::unique_ptr<Renderer::Mesh>> meshes;
+    for (int i = 0; i < 500; ++i) {
+        Game::WorldItem& item = runtime.worldItems.emplace_back();
+        item.type = &type;
+        item.position = {float(i % 25) * 1.5f - 18.0f, 0.0f, float(i / 25) * 1.5f - 15.0f};
+        item.centre = item.position + Vector3{0, 0.1f, 0};
+        for (int k = 0; k < 2; ++k) {
+            meshes.push_back(std::make_unique<Renderer::Mesh>());
+            (k == 0 ? item.meshes.emplace_back() : item.halo) = meshes.back().get();
+        }
+    }
+    runtime.cameraPosition = {0, 5, 20};
+    runtime.cameraRight = {1, 0, 0};
+    runtime.cameraUp = {0, 1, 0};
+    runtime.playerSnapshot.position = {100, 0, 100};
+    for (auto _ : state) {
+        runtime.clock += 1.0f / 60.0f;
+        runtime.updatePickups(1.0f / 60.0f);
+        benchmark::DoNotOptimize(runtime.worldItems.data());
+    }
+    state.counters["budget_us"] = 300;
+}
+
 BENCHMARK(BM_MoveSphere100Doors)->Repetitions(5);
 BENCHMARK(BM_MoveSphereNoDoors)->Repetitions(5);
 BENCHMARK(BM_DoorsUpdate100With31Pushers)->Unit(benchmark::kMicrosecond)->Repetitions(5);
+BENCHMARK(BM_UpdatePickups500Visible)->Unit(benchmark::kMicrosecond)->Repetitions(5);
 
 } // namespace
 
