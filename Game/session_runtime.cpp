@@ -4,6 +4,7 @@
 #include "Game/exe_tables.h"
 #include "Game/game_session.h"
 #include "Game/languages.h"
+#include "Game/options_block.h"
 #include "Game/save_file.h"
 #include "Renderer/camera.h"
 
@@ -41,12 +42,16 @@ void GameSession::loadRuntime() {
     runtimeSetup.packPath = options.gameRoot + ExeTables::instance().tuningPackPath;
     runtimeSetup.hunterSpeechPath = options.hunterSpeech;
     runtimeSetup.gameRoot = options.gameRoot;
+    const int32_t language = options.optionsBlock[OptionWord::Language];
+    runtimeSetup.languageSuffix = languageSuffix(language);
     runtimeSetup.world = assets.levelWorld.get();
     runtimeSetup.collision = &collision;
     runtimeSetup.scene = &scene;
     runtimeSetup.animations = animations;
     if (checkpoint && assets.levelWorld)
         runtimeSetup.playerHealth = checkpointHealth(*assets.levelWorld);
+    runtimeSetup.shortLanguageSuffix = shortLanguageSuffix(language);
+    runtimeSetup.difficulty = options.optionsBlock[OptionWord::Difficulty] == 1 ? 1 : 0;
     runtime->load(runtimeSetup);
     collision.doors = &runtime->doors; // the doors push the player's sphere out from now on
 }
