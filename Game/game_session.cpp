@@ -70,6 +70,7 @@ bool GameSession::load(const SessionSetup& setup) {
             collision.settlePlayer(levelFolder, *assets.levelWorld, physicsWorld, scene);
 
         loadRuntime();
+        loadInventory(setup);
 
         if (assets.levelWorld)
             assets.levelWorld->reportShadowCasters(runtime->weather.shadowProps);

@@ -111,6 +111,8 @@ public:
     // start point and the runtime's load, its start with the run-script list, and each frame the camera
     // copy, the player's snapshot, the update and the takes.
     void loadRuntime();
+    void loadInventory(const SessionSetup& setup);
+    void takeCombatRequests();
     void placePlayerAt();
     void startRuntime();
     PlayerSnapshot playerSnapshot() const;

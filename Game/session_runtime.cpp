@@ -118,6 +118,7 @@ void GameSession::updateRuntime(float dt) {
     runtime->grabbingHunter = nullptr;
     runtime->decalRequests.clear(); // STAND-IN: no decal layer takes them yet
     takeRuntimeRequests();
+    takeCombatRequests();
 }
 
 } // namespace Game

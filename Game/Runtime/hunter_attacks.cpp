@@ -37,7 +37,7 @@ void LevelRuntime::hunterMeleeHitsPlayer(float damage, const Math::Vector3& sour
         queueSound("SFX_WEAPON_MELEE_COLLISION_FIST", player + Math::Vector3{0, 1.4f, 0}, 0.5f, true, 30.0f);
         return;
     }
-    startEffect("FXP002", player + Math::Vector3{0, 1.3f, 0},
+    spawnEffect("FXP002", player + Math::Vector3{0, 1.3f, 0},
                 {source.x - player.x, 0.0f, source.z - player.z});
     queueSound("SFX_WEAPON_MELEE_COLLISION_FIST", player + Math::Vector3{0, 1.6f, 0}, 0.8f, true, 30.0f);
     meleeHitSource.set(source);
@@ -79,9 +79,9 @@ void LevelRuntime::hunterFires(Hunter& hunter, float damage, const Firearm& fire
     const Math::Vector3 impact = hit ? target : ray.hit ? muzzle + (end - muzzle) * ray.t : end;
     gunfire.push_back({&hunter, hunter.heldItemType, false, {{muzzle, impact, hit}}});
     if (hit)
-        startEffect(firearm.characterHitFx, impact, -direction);
+        spawnEffect(firearm.characterHitFx, impact, -direction);
     else if (ray.hit)
-        startShotImpact(firearm, impact, direction, ray, true);
+        shotImpactFx(firearm, impact, direction, ray, true);
 
     if (playerHealth <= 0.0f)
         return;

@@ -77,7 +77,7 @@ bool LevelRuntime::playerShot(const Math::Vector3& origin, const Math::Vector3& 
             const float damage =
                 Firearm::hitDamage(*firearm, hit.hit.zone, hunter.typeHitPoints, hunter.hardHead);
             hunter.takeFirearmHit(damage, playerPosition, hit.hit, view);
-            startEffect(firearm->characterHitFx, origin + dir * hit.hit.distance, -dir);
+            spawnEffect(firearm->characterHitFx, origin + dir * hit.hit.distance, -dir);
             if (aiLog)
                 std::cerr << "[gun] " << hunter.name << " shot in the " << bodyPartName(hit.hit.zone)
                           << " at " << hit.hit.distance << " m for " << damage << ", health " << hunter.health
@@ -91,7 +91,7 @@ bool LevelRuntime::playerShot(const Math::Vector3& origin, const Math::Vector3& 
         event.tracers.push_back({origin, origin + dir * length, stopped && !hits.empty()});
         if (ray.hit && !stopped) {
             const Math::Vector3 impact = origin + dir * range;
-            startShotImpact(*firearm, impact, dir, ray, pellet == 0);
+            shotImpactFx(*firearm, impact, dir, ray, pellet == 0);
             if (pellet == 0 && soundQueue.size() < kSoundQueueLimit) {
                 QueuedSound sound;
                 if (firearm->clipPrefix == "NailGun") {

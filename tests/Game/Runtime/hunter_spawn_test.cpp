@@ -44,7 +44,7 @@ TEST(HunterSpawn, TheTestLevelSpawnsHunter01) {
     const std::string log = level.load();
     EXPECT_NE(log.find("runtime: hunter hunter01 Test_BodM1 skin A voice none\n"), std::string::npos) << log;
     EXPECT_EQ(log.find(" carries "), std::string::npos) << log; // melee 6 and gun 7 are none
-    EXPECT_NE(log.find("runtime: entities 7, triggers 2, hunters 1,"), std::string::npos) << log;
+    EXPECT_NE(log.find("runtime: entities 8, triggers 2, hunters 1,"), std::string::npos) << log;
     const std::string started = level.start();
     EXPECT_NE(started.find("programs waiting for their entity: ghost\n"), std::string::npos) << started;
 
@@ -256,6 +256,19 @@ TEST(HunterSpawn, KillAndMutilate) {
     runtime.playerHealth = 80;
     callNative(runtime, "killentity", {Value::fromString("player")});
     EXPECT_EQ(runtime.playerHealth, 0.0f);
+}
+
+TEST(HunterSpawn, KilledHunterRunsOnDeathNextFrame) {
+    TestLevel level;
+    level.load();
+    level.start();
+    level.update(0.1f);
+    Game::LevelRuntime& runtime = *level.runtime;
+    callNative(runtime, "killentity", {Value::fromString("hunter01")});
+    EXPECT_EQ(runtime.hunters[0]->state, Game::HunterState::Dead);
+    EXPECT_EQ(runtime.pendingKills, 1);
+    level.update(0.1f);
+    EXPECT_EQ(level.levelInteger("deaths"), 1);
 }
 
 } // namespace

@@ -27,11 +27,11 @@ TEST(LevelStart, OnCreateLevelFirstAndTheReport) {
     TestLevel level;
     level.load();
     const std::string log = level.start();
-    const std::string head = "runtime: OnCreate for 7 entities; programs waiting for their entity:";
+    const std::string head = "runtime: OnCreate for 8 entities; programs waiting for their entity:";
     const std::string waiting = lineStarting(log, head);
     ASSERT_FALSE(waiting.empty()) << log;
     // The engine's table decides the order: compare as a set.
-    EXPECT_EQ(wordsAfter(waiting, head), (std::set<std::string>{"ghost", "hunter01"}));
+    EXPECT_EQ(wordsAfter(waiting, head), (std::set<std::string>{"ghost"})); // hunter01 is spawned
     EXPECT_NE(log.find("runtime: 0 natives the scripts call are not bound:\n"), std::string::npos) << log;
     EXPECT_TRUE(level.runtime->started);
 
@@ -59,7 +59,7 @@ TEST(LevelStart, UnboundNativesAndNoScripts) {
         level.files.scripts.clear();
         level.load();
         const std::string log = level.start();
-        EXPECT_NE(log.find("runtime: OnCreate for 7 entities; programs waiting for their entity: none\n"),
+        EXPECT_NE(log.find("runtime: OnCreate for 8 entities; programs waiting for their entity: none\n"),
                   std::string::npos)
             << log;
         EXPECT_NE(log.find("runtime: 0 natives the scripts call are not bound:\n"), std::string::npos) << log;
