@@ -3,6 +3,7 @@
 #include "Game/AI/ai_director.h"
 #include "Game/AI/hunter.h"
 #include "Game/Characters/character.h"
+#include "Game/Objects/hit_zones.h"
 
 #include <cmath>
 #include <initializer_list>
@@ -76,6 +77,38 @@ bool markedInvisible(const Hunter& hunter, const AiDirector* director) {
         return false;
     const AiEntity* record = director->findEntity(hunter.name);
     return record && record->leaderInvisible;
+}
+
+bool canLockOn(const Hunter& hunter, const AiDirector* director, const Math::Vector3& eye, float range,
+               const LineOfSight& lineOfSight) {
+    if (hunter.state == HunterState::BeingExecuted || hunter.state == HunterState::Dead ||
+        !hunterLoaded(hunter))
+        return false;
+    if (const AiEntity* record = director ? director->findEntity(hunter.name) : nullptr)
+        if (record->leaderInvisible || !record->added)
+            return false;
+    const Math::Vector3 target = aimOrigin(hunter.feet(), false);
+    return Math::length(target - eye) <= range && (!lineOfSight || lineOfSight(eye, target));
+}
+
+Hunter* lockOnTarget(const HunterList& hunters, const AiDirector* director, const Math::Vector3& eye,
+                     float yaw, float pitch, float horizontalAngle, float verticalAngle, float range,
+                     const LineOfSight& lineOfSight) {
+    const ViewCone cone{horizontalAngle, verticalAngle, range};
+    Hunter* best = nullptr;
+    float bestDistance = 1e30f;
+    for (const std::unique_ptr<Hunter>& h : hunters) {
+        if (!h->lockOnable)
+            continue;
+        const Math::Vector3 target = aimOrigin(h->feet(), false);
+        const float distance = Math::length(target - eye);
+        if (distance < bestDistance && inViewCone(cone, eye, yaw, pitch, target) &&
+            canLockOn(*h, director, eye, range, lineOfSight)) {
+            best = h.get();
+            bestDistance = distance;
+        }
+    }
+    return best;
 }
 
 Hunter* executionTarget(const HunterList& hunters, const AiDirector* director, const Math::Vector3& player,

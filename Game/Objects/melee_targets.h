@@ -22,6 +22,16 @@ bool hunterLoaded(const Hunter& hunter);
 // The AI director has a record for the hunter whose invisible flag is set.
 bool markedInvisible(const Hunter& hunter, const AiDirector* director);
 
+// Whether the player's eye can lock on to the hunter: alive and not being executed, loaded, added to
+// the AI and not invisible when the director knows it, its chest within `range` and in sight.
+bool canLockOn(const Hunter& hunter, const AiDirector* director, const Math::Vector3& eye, float range,
+               const LineOfSight& lineOfSight);
+// The nearest hunter that allows lock-on, inside the cone (full angles in degrees) and lockable; the
+// earlier one on equal distances.
+Hunter* lockOnTarget(const HunterList& hunters, const AiDirector* director, const Math::Vector3& eye,
+                     float yaw, float pitch, float horizontalAngle, float verticalAngle, float range,
+                     const LineOfSight& lineOfSight);
+
 // An unaware hunter within 0.05 .. 1.6 m that turns its back on the player, who faces it.
 Hunter* executionTarget(const HunterList& hunters, const AiDirector* director, const Math::Vector3& player,
                         float yaw);

@@ -40,6 +40,7 @@ void LevelRuntime::hunterMeleeHitsPlayer(float damage, const Math::Vector3& sour
     spawnEffect("FXP002", player + Math::Vector3{0, 1.3f, 0},
                 {source.x - player.x, 0.0f, source.z - player.z});
     queueSound("SFX_WEAPON_MELEE_COLLISION_FIST", player + Math::Vector3{0, 1.6f, 0}, 0.8f, true, 30.0f);
+    playerHurtSound(player + Math::Vector3{0, 1.6f, 0});
     meleeHitSource.set(source);
     damageClip = outcome.damageClip;
     if (outcome.push)
@@ -90,6 +91,7 @@ void LevelRuntime::hunterFires(Hunter& hunter, float damage, const Firearm& fire
         if (!playerInvulnerable)
             playerHealth = std::max(playerHealth - damage, 0.0f);
         queueSound("SFX_WEAPON_BULLET_HIT_PED", at, 0.8f, true, 30.0f);
+        playerHurtSound(at);
         shotAtPlayer.set(ground);
     } else {
         queueSound("SFX_WEAPON_BULLET_SWISH", at, 0.5f, true, 30.0f);

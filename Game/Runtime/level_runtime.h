@@ -44,6 +44,7 @@
 #include <array>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -458,6 +459,8 @@ public:
     bool useableInReach(const Math::Vector3& position, float yaw, bool gasCan);
     std::optional<UseAction> useNearest(const Math::Vector3& position, float yaw, bool gasCanMode);
     Useable* findUseable(const EntityRecord& record);
+    bool canLockOn(const Hunter& hunter, const Math::Vector3& eye);
+    Hunter* lockOnTarget(const Math::Vector3& eye, float yaw, float pitch);
     Hunter* executionTarget(const Math::Vector3& position, float yaw);
     void startExecution(Hunter& hunter, const Math::Vector3& position, float yaw, const std::string& clip);
     void killByExecution(Hunter& hunter, const std::string& clip);
@@ -471,6 +474,8 @@ public:
     // Lowers the player's health (not while invulnerable) with the blow and pain sounds.
     void damagePlayer(float amount);
     void playerHurtSound(const Math::Vector3& position);
+    // The collision world's line of sight (always clear without one).
+    std::function<bool(const Math::Vector3&, const Math::Vector3&)> sightLine() const;
     void bindTriggerNatives();
     void bindSpawnNatives();
     void bindUseableNatives();

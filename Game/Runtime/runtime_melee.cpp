@@ -10,6 +10,21 @@
 
 namespace Game {
 
+std::function<bool(const Math::Vector3&, const Math::Vector3&)> LevelRuntime::sightLine() const {
+    return [this](const Math::Vector3& from, const Math::Vector3& to) {
+        return !collision || collision->lineOfSight(from, to);
+    };
+}
+
+bool LevelRuntime::canLockOn(const Hunter& hunter, const Math::Vector3& eye) {
+    return Game::canLockOn(hunter, &director, eye, typeData.aimLockonDist, sightLine());
+}
+
+Hunter* LevelRuntime::lockOnTarget(const Math::Vector3& eye, float yaw, float pitch) {
+    return Game::lockOnTarget(hunters, &director, eye, yaw, pitch, typeData.aimLockonAngles[0],
+                              typeData.aimLockonAngles[1], typeData.aimLockonDist, sightLine());
+}
+
 Hunter* LevelRuntime::executionTarget(const Math::Vector3& position, float yaw) {
     return Game::executionTarget(hunters, &director, position, yaw);
 }

@@ -35,7 +35,7 @@ TEST(SampleLevel, EveryLevelFileReads) {
 
     auto models = Assets::readDff(level + "pak/modelspc.dff");
     ASSERT_TRUE(models.has_value()) << models.error().message;
-    ASSERT_EQ(models.value().size(), 5u);
+    ASSERT_EQ(models.value().size(), 7u); // and the hunters' figure, the pistol and the lever
     EXPECT_EQ(models.value()[0].atomics.at(0).name, "crate");
     EXPECT_EQ(models.value()[0].atomics.at(0).geometry->triangles.size(), 4u);
     ASSERT_EQ(models.value()[2].atomics.size(), 2u);
@@ -45,7 +45,7 @@ TEST(SampleLevel, EveryLevelFileReads) {
     ASSERT_TRUE(bytes.has_value());
     const auto clumps = Assets::indexClumps(bytes.value(), {"crate", "door", "lamp", "barrel", "Gen_Switch"});
     EXPECT_EQ(clumps, (std::unordered_map<std::string, int32_t>{
-                          {"crate", 0}, {"door", 1}, {"lamp", 2}, {"barrel", 3}, {"Gen_Switch", 4}}));
+                          {"crate", 0}, {"door", 1}, {"lamp", 2}, {"barrel", 3}, {"Gen_Switch", 6}}));
 
     auto collisions = Assets::parseCol(level + "collisions.col");
     ASSERT_TRUE(collisions.has_value()) << collisions.error().message;
@@ -53,7 +53,7 @@ TEST(SampleLevel, EveryLevelFileReads) {
 
     auto instances = Assets::parseInst(level + "entity.inst");
     ASSERT_TRUE(instances.has_value()) << instances.error().message;
-    ASSERT_EQ(instances.value().size(), 6u);
+    ASSERT_EQ(instances.value().size(), 7u);
     EXPECT_EQ(instances.value()[1].typeName, "crate");
     EXPECT_EQ(instances.value()[1].className, "Base_Inst");
     EXPECT_EQ(instances.value()[3].className, "Light_Inst");

@@ -88,6 +88,49 @@ TEST(MeleeTargets, ExecutionTarget) {
     EXPECT_EQ(Game::executionTarget(hunters, &director, {}, 0)->name, "h1");
 }
 
+TEST(MeleeTargets, LockOn) {
+    const Vector3 eye{0, 1.6f, 0};
+    const Game::LineOfSight clear = [](const Vector3&, const Vector3&) { return true; };
+    const auto lockTarget = [&](const Game::HunterList& hunters, const Game::AiDirector* director,
+                                const Game::LineOfSight& sight) {
+        Hunter* h = Game::lockOnTarget(hunters, director, eye, 0, 0, 90, 90, 30, sight);
+        return h ? h->name : std::string("none");
+    };
+    Game::HunterList hunters = listOf(hunterAt("far", {0, 0, -10}, 0));
+    hunters.push_back(hunterAt("near", {0, 0, -5}, 0));
+    hunters.push_back(hunterAt("also near", {0, 0, -5}, 0));
+    hunters.push_back(hunterAt("aside", {-4, 0, -3.9f}, 0)); // just outside 45 degrees
+    hunters.push_back(hunterAt("beyond", {0, 0, -30}, 0));
+    EXPECT_EQ(lockTarget(hunters, nullptr, clear), "near"); // the earlier of two equal
+    hunters[1]->lockOnable = false;
+    EXPECT_EQ(lockTarget(hunters, nullptr, clear), "also near");
+    hunters[2]->state = HunterState::BeingExecuted;
+    EXPECT_EQ(lockTarget(hunters, nullptr, clear), "far");
+
+    // The director's record: not added or invisible refuses; no record allows.
+    Game::AiDirector director;
+    director.addEntity("far");
+    director.findEntity("far")->added = false;
+    EXPECT_EQ(lockTarget(hunters, &director, clear), "none");
+    director.findEntity("far")->added = true;
+    EXPECT_EQ(lockTarget(hunters, &director, clear), "far");
+    director.findEntity("far")->leaderInvisible = true;
+    EXPECT_EQ(lockTarget(hunters, &director, clear), "none");
+    director.findEntity("far")->leaderInvisible = false;
+    // The sight line runs from the eye to the chest, 1.2 m above the feet.
+    std::vector<Vector3> targets;
+    EXPECT_EQ(lockTarget(hunters, &director,
+                         [&](const Vector3&, const Vector3& to) {
+                             targets.push_back(to);
+                             return false;
+                         }),
+              "none");
+    ASSERT_FALSE(targets.empty());
+    EXPECT_NEAR(targets[0].y, 1.2f, 1e-5f);
+    EXPECT_FALSE(Game::canLockOn(*hunters[0], nullptr, eye, 8.0f, clear)); // beyond the range
+    EXPECT_FALSE(Game::canLockOn(*hunterAt("unloaded", {0, 0, -2}, 0, false), nullptr, eye, 30, clear));
+}
+
 TEST(MeleeTargets, GrappleAndLyingHunters) {
     struct Case {
         const char* what;
