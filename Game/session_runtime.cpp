@@ -53,6 +53,7 @@ void GameSession::loadRuntime() {
     runtimeSetup.shortLanguageSuffix = shortLanguageSuffix(language);
     runtimeSetup.difficulty = options.optionsBlock[OptionWord::Difficulty] == 1 ? 1 : 0;
     runtime->load(runtimeSetup);
+    collision.doors = &runtime->doors; // the doors push the player's sphere out from now on
 }
 
 void GameSession::startRuntime() {
@@ -115,9 +116,9 @@ void GameSession::updateRuntime(float dt) {
     runtime->directorSpeechQueue.clear();
     runtime->pendingKills = 0;
     runtime->grabbingHunter = nullptr;
+    runtime->decalRequests.clear(); // STAND-IN: no decal layer takes them yet
     takeRuntimeRequests();
     takeCombatRequests();
-    runtime->decalRequests.clear(); // STAND-IN: no decal layer takes them yet
 }
 
 } // namespace Game

@@ -1,6 +1,8 @@
 // The hunter natives whose bodies belong to the runtime: skins, dropped ammunition, mutilation and
 // killing.
 #include "Game/Runtime/level_runtime.h"
+
+#include "Game/Objects/door_removal.h"
 #include "Game/Script/native_call.h"
 #include "Game/Script/value.h"
 
@@ -62,7 +64,8 @@ void LevelRuntime::bindHunterNatives() {
             playerHealth = 0.0f;
         else if (record->hunter)
             record->hunter->kill(world());
-        // Doors and world items join with the doors and the items lying in the level.
+        else if (!killDoor(doors, record->name))
+            takeItemsNear(worldItems, record->position);
         return Value::nil();
     });
 }

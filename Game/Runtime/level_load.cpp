@@ -93,7 +93,8 @@ void LevelRuntime::load(const Setup& levelSetup) {
 
     playerHealth = setup.playerHealth > 0.0f ? setup.playerHealth : typeData.hitPoints;
     difficulty = setup.difficulty;
-    // STAND-IN: the level text and the doors' build come with the HUD and the doors.
+    // STAND-IN: the level text comes with the HUD.
+    loadDoors();
 
     if (levelWorld)
         for (const Assets::InstRecord& instance : levelWorld->instances)

@@ -79,9 +79,10 @@ void LevelRuntime::bindNatives() {
             cutsceneActors.push_back(name);
         return Value::nil();
     });
+    bindObjectNatives();
+    bindViewNatives();
     bindHunterNatives();
     bindInventoryNatives();
-    bindViewNatives();
     bindTriggerNatives();
     bindSpawnNatives();
     bindUseableNatives();

@@ -9,15 +9,17 @@
 #include "Game/AI/node_graph.h"
 #include "Game/AI/player_snapshot.h"
 #include "Game/Objects/ammo_counts.h"
+#include "Game/Objects/fx_system.h"
 #include "Game/Objects/gunfire_event.h"
 #include "Game/Objects/hit_zones.h"
-#include "Game/Objects/fx_system.h"
 #include "Game/Objects/item_glow.h"
 #include "Game/Objects/ladders.h"
-#include "Game/Objects/useables.h"
 #include "Game/Objects/light_flicker.h"
+#include "Game/Objects/thrown_items.h"
+#include "Game/Objects/useables.h"
+#include "Game/Objects/world_items.h"
 #include "Game/Runtime/collision_view.h"
-#include "Game/Runtime/impact_sounds.h"
+#include "Game/Runtime/movers.h"
 #include "Game/Runtime/pending_request.h"
 #include "Game/Runtime/queued_sound.h"
 #include "Game/Runtime/radar_noise.h"
@@ -26,6 +28,7 @@
 #include "Game/Script/constants.h"
 #include "Game/Script/engine.h"
 #include "Game/Script/qls_file.h"
+#include "Game/Session/sound_rules.h"
 #include "Game/Tables/camera_splines.h"
 #include "Game/Tables/entity_types.h"
 #include "Game/Tables/level_weather.h"
@@ -144,16 +147,7 @@ public:
     };
 
     // A placed object that scripts send along a straight line.
-    struct Mover {
-        std::string name; // lower case
-        int32_t collisionObject = -1;
-        Math::Vector3 basePosition;
-        Math::Vector3 offset;
-        Math::Vector3 targetOffset;
-        float speed = 1.0f;
-        bool travelling = false;
-        std::vector<Renderer::Mesh*> meshes;
-    };
+    using Mover = Game::Mover;
 
     // The glow around a gas can lying in the level.
     struct GasCanHalo {
@@ -276,110 +270,84 @@ public:
     void hunterFootsteps(Hunter& hunter);
     void emitAiSound(const std::string& name, const Math::Vector3& position);
 
-    // ---- Triggers, spawning and removal, useables, ladders, melee and the player's health
-    // (runtime_triggers.cpp, runtime_spawning.cpp, runtime_useables.cpp, runtime_melee.cpp)
-    using Useable = Game::Useable;
-    using Ladder = Game::Ladder;
-    // A request to animate a placed object, taken by the session.
-    struct ObjectAnimation {
-        const Assets::InstRecord* instance = nullptr;
-        Math::Vector3 position;
-        std::string animation;
-        bool loop = false;
+    // ---- World items and pick-ups, thrown and carried objects, save points and the level timer, movers
+    // and doors (level_items.cpp, level_pickups.cpp, level_thrown_items.cpp, level_carried_objects.cpp,
+    // level_save_points.cpp, level_movers.cpp, level_doors.cpp)
+    // Puts an item into the level: its model loaded, lying on the floor below `position` (drawn
+    // falling from there). An empty model name takes the type's; rounds -1: the firearm's default.
+    void placeWorldItem(const EntityType* type, const Math::Vector3& position, float yaw,
+                        const std::string& modelName, int32_t rounds);
+    // One item of the pick-up pass, from its fall to its halo and the player taking it.
+    void updateWorldItem(size_t index, float dt, std::vector<const EntityType*>& swappedOut);
+    void offerOrTake(size_t index, std::vector<const EntityType*>& swappedOut);
+    std::shared_ptr<Character> loadItemModel(const std::string& clump, const Math::Vector3& position,
+                                             float scale);
+    Renderer::Mesh* addHalo(const ItemGlow& glow);
+    void throwItem(const Math::Vector3& position, const Math::Vector3& velocity);
+    void landThrownItem(ThrownItem& item, const Math::Vector3& point);
+    uint32_t nearestCarriable(const Math::Vector3& position, float maxDistance) const;
+    void takeUpObject(uint32_t handle);
+    void putDownObject(uint32_t handle, const Math::Vector3& position, float yaw);
+    void severHead(Hunter& hunter);
+    std::string timerText() const;
+    void setAudioSlotEnd(uint32_t slot, float duration);
+    void logPlayerThere();
+    void placeObject(EntityRecord& record, const Math::Matrix4& transform, const Math::Vector3& position);
+    void loadDoors();
+    void runDoorTestSwitch();
+    // The mover natives.
+    void bindObjectNatives();
+
+    std::vector<WorldItem> worldItems;
+    std::vector<ThrownItem> thrownItems;
+    // The swap offered this frame (holster slot, item-type number; zero when none) and the index in
+    // `worldItems` of the item whose swap message was shown last.
+    struct SwapPrompt {
+        int32_t slot = 0;
+        int32_t number = 0;
     };
-    // Adds the trigger and its entity (an existing entity of its name moves to it); returns the handle.
-    uint32_t createTrigger(Trigger trigger, const Math::Vector3& entityPosition);
-    // The world items a trigger with item bits in its mask notices, appended in list order.
-    void collectTriggerItems(const Trigger& trigger, std::vector<TriggerEntry>& collected);
-    // Turns the instance into a spawned instance (class, id, default parameters filled in) with an entity.
-    uint32_t spawnEntity(Assets::InstRecord& instance);
-    void placeSpawnedItem(const Assets::InstRecord& instance, const Math::Vector3& position);
-    // Takes a hunter out of play without its death handler: gone, dead, empty-handed and hidden.
-    void takeOutOfPlay(Hunter& hunter);
-    void removeEntity(const Script::Value& argument, const std::string& argumentName);
-    void hideInstanceMeshes(int32_t instanceId);
-    void takeItemsOfInstance(int32_t instanceId);
-    bool destroyDoorNamed(const std::string& name);
-    bool hideDoorNamed(const std::string& name);
-    Useable* nearestUseable(const Math::Vector3& position, float yaw);
-    bool useableInReach(const Math::Vector3& position, float yaw, bool gasCan);
-    std::optional<UseAction> useNearest(const Math::Vector3& position, float yaw, bool gasCanMode);
-    Useable* findUseable(const EntityRecord& record);
-    bool canLockOn(const Hunter& hunter, const Math::Vector3& eye);
-    Hunter* lockOnTarget(const Math::Vector3& eye, float yaw, float pitch);
-    Hunter* executionTarget(const Math::Vector3& position, float yaw);
-    void startExecution(Hunter& hunter, const Math::Vector3& position, float yaw, const std::string& clip);
-    void killByExecution(Hunter& hunter, const std::string& clip);
-    Hunter* grappleTarget(const Math::Vector3& position, float yaw, float reach);
-    Hunter* lyingHunterInFront(const Math::Vector3& position, float yaw, float reach);
-    bool meleeHitHunters(const Math::Vector3& position, float yaw, const KickType& kick);
-    Hunter* allyInFront(const Math::Vector3& position, float yaw);
-    void orderAlly(Hunter& hunter);
-    Hunter* deadHunterNear(const Math::Vector3& position, float reach);
-    Hunter* nearestLivingHunter(const Math::Vector3& position);
-    // Lowers the player's health (not while invulnerable) with the blow and pain sounds.
-    void damagePlayer(float amount);
-    void playerHurtSound(const Math::Vector3& position);
-    // The collision world's line of sight (always clear without one).
-    std::function<bool(const Math::Vector3&, const Math::Vector3&)> sightLine() const;
-    void bindTriggerNatives();
-    void bindSpawnNatives();
-    void bindUseableNatives();
-    void bindMeleeNatives();
+    SwapPrompt swapPrompt;
+    std::optional<size_t> swapPromptItem;
 
-    std::vector<Useable> useables; // never resized after the load
-    std::vector<Ladder> ladders;
-    std::unordered_set<int32_t> animatedInstances;
-    std::vector<ObjectAnimation> objectAnimations;
+    // ---- Particle effects, shot impacts and placed-object meshes (level_effects.cpp,
+    // level_placed_models.cpp).
+    // An effect that follows an entity: the entity's handle (0 = none) and an offset from its position.
+    struct EffectAttachment {
+        uint32_t entity = 0;
+        Math::Vector3 offset;
+    };
+    // A decal the session hands its decal layer: a negative size lets the layer pick one.
+    struct DecalRequest {
+        int32_t kind = 0;
+        Math::Vector3 position;
+        Math::Vector3 normal;
+        float size = -1.0f;
+    };
+    // Starts the named effect (any letter case); 0 when the table has no such effect.
+    int32_t spawnEffect(const std::string& name, const Math::Vector3& position,
+                        const Math::Vector3& direction);
+    // Where a bullet struck the level: the surface's impact effect (or the firearm's), the firearm's
+    // smoke when asked, and a bullet-hole decal request.
+    void shotImpactFx(const Firearm& firearm, const Math::Vector3& hitPosition,
+                      const Math::Vector3& shotDirection, const CollisionWorld::RayHit& hit, bool withSmoke);
+    // Moves every attached effect to its entity (the player by this frame's snapshot); drops the
+    // attachments whose entity or effect is gone.
+    void followEffectAttachments(const PlayerSnapshot& snapshot);
+    void runEffectTestSwitches(const PlayerSnapshot& snapshot);
+    // Registers "attacheffecttomatrix".
+    void bindEffectNatives();
+    // The named model of the level's model library turned by the instance's rotation, its meshes in
+    // the scene; empty without the model file, the clump or a scene.
+    std::vector<Renderer::Mesh*> buildPlacedModel(const std::string& clumpName,
+                                                  const Assets::InstRecord& instance);
+    // The item, effect and hunter texture ids the session releases at the end (duplicates kept).
+    std::vector<uint32_t> textureIds() const;
 
-    // ---- Hunters' spawning and equipment (hunter_spawn.cpp, hunter_natives.cpp)
-    // Builds the hunter of a placed "Hunter_Inst": its character, head, skin, voice, weapons and entity
-    // record. Returns the entity handle, or 0 when the model file or the body model cannot be read.
-    uint32_t spawnHunter(const Assets::InstRecord& instance);
-    void setHunterSkin(Hunter& hunter, const std::string& bodyModel, int32_t variant);
-    // Puts the item in the hunter's hand (null: nothing happens).
-    void equipHunter(Hunter& hunter, const EntityType* item);
-    void unequipHunter(Hunter& hunter);
-    // The item's slot number in the player's inventory: its holster slot, else 6 + the items without
-    // one before it; -1 when null or not carried.
-    int32_t inventorySlotIndex(const EntityType* item) const;
-    const EntityType* inventoryItemAtSlot(int32_t slot) const;
-    void bindHunterNatives();
+    FxSystem fx;
+    Renderer::TextureStore effectTextures;
+    std::unordered_map<int32_t, EffectAttachment> effectAttachments; // by effect id
+    std::vector<DecalRequest> decalRequests;                         // taken by the session each frame
 
-    // ---- The hunters' attacks on the player (hunter_attacks.cpp)
-    void hunterMeleeHitsPlayer(float damage, const Math::Vector3& source, bool hard, const std::string& clip,
-                               int level);
-    void hunterFires(Hunter& hunter, float damage, const Firearm& firearm, bool hit);
-    void hunterReloads(Hunter& hunter);
-    // Fills the view's blow, fire and reload callbacks.
-    void addAttackCallbacks(HunterWorld& view);
-    ScriptAudio& ambienceState() { return ambience; }
-
-    // ---- Inventory and the held weapon (inventory.cpp, inventory_natives.cpp)
-    const Firearm* heldFirearm() const;
-    const ThrowDamage* heldThrowDamage() const;
-    std::string heldItemName() const;
-    const EntityType* takePickedUpItem();
-    bool carries(const EntityType* item) const;
-    void cycleWeapon(bool previous);
-    void selectWeaponSlot(int32_t slot);
-    int32_t giveItem(const std::string& typeName);
-    int32_t addWeaponAmmo(const EntityType* item, int32_t rounds);
-    bool applyAmmoPickup(const AmmoPickup& row);
-    void removeInventoryItem(const EntityType* item);
-    std::array<CarriedItem, 4> inventorySnapshot() const;
-    void restoreInventory(const std::array<CarriedItem, 4>& items);
-    bool useHeldRound();
-    bool reloadHeldWeapon();
-    void queueReloadSound(const Firearm& firearm);
-    void bindInventoryNatives();
-
-    // ---- The player's gunshot (player_shot.cpp)
-    // Fires one round of the held firearm along the aim ray; false when nothing fires.
-    bool playerShot(const Math::Vector3& origin, const Math::Vector3& direction,
-                    const Math::Vector3& playerPosition);
-    // Starts "OnBeingShot" of the nearest shootable object along the pellet, once per object.
-    void shootObject(const Math::Vector3& origin, const Math::Vector3& direction, float range);
     // ---- The hunters' view, noises, requests, script camera and lights (hunter_world_view.cpp,
     // hunter_speak.cpp, ai_sounds.cpp, session_requests.cpp, script_camera.cpp, level_lights.cpp)
     struct CutsceneCamera {
@@ -461,44 +429,116 @@ public:
     int32_t blockReaction = 0; // 1 quick blow blocked, 2 hard blow blocked
     PendingRequest<Math::Vector3> playerTeleport;
     PendingRequest<float> playerHeading; // radians
-    // ---- Particle effects, shot impacts and placed-object meshes (level_effects.cpp,
-    // level_placed_models.cpp).
-    // An effect that follows an entity: the entity's handle (0 = none) and an offset from its position.
-    struct EffectAttachment {
-        uint32_t entity = 0;
-        Math::Vector3 offset;
-    };
-    // A decal the session hands its decal layer: a negative size lets the layer pick one.
-    struct DecalRequest {
-        int32_t kind = 0;
-        Math::Vector3 position;
-        Math::Vector3 normal;
-        float size = -1.0f;
-    };
-    // Starts the named effect (any letter case); 0 when the table has no such effect.
-    int32_t spawnEffect(const std::string& name, const Math::Vector3& position,
-                        const Math::Vector3& direction);
-    // Where a bullet struck the level: the surface's impact effect (or the firearm's), the firearm's
-    // smoke when asked, and a bullet-hole decal request.
-    void shotImpactFx(const Firearm& firearm, const Math::Vector3& hitPosition,
-                      const Math::Vector3& shotDirection, const CollisionWorld::RayHit& hit, bool withSmoke);
-    // Moves every attached effect to its entity (the player by this frame's snapshot); drops the
-    // attachments whose entity or effect is gone.
-    void followEffectAttachments(const PlayerSnapshot& snapshot);
-    void runEffectTestSwitches(const PlayerSnapshot& snapshot);
-    // Registers "attacheffecttomatrix".
-    void bindEffectNatives();
-    // The named model of the level's model library turned by the instance's rotation, its meshes in
-    // the scene; empty without the model file, the clump or a scene.
-    std::vector<Renderer::Mesh*> buildPlacedModel(const std::string& clumpName,
-                                                  const Assets::InstRecord& instance);
-    // The item, effect and hunter texture ids the session releases at the end (duplicates kept).
-    std::vector<uint32_t> textureIds() const;
 
-    FxSystem fx;
-    Renderer::TextureStore effectTextures;
-    std::unordered_map<int32_t, EffectAttachment> effectAttachments; // by effect id
-    std::vector<DecalRequest> decalRequests;                         // taken by the session each frame
+    // ---- Triggers, spawning and removal, useables, ladders, melee and the player's health
+    // (runtime_triggers.cpp, runtime_spawning.cpp, runtime_useables.cpp, runtime_melee.cpp)
+    using Useable = Game::Useable;
+    using Ladder = Game::Ladder;
+    // A request to animate a placed object, taken by the session.
+    struct ObjectAnimation {
+        const Assets::InstRecord* instance = nullptr;
+        Math::Vector3 position;
+        std::string animation;
+        bool loop = false;
+    };
+    // Adds the trigger and its entity (an existing entity of its name moves to it); returns the handle.
+    uint32_t createTrigger(Trigger trigger, const Math::Vector3& entityPosition);
+    // The world items a trigger with item bits in its mask notices, appended in list order.
+    void collectTriggerItems(const Trigger& trigger, std::vector<TriggerEntry>& collected);
+    // Turns the instance into a spawned instance (class, id, default parameters filled in) with an entity.
+    uint32_t spawnEntity(Assets::InstRecord& instance);
+    void placeSpawnedItem(const Assets::InstRecord& instance, const Math::Vector3& position);
+    // Takes a hunter out of play without its death handler: gone, dead, empty-handed and hidden.
+    void takeOutOfPlay(Hunter& hunter);
+    void removeEntity(const Script::Value& argument, const std::string& argumentName);
+    void hideInstanceMeshes(int32_t instanceId);
+    void takeItemsOfInstance(int32_t instanceId);
+    bool destroyDoorNamed(const std::string& name);
+    bool hideDoorNamed(const std::string& name);
+    Useable* nearestUseable(const Math::Vector3& position, float yaw);
+    bool useableInReach(const Math::Vector3& position, float yaw, bool gasCan);
+    std::optional<UseAction> useNearest(const Math::Vector3& position, float yaw, bool gasCanMode);
+    Useable* findUseable(const EntityRecord& record);
+    bool canLockOn(const Hunter& hunter, const Math::Vector3& eye);
+    Hunter* lockOnTarget(const Math::Vector3& eye, float yaw, float pitch);
+    Hunter* executionTarget(const Math::Vector3& position, float yaw);
+    void startExecution(Hunter& hunter, const Math::Vector3& position, float yaw, const std::string& clip);
+    void killByExecution(Hunter& hunter, const std::string& clip);
+    Hunter* grappleTarget(const Math::Vector3& position, float yaw, float reach);
+    Hunter* lyingHunterInFront(const Math::Vector3& position, float yaw, float reach);
+    bool meleeHitHunters(const Math::Vector3& position, float yaw, const KickType& kick);
+    Hunter* allyInFront(const Math::Vector3& position, float yaw);
+    void orderAlly(Hunter& hunter);
+    Hunter* deadHunterNear(const Math::Vector3& position, float reach);
+    Hunter* nearestLivingHunter(const Math::Vector3& position);
+    // Lowers the player's health (not while invulnerable) with the blow and pain sounds.
+    void damagePlayer(float amount);
+    void playerHurtSound(const Math::Vector3& position);
+    // The collision world's line of sight (always clear without one).
+    std::function<bool(const Math::Vector3&, const Math::Vector3&)> sightLine() const;
+    void bindTriggerNatives();
+    void bindSpawnNatives();
+    void bindUseableNatives();
+    void bindMeleeNatives();
+
+    std::vector<Useable> useables; // never resized after the load
+    std::vector<Ladder> ladders;
+    std::unordered_set<int32_t> animatedInstances;
+    std::vector<ObjectAnimation> objectAnimations;
+
+    // ---- Hunters' spawning and equipment (hunter_spawn.cpp, hunter_natives.cpp)
+    // Builds the hunter of a placed "Hunter_Inst": its character, head, skin, voice, weapons and entity
+    // record. Returns the entity handle, or 0 when the model file or the body model cannot be read.
+    uint32_t spawnHunter(const Assets::InstRecord& instance);
+    void setHunterSkin(Hunter& hunter, const std::string& bodyModel, int32_t variant);
+    // Puts the item in the hunter's hand (null: nothing happens).
+    void equipHunter(Hunter& hunter, const EntityType* item);
+    void unequipHunter(Hunter& hunter);
+    // The item's slot number in the player's inventory: its holster slot, else 6 + the items without
+    // one before it; -1 when null or not carried.
+    int32_t inventorySlotIndex(const EntityType* item) const;
+    const EntityType* inventoryItemAtSlot(int32_t slot) const;
+    void bindHunterNatives();
+
+    // ---- The hunters' attacks on the player (hunter_attacks.cpp)
+    void hunterMeleeHitsPlayer(float damage, const Math::Vector3& source, bool hard, const std::string& clip,
+                               int level);
+    void hunterFires(Hunter& hunter, float damage, const Firearm& firearm, bool hit);
+    void hunterReloads(Hunter& hunter);
+    // Fills the view's blow, fire and reload callbacks.
+    void addAttackCallbacks(HunterWorld& view);
+    // Starts the named effect of the effect table; nothing for a name it lacks.
+    void startEffect(const std::string& name, const Math::Vector3& position, const Math::Vector3& direction);
+    // The impact effects of a shot that met the level.
+    void startShotImpact(const Firearm& firearm, const Math::Vector3& point, const Math::Vector3& direction,
+                         const CollisionWorld::RayHit& ray, bool withSmoke);
+    ScriptAudio& ambienceState() { return ambience; }
+
+    // ---- Inventory and the held weapon (inventory.cpp, inventory_natives.cpp)
+    const Firearm* heldFirearm() const;
+    const ThrowDamage* heldThrowDamage() const;
+    std::string heldItemName() const;
+    const EntityType* takePickedUpItem();
+    bool carries(const EntityType* item) const;
+    void cycleWeapon(bool previous);
+    void selectWeaponSlot(int32_t slot);
+    int32_t giveItem(const std::string& typeName);
+    int32_t addWeaponAmmo(const EntityType* item, int32_t rounds);
+    bool applyAmmoPickup(const AmmoPickup& row);
+    void removeInventoryItem(const EntityType* item);
+    std::array<CarriedItem, 4> inventorySnapshot() const;
+    void restoreInventory(const std::array<CarriedItem, 4>& items);
+    bool useHeldRound();
+    bool reloadHeldWeapon();
+    void queueReloadSound(const Firearm& firearm);
+    void bindInventoryNatives();
+
+    // ---- The player's gunshot (player_shot.cpp)
+    // Fires one round of the held firearm along the aim ray; false when nothing fires.
+    bool playerShot(const Math::Vector3& origin, const Math::Vector3& direction,
+                    const Math::Vector3& playerPosition);
+    // Starts "OnBeingShot" of the nearest shootable object along the pellet, once per object.
+    void shootObject(const Math::Vector3& origin, const Math::Vector3& direction, float range);
 
     // ---- Members, by role.
     std::unordered_map<std::string, std::string> animationBlocks; // entity type -> "ANIMATION_BLOCK"

@@ -84,6 +84,8 @@ void LevelRuntime::update(float dt, const PlayerSnapshot& snapshot) {
             dropItem(*hunter);
 
     const std::vector<Doors::Pusher> pushers = doorPushers(dt);
+    if (!cutsceneActive)
+        runDoorTestSwitch();
     doors.update(dt, pushers);
     playDoorSounds();
     if (aiLog)
@@ -159,18 +161,19 @@ std::vector<Doors::Pusher> LevelRuntime::doorPushers(float dt) {
 
 void LevelRuntime::playDoorSounds() {
     for (const Doors::Event& event : std::exchange(doors.events, {})) {
-        impactSounds.record(event.door, event.code, event.value);
+        impactSounds.record(static_cast<int32_t>(event.door), static_cast<uint16_t>(event.code), event.value);
         if (event.code == kDoorHitsLimit && event.value > kDoorBangStrength && event.door >= 0 &&
             size_t(event.door) < doors.doors.size())
             emitAiSound("DOOR_BANG", doors.doors[size_t(event.door)].position);
     }
-    for (const ImpactSounds::Contact& contact : impactSounds.collect()) {
-        if (contact.object < 0 || size_t(contact.object) >= doors.doors.size())
+    for (const ImpactSounds::Event& contact : impactSounds.collect()) {
+        if (contact.door < 0 || size_t(contact.door) >= doors.doors.size())
             continue;
-        const Doors::Door& door = doors.doors[size_t(contact.object)];
+        const Doors::Door& door = doors.doors[size_t(contact.door)];
         const ImpactSounds::Choice choice =
-            door.sliding ? impactSounds.special(contact.kind)
-                         : impactSounds.choose(contact.kind, door.material, contact.strength, random());
+            door.sliding ? ImpactSounds::special(contact.code)
+                         : ImpactSounds::choose(contact.code, door.material, contact.strength,
+                                                static_cast<uint32_t>(random()));
         if (choice.sample < 0 || !(choice.volume > 0.0f))
             continue;
         QueuedSound sound;
@@ -186,7 +189,7 @@ void LevelRuntime::playDoorSounds() {
         sound.attenuated = 1;
         soundQueue.push_back(std::move(sound)); // door sounds pass the queue's limit
         if (aiLog)
-            std::cerr << "[door] " << door.name << " sound event 0x" << std::hex << contact.kind << std::dec
+            std::cerr << "[door] " << door.name << " sound event 0x" << std::hex << contact.code << std::dec
                       << " value " << contact.strength << " -> sample " << choice.sample << " volume "
                       << choice.volume << "\n";
     }

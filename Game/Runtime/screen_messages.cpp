@@ -19,4 +19,11 @@ void ScreenMessages::removeGoal(const std::string& key) {
         goals.erase(found);
 }
 
+void ScreenMessages::setGameText(const std::string& key, const std::string& text) {
+    gameTextKey = key;
+    gameText = text;
+    messageTimeShown = 0.0f;
+    messageTimeLeft = displayTime;
+}
+
 } // namespace Game

@@ -4,6 +4,7 @@
 #include "tests/support/inst_writer.h"
 #include "tests/support/rw_writer.h"
 #include "tests/support/sample_character.h"
+#include "tests/support/sample_items.h"
 #include "tests/support/sample_world_objects.h"
 
 #include <algorithm>
@@ -222,7 +223,7 @@ Bytes models() {
     pistol.geometries = {upright(0.1f, 0.2f)};
     pistol.atomics = {{0, 0}};
     return join({clump(crate), clump(door), clump(lamp), clump(barrel()), writeSampleFigure("hunter_test"),
-                 clump(pistol), sampleSwitchModel()});
+                 clump(pistol), sampleSwitchModel(), sampleItemModels()});
 }
 
 Bytes collisions() {
@@ -281,6 +282,8 @@ Bytes moreInstances() {
     std::vector<Bytes> records{instRecord(crate), instRecord(cart), instRecord(barrelInstance)};
     for (const InstRecordDesc& worldObject : sampleWorldObjectInstances())
         records.push_back(instRecord(worldObject));
+    for (const InstRecordDesc& item : sampleItemInstances())
+        records.push_back(instRecord(item));
     return instFile(records);
 }
 

@@ -5,6 +5,7 @@
 #include "tests/support/pe_writer.h"
 #include "tests/support/sample_character.h"
 #include "tests/support/sample_effects.h"
+#include "tests/support/sample_items.h"
 #include "tests/support/sample_level.h"
 #include "tests/support/sample_scripts.h"
 #include "tests/support/sfx_list_writer.h"
@@ -37,6 +38,7 @@ void writeSampleRoot(const fs::path& root) {
     writeSampleScripts(root / "levels" / sampleLevelName(), sampleLevelName());
     writeSampleFontFile(root);
     writeSampleEffects(root);
+    writeSampleItems(root);
 }
 
 } // namespace TestSupport

@@ -8,6 +8,7 @@
 #include "tests/support/qvpk_writer.h"
 #include "tests/support/record_text_writer.h"
 #include "tests/support/sample_effects.h"
+#include "tests/support/sample_items.h"
 #include "tests/support/sfx_bank_writer.h"
 #include "tests/support/spline_writer.h"
 
@@ -147,6 +148,7 @@ std::vector<PackedFile> sampleTuningFiles(const std::string& levelName) {
     });
     for (const TextRecord& record : sampleWorldObjectTypes())
         entityTypes += writeRecordText({record});
+    entityTypes += writeRecordText(sampleItemTypes());
     // The level's look: CLOUDY is avoided, so the automatic choice takes WINDY.
     const std::string levelSetup = writeRecordText({
         {"world1", {{"FAR_CLIP", "110"}, {"FOG_COLOUR", "20", "24", "40"}}},
@@ -173,8 +175,11 @@ void writeSampleReaderData(const fs::path& root, const char* levelName) {
     writeFile(root / sampleTuningPackPath(),
               writeQvpk(sampleTuningFiles(levelName), sampleTuningPackScramble()));
 
-    writeFile(root / "levels/GLOBAL/PC_TEXT/pc_game.gxt",
-              writeGxt({{"LVL_1", u"Sample Scene"}, {"MENU_OK", u"OK"}, {"ITEM_1", u"Crowbar"}}));
+    writeFile(root / "levels/GLOBAL/PC_TEXT/pc_game.gxt", writeGxt({{"LVL_1", u"Sample Scene"},
+                                                                    {"MENU_OK", u"OK"},
+                                                                    {"ITEM_1", u"Crowbar"},
+                                                                    {"CHEKPNT", u"Checkpoint"},
+                                                                    {"SWAPINV", u"Swap for"}}));
 
     writeSfxBank(root / "audio/PC/SFX", {{"SFX_WEAPON_BULLET_RICOCHET_WOOD", tone(440, 22050, 1102), 22050},
                                          {"SFX_WEAPON_BULLET_IMPACT_METAL", tone(880, 22050, 1102), 22050}});

@@ -1,6 +1,7 @@
 #include "tests/support/sample_scripts.h"
 
 #include "tests/support/qls_writer.h"
+#include "tests/support/sample_items.h"
 #include "tests/support/sample_world_objects.h"
 
 #include <algorithm>
@@ -15,7 +16,7 @@ std::string sampleLevelScript(const std::string& levelName) {
                    [](unsigned char c) { return char(std::tolower(c)); });
     const std::string head = "scriptmain " + entity + ";\nentity " + entity + " : et_level;\n";
     return head + // the level's own program
-           "var roll : integer;\n"
+           "var roll : integer; cartspot : vec3d;\n"
            "script OnCreate;\n"
            "begin\n"
            "  roll := randnum(6);\n"
@@ -30,7 +31,8 @@ std::string sampleLevelScript(const std::string& levelName) {
            "  aiaddareaforsubpack('guards', 'yard');\n"
            "  aisubpackstayinterritory('leader1', 'guards', 1);\n"
            // Last, as it sleeps: the spot lamp flickers for ever, and 5 s in the weather turns cloudy.
-           "  setlightflicker('lamp01', -1, 200, 200, 0);\n"
+           "  setlightflicker('lamp01', -1, 200, 200, 0);\n" +
+           sampleMoverLines() + // the cart goes 4 m along x
            "  sleep(5000);\n"
            "  forceweathertype(0);\n"
            "end;\n"

@@ -49,6 +49,8 @@ void addEffectFiles(TestLevelFiles& files);
 void addHunterFiles(TestLevelFiles& files);
 void addTriggerFiles(TestLevelFiles& files);
 void addObjectFiles(TestLevelFiles& files);
+// The door, items, gas can and mover of the world-object tests.
+void addObjectInstances(TestLevelFiles& files);
 // A rigid upright quad model named by its top frame, for pak/modelspc.dff.
 std::vector<uint8_t> boxClump(const char* name, float width, float height, const char* texture);
 // Every part's files.

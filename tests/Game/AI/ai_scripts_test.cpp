@@ -126,15 +126,18 @@ TEST(AiScripts, SampleRootLevelSetsUpItsGuard) {
     LevelScripts s;
     s.run(levelDir + "scripts/" + level + ".qls", {Game::Script::toLower(level)});
     EXPECT_TRUE(s.engine.failedPrograms.empty()) << s.loadErr;
-    // The level's, the player's, the trigger's and the switch's programs; the level natives that the
-    // sample's scripts call are not among the AI natives.
+    // The level's, the player's, the trigger's and the switch's programs; only the AI natives are bound
+    // here, so the level's OnCreate reports the runtime's natives it calls before its first sleep.
     EXPECT_EQ(s.engine.programs.size(), 4u);
-    EXPECT_EQ(s.engine.unboundNatives(),
-              (std::vector<std::string>{"forceweathertype", "hunteruseswitch", "randnum", "setlightflicker",
-                                        "spawnstaticentity"}));
-    const std::string task = Game::Script::toLower(level) + ":oncreate)\n";
-    EXPECT_EQ(s.runErr, "[script] unimplemented native 'randnum' (" + task +
-                            "[script] unimplemented native 'setlightflicker' (" + task);
+    EXPECT_EQ(
+        s.engine.unboundNatives(),
+        (std::vector<std::string>{"forceweathertype", "hunteruseswitch", "movemovertoidleposition", "randnum",
+                                  "setlightflicker", "setmoveridleposition", "spawnstaticentity"}));
+    const std::string program = Game::Script::toLower(level) + ":oncreate)\n";
+    EXPECT_EQ(s.runErr, "[script] unimplemented native 'randnum' (" + program +
+                            "[script] unimplemented native 'setlightflicker' (" + program +
+                            "[script] unimplemented native 'setmoveridleposition' (" + program +
+                            "[script] unimplemented native 'movemovertoidleposition' (" + program);
 
     const Game::AiGoalDefinition* goal = s.director.currentGoal("hunter01", false);
     ASSERT_NE(goal, nullptr);

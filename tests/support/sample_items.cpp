@@ -1,0 +1,77 @@
+#include "tests/support/sample_items.h"
+
+#include <bit>
+#include <fstream>
+
+namespace TestSupport {
+
+using namespace RwWriter;
+
+namespace {
+
+Bytes quadModel(const std::string& name, float width, float height) {
+    ClumpDesc model;
+    model.frames[0].nodeName = name;
+    GeometryDesc g;
+    g.positions = {{0, 0, 0}, {width, 0, 0}, {width, height, 0}, {0, height, 0}};
+    g.normals.assign(4, {0, 0, 1});
+    g.uvs = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+    g.triangles = {{0, 1, 2, 0}, {0, 2, 3, 0}};
+    g.materials = {{{255, 255, 255, 255}, "crate"}};
+    model.geometries = {g};
+    model.atomics = {{0, 0}};
+    return clump(model);
+}
+
+} // namespace
+
+std::vector<InstRecordDesc> sampleItemInstances() {
+    const auto& p = kSamplePistolFile;
+    return {
+        {"Glock_(CT)", "glock01", {p[0], p[1], p[2]}, {0, 0, 0, 1}, "Base_Inst", {}},
+        {"GasCan", "gascan01", {-2, 4, 0}, {0, 0, 0, 1}, "Base_Inst", {}},
+        {"Gen_Save_Point",
+         "save01",
+         {-6, -6, 0},
+         {0, 0, 0, 1},
+         "Trigger_Inst",
+         {0, std::bit_cast<int32_t>(1.5f)}},
+    };
+}
+
+std::vector<TextRecord> sampleItemTypes() {
+    return {{"GasCan", {{"CLASS", "EC_COLLECTABLE"}, {"MODEL", "GasCan"}, {"GAS_CAN"}}}};
+}
+
+Bytes sampleItemModels() {
+    return join({quadModel("Glock_(CT)", 0.1f, 0.2f), quadModel("GasCan", 0.3f, 0.4f)});
+}
+
+std::string sampleMoverLines() {
+    const auto& t = kSampleCartTargetScript;
+    return "  setvector(cartspot, " + std::to_string(t[0]) + ", " + std::to_string(t[1]) + ", " +
+           std::to_string(t[2]) +
+           ");\n  setmoveridleposition('cart01', cartspot);\n"
+           "  movemovertoidleposition('cart01');\n";
+}
+
+void writeSampleItems(const std::filesystem::path& root) {
+    // A 4x4 halo: white, brighter in the middle, alpha falling off toward the edges.
+    NativeTexture halo;
+    halo.name = "halo";
+    halo.alphaOrFormat = 1;
+    halo.width = halo.height = 4;
+    Bytes pixels;
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x) {
+            const bool middle = (x == 1 || x == 2) && (y == 1 || y == 2);
+            pixels.insert(pixels.end(), {255, 255, 255, uint8_t(middle ? 255 : 64)});
+        }
+    halo.levels = {pixels};
+    const Bytes bytes = texDictionary({halo}, 1);
+    std::filesystem::create_directories(root / "pictures");
+    std::ofstream(root / "pictures" / "frontend_pc.txd", std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+
+} // namespace TestSupport
