@@ -45,16 +45,18 @@ TEST(LevelRuntimeRun, SampleLevelStartsAndThePlayerHides) {
     const std::string folder = root + "levels/" + level + "/";
 
     // What the level's files hold: its placed instances (entities and triggers) and its graph.
-    size_t entities = 2, triggers = 0;
+    // Every sample hunter spawns and becomes an entity of its own.
+    size_t entities = 2, triggers = 0, hunters = 0;
     std::set<std::string> names{Game::Script::toLower(level), "player"};
     for (const char* file : {"entity.inst", "entity2.inst"}) {
         auto instances = Assets::parseInst(folder + file);
         ASSERT_TRUE(instances) << file;
         for (const Assets::InstRecord& instance : instances.value()) {
-            if (instance.className == "Player_Inst" || instance.className == "Hunter_Inst")
+            if (instance.className == "Player_Inst")
                 continue;
             ++entities;
             triggers += instance.className == "Trigger_Inst";
+            hunters += instance.className == "Hunter_Inst";
             names.insert(Game::Script::toLower(instance.name));
         }
     }
@@ -79,7 +81,8 @@ TEST(LevelRuntimeRun, SampleLevelStartsAndThePlayerHides) {
     const std::string& log = run.err;
 
     std::ostringstream summary;
-    summary << "runtime: entities " << entities << ", triggers " << triggers << ", hunters ";
+    summary << "runtime: entities " << entities << ", triggers " << triggers << ", hunters " << hunters
+            << ", ";
     const std::string summaryLine = lineWith(log, "runtime: entities ");
     EXPECT_EQ(summaryLine.rfind(summary.str(), 0), 0u) << log;
     std::ostringstream nodes;
