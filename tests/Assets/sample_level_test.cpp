@@ -35,7 +35,8 @@ TEST(SampleLevel, EveryLevelFileReads) {
 
     auto models = Assets::readDff(level + "pak/modelspc.dff");
     ASSERT_TRUE(models.has_value()) << models.error().message;
-    ASSERT_EQ(models.value().size(), 7u); // the props, the hunters' figure, their pistol and the lever
+    ASSERT_EQ(models.value().size(),
+              9u); // the props, the hunters' figure, their pistol, the lever, the items
     EXPECT_EQ(models.value()[0].atomics.at(0).name, "crate");
     EXPECT_EQ(models.value()[0].atomics.at(0).geometry->triangles.size(), 4u);
     ASSERT_EQ(models.value()[2].atomics.size(), 2u);
@@ -43,15 +44,18 @@ TEST(SampleLevel, EveryLevelFileReads) {
     EXPECT_EQ(models.value()[3].atomics.at(0).geometry->triangles.size(), 12u); // the closed barrel
     auto bytes = Assets::readFile(level + "pak/modelspc.dff");
     ASSERT_TRUE(bytes.has_value());
-    const auto clumps = Assets::indexClumps(
-        bytes.value(), {"crate", "door", "lamp", "barrel", "hunter_test", "glock_gun", "Gen_Switch"});
+    const auto clumps =
+        Assets::indexClumps(bytes.value(), {"crate", "door", "lamp", "barrel", "hunter_test", "glock_gun",
+                                            "Gen_Switch", "Glock_(CT)", "GasCan"});
     EXPECT_EQ(clumps, (std::unordered_map<std::string, int32_t>{{"crate", 0},
-                                                               {"door", 1},
-                                                               {"lamp", 2},
-                                                               {"barrel", 3},
-                                                               {"hunter_test", 4},
-                                                               {"glock_gun", 5},
-                                                               {"Gen_Switch", 6}}));
+                                                                {"door", 1},
+                                                                {"lamp", 2},
+                                                                {"barrel", 3},
+                                                                {"hunter_test", 4},
+                                                                {"glock_gun", 5},
+                                                                {"Gen_Switch", 6},
+                                                                {"Glock_(CT)", 7},
+                                                                {"GasCan", 8}}));
 
     auto collisions = Assets::parseCol(level + "collisions.col");
     ASSERT_TRUE(collisions.has_value()) << collisions.error().message;
@@ -69,5 +73,6 @@ TEST(SampleLevel, EveryLevelFileReads) {
     EXPECT_EQ(instances.value()[6].name, "hunter02");
     auto more = Assets::parseInst(level + "entity2.inst");
     ASSERT_TRUE(more.has_value()) << more.error().message;
-    EXPECT_EQ(more.value().size(), 7u); // crate02, the cart, the barrel, the trigger, the switch, the ladder
+    EXPECT_EQ(more.value().size(), 10u); // crate02, the cart, the barrel, the trigger, the switch, the
+                                         // ladder, the pistol, the gas can and save01
 }

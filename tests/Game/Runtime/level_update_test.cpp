@@ -232,13 +232,12 @@ TEST(LevelUpdate, DoorBangsAndPushers) {
     runtime.hunters[0]->state = Game::HunterState::Dead;
     Game::Hunter& hunter = level.addHunter("pusher", {5, 0, 5});
     level.update(0.1f, TestLevel::playerAt({0, 0, 0}, 1.0f));
-    // The level's own hunters (hunter01) push too; the added one is the last.
     for (const auto& other : runtime.hunters)
         if (other.get() != &hunter)
             other->state = Game::HunterState::Dead;
     level.update(0.1f, TestLevel::playerAt({0, 0, 0}, 1.0f));
     std::vector<Game::Doors::Pusher> pushers = runtime.doorPushers(0.0f);
-    ASSERT_EQ(pushers.size(), 1 + runtime.hunters.size()); // the level's own hunters stand too
+    ASSERT_EQ(pushers.size(), 2u); // the player and the added hunter
     EXPECT_EQ(pushers[0].mass, 65.0f);
     EXPECT_EQ(pushers[0].velocity, Vector3{});
     EXPECT_FLOAT_EQ(pushers[0].position.y, level.collision.bodyCentreHeight);
