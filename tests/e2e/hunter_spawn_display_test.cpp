@@ -1,3 +1,4 @@
+#include "tests/support/log_text.h"
 #include "tests/support/run_process.h"
 #include "tests/support/sample_root.h"
 #include "tests/support/temp_dir.h"
@@ -6,17 +7,6 @@
 
 #include <cstdlib>
 #include <string>
-
-namespace {
-
-size_t count(const std::string& text, const std::string& part) {
-    size_t n = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
-        ++n;
-    return n;
-}
-
-} // namespace
 
 // The sample level's two hunters spawn (the second with its pistol), nobody waits for an entity, the
 // first takes up its goal, an unknown --give item is refused, and the kill switch leaves hunter01
@@ -37,14 +27,14 @@ TEST(HunterSpawnRun, SampleHuntersSpawnTakeTheirGoalAndDie) {
     EXPECT_EQ(run.exitCode, 0) << run.err;
     const std::string& log = run.err;
 
-    EXPECT_EQ(count(log, "runtime: hunter hunter01 hunter_test skin A voice "), 1u) << log;
-    EXPECT_EQ(count(log, "runtime: hunter hunter02 hunter_test skin A voice "), 1u) << log;
-    EXPECT_EQ(count(log, "runtime: hunter hunter02 carries Glock_(CT)\n"), 1u) << log;
-    EXPECT_EQ(count(log, "runtime: hunter hunter01 carries"), 0u) << log;
+    EXPECT_EQ(TestSupport::countOf(log, "runtime: hunter hunter01 hunter_test skin A voice "), 1u) << log;
+    EXPECT_EQ(TestSupport::countOf(log, "runtime: hunter hunter02 hunter_test skin A voice "), 1u) << log;
+    EXPECT_EQ(TestSupport::countOf(log, "runtime: hunter hunter02 carries Glock_(CT)\n"), 1u) << log;
+    EXPECT_EQ(TestSupport::countOf(log, "runtime: hunter hunter01 carries"), 0u) << log;
     EXPECT_NE(log.find(", hunters 2, "), std::string::npos) << log;
     EXPECT_NE(log.find("programs waiting for their entity: none\n"), std::string::npos) << log;
-    EXPECT_EQ(count(log, "session: --give Nope: no such item\n"), 1u) << log;
-    EXPECT_EQ(count(log, "[goal] hunter01 takes up g_gate\n"), 1u) << log;
+    EXPECT_EQ(TestSupport::countOf(log, "session: --give Nope: no such item\n"), 1u) << log;
+    EXPECT_EQ(TestSupport::countOf(log, "[goal] hunter01 takes up g_gate\n"), 1u) << log;
     bool deadInTrace = false;
     for (size_t at = log.find("\n  hunter01 "); at != std::string::npos;
          at = log.find("\n  hunter01 ", at + 1))

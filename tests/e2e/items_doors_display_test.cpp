@@ -3,6 +3,7 @@
 #include "tests/support/run_process.h"
 #include "tests/support/sample_items.h"
 #include "tests/support/sample_root.h"
+#include "tests/support/sample_world_centre.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -16,19 +17,7 @@
 namespace {
 
 using TestSupport::TempDir;
-
-// The sample level's world centre: the middle of its sectors' bounds.
-std::array<float, 3> worldCentre(const std::string& folder) {
-    const auto world = Assets::readBspWorld(folder + "scene1.bsp");
-    std::array<float, 3> low{1e30f, 1e30f, 1e30f}, high{-1e30f, -1e30f, -1e30f};
-    if (world)
-        for (const auto& sector : world.value().sectors)
-            for (size_t k = 0; k < 3; ++k) {
-                low[k] = std::min(low[k], sector.boundsMin[k]);
-                high[k] = std::max(high[k], sector.boundsMax[k]);
-            }
-    return {(low[0] + high[0]) / 2, (low[1] + high[1]) / 2, (low[2] + high[2]) / 2};
-}
+using TestSupport::worldCentre;
 
 } // namespace
 

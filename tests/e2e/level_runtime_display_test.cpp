@@ -1,6 +1,7 @@
 #include "Assets/instance_file.h"
 #include "Assets/node_graph.h"
 #include "Game/Script/value.h"
+#include "tests/support/log_text.h"
 #include "tests/support/run_process.h"
 #include "tests/support/sample_root.h"
 #include "tests/support/temp_dir.h"
@@ -14,13 +15,6 @@
 namespace {
 
 using TestSupport::TempDir;
-
-size_t count(const std::string& text, const std::string& part) {
-    size_t n = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
-        ++n;
-    return n;
-}
 
 std::string lineWith(const std::string& log, const std::string& part) {
     const size_t at = log.find(part);
@@ -95,8 +89,8 @@ TEST(LevelRuntimeRun, SampleLevelStartsAndThePlayerHides) {
              "not bound:\n";
     EXPECT_NE(log.find(start.str()), std::string::npos) << log;
 
-    EXPECT_EQ(count(log, "[script] player OnEnteredSafeZone\n"), 1u) << log;
-    EXPECT_EQ(count(log, "[script] player OnLeftSafeZone"), 0u) << log;
+    EXPECT_EQ(TestSupport::countOf(log, "[script] player OnEnteredSafeZone\n"), 1u) << log;
+    EXPECT_EQ(TestSupport::countOf(log, "[script] player OnLeftSafeZone"), 0u) << log;
     const std::string trace = lineWith(log, "[ai] player hp ");
     EXPECT_EQ(trace.rfind("[ai] player hp 100 at (-8, -4) light ", 0), 0u) << log;
     EXPECT_NE(trace.find(" HIDDEN"), std::string::npos) << trace;
