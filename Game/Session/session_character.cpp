@@ -1,6 +1,6 @@
 // STAND-IN parts of the level session that animate the player's character: "Stand" in a level, the
 // keymap and action animator in the character-only rig, and the per-frame placement and update.
-#include "Game/game_session.h"
+#include "Game/Session/game_session.h"
 
 #include <cstdio>
 #include <numbers>

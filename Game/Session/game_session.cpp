@@ -1,4 +1,4 @@
-#include "Game/game_session.h"
+#include "Game/Session/game_session.h"
 
 #include "Assets/asset_store.h"
 #include "Assets/record_text.h"

@@ -2,7 +2,7 @@
 #include "Game/Runtime/level_runtime.h"
 #include "Game/World/level_world.h"
 #include "Game/exe_tables.h"
-#include "Game/game_session.h"
+#include "Game/Session/game_session.h"
 #include "Game/languages.h"
 #include "Game/options_block.h"
 #include "Game/save_file.h"

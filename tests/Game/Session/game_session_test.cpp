@@ -3,7 +3,7 @@
 #include "Audio/audio_engine.h"
 #include "Game/World/level_world.h"
 #include "Game/exe_tables.h"
-#include "Game/game_session.h"
+#include "Game/Session/game_session.h"
 #include "Game/startup_options.h"
 #include "Renderer/camera.h"
 #include "Renderer/light.h"

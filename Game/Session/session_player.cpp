@@ -1,5 +1,5 @@
 #include "Assets/ifp_file.h"
-#include "Game/game_session.h"
+#include "Game/Session/game_session.h"
 #include "Game/paths.h"
 
 #include <iostream>
