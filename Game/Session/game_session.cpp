@@ -1,111 +1,85 @@
 #include "Game/Session/game_session.h"
 
 #include "Assets/asset_store.h"
-#include "Assets/record_text.h"
-#include "Game/Tables/level_list.h"
-#include "Game/World/level_world.h"
-#include "Game/exe_tables.h"
-#include "Game/options_block.h"
-#include "Game/save_file.h"
-#include "Game/startup_options.h"
+#include "Engine/sdl_events.h"
 #include "Renderer/camera.h"
 #include "Renderer/vulkan_renderer.h"
 
+#include <cmath>
+#include <cstdio>
 #include <iostream>
 
 namespace Game {
 
+GameSession::GameSession(const StartupOptions& options, Renderer::VulkanRenderer& renderer,
+                         Audio::AudioEngine& audio, Assets::AssetStore& assets)
+    : options(options), renderer(renderer), audio(audio), assets(assets) {}
+
 GameSession::~GameSession() {
     releaseMouse();
-    if (runtime)
-        for (uint32_t id : runtime->textureIds())
-            renderer.releaseTexture(id);
+    music.stop(audio);
+    cutscene.close(renderer, audio);
     if (levelAssetsLoaded)
         assets.unloadLevel(scene, &renderer);
     renderer.releaseEntities(scene.entities);
+    for (uint32_t id : player.textures.ids())
+        renderer.releaseTexture(id);
+    if (runtime)
+        for (uint32_t id : runtime->textureIds())
+            renderer.releaseTexture(id);
 }
 
-bool GameSession::load(const SessionSetup& setup) {
-    levelMode = !setup.characterOnly;
-    levelName = setup.level;
-    levelFolder = options.gameRoot + "levels/" + setup.level + "/";
+void GameSession::releaseMouse() {
+    if (!mouseCaptured)
+        return;
+    Engine::Sdl::setRelativeMouseMode(false);
+    mouseCaptured = false;
+}
 
-    sceneIndex = -1;
-    if (auto list = loadLevelList(options.gameRoot + "initscripts/LEVELS/levels.txt", nullptr))
-        for (const LevelEntry& entry : list.value())
-            if (Assets::iequals(entry.levelName, levelName))
-                sceneIndex = entry.sceneNumber - 1; // the last match wins
+Engine::InputBindings GameSession::bindings() {
+    return Engine::InputBindings(options.settings ? options.settings->keyBindings.data()
+                                                  : m_defaultBindings.data());
+}
 
-    std::cerr << "session: " << (levelMode ? "level " + levelName : std::string("character-only rig"));
-    if (!setup.savePath.empty())
-        std::cerr << " from save " << setup.savePath;
-    std::cerr << "\n";
-
-    auto newCamera = std::make_unique<Renderer::Camera>();
-    camera = newCamera.get();
-    scene.add(std::move(newCamera));
-    const bool widescreen = options.optionsBlock[OptionWord::Widescreen] == 1;
-    camera->setPerspective(static_cast<float>(options.width) / static_cast<float>(options.height),
-                           widescreen ? 45.091278f : 50.0f, 0.1f, levelMode ? 1000.0f : 100.0f);
-    camera->setPose({0.0f, 4.0f, 10.0f}, 0.0f, 0.0f, 0.0f);
-    camera->refresh();
-
-    checkpoint = setup.checkpoint;
-    if (!checkpoint && !setup.savePath.empty()) {
-        auto save = std::make_shared<SaveFile>();
-        if (save->load(setup.savePath) && !save->records.empty())
-            checkpoint = std::move(save);
-        else
-            std::cerr << "session: no checkpoint in " << setup.savePath << "\n";
-    }
-
-    if (levelMode) {
-        assets.loadLevel(levelFolder, scene, &renderer, checkpoint ? &checkpoint->records : nullptr);
-        levelAssetsLoaded = true;
-    }
-    loadPlayer();
-    if (levelMode) {
-        startCharacterAnimation();
-        if (assets.levelWorld)
-            collision.settlePlayer(levelFolder, *assets.levelWorld, physicsWorld, scene);
-
-        loadRuntime();
-        loadInventory(setup);
-
-        if (assets.levelWorld)
-            assets.levelWorld->reportShadowCasters(runtime->weather.shadowProps);
-        applyWeatherFog(runtime->weather);
-        startRuntime();
-
-        levelAmbient = {scene.ambientColour[0], scene.ambientColour[1], scene.ambientColour[2]};
-        setLightingMode(options.lighting);
-    } else {
-        startCharacterAnimation();
-    }
-
-    // One frame puts the level's meshes and textures on the GPU before the first update.
-    renderer.beginFrame();
-    renderer.render(scene, renderer.quads());
-    renderer.endFrame();
-    renderer.quads().clear();
-    return true;
+std::string GameSession::entityName(const LevelRuntime& runtime, const Hunter* hunter) {
+    if (!hunter)
+        return {};
+    for (const LevelRuntime::EntityRecord& entity : runtime.entities)
+        if (entity.hunter == hunter)
+            return entity.name;
+    return {};
 }
 
 void GameSession::update(float dt) {
-    updateCharacter(dt);
-    if (runtime)
-        updateRuntime(dt);
+    // While the intro plays the level is held back: only the video advances.
+    if (!cutscene.playing()) {
+        updateCharacter(dt);
+        if (runtime)
+            updateRuntime(dt);
+    }
+    cutscene.update(dt, renderer, audio);
 }
 
 void GameSession::handleEvent(const Engine::Event& event) {
     if (event.type != Engine::EventType::KeyDown || event.key.repeat)
         return;
+    if (cutscene.playing()) {
+        if (event.key.key == Engine::Keycode::Space || event.key.key == Engine::Keycode::Escape)
+            cutscene.close(renderer, audio);
+        return;
+    }
     if (event.key.key == Engine::Keycode::V) {
         collisionMeshView = !collisionMeshView;
         collision.setDebugMeshVisible(collisionMeshView);
         return;
     }
     triggerAnimationKey(event);
+}
+
+void GameSession::probeClipSpeed(const std::string& clip, float& speed) const {
+    const float probed = player.clipRootSpeed(clip);
+    if (std::isfinite(probed) && probed > 0.0f)
+        speed = probed;
 }
 
 void GameSession::setLightingMode(int32_t mode) {
@@ -139,6 +113,19 @@ void GameSession::setLightingMode(int32_t mode) {
         break;
     }
     std::cerr << "session: lighting " << name << "\n";
+}
+
+bool parseFogOverride(const char* text, FogOverride& fog) {
+    if (!text)
+        return false;
+    float fogNear = 0.0f;
+    float fogFar = 0.0f;
+    if (std::sscanf(text, "%f,%f", &fogNear, &fogFar) != 2)
+        return false;
+    if (!std::isfinite(fogNear) || !std::isfinite(fogFar) || !(fogFar > fogNear))
+        return false;
+    fog = {fogNear, fogFar};
+    return true;
 }
 
 } // namespace Game

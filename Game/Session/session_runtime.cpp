@@ -1,14 +1,7 @@
-#include "Assets/asset_store.h"
 #include "Game/Runtime/level_runtime.h"
-#include "Game/World/level_world.h"
-#include "Game/exe_tables.h"
 #include "Game/Session/game_session.h"
-#include "Game/languages.h"
-#include "Game/options_block.h"
-#include "Game/save_file.h"
 #include "Renderer/camera.h"
 
-#include <cmath>
 #include <iostream>
 
 namespace Game {
@@ -16,48 +9,10 @@ namespace Game {
 namespace {
 
 constexpr float kDefaultLight = 0.1f;
-constexpr int kPlayerAtTries = 400;
-
-// The health stored with a checkpoint: the first integer of the last "Player_Inst" whose list is not
-// empty and starts at 1 or more; 0 without one.
-float checkpointHealth(const LevelWorld& world) {
-    float health = 0.0f;
-    for (const Assets::InstRecord& instance : world.instances)
-        if (instance.className == "Player_Inst" && !instance.params.empty() && instance.params[0] >= 1)
-            health = static_cast<float>(instance.params[0]);
-    return health;
-}
 
 } // namespace
 
-// STAND-IN: the level session's part of the level runtime's life: the player's start point, the
-// runtime's setup and load; later its start and the run-script list.
-void GameSession::loadRuntime() {
-    placePlayerAt();
-    runtime = std::make_unique<LevelRuntime>();
-    LevelRuntime::Setup runtimeSetup;
-    runtimeSetup.levelName = levelName;
-    runtimeSetup.levelFolder = levelFolder;
-    runtimeSetup.constantsPath = options.scriptConstants;
-    runtimeSetup.packPath = options.gameRoot + ExeTables::instance().tuningPackPath;
-    runtimeSetup.hunterSpeechPath = options.hunterSpeech;
-    runtimeSetup.gameRoot = options.gameRoot;
-    const int32_t language = options.optionsBlock[OptionWord::Language];
-    runtimeSetup.languageSuffix = languageSuffix(language);
-    runtimeSetup.world = assets.levelWorld.get();
-    runtimeSetup.collision = &collision;
-    runtimeSetup.scene = &scene;
-    runtimeSetup.animations = animations;
-    if (checkpoint && assets.levelWorld)
-        runtimeSetup.playerHealth = checkpointHealth(*assets.levelWorld);
-    runtimeSetup.shortLanguageSuffix = shortLanguageSuffix(language);
-    runtimeSetup.difficulty = options.optionsBlock[OptionWord::Difficulty] == 1 ? 1 : 0;
-    runtime->load(runtimeSetup);
-    collision.doors = &runtime->doors; // the doors push the player's sphere out from now on
-}
-
 void GameSession::startRuntime() {
-    runtime->aiLog = options.aiLog;
     runtime->start();
     for (const std::string& text : options.runScripts) {
         const size_t colon = text.find(':');
@@ -68,33 +23,12 @@ void GameSession::startRuntime() {
     }
 }
 
-void GameSession::placePlayerAt() {
-    if (!options.hasPlayerAt || !collision.playerBody)
-        return;
-    const Math::Vector3 spawn = collision.playerBody->position;
-    const float y =
-        std::isnan(options.playerAt[3]) ? spawn.y - collision.bodyCentreHeight + 6.0f : options.playerAt[3];
-    Math::Vector3 point{options.playerAt[0], y + 1.0f, options.playerAt[1]};
-    for (int tries = 0; tries < kPlayerAtTries; ++tries, point.y -= 0.25f) {
-        Math::Vector3 centre = point;
-        Math::Vector3 velocity;
-        if (collision.moveSphere(centre, velocity)) {
-            point = centre;
-            break;
-        }
-    }
-    collision.playerBody->position = collision.playerBody->shape.centre = point;
-    collision.spawnYaw = options.playerAt[2] * 0.017453292f;
-}
-
+// STAND-IN until the frame update: the player as the runtime sees it, standing where the body is.
 PlayerSnapshot GameSession::playerSnapshot() const {
     PlayerSnapshot snapshot;
     snapshot.light = kDefaultLight;
-    if (!collision.playerBody)
-        return snapshot;
-    snapshot.position =
-        collision.playerBody->position - Math::Vector3{0.0f, collision.bodyCentreHeight, 0.0f};
-    snapshot.facing = collision.spawnYaw;
+    snapshot.position = motion.position - Math::Vector3{0.0f, collision.bodyCentreHeight, 0.0f};
+    snapshot.facing = motion.yaw;
     const CollisionWorld::FloorColour floor =
         collision.floorBelow(snapshot.position + Math::Vector3{0.0f, 0.5f, 0.0f});
     if (floor.found)
@@ -102,6 +36,7 @@ PlayerSnapshot GameSession::playerSnapshot() const {
     return snapshot;
 }
 
+// STAND-IN until the frame update: the camera copy, the snapshot, the runtime's update and the takes.
 void GameSession::updateRuntime(float dt) {
     if (camera) {
         runtime->cameraPosition = camera->position;
