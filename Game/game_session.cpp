@@ -66,13 +66,7 @@ bool GameSession::load(const SessionSetup& setup) {
         if (assets.levelWorld)
             collision.settlePlayer(levelFolder, *assets.levelWorld, physicsWorld, scene);
 
-        runtime = std::make_unique<LevelRuntime>();
-        runtime->levelWorld = assets.levelWorld.get();
-        runtime->collision = &collision;
-        const LevelRuntime::Setup runtimeSetup{levelName, levelFolder,
-                                               options.gameRoot + ExeTables::instance().tuningPackPath,
-                                               options.gameRoot, options.scriptConstants};
-        runtime->load(runtimeSetup);
+        loadRuntime();
 
         if (assets.levelWorld)
             assets.levelWorld->reportShadowCasters(runtime->weather.shadowProps);
@@ -81,6 +75,7 @@ bool GameSession::load(const SessionSetup& setup) {
         scene.fogEnabled = weather.fogOn;
         scene.fogNear = weather.fogStart;
         scene.fogFar = weather.farClip;
+        startRuntime();
 
         levelAmbient = {scene.ambientColour[0], scene.ambientColour[1], scene.ambientColour[2]};
         setLightingMode(options.lighting);
@@ -98,9 +93,8 @@ bool GameSession::load(const SessionSetup& setup) {
 
 void GameSession::update(float dt) {
     updateCharacter(dt);
-    if (runtime && collision.playerBody)
-        runtime->updatePhysicsProps(dt, collision.playerBody->position -
-                                            Math::Vector3{0.0f, collision.bodyCentreHeight, 0.0f});
+    if (runtime)
+        updateRuntime(dt);
 }
 
 void GameSession::handleEvent(const Engine::Event& event) {

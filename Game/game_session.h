@@ -65,8 +65,7 @@ public:
     void loadPlayer();
     // Stores the lighting mode in the session and the scene and sets the scene's light for it.
     void setLightingMode(int32_t mode);
-    // STAND-IN: the player's character, then the physics props with the player at the feet of the
-    // settled body.
+    // STAND-IN: the player's character, then the level runtime with the settled body as the player.
     void update(float dt);
     void handleEvent(const Engine::Event& event);
     void buildRenderList(std::vector<Renderer::UiQuad>&) {}
@@ -107,6 +106,15 @@ public:
     void startCharacterAnimation();
     bool triggerAnimationKey(const Engine::Event& event);
     void updateCharacter(float dt);
+
+    // The level runtime's life as far as the session drives it (session_runtime.cpp): the player's
+    // start point and the runtime's load, its start with the run-script list, and each frame the camera
+    // copy, the player's snapshot, the update and the takes.
+    void loadRuntime();
+    void placePlayerAt();
+    void startRuntime();
+    PlayerSnapshot playerSnapshot() const;
+    void updateRuntime(float dt);
 
     // The body's world first: the collision world keeps a pointer to the player's body in it.
     PhysicsWorld physicsWorld;

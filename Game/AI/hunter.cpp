@@ -36,12 +36,6 @@ void Hunter::stopHorizontally() {
     speed = 0.0f;
 }
 
-// Behaviours of later work: each does nothing and reports that it did not act.
-bool Hunter::holdTerritory(float, const HunterWorld&) {
-    return false;
-}
-void Hunter::updateGoal(float, const HunterWorld&) {}
-
 void Hunter::leaveGunCombat() {
     stopAiming();
     idleClip.clear();

@@ -15,6 +15,8 @@
 namespace Game {
 
 struct AiBehaviour;
+struct AiEntity;
+struct AiGoalDefinition;
 struct EntityType;
 struct Firearm;
 struct HitResult;
@@ -40,6 +42,24 @@ enum class AlertMode : int32_t {
     Chase = 3,
     Combat = 4,
 };
+
+// Where a buddy hunter is in keeping with its buddy; the log prints the names of buddyStateName.
+enum class BuddyState : uint8_t {
+    None = 0,
+    Follow = 1,
+    SneakTo = 2,
+    SneakOn = 3,
+    Hold = 4,
+    Wait = 5,
+    WaitTo = 6,
+    WaitOn = 7, // never entered; behaves as WaitTo
+    Fight = 8,
+    Shoot = 9,
+    Hurt = 10,
+};
+
+// "none", "follow", "sneak-to", ... as the buddy trace prints them.
+const char* buddyStateName(BuddyState state);
 
 // How a blow lands; chooses the reaction and the death clip.
 enum class MeleeHitType : int32_t {
@@ -144,11 +164,19 @@ public:
     // Behaviours built later; each does nothing yet and reports that it did not act.
     void updateSwing(float dt, const HunterWorld& world);
     bool fightFoe(float dt, const HunterWorld& world);
-    bool holdTerritory(float dt, const HunterWorld& world);
-    void updateGoal(float dt, const HunterWorld& world);
     void updateMeleeCombat(float dt, const HunterWorld& world);
     void stopAiming();
     void leaveGunCombat();
+
+    // What an unalerted hunter does: its scripted aim, its squad leader, its subpack's goal, its idle
+    // actions (timed stands, wandering, patrols) or the way home; and the territory an alerted one keeps.
+    void updateGoal(float dt, const HunterWorld& world);
+    // True when the goal acted this frame.
+    bool executeGoal(const AiGoalDefinition& goal, float dt, const HunterWorld& world);
+    // True when the territory rule acted this frame.
+    bool holdTerritory(float dt, const HunterWorld& world);
+    // The be-buddy goal: follow, wait, sneak and fight beside the buddy. False when the buddy is unknown.
+    bool updateBuddy(const AiGoalDefinition& goal, float dt, const HunterWorld& world);
 
     // Hand-to-hand fighting against the player or a foe, and where the hunter stands between blows.
     const MeleeWeapon& meleeRecord(const HunterWorld& world) const; // the held weapon, else fists
@@ -316,7 +344,7 @@ public:
     Hunter* attacker = nullptr;
     bool killedByHunter = false;
     int8_t buddyInside = -1;
-    uint8_t buddyState = 0;
+    BuddyState buddyState = BuddyState::None;
     int32_t buddyNode = -1;
     float buddyWaitTime = 0.0f;
     float buddyPlayerActiveTime = -1e9f;

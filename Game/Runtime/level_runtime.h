@@ -1,54 +1,445 @@
 #pragma once
 
+#include "Assets/instance_file.h"
+#include "Assets/record_text.h"
+#include "Game/AI/ai_director.h"
+#include "Game/AI/hunter.h"
+#include "Game/AI/hunter_world.h"
+#include "Game/AI/node_graph.h"
+#include "Game/AI/player_snapshot.h"
+#include "Game/Objects/ammo_counts.h"
+#include "Game/Objects/item_glow.h"
+#include "Game/Objects/thrown_items.h"
+#include "Game/Objects/world_items.h"
+#include "Game/Runtime/collision_view.h"
+#include "Game/Runtime/movers.h"
+#include "Game/Runtime/queued_sound.h"
+#include "Game/Runtime/screen_messages.h"
 #include "Game/Script/constants.h"
+#include "Game/Script/engine.h"
+#include "Game/Script/qls_file.h"
+#include "Game/Session/sound_rules.h"
 #include "Game/Tables/camera_splines.h"
 #include "Game/Tables/entity_types.h"
 #include "Game/Tables/level_weather.h"
 #include "Game/Tables/type_data.h"
 #include "Game/World/prop_physics.h"
+#include "Game/doors.h"
+#include "Game/hunter_speech.h"
 #include "Math/vector3.h"
+#include "Renderer/texture_store.h"
 
+#include <array>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <optional>
+#include <random>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+namespace Assets {
+class IfpFile;
+class QvpkFile;
+} // namespace Assets
+namespace Renderer {
+class Mesh;
+class Scene;
+} // namespace Renderer
 
 namespace Game {
 
 class CollisionWorld;
+class DffLibrary;
 class LevelWorld;
 
-// STAND-IN for the level runtime: holds the level's definition tables and loads them from the tuning
-// pack, the level folder and the script constants. Entities, triggers, hunters, scripts and the rest
-// of the level's load arrive with the runtime.
+// The running level seen from its own side: the entity table that scripts address, the scripts, the
+// AI director, the hunters, the triggers and the level's world objects, loaded once and updated once
+// per frame by the level session. It is lent the level world, the collision world and the scene;
+// everything else it owns. Handles are indices into `entities` plus 1 (0 = none); records are never
+// removed, so a handle stays valid while the record addresses change as the table grows.
 class LevelRuntime {
 public:
-    // What the session hands the load (the fields built so far).
+    // What the session hands the load.
     struct Setup {
         std::string levelName;
-        std::string levelFolder;   // ends in a slash
-        std::string packPath;      // the tuning pack
-        std::string gameRoot;      // ends in a slash
-        std::string constantsPath; // the script constants file
+        std::string levelFolder;      // ends in a slash; holds "pak/modelspc.dff"
+        std::string packPath;         // the tuning pack
+        std::string gameRoot;         // ends in a slash
+        std::string constantsPath;    // the script constants file
+        std::string hunterSpeechPath; // may be empty
+        std::string languageSuffix;
+        LevelWorld* world = nullptr;
+        CollisionWorld* collision = nullptr;
+        Renderer::Scene* scene = nullptr; // may be null: no halo meshes
+        std::shared_ptr<Assets::IfpFile> animations;
+        float playerHealth = 0.0f; // 0 or less: the type data's
+        std::string shortLanguageSuffix;
+        uint8_t difficulty = 0;
     };
 
-    // Opens the tuning pack and fills the type data, weather and camera splines, then reads the script
-    // constants and the entity types; prints one line per table it reports.
-    void load(const Setup& setup);
-    // Makes a physics body of every placed prop whose entity type has movable rigid-body physics and
-    // prints how many there are.
-    void loadPhysicsProps();
-    // Steps the physics props by dt with the player standing at `playerFeet`, turns their releases
-    // into movable collision and moves the meshes and collision of every awake one.
-    void updatePhysicsProps(float dt, const Math::Vector3& playerFeet);
+    enum class EntityKind : int32_t {
+        Level = 0,
+        Player = 1,
+        Hunter = 2,
+        Trigger = 3,
+        Object = 4,
+    };
 
+    struct EntityRecord {
+        std::string name; // lower case
+        EntityKind kind = EntityKind::Object;
+        Math::Vector3 position;
+        Hunter* hunter = nullptr; // owned by `hunters`
+        int32_t triggerIndex = -1;
+        int32_t instanceId = -1;
+    };
+
+    // An entity that a trigger noticed: its name and class code (31 hunter, 0x1001 item, 0x3001 weapon).
+    struct TriggerEntry {
+        std::string name;
+        int32_t classCode = 0;
+        bool operator==(const TriggerEntry&) const = default;
+    };
+
+    // A named volume: sphere (centre a), box (corners a and b) or line (a to b, half-width radius).
+    struct Trigger {
+        std::string name;
+        bool sphere = false;
+        bool box = false;
+        Math::Vector3 a;
+        Math::Vector3 b;
+        float radius = 0.0f;
+        bool playerInside = false;
+        bool playerEntered = false;
+        bool playerLeft = false;
+        uint32_t classMask = 0;
+        std::vector<TriggerEntry> inside;
+        std::vector<TriggerEntry> entered;
+        std::vector<TriggerEntry> left;
+        uint32_t attachedEntity = 0;
+        Math::Vector3 attachOffset;
+        int32_t instanceId = -1;
+        bool isSavePoint = false;
+        bool savePointActivated = false;
+        bool disabled = false;
+        std::vector<Renderer::Mesh*> markerMeshes;
+        Renderer::Mesh* markerHalo = nullptr;
+        Math::Vector3 markerPosition;
+        float activationTime = -1.0f;
+    };
+
+    // A placed object that scripts send along a straight line.
+    using Mover = Game::Mover;
+
+    // The glow around a gas can lying in the level.
+    struct GasCanHalo {
+        Renderer::Mesh* halo = nullptr; // owned by the scene
+        Math::Vector3 position;
+        ItemGlow glow;
+        int32_t instanceId = -1;
+    };
+
+    // A hunter's smoothed body colour from the floor's light.
+    struct HunterTint {
+        float red = 0.08f;
+        float green = 0.08f;
+        float blue = 0.12f;
+        bool initialised = false;
+    };
+
+    // A source of weapon sound events (kind 43, code 11) that is still sending.
+    struct SoundEventSource {
+        const void* source = nullptr;
+        float time = 0.0f;
+        Math::Vector3 position;
+    };
+
+    // A dead hunter due to be taken out of play at a level-clock time.
+    struct BodyRemoval {
+        Hunter* hunter = nullptr;
+        float time = 0.0f;
+    };
+
+    static constexpr size_t kSoundQueueLimit = 64;
+    static constexpr uint32_t kRandomSeed = 20822;
+
+    LevelRuntime();
+    ~LevelRuntime();
+    LevelRuntime(const LevelRuntime&) = delete;
+    LevelRuntime& operator=(const LevelRuntime&) = delete;
+
+    // ---- Life of the level (level_load.cpp, level_start.cpp, level_update.cpp)
+    // Reads the level's tables, graph, entities, hunters and scripts and binds the natives; every missing
+    // piece is reported in one line and the load goes on. Called once.
+    void load(const Setup& setup);
+    // Starts every entity's OnCreate (the level's first) and reports waiting programs and unbound natives.
+    void start();
+    // The entity records (and trigger records) of the level world's placed instances.
+    void addPlacedEntities();
+    // Advances the level by one frame with the session's snapshot of the player.
+    void update(float dt, const PlayerSnapshot& snapshot);
+
+    // ---- Entity table (level_entities.cpp)
+    uint32_t addEntity(const std::string& name, EntityKind kind, const Math::Vector3& position);
+    EntityRecord* entity(uint32_t handle);
+    const EntityRecord* entity(uint32_t handle) const;
+    uint32_t findEntity(const std::string& name) const;
+    const Assets::InstRecord* findInstance(int32_t id) const;
+    Mover* taggedInstanceName(uint32_t handle);
+    // Script positions to world positions and back, with the level world's origin and scale.
+    Math::Vector3 toWorld(const Math::Vector3& scriptPosition) const;
+    Math::Vector3 toScript(const Math::Vector3& worldPosition) const;
+    // The entity's current position: the player's snapshot, a hunter's feet, else the stored one.
+    std::optional<Math::Vector3> currentPosition(uint32_t handle) const;
+
+    // ---- Sounds for the session (level_sounds.cpp)
+    void queueSound(const std::string& name, const Math::Vector3& position, float priority, bool positional,
+                    float range);
+    void queueSoundEvent(int32_t weaponKind, uint16_t eventCode, float value, const Math::Vector3& position,
+                         const void* source);
+    std::vector<QueuedSound> takeSoundRequests();
+    // Closes the weapon sound sources that have been quiet for more than 0.2 s.
+    void closeQuietSoundSources();
+
+    // ---- Natives (level_natives.cpp)
+    // Registers the level's natives with the script engine under their lower-case names.
+    void bindNatives();
+    // An entity argument of a native: a name (any case) or a handle value; 0 for anything else.
+    uint32_t entityArgument(const Script::Value& argument) const;
+
+    // ---- The hunters' view (level_world_view.cpp)
+    HunterWorld world();
+
+    // ---- Steps of the update (level_update.cpp, level_hunters.cpp, level_test_switches.cpp,
+    // level_ai_trace.cpp)
+    float safeZoneThreshold() const { return typeData.safeZone; }
+    void updateSafeZone();
+    void removeDecayedBodies();
+    void updateHunters(float dt, const HunterWorld& view);
+    void updateHunterTint(Hunter& hunter, float dt);
+    void runEarlyTestSwitches(const HunterWorld& view);
+    void runHunterTestSwitches(const HunterWorld& view);
+    std::vector<Doors::Pusher> doorPushers(float dt);
+    void playDoorSounds();
+    void writeAiTrace(float dt);
+
+    // ---- Loaded and updated by the world objects, effects, hunters and triggers (their own files).
+    void loadParticleEffects(const Assets::QvpkFile& pack);
+    void loadDamageableProps(const Assets::RecordFile& entityTypeRecords);
+    void loadPhysicsProps();
+    void loadUseables(const Assets::RecordFile& entityTypeRecords);
+    void loadLadders(const Assets::RecordFile& entityTypeRecords);
+    bool spawnHunter(const Assets::InstRecord& instance);
+    void loadItems();
+    void attachSavePointMarker(Trigger& trigger);
+    void makeGasCanHalos(const Assets::RecordFile& entityTypeRecords);
+    void updateMovers(float dt);
+    void updateLightFlicker();
+    void updateEffects(float dt, const PlayerSnapshot& snapshot);
+    void updateTriggers(const PlayerSnapshot& snapshot);
+    void updateScriptCamera(float dt);
+    void updatePickups(float dt);
+    void updateSavePoints();
+    void updateGasCanHalos();
+    void updateUseables(float dt);
+    void updateThrownItems(float dt, const HunterWorld& view);
+    // Steps the physics props by dt with the player standing at `playerFeet`.
+    void updatePhysicsProps(float dt, const Math::Vector3& playerFeet);
+    void updateDeadBodies(const HunterWorld& view);
+    void updateBodyBackup(const HunterWorld& view);
+    void separateActors(const PlayerSnapshot& snapshot);
+    void updateRadar(float dt);
+    void dropItem(Hunter& hunter);
+    void hunterFootsteps(Hunter& hunter);
+    void emitAiSound(const std::string& name, const Math::Vector3& position);
+
+    // ---- World items and pick-ups, thrown and carried objects, save points and the level timer, movers
+    // and doors (level_items.cpp, level_pickups.cpp, level_thrown_items.cpp, level_carried_objects.cpp,
+    // level_save_points.cpp, level_movers.cpp, level_doors.cpp)
+    // Puts an item into the level: its model loaded, lying on the floor below `position` (drawn
+    // falling from there). An empty model name takes the type's; rounds -1: the firearm's default.
+    void placeWorldItem(const EntityType* type, const Math::Vector3& position, float yaw,
+                        const std::string& modelName, int32_t rounds);
+    // One item of the pick-up pass, from its fall to its halo and the player taking it.
+    void updateWorldItem(size_t index, float dt, std::vector<const EntityType*>& swappedOut);
+    void offerOrTake(size_t index, std::vector<const EntityType*>& swappedOut);
+    std::shared_ptr<Character> loadItemModel(const std::string& clump, const Math::Vector3& position,
+                                             float scale);
+    Renderer::Mesh* addHalo(const ItemGlow& glow);
+    void throwItem(const Math::Vector3& position, const Math::Vector3& velocity);
+    void landThrownItem(ThrownItem& item, const Math::Vector3& point);
+    uint32_t nearestCarriable(const Math::Vector3& position, float maxDistance) const;
+    void takeUpObject(uint32_t handle);
+    void putDownObject(uint32_t handle, const Math::Vector3& position, float yaw);
+    void severHead(Hunter& hunter);
+    std::string timerText() const;
+    void setAudioSlotEnd(uint32_t slot, float duration);
+    void logPlayerThere();
+    void placeObject(EntityRecord& record, const Math::Matrix4& transform, const Math::Vector3& position);
+    void loadDoors();
+    void runDoorTestSwitch();
+    // The mover natives.
+    void bindObjectNatives();
+
+    std::vector<WorldItem> worldItems;
+    std::vector<ThrownItem> thrownItems;
+    // The swap offered this frame (holster slot, item-type number; zero when none) and the index in
+    // `worldItems` of the item whose swap message was shown last.
+    struct SwapPrompt {
+        int32_t slot = 0;
+        int32_t number = 0;
+    };
+    SwapPrompt swapPrompt;
+    std::optional<size_t> swapPromptItem;
+
+    // STAND-IN: the player's inventory as far as pick-ups, throws and dropped weapons use it, until the
+    // inventory arrives (inventory_stand_in.cpp).
+    std::vector<const EntityType*> inventory;
+    const EntityType* heldItem = nullptr;
+    AmmoCounts ammo;
+    std::unordered_map<const Hunter*, int32_t> hunterDropAmmo;
+    int32_t addWeaponAmmo(const EntityType* type, int32_t rounds);
+    bool applyAmmoPickup(const AmmoPickup& pickup);
+    void removeInventoryItem(const EntityType* type);
+
+    // ---- Members, by role.
+    std::unordered_map<std::string, std::string> animationBlocks; // entity type -> "ANIMATION_BLOCK"
     Setup setup;
-    TypeData typeData;
-    LevelWeather weather;
-    CameraSplines cameraSplines;
-    Script::ConstantTable constants;
-    EntityTypes entityTypes;
-    // The session's level world and collision world, set before `load`; either may be missing.
     LevelWorld* levelWorld = nullptr;
     CollisionWorld* collision = nullptr;
+    Renderer::Scene* scene = nullptr;
+    CollisionView collisionView; // `collision` as the hunters query it
+    Script::Engine scripts;
+    Script::ConstantTable constants;
+    AiDirector director;
+    TypeData typeData;
+    LevelWeather weather;
+    ScreenMessages screenMessages;
+    float subtitleTime = 0.0f;
+    uint8_t difficulty = 0;
+    CameraSplines cameraSplines;
+    Doors doors;
+    ImpactSounds impactSounds;
+    Math::Vector3 propPlayerPosition; // where the physics props saw the player last
+    float lastPropPushTime = -1e9f;
+    float lastPainSoundTime = -1e9f;
+    int32_t savePointReached = -1;
+    std::deque<Assets::InstRecord> spawnedInstances;
+    std::string levelScriptName;
+    std::vector<Assets::QlsFile::Symbol> levelVariables;
+    std::vector<uint8_t> levelDataBlock;
+    Math::Vector3 previousPlayerPosition;
+    std::unordered_map<const Hunter*, Math::Vector3> previousHunterPositions;
+
+    // Level flags and the script camera.
+    bool levelCompleted = false;
+    float timerSeconds = 0.0f;
+    bool timerRunning = false;
+    bool timerShown = false;
+    bool timerEnded = false;
+    int32_t counterValue = 0;
+    bool counterShown = false;
+    bool started = false;
+    bool cutsceneActive = false;
+    std::optional<Math::Vector3> fixedCameraPosition;
+    Math::Vector3 cameraViewOffset;
+    uint32_t cameraLookAtEntity = 0;
+    const CameraSplines::Path* cameraPositionSpline = nullptr;
+    const CameraSplines::Path* cameraTargetSpline = nullptr;
+    bool scriptCameraActive = false;
+    float zoom = 1.0f;
+    std::unordered_set<std::string> playedCutscenes;
+    std::vector<std::string> cutsceneActors; // lower case, insertion order
+    bool allCutsceneActors = false;
+
+    // Hand-held camera and HUD switches.
+    bool handCamActive = false;
+    float whiteNoise = 0.0f;
+    bool handCamOverlays = true; // HUD drawn
+    uint32_t handCamOtherEffects = 255;
+
+    EntityTypes entityTypes;
+    std::shared_ptr<DffLibrary> modelLibrary;
+    std::vector<AiSoundEvent> aiSounds;
+    Renderer::TextureStore itemTextures;
+
+    // Ambience.
+    int32_t maxRats = 16;
+    bool litter = true;
+    float shelter = 0.0f;
+
+    std::string savePointModel = "CJ_Save_Point(VHSTape)";
+    std::string checkpointText;
+    std::vector<GasCanHalo> gasCanHalos;
+    Math::Vector3 cameraPosition;
+    Math::Vector3 cameraRight;
+    Math::Vector3 cameraUp;
+    std::unordered_set<int32_t> removedInstances;
+    std::unordered_map<std::string, std::string> inventoryNames;
+    bool weaponSelectionDisabled = false;
+    std::vector<Mover> movers;
+    std::vector<BodyRemoval> bodyRemovalTimes;
+    std::unordered_set<const Hunter*> decayInstantly;
+
+    // Pick-ups.
+    bool swapRequested = false;
+    std::string swapText;
+    std::unordered_map<int32_t, std::string> itemNames;
+    std::string lastPickedUpItem;
+    int32_t lastPickedUpNumber = 0;
+
+    Assets::RecordFile timedVectorPairs;
+    NodeGraph graph;
+    // Owned one by one, so that spawning during play moves no hunter: side tables key on the pointers.
+    std::vector<std::unique_ptr<Hunter>> hunters;
+    HunterSpeech hunterSpeech;
+
+    // Hunter side tables and the player's scripted state.
+    std::unordered_map<const Hunter*, std::string> hunterModels;
+    std::array<MeleeCounters, kMeleeProfileCount> meleeHabits{};
+    std::unordered_map<const Hunter*, HunterTint> hunterTints;
+    std::array<float, 8> audioSlotEnds{-1, -1, -1, -1, -1, -1, -1, -1};
+    Math::Vector3 playerWalkTarget;
+    bool playerWalking = false;
+    bool playerArrived = true;
+    uint32_t padPressed = 0;
+    uint32_t padHeld = 0;
+    std::optional<LevelWeather> pendingWeather;
+    bool playerInvulnerable = false;
+
     PropPhysics propPhysics;
+    std::unordered_map<int32_t, uint32_t> instanceEntities; // prop instance id -> entity handle
+    std::unordered_set<int32_t> hiddenInstances;
+
+    std::vector<float> nodeLight; // per graph node; 1.0 lit
+    NodeGraph::SearchTimes nodeSearchTimes;
+
+    // Requests for the session.
+    std::vector<QueuedSound> soundQueue;
+    std::vector<SoundEventSource> soundEventSources;
+    std::vector<int32_t> directorSpeechQueue;
+    int32_t pendingKills = 0;
+    Hunter* grabbingHunter = nullptr;
+    float cameraPositionRate = 1.0f;
+    float cameraTargetRate = 1.0f;
+    float clock = 0.0f; // level seconds
+
+    std::vector<EntityRecord> entities;
+    std::unordered_set<std::string> spentObjects;
+    std::unordered_set<std::string> gasCanTypes;
+    uint32_t carriedObject = 0;
+    std::unordered_map<std::string, uint32_t> entityIndex; // lower-case name -> handle
+    std::vector<Trigger> triggers;
+    uint32_t playerHandle = 0;
+    PlayerSnapshot playerSnapshot;
+    std::mt19937 random{kRandomSeed};
+    float playerHealth = 100.0f;
+    bool aiLog = false;
+    float aiTraceTimer = 0.0f;
 };
 
 } // namespace Game

@@ -144,6 +144,8 @@ struct Firearm {
 
     // Damage of one hit in body zone `zone` on a target with `hitPoints`.
     static float hitDamage(const Firearm& firearm, int32_t zone, float hitPoints, bool hardHead);
+    // Within the first lock-on range, or within the second when `extended`.
+    static bool withinRange(const Firearm& firearm, float distance, bool extended);
 };
 
 // The physics classes of PhysicsType::physicsClass.

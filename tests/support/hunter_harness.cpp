@@ -1,6 +1,7 @@
 #include "tests/support/hunter_harness.h"
 
 #include "Assets/node_graph.h"
+#include "Assets/record_text.h"
 #include "tests/support/ai_graph_fixture.h"
 
 #include <algorithm>
@@ -249,6 +250,7 @@ Game::HunterWorld HunterHarness::world() {
     view.nodeSearchTimes = &searchTimes;
     view.meleeHabits = &meleeHabits;
     addMeleeCallbacks(view);
+    addGoalCallbacks(view);
     return view;
 }
 
@@ -363,6 +365,29 @@ void HunterHarness::addMeleeCallbacks(Game::HunterWorld& view) {
             }
         }
         return nearest;
+    };
+}
+
+} // namespace TestSupport
+
+namespace TestSupport {
+
+void HunterHarness::addGoalCallbacks(Game::HunterWorld& view) {
+    const Math::Vector3 playerAt = player.position;
+    view.entityPosition = [this, playerAt](const std::string& entity) -> std::optional<Math::Vector3> {
+        if (Assets::iequals(entity, "player"))
+            return playerAt;
+        for (const Game::Hunter* hunter : crowd)
+            if (Assets::iequals(hunter->name, entity))
+                return hunter->feet();
+        auto it = entityPositions.find(entity);
+        if (it == entityPositions.end())
+            return std::nullopt;
+        return it->second;
+    };
+    const float now = time;
+    view.boundaryNode = [this, playerAt, now](const Game::Hunter& asker) {
+        return Game::boundaryNode(asker, director, graph, playerAt, now, boundaryCaches);
     };
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Game/AI/ai_director.h"
+#include "Game/AI/boundary_node.h"
 #include "Game/AI/collision_queries.h"
 #include "Game/AI/hunter.h"
 #include "Game/AI/hunter_body.h"
@@ -144,6 +145,13 @@ struct HunterHarness {
     // The swing, block, stomp, celebration and sideways-walk clips.
     static std::map<std::string, FakeBody::Clip> meleeClips();
     void addMeleeCallbacks(Game::HunterWorld& view);
+
+    // Goals and buddies: where named entities are ("player" is the player, the hunters of `crowd`
+    // stand at their feet, the others at `entityPositions`) and the territory answer, as the level
+    // runtime gives them. Set in every world.
+    std::map<std::string, Math::Vector3> entityPositions;
+    Game::BoundaryNodeCaches boundaryCaches;
+    void addGoalCallbacks(Game::HunterWorld& view);
 };
 
 } // namespace TestSupport

@@ -86,10 +86,10 @@ void addBox(RwWriter::GeometryDesc& g, const SampleBox& box) {
     }
 }
 
-std::vector<uint8_t> playerModel() {
+std::vector<uint8_t> figureModel(const char* nodeName) {
     using namespace RwWriter;
     ClumpDesc c;
-    c.frames[0].nodeName = "player";
+    c.frames[0].nodeName = nodeName;
     for (int i = 0; i < kBoneCount; ++i) {
         const SampleBone& b = kBones[i];
         const std::array<float, 3> parentAt =
@@ -259,10 +259,14 @@ std::vector<SampleClip> sampleClips() {
 
 } // namespace
 
+std::vector<uint8_t> writeSampleFigure(const char* nodeName) {
+    return figureModel(nodeName);
+}
+
 void writeSampleCharacter(const fs::path& gameRoot) {
     const fs::path folder = gameRoot / "levels" / "GLOBAL" / "CHARPAK";
     const fs::path model = folder / TAVOMIRE_PLAYER_MODEL;
-    writeFile(model, playerModel());
+    writeFile(model, writeSampleFigure("player"));
     fs::path dictionary = model;
     dictionary.replace_extension(".txd");
     writeFile(dictionary, RwWriter::texDictionary({solid("player_body", {60, 70, 90, 255}),

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
+#include <vector>
 
 namespace TestSupport {
 
@@ -9,6 +11,8 @@ namespace TestSupport {
 // built from nine boxes (108 triangles), whose head material names no texture and whose body material
 // names "player_body"; beside it a dictionary with "player_body" and "player_hed".
 void writeSampleCharacter(const std::filesystem::path& gameRoot);
+// That figure as one clump whose top frame has the given name.
+std::vector<uint8_t> writeSampleFigure(const char* nodeName);
 
 // The level's allanims.ifp: "Stand", "Idle", the travelling "Run_Fwd" (5 units per second), the
 // one-shot "Wave", "Sneak_Stand", the one-shot "Sit_Down" and "Sit_Idle" in "PlayerAnims", "Stand"

@@ -3,6 +3,7 @@
 #include "tests/support/col_writer.h"
 #include "tests/support/inst_writer.h"
 #include "tests/support/rw_writer.h"
+#include "tests/support/sample_character.h"
 
 #include <algorithm>
 #include <bit>
@@ -212,7 +213,15 @@ Bytes models() {
     }
     lamp.geometries = {upright(0.2f, 2.5f), upright(0.2f, 1.0f)};
     lamp.atomics = {{1, 0}, {2, 1}};
-    return join({clump(crate), clump(door), clump(lamp), clump(barrel())});
+
+    // The hunters' figure (hunter_test names no MODEL, so its body is the clump of its own name) and
+    // the pistol they carry: a 10 x 20 cm plate.
+    ClumpDesc pistol;
+    pistol.frames[0].nodeName = "glock_gun";
+    pistol.geometries = {upright(0.1f, 0.2f)};
+    pistol.atomics = {{0, 0}};
+    return join({clump(crate), clump(door), clump(lamp), clump(barrel()), writeSampleFigure("hunter_test"),
+                 clump(pistol)});
 }
 
 Bytes collisions() {
@@ -254,8 +263,11 @@ Bytes instances() {
     InstRecordDesc lamp{"lamp", "lamp02", {-8, -7, 0}, {0, 0, 0, 1}, "Light_Inst", {}};
     // On the AI graph's centre node (file (0, 0, 0)).
     InstRecordDesc hunter{"hunter_test", "hunter01", {0, 0, 0}, {0, 0, 0, 1}, "Hunter_Inst", {}};
+    // On the node at file (8, 8, 0) with no melee weapon (6) and the first gun of the table (0).
+    InstRecordDesc gunman{"hunter_test", "hunter02",    {8, 8, 0},
+                          {0, 0, 0, 1},  "Hunter_Inst", {100, 0, 0, 0, 6, 0}};
     return instFile({instRecord(player), instRecord(crate), instRecord(door), instRecord(spot),
-                     instRecord(lamp), instRecord(hunter)});
+                     instRecord(lamp), instRecord(hunter), instRecord(gunman)});
 }
 
 Bytes moreInstances() {

@@ -4,6 +4,7 @@
 #include "tests/support/font_writer.h"
 #include "tests/support/pe_writer.h"
 #include "tests/support/sample_character.h"
+#include "tests/support/sample_effects.h"
 #include "tests/support/sample_level.h"
 #include "tests/support/sample_scripts.h"
 #include "tests/support/sfx_list_writer.h"
@@ -35,6 +36,7 @@ void writeSampleRoot(const fs::path& root) {
     writeSampleAnimations(root / "levels" / sampleLevelName());
     writeSampleScripts(root / "levels" / sampleLevelName(), sampleLevelName());
     writeSampleFontFile(root);
+    writeSampleEffects(root);
 }
 
 } // namespace TestSupport

@@ -6,6 +6,7 @@
 #include "tests/support/mat_bin_writer.h"
 #include "tests/support/qvpk_writer.h"
 #include "tests/support/record_text_writer.h"
+#include "tests/support/sample_effects.h"
 #include "tests/support/sfx_bank_writer.h"
 #include "tests/support/spline_writer.h"
 
@@ -123,6 +124,14 @@ std::vector<PackedFile> sampleTuningFiles(const std::string& levelName) {
           {"SHELL_MODEL", "shell_9mm"},
           {"SHELL_EJECT_POS", "0.05", "0.1", "0"},
           {"EXECUTE_TVP", "glock_exec_1"}}},
+        // The pistol hunters carry.
+        {"Glock_(CT)",
+         {{"CLASS", "EC_WEAPON"},
+          {"MODEL", "glock_gun"},
+          {"WEAPON", "Glock"},
+          {"COLLECTABLE_TYPE", "CT_GLOCK"},
+          {"HOLSTER_SLOT", "BELT_RIGHT"},
+          {"FLASH_POS", "0", "0.15", "0"}}},
         {"Painkillers", {{"CLASS", "EC_COLLECTABLE"}, {"COLLECTABLE_TYPE", "CT_PAINKILLERS"}}},
         {"player", {{"CLASS", "EC_PLAYER"}, {"HIT_POINTS", "100"}, {"STAMINA_TOTAL_SPRINT_TIME", "15"}}},
         {"hunter",
@@ -153,7 +162,8 @@ std::vector<PackedFile> sampleTuningFiles(const std::string& levelName) {
             {"levels\\global\\data\\physicsTypeData.ini", physics},
             {level + "entityTypeData.ini", entityTypes},
             {level + "levelSetup.ini", levelSetup},
-            {level + "spl\\splines.ini", splines}};
+            {level + "spl\\splines.ini", splines},
+            sampleParticleRecords()};
 }
 
 void writeSampleReaderData(const fs::path& root, const char* levelName) {

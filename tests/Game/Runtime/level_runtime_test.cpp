@@ -7,10 +7,29 @@
 
 namespace {
 
+Game::LevelRuntime::Setup setupOf(const std::string& level, const std::string& folder,
+                                  const std::string& pack, const std::string& root,
+                                  const std::string& constants) {
+    Game::LevelRuntime::Setup setup;
+    setup.levelName = level;
+    setup.levelFolder = folder;
+    setup.packPath = pack;
+    setup.gameRoot = root;
+    setup.constantsPath = constants;
+    return setup;
+}
+
+// The load's lines about the tuning pack, the tables and the script constants: those before the AI
+// graph's line, and the constants' line after it.
 std::string loadCapturingLog(Game::LevelRuntime& runtime, const Game::LevelRuntime::Setup& setup) {
     testing::internal::CaptureStderr();
     runtime.load(setup);
-    return testing::internal::GetCapturedStderr();
+    const std::string log = testing::internal::GetCapturedStderr();
+    std::string tables = log.substr(0, log.find("runtime: no AI graph"));
+    const size_t constants = log.find("runtime: script constants missing");
+    if (constants != std::string::npos)
+        tables += log.substr(constants, log.find('\n', constants) + 1 - constants);
+    return tables;
 }
 
 } // namespace
@@ -25,7 +44,7 @@ TEST(LevelRuntime, LoadsTheTypeDataFromTheTuningPack) {
     root.write("levels/" + level + "/spl/splines.spl", TestSupport::writeSampleSplines());
     const std::string constants = root.write("config/script_constants.txt", "CT_GLOCK 40\nct_glock 41\n");
     Game::LevelRuntime runtime;
-    const std::string log = loadCapturingLog(runtime, {level, folder, pack, root.str(), constants});
+    const std::string log = loadCapturingLog(runtime, setupOf(level, folder, pack, root.str(), constants));
     EXPECT_EQ(log, "runtime: 5 tuning files, 7 sounds, 2 hunter records; vision 25 m, fists 8/6.5 at 0.35 s\n"
                    "runtime: level setup: weather WINDY, fog 30..90 m, sky (30, 36, 60), shadow props 1\n"
                    "runtime: camera splines 2\n");
@@ -53,7 +72,7 @@ TEST(LevelRuntime, LoadsTheTypeDataFromTheTuningPack) {
     ASSERT_NE(runtime.cameraSplines.find("INTRO_LOOK"), nullptr);
     EXPECT_FALSE(runtime.cameraSplines.find("INTRO_LOOK")->follow);
     EXPECT_EQ(runtime.cameraSplines.find("header"), nullptr);
-    ASSERT_EQ(runtime.entityTypes.types().size(), 2u);
+    ASSERT_EQ(runtime.entityTypes.types().size(), 3u);
     const Game::EntityType* glock = runtime.entityTypes.find("glock");
     ASSERT_NE(glock, nullptr);
     EXPECT_EQ(glock->number, 41);
@@ -72,7 +91,7 @@ TEST(LevelRuntime, MissingPiecesOfTheLevel) {
     // No splines.spl: no camera line. No constants: every number is 0.
     Game::LevelRuntime runtime;
     const std::string log =
-        loadCapturingLog(runtime, {level, folder, pack, root.str(), root.file("none.txt")});
+        loadCapturingLog(runtime, setupOf(level, folder, pack, root.str(), root.file("none.txt")));
     EXPECT_EQ(log, "runtime: 5 tuning files, 7 sounds, 2 hunter records; vision 25 m, fists 8/6.5 at 0.35 s\n"
                    "runtime: level setup: weather WINDY, fog 30..90 m, sky (30, 36, 60), shadow props 1\n"
                    "runtime: script constants missing (" +
@@ -96,9 +115,9 @@ TEST(LevelRuntime, WithoutThePackKeepsTheShippedDefaults) {
     for (const Case& c : cases) {
         Game::LevelRuntime runtime;
         const std::string constants = root.write("constants.txt", "ct_glock 41\n");
-        EXPECT_EQ(
-            loadCapturingLog(runtime, {"level", root.str() + "levels/level/", c.pack, root.str(), constants}),
-            "runtime: no tuning pak (" + c.error + "), shipped AI defaults\n")
+        EXPECT_EQ(loadCapturingLog(
+                      runtime, setupOf("level", root.str() + "levels/level/", c.pack, root.str(), constants)),
+                  "runtime: no tuning pak (" + c.error + "), shipped AI defaults\n")
             << c.what;
         EXPECT_EQ(runtime.weather.describe(),
                   "weather none, fog off (far clip 120 m), sky (2.04, 2.04, 5.1), shadow props 0")

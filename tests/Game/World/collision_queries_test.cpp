@@ -32,7 +32,10 @@ struct Room {
         world.place("pebble", "pebble01", {-7, 0, -5}, 6);
         build(collision, world, {post("post"), post("Cart_(M)"), ball("ball", 0.5f), ball("pebble", 0.3f)});
         collision.hideProp(2);
-        doors.doors.push_back({{0.5f, 0, 4}, {1.5f, 4, 6}, false});
+        Game::Doors::Door& door = doors.doors.emplace_back();
+        door.position = {1, 0, 5};
+        door.boxMin = {-0.5f, 0, -1};
+        door.boxMax = {0.5f, 4, 1};
         collision.doors = &doors;
     }
 };

@@ -1,0 +1,41 @@
+#include "Game/Runtime/test_switches.h"
+
+#include <cstdlib>
+#include <unordered_map>
+#include <unordered_set>
+
+namespace Game {
+
+namespace {
+
+struct SwitchState {
+    std::unordered_map<std::string, std::optional<std::string>> values;
+    std::unordered_set<std::string> done;
+};
+
+SwitchState& state() {
+    static SwitchState switches;
+    return switches;
+}
+
+} // namespace
+
+const std::optional<std::string>& TestSwitches::value(const char* variable) {
+    auto& values = state().values;
+    auto found = values.find(variable);
+    if (found == values.end()) {
+        const char* text = std::getenv(variable);
+        found = values.emplace(variable, text ? std::optional<std::string>(text) : std::nullopt).first;
+    }
+    return found->second;
+}
+
+bool TestSwitches::claimOnce(const std::string& key) {
+    return state().done.insert(key).second;
+}
+
+void TestSwitches::reset() {
+    state() = SwitchState{};
+}
+
+} // namespace Game

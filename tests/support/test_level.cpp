@@ -1,0 +1,237 @@
+#include "tests/support/test_level.h"
+
+#include "Game/Script/value.h"
+#include "tests/support/grf_writer.h"
+#include "tests/support/rw_writer.h"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <filesystem>
+#include <fstream>
+
+namespace TestSupport {
+
+namespace {
+
+using namespace RwWriter;
+
+int32_t word(float value) {
+    return std::bit_cast<int32_t>(value);
+}
+
+// A floor quad at y 0 from x0 to x1 and z -20 to 20, every corner of one prelit grey.
+WorldSector floorQuad(float x0, float x1, uint8_t grey) {
+    WorldSector s;
+    s.positions = {{x0, 0, -20}, {x0, 0, 20}, {x1, 0, 20}, {x1, 0, -20}};
+    s.normals.assign(4, {0, 127, 0});
+    s.uvs = {{0, 0}, {0, 1}, {1, 1}, {1, 0}};
+    s.colours.assign(4, {grey, grey, grey, 255});
+    s.triangles = {{0, 1, 2, 0}, {0, 2, 3, 0}};
+    return s;
+}
+
+Bytes floorWorld() {
+    WorldSector floor = floorQuad(-20, 0, 10);
+    const WorldSector lit = floorQuad(0, 20, 255);
+    const auto base = uint16_t(floor.positions.size());
+    floor.positions.insert(floor.positions.end(), lit.positions.begin(), lit.positions.end());
+    floor.normals.insert(floor.normals.end(), lit.normals.begin(), lit.normals.end());
+    floor.uvs.insert(floor.uvs.end(), lit.uvs.begin(), lit.uvs.end());
+    floor.colours.insert(floor.colours.end(), lit.colours.begin(), lit.colours.end());
+    for (auto triangle : lit.triangles) {
+        for (size_t k = 0; k < 3; ++k)
+            triangle[k] = uint16_t(triangle[k] + base);
+        floor.triangles.push_back(triangle);
+    }
+    floor.boundsMin = {-20, 0, -20};
+    floor.boundsMax = {20, 0, 20};
+    return world({materialList({-1}, {"floor"}), atomicSector(floor)});
+}
+
+std::vector<uint8_t> graphFile() {
+    const auto node = [](const char* name, int32_t area, float x, float y) {
+        GrfNodeRecord record;
+        record.name = name;
+        record.area = area;
+        record.x = x;
+        record.y = y;
+        record.radius = 2.0f;
+        return record;
+    };
+    std::vector<GrfNodeRecord> nodes = {node("d0", 0, -10, 0), node("d1", 0, -10, 10), node("l0", 1, 10, 0),
+                                        node("l1", 1, 10, -10)};
+    // The chain d1 - d0 - l0 - l1, both ways.
+    const auto link = [&](int32_t a, int32_t b) {
+        nodes[size_t(a)].links.push_back({b, 1, {}});
+        nodes[size_t(b)].links.push_back({a, 1, {}});
+    };
+    link(1, 0);
+    link(0, 2);
+    link(2, 3);
+    return writeGrf(nodes, {}, {"area_dark", "area_lit"});
+}
+
+QlsScriptChunk program(const std::string& entity, const std::string& source) {
+    QlsScriptChunk record;
+    record.name = entity;
+    record.entityName = entity;
+    record.source = source;
+    return record;
+}
+
+std::vector<uint8_t> bytesOf(const std::string& text) {
+    return {text.begin(), text.end()};
+}
+
+void writeFile(const std::filesystem::path& path, const std::vector<uint8_t>& bytes) {
+    std::filesystem::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+
+} // namespace
+
+void addCoreFiles(TestLevelFiles& files) {
+    files.instances = {
+        {"player", "player_start", {0, 0, 0}, {0, 0, 0, 1}, "Player_Inst", {}},
+        {"Test_BodM1", "hunter01", {6, 0, 0}, {0, 0, 0, 1}, "Hunter_Inst", {100, 0, 0, 0, 6, 7}},
+        {"Gen_Trigger", "trig_a", {0, -5, 0}, {0, 0, 0, 1}, "Trigger_Inst", {0, word(2.0f)}},
+        {"Gen_Save_Point", "save01", {0, 5, 0}, {0, 0, 0, 1}, "Trigger_Inst", {0, word(1.5f)}},
+        {"Gen_Switch", "switch01", {3, 3, 0}, {0, 0, 0, 1}, "Base_Inst", {}},
+        {"crate", "crate01", {-3, 3, 0}, {0, 0, 0, 1}, "Base_Inst", {}},
+    };
+    files.levelFiles["scene1.bsp"] = floorWorld();
+    files.levelFiles["mapAI.grf"] = graphFile();
+
+    const std::string level = Game::Script::toLower(TestLevel::kName);
+    files.scripts = {
+        program(TestLevel::kName, "scriptmain " + level + ";\nentity " + level +
+                                      " : et_level;\n"
+                                      "var stage : integer; pick : integer;\n"
+                                      "script OnCreate;\nbegin stage := 1; end;\n"
+                                      "script OnTimerEnded;\nbegin stage := 9; end;\n"
+                                      "end\n"),
+        program("player", "scriptmain player;\nentity player : et_player;\n"
+                          "var entered : level_var integer; left : level_var integer;\n"
+                          "script OnEnteredSafeZone;\nbegin entered := entered + 1; end;\n"
+                          "script OnLeftSafeZone;\nbegin left := left + 1; end;\n"
+                          "end\n"),
+        program("hunter01", "scriptmain hunter01;\nentity hunter01 : et_hunter;\n"
+                            "var deaths : level_var integer;\n"
+                            "script OnDeath;\nbegin deaths := deaths + 1; end;\n"
+                            "end\n"),
+        program("ghost", "scriptmain ghost;\nentity ghost : et_hunter;\n"
+                         "script OnCreate;\nbegin end;\n"
+                         "end\n"),
+    };
+
+    files.aiTypes = {
+        {"vision_data", {{"SAFE_ZONE_%", "20"}}},
+        {"search_parameters", {{"DARKNODE_%", "10"}}},
+        {"VOLUME_DISTANCES",
+         {{"very_low", "4"}, {"low", "12"}, {"medium", "25"}, {"high", "50"}, {"very_high", "150"}}},
+    };
+    files.entityTypes = {
+        {"Test_BodM1", {{"CLASS", "EC_HUNTER"}, {"HIT_POINTS", "100"}}},
+    };
+}
+
+TestLevelFiles testLevelFiles() {
+    TestLevelFiles files;
+    addCoreFiles(files);
+    addViewFiles(files);
+    addEffectFiles(files);
+    addHunterFiles(files);
+    addTriggerFiles(files);
+    addObjectFiles(files);
+    return files;
+}
+
+void TestLevel::writeFiles() const {
+    const std::filesystem::path folder = root.path() / "levels" / kName;
+    std::vector<std::vector<uint8_t>> records;
+    for (const InstRecordDesc& instance : files.instances)
+        records.push_back(instRecord(instance));
+    writeFile(folder / "entity.inst", instFile(records));
+    writeFile(folder / "scripts" / (std::string(kName) + ".qls"), qlsFile(files.scripts));
+    for (const auto& [path, bytes] : files.levelFiles)
+        writeFile(folder / path, bytes);
+    for (const auto& [path, bytes] : files.rootFiles)
+        writeFile(root.path() / path, bytes);
+    writeFile(root.path() / "constants.txt", bytesOf(files.constants));
+    if (files.extraPackFiles) {
+        std::vector<PackedFile> pack = *files.extraPackFiles;
+        pack.push_back({"levels\\global\\data\\aiTypeData.ini", writeRecordText(files.aiTypes)});
+        pack.push_back(
+            {std::string("levels\\") + kName + "\\entityTypeData.ini", writeRecordText(files.entityTypes)});
+        writeFile(packPath(), writeQvpk(pack));
+    }
+}
+
+Game::LevelRuntime::Setup TestLevel::setup() const {
+    Game::LevelRuntime::Setup s;
+    s.levelName = kName;
+    s.levelFolder = levelFolder();
+    s.packPath = packPath();
+    s.gameRoot = root.str();
+    s.constantsPath = root.str() + "constants.txt";
+    s.world = const_cast<Game::LevelWorld*>(&world);
+    s.collision = const_cast<Game::CollisionWorld*>(&collision);
+    s.scene = const_cast<Renderer::Scene*>(&scene);
+    return s;
+}
+
+std::string TestLevel::load() {
+    writeFiles();
+    testing::internal::CaptureStderr();
+    testing::internal::CaptureStdout();
+    world.load(scene, levelFolder(), nullptr);
+    collision.build(levelFolder(), world);
+    testing::internal::GetCapturedStdout();
+    testing::internal::GetCapturedStderr();
+
+    testing::internal::CaptureStderr();
+    testing::internal::CaptureStdout();
+    runtime->load(setup());
+    testing::internal::GetCapturedStdout();
+    return testing::internal::GetCapturedStderr();
+}
+
+std::string TestLevel::start() {
+    testing::internal::CaptureStderr();
+    runtime->start();
+    return testing::internal::GetCapturedStderr();
+}
+
+std::string TestLevel::update(float dt, const Game::PlayerSnapshot& snapshot) {
+    testing::internal::CaptureStderr();
+    runtime->update(dt, snapshot);
+    return testing::internal::GetCapturedStderr();
+}
+
+Game::Hunter& TestLevel::addHunter(const std::string& name, const Math::Vector3& feet, float heading) {
+    auto body = std::make_unique<FakeBody>();
+    body->clips = FakeBody::locomotionClips();
+    Game::HunterType type;
+    auto hunter = std::make_unique<Game::Hunter>(name, std::move(body), feet, heading, type, type.hitPoints,
+                                                 'M', Game::HunterBodySize{});
+    Game::Hunter& added = *hunter;
+    runtime->hunters.push_back(std::move(hunter));
+    const uint32_t handle = runtime->addEntity(name, Game::LevelRuntime::EntityKind::Hunter, feet);
+    runtime->entity(handle)->hunter = &added;
+    return added;
+}
+
+Game::PlayerSnapshot TestLevel::playerAt(const Math::Vector3& feet, float light) {
+    Game::PlayerSnapshot snapshot;
+    snapshot.position = feet;
+    snapshot.light = light;
+    return snapshot;
+}
+
+int64_t TestLevel::levelInteger(const std::string& variable) const {
+    return runtime->scripts.getLevelVar(variable).integer;
+}
+
+} // namespace TestSupport

@@ -1,0 +1,93 @@
+#pragma once
+
+#include "Game/AI/hunter.h"
+#include "Game/AI/player_snapshot.h"
+#include "Game/Runtime/level_runtime.h"
+#include "Game/World/collision_world.h"
+#include "Game/World/level_world.h"
+#include "Renderer/scene.h"
+#include "tests/support/hunter_harness.h"
+#include "tests/support/inst_writer.h"
+#include "tests/support/qls_writer.h"
+#include "tests/support/qvpk_writer.h"
+#include "tests/support/record_text_writer.h"
+#include "tests/support/temp_dir.h"
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace TestSupport {
+
+// The files of the test level "TESTLVL" before they are written. Each part of the level runtime adds
+// its own files through its own add...Files function (test_level_<part>.cpp); a test may change any of
+// them before TestLevel::load writes them.
+struct TestLevelFiles {
+    std::vector<InstRecordDesc> instances; // entity.inst
+    std::vector<QlsScriptChunk> scripts;   // scripts/TESTLVL.qls
+    std::vector<TextRecord> aiTypes;       // the pack's aiTypeData.ini
+    std::vector<TextRecord> entityTypes;   // the pack's entityTypeData.ini of the level
+    std::optional<std::vector<PackedFile>> extraPackFiles = std::vector<PackedFile>{}; // nothing: no pack
+    std::map<std::string, std::vector<uint8_t>> levelFiles; // by path below the level folder
+    std::map<std::string, std::vector<uint8_t>> rootFiles;  // by path below the game root
+    std::string constants;                                  // the script constants file
+};
+
+// The core level: the player's start, hunter01 ("Test_BodM1" at file (6, 0, 0), parameters
+// [100, 0, 0, 0, 6, 7]), trig_a (radius 2 at file (0, -5, 0)), save point save01 (radius 1.5 at file
+// (0, 5, 0)), switch01 and crate01; a floor at y 0 from -20 to 20 prelit 10/255 where x < 0 and white
+// where x > 0; the graph d0 (-10, 0, 0), d1 (-10, 10, 0) in "area_dark", l0 (10, 0, 0), l1 (10, -10, 0)
+// in "area_lit", chained, radius 2; the scripts of "TESTLVL", "player", "hunter01" and "ghost"; the
+// tuning pack with SAFE_ZONE_% 20, DARKNODE_% 10, the volume distances and the hunter type Test_BodM1.
+void addCoreFiles(TestLevelFiles& files);
+// What the later parts of the runtime add (each in its own file).
+void addViewFiles(TestLevelFiles& files);
+void addEffectFiles(TestLevelFiles& files);
+void addHunterFiles(TestLevelFiles& files);
+void addTriggerFiles(TestLevelFiles& files);
+void addObjectFiles(TestLevelFiles& files);
+// Every part's files.
+TestLevelFiles testLevelFiles();
+
+// The test level loaded headless: its files in a temporary game root, the level world in a scene that
+// no renderer draws, the collision world and the level runtime.
+class TestLevel {
+public:
+    static constexpr const char* kName = "TESTLVL";
+
+    TestLevelFiles files = testLevelFiles();
+    TempDir root;
+    Renderer::Scene scene;
+    Game::LevelWorld world;
+    Game::CollisionWorld collision;
+    std::unique_ptr<Game::LevelRuntime> runtime = std::make_unique<Game::LevelRuntime>();
+
+    std::string levelFolder() const { return root.str() + "levels/" + kName + "/"; }
+    std::string packPath() const { return root.str() + "tuning.pak"; }
+    // Writes the files, loads the level world and the collision world (their lines are dropped) and
+    // then the runtime; returns what the runtime's load printed on the error stream.
+    std::string load();
+    std::string start();
+    Game::LevelRuntime::Setup setup() const;
+    // One update; returns what it printed on the error stream.
+    std::string update(float dt, const Game::PlayerSnapshot& snapshot);
+    std::string update(float dt) { return update(dt, player); }
+
+    // A hunter with a fake body (the locomotion clips) added to the runtime with its entity record.
+    Game::Hunter& addHunter(const std::string& name, const Math::Vector3& feet, float heading = 0.0f);
+    static FakeBody& body(Game::Hunter& hunter) { return HunterHarness::body(hunter); }
+
+    // The snapshot that update(dt) passes: standing at the origin, lit.
+    Game::PlayerSnapshot player = playerAt({0.0f, 0.0f, 0.0f}, 1.0f);
+    static Game::PlayerSnapshot playerAt(const Math::Vector3& feet, float light);
+    // A level variable of the level's program (its globals).
+    int64_t levelInteger(const std::string& variable) const;
+
+private:
+    void writeFiles() const;
+};
+
+} // namespace TestSupport
