@@ -6,6 +6,7 @@
 #include "Assets/record_text.h"
 #include "Game/AI/ai_natives.h"
 #include "Game/Characters/dff_library.h"
+#include "Game/Runtime/trigger.h"
 #include "Game/Script/value.h"
 #include "Game/World/collision_world.h"
 #include "Game/World/footstep_surfaces.h"
@@ -44,6 +45,8 @@ constexpr std::array<std::pair<int32_t, const char*>, 56> kItemNameKeys{{
 constexpr float kTriggerRadiusMin = 0.5f;
 constexpr float kTriggerRadiusMax = 50.0f;
 
+} // namespace
+
 // The second parameter word read as a float and clamped, or 1 m without one.
 float triggerRadius(const Assets::InstRecord& instance) {
     if (instance.params.size() < 2)
@@ -53,8 +56,6 @@ float triggerRadius(const Assets::InstRecord& instance) {
         return kTriggerRadiusMin;
     return radius > kTriggerRadiusMax ? kTriggerRadiusMax : radius;
 }
-
-} // namespace
 
 void LevelRuntime::load(const Setup& levelSetup) {
     const Clock::time_point loadStart = Clock::now();

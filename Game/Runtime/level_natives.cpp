@@ -79,6 +79,10 @@ void LevelRuntime::bindNatives() {
         return Value::nil();
     });
     bindObjectNatives();
+    bindTriggerNatives();
+    bindSpawnNatives();
+    bindUseableNatives();
+    bindMeleeNatives();
 }
 
 } // namespace Game

@@ -11,6 +11,8 @@
 #include "Game/Objects/item_glow.h"
 #include "Game/Objects/thrown_items.h"
 #include "Game/Objects/world_items.h"
+#include "Game/Objects/ladders.h"
+#include "Game/Objects/useables.h"
 #include "Game/Runtime/collision_view.h"
 #include "Game/Runtime/movers.h"
 #include "Game/Runtime/queued_sound.h"
@@ -305,6 +307,57 @@ public:
     int32_t addWeaponAmmo(const EntityType* type, int32_t rounds);
     bool applyAmmoPickup(const AmmoPickup& pickup);
     void removeInventoryItem(const EntityType* type);
+    // ---- Triggers, spawning and removal, useables, ladders, melee and the player's health
+    // (runtime_triggers.cpp, runtime_spawning.cpp, runtime_useables.cpp, runtime_melee.cpp)
+    using Useable = Game::Useable;
+    using Ladder = Game::Ladder;
+    // A request to animate a placed object, taken by the session.
+    struct ObjectAnimation {
+        const Assets::InstRecord* instance = nullptr;
+        Math::Vector3 position;
+        std::string animation;
+        bool loop = false;
+    };
+    // Adds the trigger and its entity (an existing entity of its name moves to it); returns the handle.
+    uint32_t createTrigger(Trigger trigger, const Math::Vector3& entityPosition);
+    // The world items a trigger with item bits in its mask notices, appended in list order.
+    void collectTriggerItems(const Trigger& trigger, std::vector<TriggerEntry>& collected);
+    // Turns the instance into a spawned instance (class, id, default parameters filled in) with an entity.
+    uint32_t spawnEntity(Assets::InstRecord& instance);
+    void placeSpawnedItem(const Assets::InstRecord& instance, const Math::Vector3& position);
+    // Takes a hunter out of play without its death handler: gone, dead, empty-handed and hidden.
+    void takeOutOfPlay(Hunter& hunter);
+    void removeEntity(const Script::Value& argument, const std::string& argumentName);
+    void hideInstanceMeshes(int32_t instanceId);
+    void takeItemsOfInstance(int32_t instanceId);
+    bool destroyDoorNamed(const std::string& name);
+    bool hideDoorNamed(const std::string& name);
+    Useable* nearestUseable(const Math::Vector3& position, float yaw);
+    bool useableInReach(const Math::Vector3& position, float yaw, bool gasCan);
+    std::optional<UseAction> useNearest(const Math::Vector3& position, float yaw, bool gasCanMode);
+    Useable* findUseable(const EntityRecord& record);
+    Hunter* executionTarget(const Math::Vector3& position, float yaw);
+    void startExecution(Hunter& hunter, const Math::Vector3& position, float yaw, const std::string& clip);
+    void killByExecution(Hunter& hunter, const std::string& clip);
+    Hunter* grappleTarget(const Math::Vector3& position, float yaw, float reach);
+    Hunter* lyingHunterInFront(const Math::Vector3& position, float yaw, float reach);
+    bool meleeHitHunters(const Math::Vector3& position, float yaw, const KickType& kick);
+    Hunter* allyInFront(const Math::Vector3& position, float yaw);
+    void orderAlly(Hunter& hunter);
+    Hunter* deadHunterNear(const Math::Vector3& position, float reach);
+    Hunter* nearestLivingHunter(const Math::Vector3& position);
+    // Lowers the player's health (not while invulnerable) with the blow and pain sounds.
+    void damagePlayer(float amount);
+    void playerHurtSound(const Math::Vector3& position);
+    void bindTriggerNatives();
+    void bindSpawnNatives();
+    void bindUseableNatives();
+    void bindMeleeNatives();
+
+    std::vector<Useable> useables; // never resized after the load
+    std::vector<Ladder> ladders;
+    std::unordered_set<int32_t> animatedInstances;
+    std::vector<ObjectAnimation> objectAnimations;
 
     // ---- Members, by role.
     std::unordered_map<std::string, std::string> animationBlocks; // entity type -> "ANIMATION_BLOCK"

@@ -130,12 +130,7 @@ void LevelRuntime::removeDecayedBodies() {
         for (const std::unique_ptr<Hunter>& hunter : hunters) {
             if (hunter.get() != entry.hunter)
                 continue;
-            hunter->removed = true;
-            hunter->state = HunterState::Dead;
-            hunter->heldItemType = nullptr;
-            hunter->firearm = nullptr;
-            if (Character* character = hunter->character ? hunter->character->character() : nullptr)
-                character->setVisible(false);
+            takeOutOfPlay(*hunter);
         }
     }
     bodyRemovalTimes.resize(kept);

@@ -35,7 +35,7 @@ TEST(SampleLevel, EveryLevelFileReads) {
 
     auto models = Assets::readDff(level + "pak/modelspc.dff");
     ASSERT_TRUE(models.has_value()) << models.error().message;
-    ASSERT_EQ(models.value().size(), 4u);
+    ASSERT_EQ(models.value().size(), 5u);
     EXPECT_EQ(models.value()[0].atomics.at(0).name, "crate");
     EXPECT_EQ(models.value()[0].atomics.at(0).geometry->triangles.size(), 4u);
     ASSERT_EQ(models.value()[2].atomics.size(), 2u);
@@ -43,9 +43,9 @@ TEST(SampleLevel, EveryLevelFileReads) {
     EXPECT_EQ(models.value()[3].atomics.at(0).geometry->triangles.size(), 12u); // the closed barrel
     auto bytes = Assets::readFile(level + "pak/modelspc.dff");
     ASSERT_TRUE(bytes.has_value());
-    const auto clumps = Assets::indexClumps(bytes.value(), {"crate", "door", "lamp", "barrel"});
+    const auto clumps = Assets::indexClumps(bytes.value(), {"crate", "door", "lamp", "barrel", "Gen_Switch"});
     EXPECT_EQ(clumps, (std::unordered_map<std::string, int32_t>{
-                          {"crate", 0}, {"door", 1}, {"lamp", 2}, {"barrel", 3}}));
+                          {"crate", 0}, {"door", 1}, {"lamp", 2}, {"barrel", 3}, {"Gen_Switch", 4}}));
 
     auto collisions = Assets::parseCol(level + "collisions.col");
     ASSERT_TRUE(collisions.has_value()) << collisions.error().message;
@@ -62,5 +62,5 @@ TEST(SampleLevel, EveryLevelFileReads) {
     EXPECT_EQ(instances.value()[5].name, "hunter01");
     auto more = Assets::parseInst(level + "entity2.inst");
     ASSERT_TRUE(more.has_value()) << more.error().message;
-    EXPECT_EQ(more.value().size(), 3u);
+    EXPECT_EQ(more.value().size(), 7u); // crate02, the cart, the barrel, the trigger, the switch, the ladder
 }

@@ -67,7 +67,7 @@ TEST(GameSession, LevelLoadAndUnload) {
         EXPECT_EQ(f.linesOf(err, "session: "), "session: level " + setup.level + " from save " +
                                                    setup.savePath + "\nsession: no checkpoint in " +
                                                    setup.savePath + "\nsession: lighting mixed\n");
-        EXPECT_NE(err.find("level: props placed=6 "), std::string::npos) << err;
+        EXPECT_NE(err.find("level: props placed=7 "), std::string::npos) << err;
         EXPECT_NE(
             out.find("[assets] level loaded: " + f.root.str() + "levels/" + setup.level + "/ entities="),
             std::string::npos)
@@ -87,7 +87,7 @@ TEST(GameSession, LevelLoadAndUnload) {
         EXPECT_FLOAT_EQ(session.scene.ambientColour[0], (24 * 200.0f + 4 * 5.0f) / 28.0f / 255.0f);
         CaptureStdout();
     }
-    EXPECT_EQ(GetCapturedStdout(), "[assets] level unloaded: freed 15 entities\n");
+    EXPECT_EQ(GetCapturedStdout(), "[assets] level unloaded: freed 16 entities\n");
     EXPECT_EQ(f.assets.levelWorld, nullptr);
 }
 

@@ -141,9 +141,10 @@ struct Sample {
                 lamps += " (" + number(p[0]) + ", " + number(p[2]) + ")";
             }
         }
-        // Props: one mesh per crate, door and barrel, two damage atomics per lamp; all of them textured.
+        // Props: one mesh per crate, door, barrel and switch, two damage atomics per lamp; all of them
+        // textured.
         levelLines.push_back("level: props placed=" + std::to_string(propCount) +
-                             " skippedNoModel=0 meshes=8 untextured=0 prelitAtomics=0");
+                             " skippedNoModel=0 meshes=9 untextured=0 prelitAtomics=0");
         levelLines.push_back("level: lights=" + std::to_string(lampCount) + lamps);
         // Four drawn sectors of one material each, the barrier's two triangles hidden; no class in
         // mat.bin names the sample's textures; the mean prelight is over every world vertex.
@@ -244,7 +245,7 @@ TEST(LevelWorldRun, SampleLevelLoadsDrawsAndUnloads) {
     EXPECT_EQ(linesStartingWith(output, "level: "), sample.levelLines) << output;
     EXPECT_EQ(linesStartingWith(output, "collision: "), sample.collisionLines) << output;
     // Meshes of the world, decals and props, and the two lights.
-    const size_t entities = 4 + 1 + 8 + 2;
+    const size_t entities = 4 + 1 + 9 + 2;
     EXPECT_NE(output.find("[assets] level loaded: " + sample.folder +
                           " entities=" + std::to_string(entities) + "\n"),
               std::string::npos)
@@ -308,5 +309,5 @@ TEST(LevelWorldRun, SaveWithoutTheCrateLeavesItOut) {
     EXPECT_NE(run.err.find("level: props placed=" + std::to_string(sample.propCount - 1) + " "),
               std::string::npos)
         << run.err;
-    EXPECT_NE(run.out.find("[assets] level unloaded: freed 14 entities\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("[assets] level unloaded: freed 15 entities\n"), std::string::npos) << run.out;
 }

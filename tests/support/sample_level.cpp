@@ -4,6 +4,7 @@
 #include "tests/support/inst_writer.h"
 #include "tests/support/rw_writer.h"
 #include "tests/support/sample_character.h"
+#include "tests/support/sample_world_objects.h"
 
 #include <algorithm>
 #include <bit>
@@ -221,7 +222,7 @@ Bytes models() {
     pistol.geometries = {upright(0.1f, 0.2f)};
     pistol.atomics = {{0, 0}};
     return join({clump(crate), clump(door), clump(lamp), clump(barrel()), writeSampleFigure("hunter_test"),
-                 clump(pistol)});
+                 clump(pistol), sampleSwitchModel()});
 }
 
 Bytes collisions() {
@@ -277,7 +278,10 @@ Bytes moreInstances() {
     // A physics barrel held 1 m above the floor where the level's first camera sees it; it falls when
     // the level starts.
     InstRecordDesc barrelInstance{"barrel", "barrel01", {3, 5, 1}, {0, 0, 0, 1}, "Base_Inst", {0}};
-    return instFile({instRecord(crate), instRecord(cart), instRecord(barrelInstance)});
+    std::vector<Bytes> records{instRecord(crate), instRecord(cart), instRecord(barrelInstance)};
+    for (const InstRecordDesc& worldObject : sampleWorldObjectInstances())
+        records.push_back(instRecord(worldObject));
+    return instFile(records);
 }
 
 } // namespace

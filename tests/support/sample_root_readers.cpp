@@ -1,4 +1,5 @@
 #include "tests/support/sample_root_readers.h"
+#include "tests/support/sample_world_objects.h"
 
 #include "tests/support/ai_graph_fixture.h"
 #include "tests/support/grf_writer.h"
@@ -113,7 +114,7 @@ std::vector<PackedFile> sampleTuningFiles(const std::string& levelName) {
                                                    {"FRICTION", "0.5"},
                                                    {"BOUNCE", "0.3"},
                                                    {"TURNED_ON"}}}});
-    const std::string entityTypes = writeRecordText({
+    std::string entityTypes = writeRecordText({
         {"crate", {{"MODEL", "crate"}, {"PHYSICS", "Crate"}, {"MATERIAL", "MATERIAL_WOOD"}, {"SHADOW"}}},
         {"barrel",
          {{"MODEL", "barrel"}, {"PHYSICS", "Barrel"}, {"MATERIAL", "MATERIAL_METAL"}, {"MADEOFIRON"}}},
@@ -144,6 +145,8 @@ std::vector<PackedFile> sampleTuningFiles(const std::string& levelName) {
         {"hunter_test",
          {{"CLASS", "EC_HUNTER"}, {"HIT_POINTS", "100"}, {"KO_TIME", "3"}, {"VOICE", "POLICE_MEDIUM"}}},
     });
+    for (const TextRecord& record : sampleWorldObjectTypes())
+        entityTypes += writeRecordText({record});
     // The level's look: CLOUDY is avoided, so the automatic choice takes WINDY.
     const std::string levelSetup = writeRecordText({
         {"world1", {{"FAR_CLIP", "110"}, {"FOG_COLOUR", "20", "24", "40"}}},

@@ -1,6 +1,7 @@
 #include "tests/support/sample_scripts.h"
 
 #include "tests/support/qls_writer.h"
+#include "tests/support/sample_world_objects.h"
 
 #include <algorithm>
 #include <cctype>
@@ -33,7 +34,10 @@ void writeSampleScripts(const std::filesystem::path& levelDir, const std::string
     record.name = levelName;
     record.entityName = levelName;
     record.source = sampleLevelScript(levelName);
-    const std::vector<uint8_t> bytes = qlsFile({record});
+    std::vector<QlsScriptChunk> records{record};
+    for (const QlsScriptChunk& program : sampleWorldObjectPrograms())
+        records.push_back(program);
+    const std::vector<uint8_t> bytes = qlsFile(records);
     std::filesystem::create_directories(levelDir / "scripts");
     std::ofstream(levelDir / "scripts" / (levelName + ".qls"), std::ios::binary)
         .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
