@@ -67,6 +67,7 @@ bool GameSession::load(const SessionSetup& setup) {
             collision.settlePlayer(levelFolder, *assets.levelWorld, physicsWorld, scene);
 
         loadRuntime();
+        restoreCheckpoint();
 
         if (assets.levelWorld)
             assets.levelWorld->reportShadowCasters(runtime->weather.shadowProps);

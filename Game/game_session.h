@@ -116,6 +116,12 @@ public:
     PlayerSnapshot playerSnapshot() const;
     void updateRuntime(float dt);
 
+    // Checkpoints and the crane as far as the session drives them (session_checkpoints.cpp).
+    std::shared_ptr<SaveFile> takeCheckpoint();
+    void takeSavePointCheckpoint();
+    void restoreCheckpoint();
+    void updateCrane(float dt);
+
     // The body's world first: the collision world keeps a pointer to the player's body in it.
     PhysicsWorld physicsWorld;
     CollisionWorld collision;

@@ -8,6 +8,19 @@
 
 namespace Game {
 
+class Hunter;
+
+// A body that was found and the hunters sent to it: the squad holds at the body, the backup comes to
+// where the finder stood; when the backup has arrived (or after 6 s) they all go and check it.
+struct BodyBackup {
+    Math::Vector3 body;           // the body's ground position
+    Math::Vector3 finderPosition; // the finder's ground position when it found the body
+    float deadline = 0;           // level clock
+    Hunter* finder = nullptr;
+    std::vector<Hunter*> squad;
+    std::vector<Hunter*> backup;
+};
+
 // The rules of dead-body and severed-head discovery that need nothing of the level: who looks in a
 // frame, which seen body a hunter keeps, whether a head is in view, and who comes as backup.
 

@@ -123,21 +123,27 @@ MagnetPull magnetPull(const Math::Vector3& centre, const Math::Vector3& origin, 
     return pull;
 }
 
-bool nearestCraneYaw(const Math::Vector3& pivot, const Math::Vector3& offset, const Math::Vector3& target,
-                     float& best, float& yaw) {
-    bool improved = false;
+bool nearestCraneYaw(const Math::Vector3& pivot, const Math::Vector3& offset,
+                     const std::vector<Math::Vector3>& targets, float& best, float& yaw,
+                     const std::function<void(float yaw, float distance)>& improved) {
+    bool any = false;
     for (int i = 0;; ++i) {
         const float theta = float(i) * 0.005f;
         if (theta > 6.2832f)
             break;
-        const float distance = horizontalDistance(pivot + turnAboutVertical(offset, theta), target);
-        if (distance < best) {
+        const Math::Vector3 anchor = pivot + turnAboutVertical(offset, theta);
+        for (const Math::Vector3& target : targets) {
+            const float distance = horizontalDistance(anchor, target);
+            if (!(distance < best))
+                continue;
             best = distance;
             yaw = theta;
-            improved = true;
+            any = true;
+            if (improved)
+                improved(theta, distance);
         }
     }
-    return improved;
+    return any;
 }
 
 } // namespace Game

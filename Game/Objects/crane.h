@@ -3,6 +3,9 @@
 #include "Math/matrix4.h"
 #include "Math/vector3.h"
 
+#include <functional>
+#include <vector>
+
 namespace Game {
 
 // The pad-turned crane's turn rate, advanced in fixed steps of 1/30 s.
@@ -50,10 +53,12 @@ struct MagnetPull {
 MagnetPull magnetPull(const Math::Vector3& centre, const Math::Vector3& origin, const Math::Vector3& velocity,
                       float bodyMass, float hookMass, float dt);
 
-// The crane yaw, scanned from 0 in steps of 0.005 rad up to 6.2832, that brings the anchor
-// pivot + R(yaw)(offset) horizontally nearest to the target (strictly nearer replaces). `best`
-// holds the distance to beat and receives the one found; returns true when the scan improved it.
-bool nearestCraneYaw(const Math::Vector3& pivot, const Math::Vector3& offset, const Math::Vector3& target,
-                     float& best, float& yaw);
+// Scans the crane yaw from 0 in steps of 0.005 rad up to 6.2832 and, for each yaw and each target in
+// turn, the horizontal distance between the anchor pivot + R(yaw)(offset) and the target: a distance
+// strictly below `best` becomes the best, its yaw the answer, and `improved` hears of it. Returns true
+// when anything improved.
+bool nearestCraneYaw(const Math::Vector3& pivot, const Math::Vector3& offset,
+                     const std::vector<Math::Vector3>& targets, float& best, float& yaw,
+                     const std::function<void(float yaw, float distance)>& improved = {});
 
 } // namespace Game

@@ -77,14 +77,6 @@ int32_t healthPercentWord(double health, double maximum) {
     return healthWord(std::floor(h * 100.0 / maximum));
 }
 
-Math::Vector3 worldToInstance(const Math::Vector3& world, const Math::Vector3& centre, float scale) {
-    return {world.x / scale + centre.x, -(world.z / scale + centre.z), world.y / scale + centre.y};
-}
-
-RecordQuaternion yawRotation(float angle) {
-    return {0, 0, std::sin(-angle / 2), std::cos(-angle / 2)};
-}
-
 std::array<float, 4> saveRotation(const RecordQuaternion& q) {
     const float x = q[0], y = q[1], z = q[2], w = q[3];
     float sign;

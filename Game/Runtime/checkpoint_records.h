@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Assets/instance_file.h"
+#include "Game/Runtime/spawn_placement.h"
 #include "Game/Script/value.h"
 #include "Game/save_file.h"
 #include "Math/vector3.h"
@@ -15,7 +16,7 @@ namespace Game {
 // The helpers that turn a level's placed instances and live state into checkpoint records and back.
 // A record's int32 values are its `bytes`, four little-endian bytes each; its rotation is `values`.
 
-// A rotation quaternion in x, y, z, w order.
+// A rotation quaternion in x, y, z, w order (`yawRotation` gives the one of a turn about the vertical).
 using RecordQuaternion = std::array<float, 4>;
 
 // The record of an instance id that is not in play: "NUL", nothing else.
@@ -33,10 +34,6 @@ int32_t healthWord(double amount);
 // A prop's health as a percentage of its maximum, floored; 0 when the maximum is not above 0.
 int32_t healthPercentWord(double health, double maximum);
 
-// A world position back in the raw axes of the placed-instance files (centre c, scale s of the level).
-Math::Vector3 worldToInstance(const Math::Vector3& world, const Math::Vector3& centre, float scale);
-// The quaternion of a turn by `angle` about the raw axes' vertical (z) axis.
-RecordQuaternion yawRotation(float angle);
 // A placed instance's quaternion as the four floats a record stores (axes swapped, sign fixed).
 std::array<float, 4> saveRotation(const RecordQuaternion& q);
 // A record's stored rotation back as a quaternion; fewer than four floats give no rotation.

@@ -83,6 +83,7 @@ void LevelRuntime::bindNatives() {
     bindSpawnNatives();
     bindUseableNatives();
     bindMeleeNatives();
+    bindExplosionNatives();
 }
 
 } // namespace Game

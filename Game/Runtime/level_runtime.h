@@ -8,6 +8,9 @@
 #include "Game/AI/node_graph.h"
 #include "Game/AI/player_snapshot.h"
 #include "Game/Objects/ammo_counts.h"
+#include "Game/Objects/body_discovery.h"
+#include "Game/Objects/crane.h"
+#include "Game/Objects/damageable_props.h"
 #include "Game/Objects/item_glow.h"
 #include "Game/Objects/thrown_items.h"
 #include "Game/Objects/world_items.h"
@@ -27,6 +30,7 @@
 #include "Game/Tables/type_data.h"
 #include "Game/World/prop_physics.h"
 #include "Game/doors.h"
+#include "Game/save_file.h"
 #include "Game/hunter_speech.h"
 #include "Math/vector3.h"
 #include "Renderer/texture_store.h"
@@ -249,8 +253,8 @@ public:
     void updateGasCanHalos();
     void updateUseables(float dt);
     void updateThrownItems(float dt, const HunterWorld& view);
-    // Steps the physics props by dt with the player standing at `playerFeet`.
-    void updatePhysicsProps(float dt, const Math::Vector3& playerFeet);
+    // Steps the physics props by dt with the frame's hunters and player.
+    void updatePhysicsProps(float dt, const HunterWorld& view);
     void updateDeadBodies(const HunterWorld& view);
     void updateBodyBackup(const HunterWorld& view);
     void separateActors(const PlayerSnapshot& snapshot);
@@ -358,6 +362,68 @@ public:
     std::vector<Ladder> ladders;
     std::unordered_set<int32_t> animatedInstances;
     std::vector<ObjectAnimation> objectAnimations;
+
+    // ---- Damageable props and explosions, physics props in play, dead bodies, checkpoints and the
+    // crane (damageable_props.cpp, explosions.cpp, physics_props.cpp, dead_bodies.cpp, checkpoints.cpp,
+    // crane.cpp)
+    // Lowers the prop's health and shows the stage it reaches; a quiet hit logs and drops nothing.
+    void damageProp(DamageableProp& prop, float damage, bool quiet);
+    // The player's melee blow of `damage` reaching `reach` metres against the hunters and the props,
+    // with the noise it makes.
+    void playerAttackProps(const Math::Vector3& position, float yaw, float damage, float reach, int32_t hitType,
+                           const std::string& weaponClass);
+    // The prop nearest a shot's end point (within 0.9 m of its position raised by 0.4 m) takes the damage.
+    void shootDamageableProp(const Math::Vector3& end, float damage);
+    // The explosion of a WC_EXPLODER record at a script position; nothing for an unknown name.
+    void explode(const std::string& name, const Math::Vector3& scriptPosition);
+    void bindExplosionNatives();
+    // The handle of the first entity (no hunter) of a placed instance, 0 when none.
+    uint32_t entityOfInstance(int32_t id);
+    void runDropTestSwitch();
+    // Checkpoint records, one per instance id, and the 8192-byte script-variable block; restores for a
+    // runtime that has loaded and not started.
+    std::vector<SaveRecord> worldSnapshot(const Math::Vector3& playerPosition, float playerYaw,
+                                          float health) const;
+    std::vector<uint8_t> scriptStateSnapshot() const;
+    size_t restoreEntities(const std::vector<SaveRecord>& records);
+    void restoreDoors(const std::vector<SaveRecord>& records);
+    void restoreScriptState(const std::vector<uint8_t>& block);
+    // The number of instance ids of the level world: spawned instances continue from it.
+    int32_t worldInstanceCount() const;
+    // The crane the pad turns, its hooks on their cables and the magnet; called by the session after
+    // the update with the crane controls (released while no crane is controlled).
+    void updateCrane(float dt, bool turnLeft, bool turnRight, bool magnetButton, float analogTurn);
+    void placeCraneObject(EntityRecord& record, float yaw, const Math::Vector3& position);
+    void magnetPullProps(const Math::Vector3& centre, CraneCable& cable, float hookMass, float dt);
+    // The crane's scripted pick-up and drop; true when it replaced the controls this frame.
+    bool runCraneTest(float dt, bool& magnetButton);
+
+    // One entity hanging from (or fixed to) another.
+    struct HangingLink {
+        uint32_t child = 0;
+        uint32_t parent = 0;
+        Math::Vector3 offset;
+        bool hanging = true;
+        CraneCable cable;
+    };
+    // The crane test switch's progress over the whole run.
+    struct CraneTestState {
+        int32_t phase = 0;
+        float clock = 0.0f;
+        float target = 0.0f;
+    };
+
+    std::vector<DamageableProp> damageableProps;
+    std::vector<BodyBackup> bodyBackups;
+    uint32_t bodyScanCounter = 0;
+    std::unordered_set<const Hunter*> foundBodies; // dead hunters whose body was found
+    uint32_t padControlledEntity = 0;
+    CraneTurn craneTurn;
+    std::unordered_map<int32_t, float> craneYaws; // by placed-instance id
+    bool magnetOn = false;
+    bool magnetLatch = false;
+    std::vector<HangingLink> hangingLinks;
+    CraneTestState craneTest;
 
     // ---- Members, by role.
     std::unordered_map<std::string, std::string> animationBlocks; // entity type -> "ANIMATION_BLOCK"

@@ -1,4 +1,6 @@
 #include "tests/support/sample_root.h"
+
+#include "tests/support/scc_writer.h"
 #include "tests/support/sample_root_readers.h"
 
 #include "tests/support/font_writer.h"
@@ -37,6 +39,7 @@ void writeSampleRoot(const fs::path& root) {
     writeSampleScripts(root / "levels" / sampleLevelName(), sampleLevelName());
     writeSampleFontFile(root);
     writeSampleEffects(root);
+    writeSampleScriptContainer(root);
 }
 
 } // namespace TestSupport

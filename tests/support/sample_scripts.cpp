@@ -1,6 +1,7 @@
 #include "tests/support/sample_scripts.h"
 
 #include "tests/support/qls_writer.h"
+#include "tests/support/sample_props.h"
 #include "tests/support/sample_world_objects.h"
 
 #include <algorithm>
@@ -37,6 +38,7 @@ void writeSampleScripts(const std::filesystem::path& levelDir, const std::string
     std::vector<QlsScriptChunk> records{record};
     for (const QlsScriptChunk& program : sampleWorldObjectPrograms())
         records.push_back(program);
+    records.push_back(sampleCrateProgram());
     const std::vector<uint8_t> bytes = qlsFile(records);
     std::filesystem::create_directories(levelDir / "scripts");
     std::ofstream(levelDir / "scripts" / (levelName + ".qls"), std::ios::binary)

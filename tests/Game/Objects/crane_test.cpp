@@ -153,12 +153,18 @@ TEST(MagnetPull, HoldsNearBodiesAttractsFarOnesAndLeavesTheRest) {
 TEST(CraneYawScan, FindsTheYawThatBringsTheHookOverTheTarget) {
     float best = 1e9f, yaw = 0;
     // Hook 4 m out along +x; a target at -z lies under it at yaw pi/2.
-    EXPECT_TRUE(Game::nearestCraneYaw({0, 0, 0}, {4, 0, 0}, {0, -3, -4}, best, yaw));
+    int improvements = 0;
+    EXPECT_TRUE(Game::nearestCraneYaw({0, 0, 0}, {4, 0, 0}, {{0, -3, -4}, {30, 0, 30}}, best, yaw,
+                                      [&](float, float) { ++improvements; }));
     EXPECT_NEAR(yaw, std::numbers::pi_v<float> / 2, 0.003f);
     EXPECT_LT(best, 0.02f);
+    EXPECT_GT(improvements, 1);
     float none = 0.001f, unchanged = 7;
-    EXPECT_FALSE(Game::nearestCraneYaw({0, 0, 0}, {4, 0, 0}, {0, 0, 40}, none, unchanged));
+    EXPECT_FALSE(Game::nearestCraneYaw({0, 0, 0}, {4, 0, 0}, {{0, 0, 40}}, none, unchanged));
     EXPECT_EQ(unchanged, 7.0f);
+    float empty = 1e9f;
+    EXPECT_FALSE(Game::nearestCraneYaw({0, 0, 0}, {4, 0, 0}, {}, empty, unchanged));
+    EXPECT_EQ(empty, 1e9f);
 }
 
 } // namespace

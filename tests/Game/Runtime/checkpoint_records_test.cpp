@@ -89,19 +89,6 @@ TEST(CheckpointRecords, RotationsOfThePlayerAndOfPlacedInstances) {
     expectQuaternion(Game::loadRotation({}), {0, 0, 0, 1});
 }
 
-TEST(CheckpointRecords, WorldPositionsGoBackToInstanceAxes) {
-    // Level position ((p0 - c.x) s, (p2 - c.y) s, (-p1 - c.z) s) of the raw (p0, p1, p2).
-    const Math::Vector3 centre{10, 2, -4};
-    const float scale = 0.5f;
-    const Math::Vector3 raw{14, 6, 3};
-    const Math::Vector3 world{(raw.x - centre.x) * scale, (raw.z - centre.y) * scale,
-                              (-raw.y - centre.z) * scale};
-    const Math::Vector3 back = Game::worldToInstance(world, centre, scale);
-    EXPECT_FLOAT_EQ(back.x, raw.x);
-    EXPECT_FLOAT_EQ(back.y, raw.y);
-    EXPECT_FLOAT_EQ(back.z, raw.z);
-}
-
 TEST(CheckpointRecords, RecordsOfPlacedInstancesFollowTheClassRules) {
     const auto instance = [](const char* className, std::vector<int32_t> params) {
         Assets::InstRecord r;
