@@ -33,6 +33,9 @@ if [[ " $* " != *" --game-root "* && -z "${TAVOMIRE_GAME_ROOT:-}" ]]; then
     ./build/release/tests/support/tavomire-sample-root "$sample"
     export TAVOMIRE_GAME_ROOT="$sample"
     echo "run.sh: no game root given; using the sample root $sample" >&2
+    # The sample root's spark effect, started in front of the player once a second (TAVOMIRE_FX= turns
+    # it off).
+    export TAVOMIRE_FX="${TAVOMIRE_FX-SampleSparks}"
     # The front end has no menus yet: without options, go straight to the sample level.
     if [[ $# -eq 0 ]]; then
         set -- --skip-menu

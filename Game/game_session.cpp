@@ -17,6 +17,9 @@ namespace Game {
 
 GameSession::~GameSession() {
     releaseMouse();
+    if (runtime)
+        for (uint32_t id : runtime->textureIds())
+            renderer.releaseTexture(id);
     if (levelAssetsLoaded)
         assets.unloadLevel(scene, &renderer);
     renderer.releaseEntities(scene.entities);
@@ -71,11 +74,7 @@ bool GameSession::load(const SessionSetup& setup) {
 
         if (assets.levelWorld)
             assets.levelWorld->reportShadowCasters(runtime->weather.shadowProps);
-        const LevelWeather& weather = runtime->weather;
-        scene.fogColour = {weather.skyColour[0], weather.skyColour[1], weather.skyColour[2]};
-        scene.fogEnabled = weather.fogOn;
-        scene.fogNear = weather.fogStart;
-        scene.fogFar = weather.farClip;
+        applyWeatherFog(runtime->weather);
         startRuntime();
 
         levelAmbient = {scene.ambientColour[0], scene.ambientColour[1], scene.ambientColour[2]};

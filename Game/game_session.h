@@ -115,6 +115,10 @@ public:
     void startRuntime();
     PlayerSnapshot playerSnapshot() const;
     void updateRuntime(float dt);
+    // STAND-IN: the runtime's requests, taken after each update and dropped until the session plays them,
+    // except a forced weather, whose fog the scene takes (session_requests.cpp).
+    void takeRuntimeRequests();
+    void applyWeatherFog(const LevelWeather& weather);
 
     // Checkpoints and the crane as far as the session drives them (session_checkpoints.cpp).
     std::shared_ptr<SaveFile> takeCheckpoint();

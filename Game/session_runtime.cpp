@@ -112,6 +112,8 @@ void GameSession::updateRuntime(float dt) {
     runtime->directorSpeechQueue.clear();
     runtime->pendingKills = 0;
     runtime->grabbingHunter = nullptr;
+    runtime->decalRequests.clear(); // STAND-IN: no decal layer takes them yet
+    takeRuntimeRequests();
 }
 
 } // namespace Game

@@ -1,5 +1,6 @@
 #include "Game/AI/hunter.h"
 
+#include "Game/AI/buddy_lines.h"
 #include "Game/AI/hunter_celebration.h"
 #include "Game/AI/squad_board.h"
 #include "Game/Tables/type_data.h"
@@ -50,6 +51,7 @@ void Hunter::leaveGunCombat() {
 void resetHunterSharedState() {
     sharedCelebrations() = {};
     resetSquadBoard();
+    sharedBuddyLines() = {};
 }
 
 float wrapAngle(float radians) {

@@ -17,6 +17,7 @@ namespace Game {
 struct AiBehaviour;
 struct AiEntity;
 struct AiGoalDefinition;
+struct AiIdleAction;
 struct EntityType;
 struct Firearm;
 struct HitResult;
@@ -442,6 +443,18 @@ private:
     void takeHidingSpot(int32_t node, const HunterWorld& world);
     void leaveHidingSpot();
     void followHidingRoute(float dt, float playerDistance, const HunterWorld& world);
+    // Goals, idle actions and buddies.
+    void startGoalAim();
+    void followSquadLeader(float dt, const HunterWorld& world);
+    void runIdleActions(const AiEntity& entity, float dt, const HunterWorld& world);
+    void wander(float radius, float speed, float dt, const HunterWorld& world);
+    void patrol(const AiEntity& entity, const AiIdleAction& action, float dt, const HunterWorld& world);
+    void returnHome(const AiEntity& entity, float dt, const HunterWorld& world);
+    bool orbitGoal(const AiGoalDefinition& goal, float dt, const HunterWorld& world);
+    bool hideGoal(bool backwards, float dt, const HunterWorld& world);
+    void startBuddyWait(const HunterWorld& world);
+    void announceBuddyMode(bool follow, const Math::Vector3& buddy, const HunterWorld& world);
+    bool buddyEngages(Hunter* enemy, float enemyDistance, float buddyDistance, float sincePlayerActive);
 };
 
 // Clears every process-wide piece of hunter state (tests only; the game keeps it across levels).

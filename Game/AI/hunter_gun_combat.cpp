@@ -251,7 +251,11 @@ bool Hunter::updateGunCombat(float dt, const HunterWorld& world) {
         if (gunState != 0 && gunState != 11 && allowed && player.alive && !gunSearchGivenUp)
             return squadSearch(dt, world, subpack);
     }
-    leaveGunCombat();
+    // Outside gun combat there is nothing to leave: the aim and the crouch of a goal stay.
+    if (gunState != 0)
+        leaveGunCombat();
+    else
+        board.gunmen.erase(name);
     return false;
 }
 

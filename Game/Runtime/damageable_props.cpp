@@ -12,6 +12,7 @@ namespace Game {
 
 namespace {
 
+constexpr int32_t kBloodDecal = 1;
 constexpr float kBlowHeight = 1.2f;     // the target's height within this of the player's
 constexpr float kBlowFacing = 0.4f;     // forward . direction at least this
 constexpr float kBlowCloseRange = 0.3f; // nearer than this passes any facing test
@@ -28,6 +29,9 @@ uint32_t drawOneOfThree(std::mt19937& random) {
             return static_cast<uint32_t>((uint64_t(u) * 3u) >> 32);
     }
 }
+
+// The held items whose killing blow leaves blood on the floor (collectable numbers 34, 35 and 38).
+bool isBloodyBlade(int32_t number) { return number == 34 || number == 35 || number == 38; }
 
 // Horizontal reach and facing test shared by the blow's hunter and prop steps.
 bool inBlow(const Math::Vector3& player, const Math::Vector3& forward, const Math::Vector3& target,
@@ -119,6 +123,10 @@ void LevelRuntime::playerAttackProps(const Math::Vector3& position, float yaw, f
             continue;
         hunterHit = true;
         hunter.takeMeleeHit(damage, position, view, static_cast<MeleeHitType>(hitType), weaponClass);
+        const Math::Vector3 feet = hunter.feet();
+        spawnEffect("FXP002", feet + Math::Vector3{0, 1.3f, 0}, {position.x - feet.x, 0, position.z - feet.z});
+        if (hunter.state == HunterState::Dead && heldItem && isBloodyBlade(heldItem->number))
+            decalRequests.push_back({kBloodDecal, {feet.x, feet.y + 0.1f, feet.z}, {0, 1, 0}, 1.0f});
     }
     bool propHit = false;
     for (DamageableProp& prop : damageableProps) {

@@ -11,6 +11,7 @@ namespace Game {
 
 namespace {
 
+constexpr int32_t kScorchDecal = 6;
 constexpr float kMinimumRadius = 0.5f;
 constexpr float kObjectNear = 0.5f;   // objects nearer than this to the centre are left alone
 constexpr float kObjectBeyond = 1.0f; // objects are reached up to this far beyond the radius
@@ -26,6 +27,11 @@ void LevelRuntime::explode(const std::string& name, const Math::Vector3& scriptP
     const Math::Vector3 centre = toWorld(scriptPosition);
     const float radius = std::max(blast.size, kMinimumRadius);
     const auto falloff = [radius](float distance) { return 2.0f - std::min(distance / radius, 1.0f); };
+
+    if (!blast.flashFx.empty())
+        spawnEffect(blast.flashFx, centre, {1, 0, 0});
+    const float spread = float(static_cast<uint32_t>(random()) >> 21) / 2047.0f;
+    decalRequests.push_back({kScorchDecal, centre, {0, 1, 0}, 4.0f + spread});
 
     const HunterWorld view = world();
     for (const std::unique_ptr<Hunter>& hunter : hunters) {

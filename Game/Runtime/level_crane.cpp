@@ -149,6 +149,8 @@ bool LevelRuntime::runCraneTest(float dt, bool& magnetButton) {
 }
 
 void LevelRuntime::updateCrane(float dt, bool turnLeft, bool turnRight, bool magnetButton, float analogTurn) {
+    if (craneCameraMode)
+        craneCameraTime += dt;
     if (runCraneTest(dt, magnetButton)) {
         turnLeft = turnRight = false;
         analogTurn = 0.0f;

@@ -49,6 +49,7 @@ uint32_t LevelRuntime::entityArgument(const Value& argument) const {
 }
 
 void LevelRuntime::bindNatives() {
+    bindEffectNatives();
     scripts.registerNative("randnum", [this](NativeCall& call) {
         const Value& argument = call.arg(0);
         const int64_t n =
@@ -79,6 +80,9 @@ void LevelRuntime::bindNatives() {
         return Value::nil();
     });
     bindObjectNatives();
+    bindViewNatives();
+    bindHunterNatives();
+    bindInventoryNatives();
     bindTriggerNatives();
     bindSpawnNatives();
     bindUseableNatives();

@@ -3,6 +3,7 @@
 #include "Assets/instance_file.h"
 #include "Assets/record_text.h"
 #include "Game/AI/ai_director.h"
+#include "Game/AI/boundary_node.h"
 #include "Game/AI/hunter.h"
 #include "Game/AI/hunter_world.h"
 #include "Game/AI/node_graph.h"
@@ -11,15 +12,22 @@
 #include "Game/Objects/body_discovery.h"
 #include "Game/Objects/crane.h"
 #include "Game/Objects/damageable_props.h"
+#include "Game/Objects/fx_system.h"
+#include "Game/Objects/gunfire_event.h"
+#include "Game/Objects/hit_zones.h"
 #include "Game/Objects/item_glow.h"
-#include "Game/Objects/thrown_items.h"
-#include "Game/Objects/world_items.h"
 #include "Game/Objects/ladders.h"
+#include "Game/Objects/light_flicker.h"
+#include "Game/Objects/thrown_items.h"
 #include "Game/Objects/useables.h"
+#include "Game/Objects/world_items.h"
 #include "Game/Runtime/collision_view.h"
 #include "Game/Runtime/movers.h"
+#include "Game/Runtime/pending_request.h"
 #include "Game/Runtime/queued_sound.h"
+#include "Game/Runtime/radar_noise.h"
 #include "Game/Runtime/screen_messages.h"
+#include "Game/Runtime/script_audio.h"
 #include "Game/Script/constants.h"
 #include "Game/Script/engine.h"
 #include "Game/Script/qls_file.h"
@@ -28,16 +36,19 @@
 #include "Game/Tables/entity_types.h"
 #include "Game/Tables/level_weather.h"
 #include "Game/Tables/type_data.h"
+#include "Game/World/collision_world.h"
 #include "Game/World/prop_physics.h"
 #include "Game/doors.h"
-#include "Game/save_file.h"
 #include "Game/hunter_speech.h"
+#include "Game/save_file.h"
+#include "Game/session_setup.h"
 #include "Math/vector3.h"
 #include "Renderer/texture_store.h"
 
 #include <array>
 #include <cstdint>
 #include <deque>
+#include <map>
 #include <memory>
 #include <optional>
 #include <random>
@@ -239,15 +250,14 @@ public:
     void loadPhysicsProps();
     void loadUseables(const Assets::RecordFile& entityTypeRecords);
     void loadLadders(const Assets::RecordFile& entityTypeRecords);
-    bool spawnHunter(const Assets::InstRecord& instance);
     void loadItems();
     void attachSavePointMarker(Trigger& trigger);
     void makeGasCanHalos(const Assets::RecordFile& entityTypeRecords);
     void updateMovers(float dt);
-    void updateLightFlicker();
+    void updateLightFlicker(float dt);
     void updateEffects(float dt, const PlayerSnapshot& snapshot);
     void updateTriggers(const PlayerSnapshot& snapshot);
-    void updateScriptCamera(float dt);
+    float updateScriptCamera(float dt);
     void updatePickups(float dt);
     void updateSavePoints();
     void updateGasCanHalos();
@@ -302,15 +312,128 @@ public:
     SwapPrompt swapPrompt;
     std::optional<size_t> swapPromptItem;
 
-    // STAND-IN: the player's inventory as far as pick-ups, throws and dropped weapons use it, until the
-    // inventory arrives (inventory_stand_in.cpp).
-    std::vector<const EntityType*> inventory;
-    const EntityType* heldItem = nullptr;
-    AmmoCounts ammo;
-    std::unordered_map<const Hunter*, int32_t> hunterDropAmmo;
-    int32_t addWeaponAmmo(const EntityType* type, int32_t rounds);
-    bool applyAmmoPickup(const AmmoPickup& pickup);
-    void removeInventoryItem(const EntityType* type);
+
+    // ---- Particle effects, shot impacts and placed-object meshes (level_effects.cpp,
+    // level_placed_models.cpp).
+    // An effect that follows an entity: the entity's handle (0 = none) and an offset from its position.
+    struct EffectAttachment {
+        uint32_t entity = 0;
+        Math::Vector3 offset;
+    };
+    // A decal the session hands its decal layer: a negative size lets the layer pick one.
+    struct DecalRequest {
+        int32_t kind = 0;
+        Math::Vector3 position;
+        Math::Vector3 normal;
+        float size = -1.0f;
+    };
+    // Starts the named effect (any letter case); 0 when the table has no such effect.
+    int32_t spawnEffect(const std::string& name, const Math::Vector3& position,
+                        const Math::Vector3& direction);
+    // Where a bullet struck the level: the surface's impact effect (or the firearm's), the firearm's
+    // smoke when asked, and a bullet-hole decal request.
+    void shotImpactFx(const Firearm& firearm, const Math::Vector3& hitPosition,
+                      const Math::Vector3& shotDirection, const CollisionWorld::RayHit& hit, bool withSmoke);
+    // Moves every attached effect to its entity (the player by this frame's snapshot); drops the
+    // attachments whose entity or effect is gone.
+    void followEffectAttachments(const PlayerSnapshot& snapshot);
+    void runEffectTestSwitches(const PlayerSnapshot& snapshot);
+    // Registers "attacheffecttomatrix".
+    void bindEffectNatives();
+    // The named model of the level's model library turned by the instance's rotation, its meshes in
+    // the scene; empty without the model file, the clump or a scene.
+    std::vector<Renderer::Mesh*> buildPlacedModel(const std::string& clumpName,
+                                                  const Assets::InstRecord& instance);
+    // The item, effect and hunter texture ids the session releases at the end (duplicates kept).
+    std::vector<uint32_t> textureIds() const;
+
+    FxSystem fx;
+    Renderer::TextureStore effectTextures;
+    std::unordered_map<int32_t, EffectAttachment> effectAttachments; // by effect id
+    std::vector<DecalRequest> decalRequests;                         // taken by the session each frame
+
+    // ---- The hunters' view, noises, requests, script camera and lights (hunter_world_view.cpp,
+    // hunter_speak.cpp, ai_sounds.cpp, session_requests.cpp, script_camera.cpp, level_lights.cpp)
+    struct CutsceneCamera {
+        Math::Vector3 position;
+        Math::Vector3 target;
+        bool valid = false;
+    };
+    struct KnockDown {
+        Math::Vector3 source;
+        std::string clip;
+    };
+    using LightState = Game::LightState;
+
+    // The view's callbacks: every one captures only the runtime.
+    void addWorldCallbacks(HunterWorld& view);
+    // A handler a hunter raises on an entity; "OnDeath" first counts the kill and schedules an
+    // instant decay. It runs in the next frame's script update.
+    void runHunterHandler(const std::string& entityName, const char* handler);
+    // A hunter's line, a "<voice>@<context>" speech or a plain sound name, at a position.
+    void hunterSpeak(const std::string& text, const Math::Vector3& position, float priority);
+    // a + k (b - a) / 2047 with k the top 11 bits of the next output: both ends reachable.
+    float randomRange(float a, float b);
+
+    float aiSoundLoudness(const char* name) const;
+    // The AI-sound natives: the noise at the source entity (argument 2), with a radar blip or without.
+    void triggerAiSound(const Script::NativeCall& call, bool radar);
+
+    std::vector<int32_t> takeDirectorSpeech();
+    bool anyHunterAlerted() const;
+    Hunter* takeGrabbingHunter();
+    PendingRequest<Math::Vector3>::Taken takeMeleeHitSource();
+    std::optional<KnockDown> takeMeleeHitReaction();
+    PendingRequest<Math::Vector3>::Taken takeShotAtPlayer();
+    int32_t takeBlockReaction();
+    PendingRequest<Math::Vector3>::Taken takePlayerTeleport();
+    PendingRequest<float>::Taken takePlayerHeading();
+
+    CutsceneCamera cutsceneCamera();
+    // Runs the scripts and the script camera on in 0.1 s steps until the cut-scene ends (at most 3000).
+    void skipCutscene();
+    void endCutscene();
+
+    // The state of the entity's level light, made on first use; null when it has none.
+    LightState* lightState(uint32_t handle);
+    float weatherWind() const;
+    // Reads the tuning pack again and makes weather type n the level's, pending for the session.
+    void forceWeather(int32_t type);
+    void switchLight(const Script::NativeCall& call, bool on);
+    // The natives of the noises and the lights.
+    void bindViewNatives();
+
+    // Script camera, crane camera and hand-held camera beyond the level flags below.
+    bool cameraViewSet = false;
+    float cameraPositionTime = 0.0f;
+    float cameraTargetTime = 0.0f;
+    float zoomFrom = 1.0f; // 1 as after a cut-scene, so an idle camera never zooms to 0
+    float zoomTo = 1.0f;
+    float zoomDuration = 0.0f;
+    float zoomElapsed = 0.0f;
+    Math::Vector3 scriptCameraPosition;
+    Math::Vector3 scriptCameraTarget;
+    bool craneCameraMode = false;
+    float craneCameraTime = 0.0f;
+    Math::Vector3 craneCameraPosition;
+    uint32_t craneLookAtEntity = 0;
+    Math::Vector3 craneLookOffset;
+    Math::Vector3 craneLookTarget;
+
+    std::map<int32_t, LightState> lightStates; // by placed-instance id; flickers in id order
+    BoundaryNodeCaches boundaryCaches;         // per subpack its territory nodes, per hunter its answer
+    std::vector<RadarNoise> radarNoises;
+
+    // Flag-and-value requests for the session.
+    PendingRequest<Math::Vector3> meleeHitSource;
+    std::string damageClip; // of the last unblocked blow; never cleared
+    PendingRequest<Math::Vector3> pushAway;
+    PendingRequest<KnockDown> knockDown;
+    PendingRequest<Math::Vector3> shotAtPlayer;
+    int32_t blockReaction = 0; // 1 quick blow blocked, 2 hard blow blocked
+    PendingRequest<Math::Vector3> playerTeleport;
+    PendingRequest<float> playerHeading; // radians
+
     // ---- Triggers, spawning and removal, useables, ladders, melee and the player's health
     // (runtime_triggers.cpp, runtime_spawning.cpp, runtime_useables.cpp, runtime_melee.cpp)
     using Useable = Game::Useable;
@@ -362,6 +485,60 @@ public:
     std::vector<Ladder> ladders;
     std::unordered_set<int32_t> animatedInstances;
     std::vector<ObjectAnimation> objectAnimations;
+
+    // ---- Hunters' spawning and equipment (hunter_spawn.cpp, hunter_natives.cpp)
+    // Builds the hunter of a placed "Hunter_Inst": its character, head, skin, voice, weapons and entity
+    // record. Returns the entity handle, or 0 when the model file or the body model cannot be read.
+    uint32_t spawnHunter(const Assets::InstRecord& instance);
+    void setHunterSkin(Hunter& hunter, const std::string& bodyModel, int32_t variant);
+    // Puts the item in the hunter's hand (null: nothing happens).
+    void equipHunter(Hunter& hunter, const EntityType* item);
+    void unequipHunter(Hunter& hunter);
+    // The item's slot number in the player's inventory: its holster slot, else 6 + the items without
+    // one before it; -1 when null or not carried.
+    int32_t inventorySlotIndex(const EntityType* item) const;
+    const EntityType* inventoryItemAtSlot(int32_t slot) const;
+    void bindHunterNatives();
+
+    // ---- The hunters' attacks on the player (hunter_attacks.cpp)
+    void hunterMeleeHitsPlayer(float damage, const Math::Vector3& source, bool hard, const std::string& clip,
+                               int level);
+    void hunterFires(Hunter& hunter, float damage, const Firearm& firearm, bool hit);
+    void hunterReloads(Hunter& hunter);
+    // Fills the view's blow, fire and reload callbacks.
+    void addAttackCallbacks(HunterWorld& view);
+    // Starts the named effect of the effect table; nothing for a name it lacks.
+    void startEffect(const std::string& name, const Math::Vector3& position, const Math::Vector3& direction);
+    // The impact effects of a shot that met the level.
+    void startShotImpact(const Firearm& firearm, const Math::Vector3& point, const Math::Vector3& direction,
+                         const CollisionWorld::RayHit& ray, bool withSmoke);
+    ScriptAudio& ambienceState() { return ambience; }
+
+    // ---- Inventory and the held weapon (inventory.cpp, inventory_natives.cpp)
+    const Firearm* heldFirearm() const;
+    const ThrowDamage* heldThrowDamage() const;
+    std::string heldItemName() const;
+    const EntityType* takePickedUpItem();
+    bool carries(const EntityType* item) const;
+    void cycleWeapon(bool previous);
+    void selectWeaponSlot(int32_t slot);
+    int32_t giveItem(const std::string& typeName);
+    int32_t addWeaponAmmo(const EntityType* item, int32_t rounds);
+    bool applyAmmoPickup(const AmmoPickup& row);
+    void removeInventoryItem(const EntityType* item);
+    std::array<CarriedItem, 4> inventorySnapshot() const;
+    void restoreInventory(const std::array<CarriedItem, 4>& items);
+    bool useHeldRound();
+    bool reloadHeldWeapon();
+    void queueReloadSound(const Firearm& firearm);
+    void bindInventoryNatives();
+
+    // ---- The player's gunshot (player_shot.cpp)
+    // Fires one round of the held firearm along the aim ray; false when nothing fires.
+    bool playerShot(const Math::Vector3& origin, const Math::Vector3& direction,
+                    const Math::Vector3& playerPosition);
+    // Starts "OnBeingShot" of the nearest shootable object along the pellet, once per object.
+    void shootObject(const Math::Vector3& origin, const Math::Vector3& direction, float range);
 
     // ---- Damageable props and explosions, physics props in play, dead bodies, checkpoints and the
     // crane (damageable_props.cpp, explosions.cpp, physics_props.cpp, dead_bodies.cpp, checkpoints.cpp,
@@ -478,8 +655,10 @@ public:
     // Hand-held camera and HUD switches.
     bool handCamActive = false;
     float whiteNoise = 0.0f;
-    bool handCamOverlays = true; // HUD drawn
-    uint32_t handCamOtherEffects = 255;
+    std::array<bool, 4> handCamOverlays{}; // the first is the time code
+    bool handCamOtherEffects = false;
+    bool hudDrawn = true;
+    uint32_t hudFlags = 255;
 
     EntityTypes entityTypes;
     std::shared_ptr<DffLibrary> modelLibrary;
@@ -516,6 +695,32 @@ public:
     // Owned one by one, so that spawning during play moves no hunter: side tables key on the pointers.
     std::vector<std::unique_ptr<Hunter>> hunters;
     HunterSpeech hunterSpeech;
+    struct HunterWeapons {
+        const EntityType* melee = nullptr;
+        const EntityType* gun = nullptr;
+    };
+    std::unordered_map<const Hunter*, HunterWeapons> hunterWeapons;
+    std::unordered_map<const Hunter*, int32_t> hunterDropAmmo;
+    std::vector<Hunter*> mutilatedHunters;
+    // The player's inventory: items in the order they were added, the one held (null: bare hands) and
+    // the rounds of the carried firearms.
+    std::vector<const EntityType*> inventory;
+    const EntityType* heldItem = nullptr;
+    AmmoCounts ammo;
+    std::vector<GunfireEvent> gunfire;
+    std::shared_ptr<Renderer::Scene> hunterScene; // holds the hunters' meshes when no scene is lent
+    ScriptAudio ambience;
+    // What the hunters' blows and shots leave for the session.
+    struct KnockDown {
+        Math::Vector3 source;
+        std::string clip;
+    };
+    int32_t blockReaction = 0; // 1 quick blow blocked, 2 hard blow blocked
+    PendingRequest<Math::Vector3> meleeHitSource;
+    std::string damageClip;
+    PendingRequest<Math::Vector3> pushAway;
+    PendingRequest<KnockDown> knockDown;
+    PendingRequest<Math::Vector3> shotAtPlayer;
 
     // Hunter side tables and the player's scripted state.
     std::unordered_map<const Hunter*, std::string> hunterModels;

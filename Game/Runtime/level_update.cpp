@@ -29,7 +29,7 @@ void LevelRuntime::update(float dt, const PlayerSnapshot& snapshot) {
     padHeld = bits;
 
     updateMovers(dt);
-    updateLightFlicker();
+    updateLightFlicker(dt);
     updateEffects(dt, snapshot);
     removeDecayedBodies();
 

@@ -2,8 +2,8 @@
 
 namespace Game {
 
-// The view's data: pointers into the runtime and copies of the moment. The callbacks through which
-// hunters act on the level join as the level's objects arrive.
+// The view's data: pointers into the runtime and copies of the moment, and the callbacks through
+// which hunters act on the level.
 HunterWorld LevelRuntime::world() {
     HunterWorld view;
     view.graph = &graph;
@@ -20,6 +20,8 @@ HunterWorld LevelRuntime::world() {
     view.meleeHabits = &meleeHabits;
     view.aiLog = aiLog;
     view.aiSounds = &aiSounds;
+    addWorldCallbacks(view);
+    addAttackCallbacks(view);
     return view;
 }
 

@@ -6,8 +6,7 @@ namespace Game {
 
 // A flag-and-value request that the level leaves for the session: a later request before the take
 // overwrites the earlier one.
-template <class T>
-struct PendingRequest {
+template <class T> struct PendingRequest {
     T value{};
     bool pending = false;
 

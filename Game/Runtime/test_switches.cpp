@@ -11,6 +11,7 @@ namespace {
 struct SwitchState {
     std::unordered_map<std::string, std::optional<std::string>> values;
     std::unordered_set<std::string> done;
+    std::unordered_map<std::string, float> nextTimes;
 };
 
 SwitchState& state() {
@@ -32,6 +33,14 @@ const std::optional<std::string>& TestSwitches::value(const char* variable) {
 
 bool TestSwitches::claimOnce(const std::string& key) {
     return state().done.insert(key).second;
+}
+
+bool TestSwitches::claimEvery(const std::string& key, float clock, float interval) {
+    float& next = state().nextTimes[key];
+    if (clock < next)
+        return false;
+    next = clock + interval;
+    return true;
 }
 
 void TestSwitches::reset() {

@@ -13,6 +13,9 @@ public:
     static const std::optional<std::string>& value(const char* variable);
     // True the first time it is asked for the key in the process, false afterwards.
     static bool claimOnce(const std::string& key);
+    // True when the clock has reached the key's next time (0 at first), which then moves `interval`
+    // past the clock: the switches that act at most once per interval of level clock.
+    static bool claimEvery(const std::string& key, float clock, float interval);
     // Tests start again from scratch with this; the game never calls it.
     static void reset();
 };

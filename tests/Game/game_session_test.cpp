@@ -1,10 +1,12 @@
 #include "Assets/asset_store.h"
+#include "Assets/qvpk_pack.h"
 #include "Audio/audio_engine.h"
 #include "Game/World/level_world.h"
 #include "Game/exe_tables.h"
 #include "Game/game_session.h"
 #include "Game/startup_options.h"
 #include "Renderer/camera.h"
+#include "Renderer/light.h"
 #include "Renderer/mesh.h"
 #include "Renderer/vulkan_renderer.h"
 #include "tests/support/sample_root.h"
@@ -13,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <iostream>
 #include <sstream>
 
@@ -153,8 +156,7 @@ TEST(GameSession, CharacterOnlyRigLoadsNoLevel) {
                                        "levels/GLOBAL/CHARPAK/" + TAVOMIRE_PLAYER_MODEL +
                                        " meshes=2 tris=108 skinned=2 bones=11 scale=4 textures=2\n"
                                        "[keymap] loaded " +
-                                       f.options.keymap +
-                                       ": 1 actions, 0 key bindings\n");
+                                       f.options.keymap + ": 1 actions, 0 key bindings\n");
     EXPECT_EQ(session.animator.character, session.player.get());
     EXPECT_EQ(session.player->currentClipName(), "Idle");
     EXPECT_EQ(GetCapturedStdout(), "");
@@ -231,4 +233,53 @@ TEST(GameSession, SettlesThePlayerAndTogglesTheCollisionBox) {
     EXPECT_FALSE(session.collision.debugMesh->visible);
     std::cout << collision;
     CaptureStdout();
+}
+
+// The sample's OnCreate makes the spot lamp flicker and forces the cloudy weather 5 s in; the session
+// takes the new fog after the update in which the script forced it.
+TEST(GameSession, SampleLampFlickersAndTheForcedWeatherReachesTheFog) {
+    const Game::ExeTables saved = Game::ExeTables::instance();
+    Game::ExeTables tables = saved;
+    tables.tuningPackPath = TestSupport::sampleTuningPackPath();
+    Game::ExeTables::assign(std::move(tables));
+    {
+        SessionFixture f;
+        Game::SessionSetup setup;
+        setup.level = TestSupport::sampleLevelName();
+        Game::GameSession session(f.options, f.renderer, f.audio, f.assets);
+        CaptureStdout();
+        CaptureStderr();
+        session.load(setup);
+        ASSERT_NE(session.runtime, nullptr);
+        const Game::LevelWorld& world = *f.assets.levelWorld;
+        const auto lamp = std::find_if(world.instances.begin(), world.instances.end(),
+                                       [](const Assets::InstRecord& i) { return i.name == "lamp01"; });
+        ASSERT_NE(lamp, world.instances.end());
+        Renderer::Light* light = f.assets.levelWorld->findLight(lamp->id)->light;
+        const auto pack = Assets::QvpkFile::load(f.root.str() + TestSupport::sampleTuningPackPath());
+        ASSERT_TRUE(pack);
+        const Game::LevelWeather cloudy = Game::LevelWeather::load(pack.value(), setup.level, 0);
+        ASSERT_NE(cloudy.fogStart, session.scene.fogNear);
+
+        std::vector<float> intensities;
+        float fogChangedAt = -1.0f;
+        for (int frame = 1; frame <= 60; ++frame) {
+            session.update(0.1f);
+            intensities.push_back(light->intensity);
+            if (fogChangedAt < 0.0f && session.scene.fogNear == cloudy.fogStart)
+                fogChangedAt = session.runtime->clock;
+        }
+        GetCapturedStderr();
+        GetCapturedStdout();
+        int switches = 0;
+        for (size_t i = 1; i < intensities.size(); ++i)
+            switches += intensities[i] != intensities[i - 1];
+        EXPECT_GE(switches, 15) << "200 ms phases in 6 s";
+        EXPECT_EQ(*std::min_element(intensities.begin(), intensities.end()), 0.0f);
+        EXPECT_EQ(*std::max_element(intensities.begin(), intensities.end()), 1.0f);
+        EXPECT_NEAR(fogChangedAt, 5.1f, 0.15f) << "the first update, at 0.1 s, ran OnCreate up to its sleep";
+        EXPECT_EQ(session.scene.fogFar, cloudy.farClip);
+        EXPECT_FALSE(session.runtime->pendingWeather.has_value()) << "taken";
+    }
+    Game::ExeTables::assign(Game::ExeTables(saved));
 }

@@ -111,6 +111,7 @@ TEST_F(RendererFacade, OverlayShowsFullScreenUntilClearedOrReleased) {
     EXPECT_EQ(renderer.overlayImageId, image.id);
     renderer.releaseTexture(image.id);
     EXPECT_EQ(renderer.overlayImageId, 0u);
+    renderer.releaseTexture(image.id); // released again (a level lists a shared texture twice): nothing
     frames(empty);
     expectOverlayHidden("overlay texture released");
 

@@ -391,4 +391,29 @@ void HunterHarness::addGoalCallbacks(Game::HunterWorld& view) {
     };
 }
 
+std::map<std::string, FakeBody::Clip> HunterHarness::goalClips() {
+    std::map<std::string, FakeBody::Clip> clips;
+    for (int i = 1; i <= 5; ++i)
+        clips["Idle_Action_Idle_0" + std::to_string(i)] = {3.0f, 0.0f};
+    clips["Walk_Bkw_Aware"] = {1.0f, 1.0f};
+    clips["Sneak_Walk_Fwd"] = {1.0f, 1.0f};
+    clips["Sneak_Stand"] = {1.0f, 0.0f};
+    return clips;
+}
+
+void HunterHarness::giveGoal(const std::string& hunter, const Game::AiGoalDefinition& goal,
+                             const std::string& subpack) {
+    director.addEntity(hunter);
+    director.addSubpack("leader1", subpack);
+    director.addHunterToSubpack("leader1", subpack, hunter);
+    director.defineGoal(goal);
+    director.addGoalToSubpack("leader1", subpack, goal.name);
+}
+
+void HunterHarness::holdToAreas(const std::string& subpack, const std::vector<std::string>& areas) {
+    for (const std::string& area : areas)
+        director.addSubpackArea(subpack, area);
+    director.setStayInTerritory("leader1", subpack, true);
+}
+
 } // namespace TestSupport

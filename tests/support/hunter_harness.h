@@ -152,6 +152,14 @@ struct HunterHarness {
     std::map<std::string, Math::Vector3> entityPositions;
     Game::BoundaryNodeCaches boundaryCaches;
     void addGoalCallbacks(Game::HunterWorld& view);
+    // Idle_Action_Idle_01..05 (3 s), Walk_Bkw_Aware and Sneak_Walk_Fwd (1 s at 1 m/s) and Sneak_Stand.
+    static std::map<std::string, FakeBody::Clip> goalClips();
+    // Adds the hunter to the director and to the subpack of "leader1", defines the goal and gives it to
+    // the subpack.
+    void giveGoal(const std::string& hunter, const Game::AiGoalDefinition& goal,
+                  const std::string& subpack = "sp1");
+    // Holds the hunter's subpack to the named areas.
+    void holdToAreas(const std::string& subpack, const std::vector<std::string>& areas);
 };
 
 } // namespace TestSupport

@@ -16,8 +16,10 @@ std::string sampleLevelScript(const std::string& levelName) {
                    [](unsigned char c) { return char(std::tolower(c)); });
     const std::string head = "scriptmain " + entity + ";\nentity " + entity + " : et_level;\n";
     return head + // the level's own program
+           "var roll : integer;\n"
            "script OnCreate;\n"
            "begin\n"
+           "  roll := randnum(6);\n"
            "  aiaddentity('hunter01');\n"
            "  aiaddleaderenemy('leader1', 'player');\n"
            "  aiaddsubpackforleader('leader1', 'guards');\n"
@@ -26,7 +28,21 @@ std::string sampleLevelScript(const std::string& levelName) {
            "  aiaddgoalforsubpack('leader1', 'guards', 'g_gate');\n"
            "  aisethunteridlepatrol('hunter01', 1, 3, 2000, 4000, 'patrol1');\n"
            "  aisetidlepatrolstop('hunter01', 'n24', 5.0, 0);\n"
+           "  aiaddareaforsubpack('guards', 'yard');\n"
+           "  aisubpackstayinterritory('leader1', 'guards', 1);\n"
+           // Last, as it sleeps: the spot lamp flickers for ever, and 5 s in the weather turns cloudy.
+           "  setlightflicker('lamp01', -1, 200, 200, 0);\n"
+           "  sleep(5000);\n"
+           "  forceweathertype(0);\n"
            "end;\n"
+           "end\n";
+}
+
+std::string samplePlayerScript() {
+    return "scriptmain player;\nentity player : et_player;\n"
+           "var hidden : level_var integer;\n"
+           "script OnEnteredSafeZone;\nbegin hidden := hidden + 1; end;\n"
+           "script OnLeftSafeZone;\nbegin hidden := hidden - 1; end;\n"
            "end\n";
 }
 
@@ -35,7 +51,10 @@ void writeSampleScripts(const std::filesystem::path& levelDir, const std::string
     record.name = levelName;
     record.entityName = levelName;
     record.source = sampleLevelScript(levelName);
-    std::vector<QlsScriptChunk> records{record};
+    QlsScriptChunk player;
+    player.name = player.entityName = "player";
+    player.source = samplePlayerScript();
+    std::vector<QlsScriptChunk> records{record, player};
     for (const QlsScriptChunk& program : sampleWorldObjectPrograms())
         records.push_back(program);
     records.push_back(sampleCrateProgram());

@@ -1,6 +1,7 @@
 #include "tests/support/sample_world_objects.h"
 
 #include <bit>
+#include <string>
 
 namespace TestSupport {
 
@@ -28,6 +29,10 @@ std::vector<TextRecord> sampleWorldObjectTypes() {
 }
 
 std::vector<QlsScriptChunk> sampleWorldObjectPrograms() {
+    const auto spot = [](const int(&p)[3]) {
+        return "    setvector(spot, " + std::to_string(p[0]) + ", " + std::to_string(p[1]) + ", " +
+               std::to_string(p[2]) + ");\n";
+    };
     QlsScriptChunk trigger;
     trigger.name = trigger.entityName = "trig_a";
     // Script positions are the file's (x, z, -y).
@@ -38,10 +43,10 @@ std::vector<QlsScriptChunk> sampleWorldObjectPrograms() {
                      "begin\n"
                      "  if not done then\n"
                      "  begin\n"
-                     "    done := true;\n"
-                     "    setvector(spot, 10, 0, -6);\n"
-                     "    spawnstaticentity('Gen_Save_Point', spot, 'save02');\n"
-                     "    setvector(spot, 6, 0, -2);\n"
+                     "    done := true;\n" +
+                     spot(kSampleSavePointScript) +
+                     "    spawnstaticentity('Gen_Save_Point', spot, 'save02');\n" +
+                     spot(kSampleHunterScript) +
                      "    spawnstaticentity('hunter_test', spot, 'hunter03');\n"
                      "  end;\n"
                      "end;\n"

@@ -18,6 +18,9 @@ namespace TestSupport {
 // - A ladder by the north wall: its base (Ladder_Base) at file (4, 9.7, 0), its top 3 m above.
 constexpr float kSampleTriggerFile[3] = {6.0f, 6.0f, 0.0f};
 constexpr float kSampleLadderFile[3] = {4.0f, 9.7f, 0.0f};
+// Where trig_a's program spawns save02 and hunter03, in script positions (the file's (x, z, -y)).
+constexpr int kSampleSavePointScript[3] = {10, 0, -6};
+constexpr int kSampleHunterScript[3] = {6, 0, -2};
 
 std::vector<InstRecordDesc> sampleWorldObjectInstances();
 std::vector<TextRecord> sampleWorldObjectTypes();

@@ -4,11 +4,11 @@
 #include "tests/support/grf_writer.h"
 #include "tests/support/rw_writer.h"
 
-#include <gtest/gtest.h>
-
 #include <bit>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
+#include <sstream>
 
 namespace TestSupport {
 
@@ -83,6 +83,21 @@ QlsScriptChunk program(const std::string& entity, const std::string& source) {
 std::vector<uint8_t> bytesOf(const std::string& text) {
     return {text.begin(), text.end()};
 }
+
+// Collects what is written to std::cerr while it lives (the runtime's own lines; the script engine's
+// C-stdio lines still reach the console).
+class ErrorStreamCapture {
+public:
+    ErrorStreamCapture() : m_old(std::cerr.rdbuf(m_text.rdbuf())) {}
+    ~ErrorStreamCapture() { std::cerr.rdbuf(m_old); }
+    ErrorStreamCapture(const ErrorStreamCapture&) = delete;
+    ErrorStreamCapture& operator=(const ErrorStreamCapture&) = delete;
+    std::string text() const { return m_text.str(); }
+
+private:
+    std::ostringstream m_text;
+    std::streambuf* m_old;
+};
 
 void writeFile(const std::filesystem::path& path, const std::vector<uint8_t>& bytes) {
     std::filesystem::create_directories(path.parent_path());
@@ -184,30 +199,26 @@ Game::LevelRuntime::Setup TestLevel::setup() const {
 
 std::string TestLevel::load() {
     writeFiles();
-    testing::internal::CaptureStderr();
-    testing::internal::CaptureStdout();
-    world.load(scene, levelFolder(), nullptr);
-    collision.build(levelFolder(), world);
-    testing::internal::GetCapturedStdout();
-    testing::internal::GetCapturedStderr();
-
-    testing::internal::CaptureStderr();
-    testing::internal::CaptureStdout();
+    {
+        ErrorStreamCapture dropped;
+        world.load(scene, levelFolder(), nullptr);
+        collision.build(levelFolder(), world);
+    }
+    ErrorStreamCapture log;
     runtime->load(setup());
-    testing::internal::GetCapturedStdout();
-    return testing::internal::GetCapturedStderr();
+    return log.text();
 }
 
 std::string TestLevel::start() {
-    testing::internal::CaptureStderr();
+    ErrorStreamCapture log;
     runtime->start();
-    return testing::internal::GetCapturedStderr();
+    return log.text();
 }
 
 std::string TestLevel::update(float dt, const Game::PlayerSnapshot& snapshot) {
-    testing::internal::CaptureStderr();
+    ErrorStreamCapture log;
     runtime->update(dt, snapshot);
-    return testing::internal::GetCapturedStderr();
+    return log.text();
 }
 
 Game::Hunter& TestLevel::addHunter(const std::string& name, const Math::Vector3& feet, float heading) {

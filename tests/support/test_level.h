@@ -49,6 +49,8 @@ void addEffectFiles(TestLevelFiles& files);
 void addHunterFiles(TestLevelFiles& files);
 void addTriggerFiles(TestLevelFiles& files);
 void addObjectFiles(TestLevelFiles& files);
+// A rigid upright quad model named by its top frame, for pak/modelspc.dff.
+std::vector<uint8_t> boxClump(const char* name, float width, float height, const char* texture);
 // Every part's files.
 TestLevelFiles testLevelFiles();
 
@@ -68,11 +70,11 @@ public:
     std::string levelFolder() const { return root.str() + "levels/" + kName + "/"; }
     std::string packPath() const { return root.str() + "tuning.pak"; }
     // Writes the files, loads the level world and the collision world (their lines are dropped) and
-    // then the runtime; returns what the runtime's load printed on the error stream.
+    // then the runtime; returns what the runtime's load wrote to std::cerr. So do start and update.
     std::string load();
     std::string start();
     Game::LevelRuntime::Setup setup() const;
-    // One update; returns what it printed on the error stream.
+    // One update.
     std::string update(float dt, const Game::PlayerSnapshot& snapshot);
     std::string update(float dt) { return update(dt, player); }
 

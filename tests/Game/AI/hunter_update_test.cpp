@@ -264,8 +264,13 @@ TEST(HunterUpdate, LedgeFallOrStep) {
         auto hunter = h.makeHunter("h1", {11.0f, 0.0f, 0.0f}, -std::numbers::pi_v<float> / 2);
         testing::internal::CaptureStderr();
         for (int frame = 0; frame < 120; ++frame) {
-            hunter->moveToward({20.0f, 0.0f, 0.0f}, hunter->walkSpeed(), 0.35f, kDt);
-            hunter->update(kDt, h.world());
+            // Walked by hand (a hunter the scripts never added stands still), the fall by the update.
+            if (hunter->fallPhase == 0) {
+                hunter->moveToward({20.0f, 0.0f, 0.0f}, hunter->walkSpeed(), 0.35f, kDt);
+                hunter->move(kDt, h.world());
+            } else {
+                hunter->update(kDt, h.world());
+            }
         }
         const std::string log = testing::internal::GetCapturedStderr();
         const FakeBody& body = HunterHarness::body(*hunter);

@@ -1,0 +1,62 @@
+#include "Game/Runtime/level_runtime.h"
+#include "Game/Script/native_call.h"
+
+#include <iostream>
+
+namespace Game {
+
+namespace {
+
+using Script::NativeCall;
+using Script::Value;
+
+// A number argument as an integer: reals truncated toward zero, other kinds by their low 32 bits.
+int32_t intArgument(const Value& value) {
+    return value.kind == Script::ValueKind::Real ? int32_t(Script::realToInteger(value.real))
+                                                 : int32_t(value.integer);
+}
+
+float realArgument(const Value& value) {
+    return float(value.asReal());
+}
+
+} // namespace
+
+void LevelRuntime::bindViewNatives() {
+    for (const char* name : {"aitriggersound", "aitriggersoundknownlocation", "aitriggersoundlocationknown"})
+        scripts.registerNative(name, [this](NativeCall& call) {
+            triggerAiSound(call, true);
+            return Value::nil();
+        });
+    for (const char* name : {"aitriggersoundnoradar", "aitriggersoundknownlocationnoradar"})
+        scripts.registerNative(name, [this](NativeCall& call) {
+            triggerAiSound(call, false);
+            return Value::nil();
+        });
+    scripts.registerNative("switchlighton", [this](NativeCall& call) {
+        switchLight(call, true);
+        return Value::nil();
+    });
+    scripts.registerNative("switchlightoff", [this](NativeCall& call) {
+        switchLight(call, false);
+        return Value::nil();
+    });
+    scripts.registerNative("setlightflicker", [this](NativeCall& call) {
+        const uint32_t handle = entityArgument(call.arg(0));
+        LightState* state = lightState(handle);
+        if (!state)
+            return Value::nil();
+        const int32_t duration = intArgument(call.arg(1));
+        state->setFlicker(duration, realArgument(call.arg(2)), realArgument(call.arg(3)),
+                          call.arg(4).truth());
+        if (aiLog)
+            std::cerr << "[light] " << entity(handle)->name << " flickers " << duration << " ms\n";
+        return Value::nil();
+    });
+    scripts.registerNative("forceweathertype", [this](NativeCall& call) {
+        forceWeather(intArgument(call.arg(0)));
+        return Value::nil();
+    });
+}
+
+} // namespace Game

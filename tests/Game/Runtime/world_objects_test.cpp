@@ -1,0 +1,449 @@
+#include "Game/Characters/dff_library.h"
+#include "Game/Runtime/level_runtime.h"
+#include "Renderer/mesh.h"
+#include "tests/support/test_level.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+using Game::LevelRuntime;
+using Math::Vector3;
+using TestSupport::TestLevel;
+
+// The test level loaded, with the model file read as the hunters' spawn would read it.
+struct Level : TestLevel {
+    std::string loadLines;
+
+    Level() {
+        loadLines = load();
+        Game::Character::LoadOptions options;
+        options.modelPath = levelFolder() + "pak/modelspc.dff";
+        runtime->modelLibrary = Game::DffLibrary::load(options);
+    }
+    LevelRuntime& rt() { return *runtime; }
+    const Game::EntityType* type(const char* name) { return rt().entityTypes.find(name); }
+    // Places an item and returns its index; the placement's line is dropped.
+    size_t place(const char* typeName, const Vector3& at, int32_t rounds = -1) {
+        testing::internal::CaptureStderr();
+        rt().placeWorldItem(type(typeName), at, 0.0f, "", rounds);
+        testing::internal::GetCapturedStderr();
+        EXPECT_FALSE(rt().worldItems.empty());
+        return rt().worldItems.size() - 1;
+    }
+    Game::PlayerSnapshot at(const Vector3& feet) { return playerAt(feet, 1.0f); }
+};
+
+TEST(WorldObjects, LoadBuildsDoorsItemsAndMovers) {
+    Level level;
+    EXPECT_NE(level.loadLines.find("doors: 1 door01 at (-15, 0, 1) 1 m wide;\n"), std::string::npos)
+        << level.loadLines;
+    EXPECT_NE(level.loadLines.find("runtime: no halo texture in pictures/frontend_pc.txd\n"),
+              std::string::npos);
+    EXPECT_NE(level.loadLines.find(", pickups 2\n"), std::string::npos) << level.loadLines;
+    ASSERT_EQ(level.rt().movers.size(), 1u);
+    EXPECT_EQ(level.rt().movers[0].name, "cart01");
+    ASSERT_EQ(level.rt().worldItems.size(), 2u);
+    EXPECT_EQ(level.rt().worldItems[0].type, level.type("Glock_(CT)"));
+    EXPECT_GE(level.rt().worldItems[0].instanceId, 0);
+}
+
+TEST(WorldObjects, SavePointIsTakenATenthOfASecondAfterItWasEntered) {
+    struct Case {
+        const char* what;
+        std::vector<float> activatedAgo; // per save point, seconds before the update; < 0 not entered
+        std::vector<float> dts;          // updates after the activation
+        int32_t takenAt;                 // the update (index into dts) that takes one; -1 none
+        size_t reached;                  // which save point's number it reports
+    } cases[] = {
+        {"entered, then 0.05 s and 0.06 s", {0.0f}, {0.05f, 0.06f}, 1, 0},
+        {"exactly 0.1 s later is not yet", {0.0f}, {0.1f}, -1, 0},
+        {"two in one frame: the later", {0.0f, 0.0f}, {0.2f}, 0, 1},
+    };
+    for (const Case& c : cases) {
+        Level level;
+        LevelRuntime& rt = level.rt();
+        std::vector<size_t> savePoints;
+        for (size_t i = 0; i < rt.triggers.size(); ++i)
+            if (rt.triggers[i].isSavePoint)
+                savePoints.push_back(i);
+        ASSERT_FALSE(savePoints.empty());
+        if (c.activatedAgo.size() > 1) { // a second save point, as a spawned one is made
+            LevelRuntime::Trigger second = rt.triggers[savePoints[0]];
+            second.instanceId = 77;
+            rt.triggers.push_back(second);
+            savePoints.push_back(rt.triggers.size() - 1);
+        }
+        Renderer::Mesh marker;
+        rt.triggers[savePoints[0]].markerMeshes = {&marker};
+        for (size_t i = 0; i < c.activatedAgo.size(); ++i)
+            rt.triggers[savePoints[i]].activationTime = rt.clock - c.activatedAgo[i];
+        for (size_t u = 0; u < c.dts.size(); ++u) {
+            rt.savePointReached = -1;
+            level.update(c.dts[u], level.at({20, 0, 20})); // the player has left again
+            const bool taken = int32_t(u) == c.takenAt;
+            EXPECT_EQ(rt.savePointReached, taken ? rt.triggers[savePoints[c.reached]].instanceId : -1)
+                << c.what << " update " << u;
+            EXPECT_EQ(marker.visible, !taken && c.takenAt < 0 ? true : int32_t(u) < c.takenAt) << c.what;
+            if (taken) {
+                EXPECT_EQ(rt.screenMessages.gameTextKey, "CHEKPNT") << c.what;
+                EXPECT_EQ(rt.screenMessages.gameText, "Checkpoint") << c.what;
+                EXPECT_TRUE(rt.triggers[savePoints[0]].disabled);
+            }
+        }
+        if (c.takenAt < 0)
+            continue;
+        // A taken save point stays taken and hidden; nothing is reported again.
+        rt.savePointReached = -1;
+        level.update(0.5f, level.at({20, 0, 20}));
+        EXPECT_EQ(rt.savePointReached, -1) << c.what;
+    }
+}
+
+TEST(WorldObjects, DoorBangsAboveAThousandAreHeardInTheNextUpdate) {
+    for (const float value : {1000.0f, 1000.5f}) {
+        Level level;
+        LevelRuntime& rt = level.rt();
+        Game::Hunter& hunter = level.addHunter("listener", {-14, 0, 3});
+        (void)hunter;
+        rt.doors.events.push_back({0, Game::Doors::kBanged, value});
+        level.update(0.02f);
+        const bool bang = value > 1000.0f;
+        ASSERT_EQ(rt.aiSounds.size(), bang ? 1u : 0u) << value;
+        if (bang) {
+            EXPECT_EQ(rt.aiSounds[0].name, "DOOR_BANG");
+            EXPECT_EQ(rt.aiSounds[0].position, rt.doors.doors[0].position);
+        }
+        // The bang's sample goes to the session whatever the queue holds.
+        const std::vector<Game::QueuedSound> sounds = rt.takeSoundRequests();
+        ASSERT_EQ(sounds.size(), 1u);
+        EXPECT_EQ(sounds[0].name, "#246");
+        EXPECT_EQ(sounds[0].priority, 0.5f);
+        EXPECT_EQ(sounds[0].attenuated, 1);
+        level.update(0.02f);
+        EXPECT_TRUE(rt.aiSounds.empty()); // heard in that update, then cleared
+    }
+}
+
+TEST(WorldObjects, AnItemPlacedInTheAirLiesOnTheFloorAndFallsThere) {
+    Level level;
+    LevelRuntime& rt = level.rt();
+    const size_t i = level.place("Glock_(CT)", {2, 3, -6});
+    const Game::WorldItem& item = rt.worldItems[i];
+    EXPECT_NEAR(item.position.y, 0.0f, 1e-4f);
+    EXPECT_NEAR(item.fallHeight, 3.0f, 1e-4f);
+    ASSERT_TRUE(item.model);
+    // Standing on it, the player cannot take it before it has landed.
+    const Game::PlayerSnapshot player = level.at({2, 0, -6});
+    level.update(0.1f, player);
+    EXPECT_FLOAT_EQ(rt.worldItems[i].fallSpeed, 2.5f);
+    EXPECT_NEAR(rt.worldItems[i].fallHeight, 2.75f, 1e-4f);
+    EXPECT_FALSE(rt.worldItems[i].taken);
+    std::string lines;
+    for (int frame = 0; frame < 30 && !rt.worldItems[i].taken; ++frame)
+        lines += level.update(0.1f, player);
+    EXPECT_TRUE(rt.worldItems[i].taken);
+    EXPECT_EQ(rt.worldItems[i].fallHeight, 0.0f);
+    EXPECT_NE(lines.find("[runtime] picked up Glock_(CT) (CT_GLOCK 40) +8 rounds\n"), std::string::npos)
+        << lines;
+    EXPECT_EQ(rt.heldItem, level.type("Glock_(CT)"));
+}
+
+TEST(WorldObjects, FirstAidIsTakenOnlyBelowFullHealth) {
+    const std::pair<float, float> cases[] = {{100.0f, 100.0f}, {80.0f, 100.0f}, {30.0f, 80.0f}};
+    for (const auto& [health, after] : cases) {
+        Level level;
+        LevelRuntime& rt = level.rt();
+        const size_t i = level.place("FirstAid_(CT)", {2, 0, -6});
+        rt.playerHealth = health;
+        level.update(0.02f, level.at({2, 0, -6}));
+        EXPECT_EQ(rt.worldItems[i].taken, health < 100.0f) << health;
+        EXPECT_EQ(rt.playerHealth, after) << health;
+        EXPECT_TRUE(rt.inventory.empty());
+    }
+}
+
+TEST(WorldObjects, RoundsOfALyingFirearm) {
+    const std::pair<int32_t, int32_t> cases[] = {{-1, 8}, {7, 7}, {0, 0}};
+    for (const auto& [rounds, given] : cases) {
+        Level level;
+        const size_t i = level.place("Glock_(CT)", {2, 0, -6}, rounds);
+        const std::string lines = level.update(0.02f, level.at({2, 0, -6}));
+        EXPECT_TRUE(level.rt().worldItems[i].taken) << rounds;
+        EXPECT_NE(lines.find("+" + std::to_string(given) + " rounds"), std::string::npos) << lines;
+    }
+}
+
+TEST(WorldObjects, SwapPromptThenSwapPutsTheOccupantAtTheFeet) {
+    Level level;
+    LevelRuntime& rt = level.rt();
+    rt.inventory = {level.type("Glock_(CT)")};
+    rt.heldItem = level.type("Glock_(CT)");
+    const size_t shotgun = level.place("Shotgun_(CT)", {2, 0, -6});
+    const Game::PlayerSnapshot player = level.at({2, 0, -6});
+
+    std::string lines;
+    for (int frame = 0; frame < 5; ++frame)
+        lines += level.update(0.1f, player);
+    EXPECT_EQ(lines, "[runtime] Swap for Shotgun (Glock_(CT) in its slot)\n"); // the game text's item name
+    EXPECT_EQ(rt.swapPrompt.slot, 2);
+    EXPECT_EQ(rt.swapPrompt.number, 43);
+    EXPECT_EQ(rt.screenMessages.gameTextKey, "SWAPINV");
+    EXPECT_FALSE(rt.worldItems[shotgun].taken);
+
+    // The prompt's item is kept by index: growing the list past its capacity leaves it valid.
+    const size_t capacity = rt.worldItems.capacity();
+    while (rt.worldItems.capacity() == capacity)
+        level.place("Brick_(CT)", {15, 0, 15});
+    lines = level.update(0.1f, player);
+    EXPECT_EQ(lines, "");
+
+    rt.swapRequested = true;
+    const size_t before = rt.worldItems.size();
+    lines = level.update(0.1f, player);
+    rt.swapRequested = false;
+    EXPECT_NE(lines.find("[runtime] swapped Glock_(CT) for Shotgun_(CT)\n"), std::string::npos) << lines;
+    EXPECT_TRUE(rt.worldItems[shotgun].taken);
+    EXPECT_EQ(rt.inventory, std::vector<const Game::EntityType*>{level.type("Shotgun_(CT)")});
+    ASSERT_EQ(rt.worldItems.size(), before + 1);
+    const Game::WorldItem& pistol = rt.worldItems.back();
+    EXPECT_EQ(pistol.type, level.type("Glock_(CT)"));
+    EXPECT_TRUE(pistol.pickUpBlocked);
+    // Not taken again while the player stays; out of reach and back, it is offered (a swap again).
+    level.update(0.1f, player);
+    EXPECT_TRUE(rt.worldItems.back().pickUpBlocked);
+    level.update(0.1f, level.at({6, 0, -6}));
+    EXPECT_FALSE(rt.worldItems.back().pickUpBlocked);
+    lines = level.update(0.1f, player);
+    EXPECT_NE(lines.find("(Shotgun_(CT) in its slot)"), std::string::npos) << lines;
+}
+
+TEST(WorldObjects, TwoSwapsInOneUpdatePutBothDown) {
+    Level level;
+    LevelRuntime& rt = level.rt();
+    rt.inventory = {level.type("Glock_(CT)")};
+    level.place("Shotgun_(CT)", {2, 0, -6});
+    level.place("Glock_(CT)", {2.2f, 0, -6});
+    rt.swapRequested = true;
+    const size_t before = rt.worldItems.size();
+    const std::string lines = level.update(0.1f, level.at({2, 0, -6}));
+    EXPECT_NE(lines.find("swapped Glock_(CT) for Shotgun_(CT)"), std::string::npos) << lines;
+    EXPECT_NE(lines.find("swapped Shotgun_(CT) for Glock_(CT)"), std::string::npos) << lines;
+    ASSERT_EQ(rt.worldItems.size(), before + 2);
+    EXPECT_TRUE(rt.worldItems[before].pickUpBlocked);
+    EXPECT_TRUE(rt.worldItems[before + 1].pickUpBlocked);
+}
+
+TEST(WorldObjects, ASwapWhosePutDownFailsSaysSo) {
+    Level level;
+    LevelRuntime& rt = level.rt();
+    rt.inventory = {level.type("Glock_(CT)")};
+    level.place("Shotgun_(CT)", {2, 0, -6});
+    rt.modelLibrary.reset(); // nothing can be put down any more
+    rt.swapRequested = true;
+    const std::string lines = level.update(0.1f, level.at({2, 0, -6}));
+    EXPECT_NE(lines.find("[runtime] Glock_(CT) could not be put down\n"), std::string::npos) << lines;
+}
+
+struct Throw {
+    const char* what;
+    const char* type;
+    Vector3 from;
+    Vector3 velocity;
+    const char* lineEnd; // the landing line's end; null: no landing line
+    const char* noise;   // null: none
+    float volume;        // of the landing sound; 0: none
+    bool liesThere;
+};
+
+TEST(WorldObjects, ThrownItemsLand) {
+    const Throw cases[] = {
+        // Gravity adds 1.25 m/s in the first 0.05 s step, in which each of these strikes the floor.
+        {"brick, fast",
+         "Brick_(CT)",
+         {0, 0.3f, 0},
+         {0, -8.75f, 0},
+         ", LURE_THROWN_MEDIUM\n",
+         "LURE_THROWN_MEDIUM",
+         0.5f,
+         true},
+        {"brick, slow", "Brick_(CT)", {0, 0.1f, 0}, {0, -1.75f, 0}, ")\n", nullptr, 0.2f, true},
+        {"bottle",
+         "Bottle_(CT)",
+         {0, 0.3f, 0},
+         {0, -8.75f, 0},
+         ", LURE_THROWN_MEDIUM\n",
+         "LURE_THROWN_MEDIUM",
+         0.5f,
+         false},
+        {"gore",
+         "Gore_(CT)",
+         {0, 0.3f, 0},
+         {0, -8.75f, 0},
+         ", LURE_THROWN_LOW\n",
+         "LURE_THROWN_LOW",
+         0.0f,
+         true},
+        {"off the world", "Brick_(CT)", {30, -499, 30}, {0, -30, 0}, nullptr, nullptr, 0.0f, false},
+    };
+    for (const Throw& c : cases) {
+        Level level;
+        LevelRuntime& rt = level.rt();
+        rt.inventory = {level.type(c.type)};
+        rt.heldItem = level.type(c.type);
+        testing::internal::CaptureStderr();
+        rt.throwItem(c.from, c.velocity);
+        const std::string thrown = testing::internal::GetCapturedStderr();
+        EXPECT_NE(thrown.find(std::string("[runtime] threw ") + c.type + " at ("), std::string::npos)
+            << thrown;
+        EXPECT_TRUE(rt.inventory.empty()) << c.what;
+        const size_t items = rt.worldItems.size();
+        std::string lines;
+        std::vector<Game::QueuedSound> sounds;
+        std::vector<Game::AiSoundEvent> noises;
+        for (int frame = 0; frame < 5 && !rt.thrownItems.empty(); ++frame) {
+            rt.aiSounds.clear();
+            testing::internal::CaptureStderr();
+            rt.updateThrownItems(0.05f, rt.world());
+            lines += testing::internal::GetCapturedStderr();
+            for (const auto& s : rt.takeSoundRequests())
+                sounds.push_back(s);
+            noises.insert(noises.end(), rt.aiSounds.begin(), rt.aiSounds.end());
+        }
+        EXPECT_TRUE(rt.thrownItems.empty()) << c.what;
+        const size_t landed = lines.find(std::string("[runtime] ") + c.type + " landed at (");
+        EXPECT_EQ(landed != std::string::npos, c.lineEnd != nullptr) << c.what << ": " << lines;
+        if (c.lineEnd && landed != std::string::npos)
+            EXPECT_EQ(
+                lines.substr(lines.find('\n', landed) + 1 - std::strlen(c.lineEnd), std::strlen(c.lineEnd)),
+                c.lineEnd)
+                << c.what << ": " << lines;
+        EXPECT_EQ(noises.size(), c.noise ? 1u : 0u) << c.what;
+        if (c.noise && !noises.empty())
+            EXPECT_EQ(noises[0].name, c.noise);
+        EXPECT_EQ(sounds.size(), c.volume > 0.0f ? 1u : 0u) << c.what;
+        if (!sounds.empty())
+            EXPECT_FLOAT_EQ(sounds[0].volume, c.volume) << c.what;
+        EXPECT_EQ(rt.worldItems.size(), items + (c.liesThere ? 1 : 0)) << c.what;
+    }
+}
+
+TEST(WorldObjects, AThrowThroughAChestHitsTheHunterAndLandsThere) {
+    Level level;
+    LevelRuntime& rt = level.rt();
+    Game::Hunter& hunter = level.addHunter("target", {5, 0, 5});
+    const float health = hunter.health;
+    rt.inventory = {level.type("Brick_(CT)")};
+    rt.heldItem = level.type("Brick_(CT)");
+    testing::internal::CaptureStderr();
+    rt.throwItem({3, 1, 5}, {10, 2.5f, 0}); // about chest height when it passes the hunter
+    for (int frame = 0; frame < 10 && !rt.thrownItems.empty(); ++frame)
+        rt.updateThrownItems(0.05f, rt.world());
+    const std::string lines = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(rt.thrownItems.empty());
+    EXPECT_NEAR(health - hunter.health, 15.0f, 1e-3f);
+    const size_t landed = lines.find("[runtime] Brick_(CT) landed at (");
+    ASSERT_NE(landed, std::string::npos) << lines;
+    EXPECT_NEAR(std::stof(lines.substr(landed + 32)), 5.0f, 0.5f) << lines; // where it struck, not beyond
+}
+
+TEST(WorldObjects, ADeadHuntersWeaponFallsInFrontOfIt) {
+    for (const bool setByScript : {false, true}) {
+        Level level;
+        LevelRuntime& rt = level.rt();
+        Game::Hunter& hunter = level.addHunter("gunman", {2, 0, -6}, 0.0f);
+        hunter.heldItemType = level.type("Glock_(CT)");
+        if (setByScript)
+            rt.hunterDropAmmo[&hunter] = 3;
+        hunter.state = Game::HunterState::Dead;
+        const std::string lines = level.update(0.02f);
+        EXPECT_NE(lines.find("[runtime] gunman dropped Glock_(CT)\n"), std::string::npos) << lines;
+        EXPECT_EQ(hunter.heldItemType, nullptr);
+        const Game::WorldItem& item = rt.worldItems.back();
+        EXPECT_EQ(item.type, level.type("Glock_(CT)"));
+        EXPECT_EQ(item.rounds, setByScript ? 3 : 8);
+        EXPECT_NEAR(item.position.x, 2.0f, 1e-4f);
+        EXPECT_NEAR(item.position.z, -6.6f, 1e-4f); // 0.6 m along its forward (-sin, -cos) of yaw 0
+    }
+}
+
+TEST(WorldObjects, GasCansInReach) {
+    Level level;
+    LevelRuntime& rt = level.rt();
+    const uint32_t can = rt.findEntity("gascan01");
+    ASSERT_NE(can, 0u);
+    const Vector3 at = rt.entity(can)->position;
+    struct Case {
+        const char* what;
+        Vector3 from;
+        float reach;
+        bool found;
+    } cases[] = {
+        {"1.5 m away, reach 1.5", at + Vector3{1.5f, 0, 0}, 1.5f, true},
+        {"1.6 m away", at + Vector3{1.6f, 0, 0}, 1.5f, false},
+        {"1.2 m below it", at + Vector3{0.5f, -1.2f, 0}, 1.5f, false},
+        {"1 m below it", at + Vector3{0.5f, -1.0f, 0}, 1.5f, true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(rt.nearestCarriable(c.from, c.reach), c.found ? can : 0u) << c.what;
+
+    rt.spentObjects.insert("gascan01"); // shot
+    EXPECT_EQ(rt.nearestCarriable(at, 1.5f), 0u);
+    rt.spentObjects.clear();
+    testing::internal::CaptureStderr();
+    rt.takeUpObject(can);
+    EXPECT_EQ(rt.nearestCarriable(at, 1.5f), 0u); // carried
+    rt.putDownObject(can, at + Vector3{3, 0, 0}, 0.0f);
+    const std::string lines = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(lines, "[runtime] gascan01 taken up\n[runtime] gascan01 put down at (-1, 0, 4)\n");
+    EXPECT_EQ(rt.carriedObject, 0u);
+    EXPECT_EQ(rt.nearestCarriable(at + Vector3{3, 0, 0}, 1.5f), can);
+    for (Renderer::Mesh* mesh : level.world.atomicsOfInstance(*rt.findInstance(rt.entity(can)->instanceId)))
+        EXPECT_EQ(mesh->transform, Math::Matrix4::translation({3, 0, 0}));
+}
+
+TEST(WorldObjects, MoversFromScripts) {
+    Level level;
+    LevelRuntime& rt = level.rt();
+    level.start();
+    ASSERT_TRUE(rt.scripts.startScript("cart01", "Go"));
+    std::string lines = level.update(0.5f);
+    EXPECT_NE(lines.find("[mover] cart01 goes to (4, 0, 0) from its place at 1 m/s\n"), std::string::npos)
+        << lines;
+    for (int frame = 0; frame < 8; ++frame)
+        level.update(0.5f);
+    const LevelRuntime::Mover& cart = rt.movers[0];
+    EXPECT_FALSE(cart.travelling);
+    EXPECT_EQ(cart.offset, (Vector3{4, 0, 0}));
+    EXPECT_EQ(rt.entity(rt.findEntity("cart01"))->position, (cart.basePosition + Vector3{4, 0, 0}));
+
+    ASSERT_TRUE(rt.scripts.startScript("cart01", "Crawl"));
+    level.update(0.1f);
+    EXPECT_EQ(cart.speed, 0.01f);
+    ASSERT_TRUE(rt.scripts.startScript("cart01", "Nobody"));
+    lines = level.update(0.1f);
+    EXPECT_EQ(lines.find("[mover]"), std::string::npos) << lines;
+    EXPECT_EQ(cart.speed, 0.01f);
+}
+
+TEST(WorldObjects, TimerTextAudioSlotsAndTheScriptedWalk) {
+    Level level;
+    LevelRuntime& rt = level.rt();
+    rt.timerShown = true;
+    rt.timerSeconds = 61.2f;
+    EXPECT_EQ(rt.timerText(), "1:02");
+    rt.clock = 10.0f;
+    rt.setAudioSlotEnd(3, -2.0f);
+    EXPECT_EQ(rt.audioSlotEnds[3], 10.0f);
+    rt.setAudioSlotEnd(8, 5.0f); // no such slot
+    rt.playerWalking = true;
+    rt.playerArrived = false;
+    rt.logPlayerThere();
+    EXPECT_FALSE(rt.playerWalking);
+    EXPECT_TRUE(rt.playerArrived);
+}
+
+} // namespace

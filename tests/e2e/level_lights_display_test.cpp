@@ -1,0 +1,49 @@
+#include "Assets/qvpk_pack.h"
+#include "Game/Tables/level_weather.h"
+#include "tests/support/engine_window_run.h"
+#include "tests/support/run_process.h"
+#include "tests/support/sample_root.h"
+#include "tests/support/sample_root_readers.h"
+#include "tests/support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace {
+
+size_t countOf(const std::string& text, const std::string& part) {
+    size_t count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++count;
+    return count;
+}
+
+} // namespace
+
+// The sample level's OnCreate makes its spot lamp flicker for ever and, 5 s in, forces the cloudy
+// weather; with the AI log both show.
+TEST(LevelLights, SampleLampFlickersAndTheWeatherTurns) {
+    if (!std::getenv("DISPLAY"))
+        GTEST_SKIP() << "needs a display";
+    TestSupport::TempDir out, home;
+    auto made = TestSupport::runProcess(TAVOMIRE_SAMPLE_ROOT_EXE, {out.file("root")});
+    ASSERT_EQ(made.exitCode, 0) << made.err;
+    const std::string root = out.str() + "root/";
+
+    // The line the level's setup gives for weather type 0, read from the sample's pack.
+    auto pack = Assets::QvpkFile::load(root + TestSupport::sampleTuningPackPath());
+    ASSERT_TRUE(pack);
+    const std::string weatherLine =
+        "[script] weather 0: " +
+        Game::LevelWeather::load(pack.value(), TestSupport::sampleLevelName(), 0).describe() + "\n";
+
+    const TestSupport::EngineWindowRun run = TestSupport::runEngineInWindow(
+        TAVOMIRE_EXE, {"--game-root", root, "--windowed", "--size", "320x240", "--skip-menu", "--ai-log"},
+        TestSupport::engineRunEnvironment(home.str()), out.file("engine.log"),
+        [](const std::string& log) { return log.find("[script] weather 0: ") != std::string::npos; });
+    EXPECT_TRUE(run.exitedWithZero()) << "status " << run.status << "\n" << run.output;
+    EXPECT_EQ(countOf(run.output, "\n[light] lamp01 flickers -1 ms\n"), 1u) << run.output;
+    EXPECT_EQ(countOf(run.output, "\n" + weatherLine), 1u) << weatherLine << run.output;
+    EXPECT_LT(run.output.find("[light] lamp01 flickers"), run.output.find("[script] weather 0: "));
+}

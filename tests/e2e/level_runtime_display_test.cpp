@@ -1,0 +1,100 @@
+#include "Assets/instance_file.h"
+#include "Assets/node_graph.h"
+#include "Game/Script/value.h"
+#include "tests/support/run_process.h"
+#include "tests/support/sample_root.h"
+#include "tests/support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <set>
+#include <sstream>
+
+namespace {
+
+using TestSupport::TempDir;
+
+size_t count(const std::string& text, const std::string& part) {
+    size_t n = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++n;
+    return n;
+}
+
+std::string lineWith(const std::string& log, const std::string& part) {
+    const size_t at = log.find(part);
+    if (at == std::string::npos)
+        return "";
+    const size_t start = log.rfind('\n', at) + 1;
+    return log.substr(start, log.find('\n', at) - start);
+}
+
+} // namespace
+
+// The sample level's runtime loads, starts its scripts and notices the player hiding in the dark
+// corner: the safe-zone handler runs once and the AI trace reports the player hidden.
+TEST(LevelRuntimeRun, SampleLevelStartsAndThePlayerHides) {
+    if (!std::getenv("DISPLAY"))
+        GTEST_SKIP() << "needs a display";
+    TempDir home, out;
+    auto made = TestSupport::runProcess(TAVOMIRE_SAMPLE_ROOT_EXE, {out.file("root")});
+    ASSERT_EQ(made.exitCode, 0) << made.err;
+    const std::string root = out.str() + "root/";
+    const std::string level = TestSupport::sampleLevelName();
+    const std::string folder = root + "levels/" + level + "/";
+
+    // What the level's files hold: its placed instances (entities and triggers) and its graph.
+    size_t entities = 2, triggers = 0;
+    std::set<std::string> names{Game::Script::toLower(level), "player"};
+    for (const char* file : {"entity.inst", "entity2.inst"}) {
+        auto instances = Assets::parseInst(folder + file);
+        ASSERT_TRUE(instances) << file;
+        for (const Assets::InstRecord& instance : instances.value()) {
+            if (instance.className == "Player_Inst" || instance.className == "Hunter_Inst")
+                continue;
+            ++entities;
+            triggers += instance.className == "Trigger_Inst";
+            names.insert(Game::Script::toLower(instance.name));
+        }
+    }
+    auto graph = Assets::loadGrf(folder + "mapAI.grf");
+    ASSERT_TRUE(graph);
+    // The sample floor's dark corner lies where x and z are below -2 m (the world is centred on x and
+    // z, and a file's y is the level's -z).
+    size_t dark = 0;
+    for (const Assets::GrfNode& node : graph.value().nodes)
+        dark += node.position[0] < -2.0f && -node.position[1] < -2.0f;
+    ASSERT_GT(dark, 0u);
+
+    // The player stands in that corner on a dark node: at file (-8, 4), level (-8, -4).
+    auto run = TestSupport::runProcess(TAVOMIRE_EXE,
+                                       {"--game-root", root, "--windowed", "--size", "320x240", "--skip-menu",
+                                        "--ai-log", "--player-at", "-8,-4"},
+                                       {"APPDATA=" + home.file("appdata"), "HOME=" + home.file("home"),
+                                        "USERPROFILE=" + home.file("home"), "TAVOMIRE_TEST_FRAMES=60",
+                                        "ALSOFT_DRIVERS=null", "LD_PRELOAD=libvulkan_lvp.so",
+                                        "ASAN_OPTIONS=verify_asan_link_order=0"});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    const std::string& log = run.err;
+
+    std::ostringstream summary;
+    summary << "runtime: entities " << entities << ", triggers " << triggers << ", hunters ";
+    const std::string summaryLine = lineWith(log, "runtime: entities ");
+    EXPECT_EQ(summaryLine.rfind(summary.str(), 0), 0u) << log;
+    std::ostringstream nodes;
+    nodes << ", graph nodes " << graph.value().nodes.size() << " (" << dark << " dark) (";
+    EXPECT_NE(summaryLine.find(nodes.str()), std::string::npos) << summaryLine;
+
+    std::ostringstream start;
+    start << "\nruntime: OnCreate for " << names.size()
+          << " entities; programs waiting for their entity: none\nruntime: 0 natives the scripts call are "
+             "not bound:\n";
+    EXPECT_NE(log.find(start.str()), std::string::npos) << log;
+
+    EXPECT_EQ(count(log, "[script] player OnEnteredSafeZone\n"), 1u) << log;
+    EXPECT_EQ(count(log, "[script] player OnLeftSafeZone"), 0u) << log;
+    const std::string trace = lineWith(log, "[ai] player hp ");
+    EXPECT_EQ(trace.rfind("[ai] player hp 100 at (-8, -4) light ", 0), 0u) << log;
+    EXPECT_NE(trace.find(" HIDDEN"), std::string::npos) << trace;
+}

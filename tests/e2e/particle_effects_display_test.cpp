@@ -1,0 +1,83 @@
+#include "tests/support/engine_window_run.h"
+#include "tests/support/run_process.h"
+#include "tests/support/sample_effects.h"
+#include "tests/support/screen_capture.h"
+#include "tests/support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace {
+
+size_t countOf(const std::string& text, const std::string& part) {
+    size_t count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++count;
+    return count;
+}
+
+// Pixels of the sample's magenta sparks: strong red and blue, far less green. Nothing else in the
+// sample level has that colour.
+size_t magentaPixels(const TestSupport::ScreenCapture& capture) {
+    size_t count = 0;
+    for (size_t i = 0; i + 2 < capture.rgb.size(); i += 3) {
+        const int r = capture.rgb[i], g = capture.rgb[i + 1], b = capture.rgb[i + 2];
+        count += r > 150 && b > 150 && g < std::min(r, b) - 60 ? 1 : 0;
+    }
+    return count;
+}
+
+struct Shot {
+    TestSupport::EngineWindowRun run;
+    size_t magenta = 0;
+    std::string captureError;
+};
+
+// Runs the sample level until the frames have been showing for a while (or, when `untilMagenta`,
+// until magenta shows), capturing the screen on the way.
+Shot runSample(const std::string& root, const std::vector<std::string>& extraEnvironment, bool untilMagenta) {
+    TestSupport::TempDir home;
+    std::vector<std::string> environment = TestSupport::engineRunEnvironment(home.str());
+    environment.insert(environment.end(), extraEnvironment.begin(), extraEnvironment.end());
+    Shot shot;
+    int ticks = 0;
+    shot.run = TestSupport::runEngineInWindow(
+        TAVOMIRE_EXE, {"--game-root", root, "--windowed", "--size", "320x240", "--skip-menu", "--validation"},
+        environment, home.file("engine.log"), [&](const std::string& log) {
+            if (log.find("session: lighting") == std::string::npos || ++ticks < 4)
+                return false;
+            const TestSupport::ScreenCapture capture = TestSupport::captureScreen();
+            shot.captureError = capture.error;
+            shot.magenta = magentaPixels(capture);
+            return untilMagenta ? shot.magenta > 20 || ticks > 60 : ticks > 8;
+        });
+    return shot;
+}
+
+// The effect switch starts the sample root's looping spark effect in front of the player; its magenta
+// sprites show in the window, which without the switch has no magenta at all.
+TEST(ParticleEffects, TheEffectSwitchDrawsTheSampleSparks) {
+    if (!std::getenv("DISPLAY"))
+        GTEST_SKIP() << "needs a display";
+    TestSupport::TempDir out;
+    auto made = TestSupport::runProcess(TAVOMIRE_SAMPLE_ROOT_EXE, {out.file("root")});
+    ASSERT_EQ(made.exitCode, 0) << made.err;
+    const std::string root = out.str() + "root/";
+
+    const Shot sparks =
+        runSample(root, {std::string("TAVOMIRE_FX=") + TestSupport::sampleEffectName()}, true);
+    const std::string& output = sparks.run.output;
+    EXPECT_TRUE(sparks.run.exitedWithZero()) << "status " << sparks.run.status << "\n" << output;
+    EXPECT_EQ(countOf(output, "\nruntime: particle effects 2\n"), 1u) << output;
+    EXPECT_EQ(output.find("Validation Error"), std::string::npos) << output;
+    ASSERT_TRUE(sparks.captureError.empty()) << sparks.captureError;
+    EXPECT_GT(sparks.magenta, 20u);
+
+    const Shot plain = runSample(root, {}, false);
+    EXPECT_TRUE(plain.run.exitedWithZero()) << plain.run.output;
+    ASSERT_TRUE(plain.captureError.empty()) << plain.captureError;
+    EXPECT_EQ(plain.magenta, 0u);
+}
+
+} // namespace
