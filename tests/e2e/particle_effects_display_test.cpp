@@ -1,4 +1,5 @@
 #include "tests/support/engine_window_run.h"
+#include "tests/support/log_text.h"
 #include "tests/support/run_process.h"
 #include "tests/support/sample_effects.h"
 #include "tests/support/screen_capture.h"
@@ -9,13 +10,6 @@
 #include <cstdlib>
 
 namespace {
-
-size_t countOf(const std::string& text, const std::string& part) {
-    size_t count = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
-        ++count;
-    return count;
-}
 
 // Pixels of the sample's magenta sparks: strong red and blue, far less green. Nothing else in the
 // sample level has that colour.
@@ -69,7 +63,7 @@ TEST(ParticleEffects, TheEffectSwitchDrawsTheSampleSparks) {
         runSample(root, {std::string("TAVOMIRE_FX=") + TestSupport::sampleEffectName()}, true);
     const std::string& output = sparks.run.output;
     EXPECT_TRUE(sparks.run.exitedWithZero()) << "status " << sparks.run.status << "\n" << output;
-    EXPECT_EQ(countOf(output, "\nruntime: particle effects 2\n"), 1u) << output;
+    EXPECT_EQ(TestSupport::countOf(output, "\nruntime: particle effects 2\n"), 1u) << output;
     EXPECT_EQ(output.find("Validation Error"), std::string::npos) << output;
     ASSERT_TRUE(sparks.captureError.empty()) << sparks.captureError;
     EXPECT_GT(sparks.magenta, 20u);

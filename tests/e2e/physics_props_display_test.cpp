@@ -1,20 +1,10 @@
+#include "tests/support/log_text.h"
 #include "tests/support/run_process.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-
-namespace {
-
-size_t countOf(const std::string& text, const std::string& part) {
-    size_t count = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
-        ++count;
-    return count;
-}
-
-} // namespace
 
 // The sample level starts with two sleeping crates and an iron barrel that falls to the floor while
 // the frames run.
@@ -33,6 +23,6 @@ TEST(PhysicsProps, SampleLevelMakesItsPropsAndRunsThem) {
                                         "ALSOFT_DRIVERS=null", "LD_PRELOAD=libvulkan_lvp.so",
                                         "ASAN_OPTIONS=verify_asan_link_order=0"});
     EXPECT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_EQ(countOf(run.err, "\nruntime: physics props 3 (iron 1)\n"), 1u) << run.err;
+    EXPECT_EQ(TestSupport::countOf(run.err, "\nruntime: physics props 3 (iron 1)\n"), 1u) << run.err;
     EXPECT_EQ(run.err.find("Validation Error"), std::string::npos) << run.err;
 }

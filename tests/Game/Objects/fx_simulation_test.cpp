@@ -340,4 +340,19 @@ TEST(FxSimulation, HugeAndEndlessRatesStayBounded) {
     EXPECT_TRUE(fx.particles.empty());
 }
 
+// An effect file may give an effect more emitters than a byte counts: each particle keeps its own.
+TEST(FxSimulation, ParticlesOfTheThreeHundredthEmitterStayItsOwn) {
+    FxSystem::Effect effect = effectWith(worldEmitter());
+    effect.emitters.resize(300, worldEmitter());
+    effect.emitters[299].burstCount = 1;
+    FxSystem fx;
+    std::mt19937 random(1);
+    const int32_t id = fx.spawn(&effect, {}, {}, true);
+    fx.update(0.1f, random);
+    ASSERT_EQ(fx.particles.size(), 1u);
+    EXPECT_EQ(fx.particles[0].emitterIndex, 299u);
+    EXPECT_EQ(fx.find(id)->aliveCount[299], 1);
+    EXPECT_EQ(fx.find(id)->aliveCount[43], 0);
+}
+
 } // namespace

@@ -3,6 +3,7 @@
 #include "Game/Script/native_call.h"
 #include "Game/surface_materials.h"
 #include "Renderer/mesh.h"
+#include "tests/support/log_text.h"
 #include "tests/support/test_level.h"
 
 #include <gtest/gtest.h>
@@ -14,13 +15,6 @@ namespace {
 using Game::LevelRuntime;
 using Game::Script::Value;
 using TestSupport::TestLevel;
-
-size_t countOf(const std::string& text, const std::string& part) {
-    size_t count = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
-        ++count;
-    return count;
-}
 
 Value callNative(LevelRuntime& runtime, const std::string& name, std::vector<Value> args) {
     Game::Script::Task task;
@@ -75,7 +69,7 @@ TEST(LevelEffects, LoadCountsTheEffectsOfBothSources) {
         c.change(level.files);
         const std::string log = level.load();
         if (c.line)
-            EXPECT_EQ(countOf(log, c.line), 1u) << log;
+            EXPECT_EQ(TestSupport::countOf(log, c.line), 1u) << log;
         else
             EXPECT_EQ(log.find("particle effects"), std::string::npos) << log;
         EXPECT_EQ(level.runtime->effectTextures.countWithPixels(), c.textures);
