@@ -138,7 +138,7 @@ BENCHMARK(BM_FindEntity_Reference);
 } // namespace
 
 int main(int argc, char** argv) {
-    return Bench::runSideBySide(argc, argv,
-                                {{"BM_LevelUpdate", "BM_LevelUpdate_HuntersAlone"},
-                                 {"BM_FindEntity", "BM_FindEntity_Reference"}});
+    return Bench::runSideBySide(
+        argc, argv,
+        {{"BM_LevelUpdate", "BM_LevelUpdate_HuntersAlone"}, {"BM_FindEntity", "BM_FindEntity_Reference"}});
 }

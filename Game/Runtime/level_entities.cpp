@@ -1,5 +1,6 @@
 #include "Game/Runtime/level_runtime.h"
 
+#include "Game/AI/squad_board.h"
 #include "Game/Characters/dff_library.h"
 #include "Game/Script/value.h"
 #include "Game/World/level_world.h"
@@ -8,7 +9,10 @@
 
 namespace Game {
 
-LevelRuntime::LevelRuntime() = default;
+// The gunmen's squad board is shared by the hunters of one level: each level starts with a clean one.
+LevelRuntime::LevelRuntime() {
+    resetSquadBoard();
+}
 LevelRuntime::~LevelRuntime() = default;
 
 uint32_t LevelRuntime::addEntity(const std::string& name, EntityKind kind, const Math::Vector3& position) {

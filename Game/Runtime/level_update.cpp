@@ -177,7 +177,8 @@ void LevelRuntime::playDoorSounds() {
         if (choice.sample < 0 || !(choice.volume > 0.0f))
             continue;
         QueuedSound sound;
-        sound.name = "#" + std::to_string(choice.sample);
+        sound.name = "#";
+        sound.name += std::to_string(choice.sample); // appending keeps g++ 12 from a false -Wrestrict
         sound.position = door.position + Math::Vector3{0.0f, 1.0f, 0.0f};
         if (door.sliding)
             sound.position += door.slideAxis * door.slideOffset;

@@ -3,6 +3,7 @@
 
 #include "Game/AI/ai_director.h"
 #include "Game/AI/hunter.h"
+#include "Game/Tables/entity_types.h"
 #include "Game/Tables/type_data.h"
 #include "tests/support/hunter_harness.h"
 
@@ -219,6 +220,36 @@ TEST(HunterBuddy, ArmedBuddyFightsOnlyWhileThePlayerDoes) {
     EXPECT_NEAR(stopped, 120, 1);  // 4 s after his shot
     EXPECT_EQ(b.buddy->buddyState, BuddyState::Follow);
     EXPECT_EQ(b.buddy->foe, nullptr);
+}
+
+// Hand to hand, a buddy joins a fight within 2 m while the player fights near it, or when the enemy
+// is after the buddy itself.
+TEST(HunterBuddy, MeleeBuddyJoinsCloseFights) {
+    const struct {
+        bool playerAttacks;
+        bool enemyAfterIt;
+        float enemyDistance;
+        bool fights;
+    } cases[] = {{false, false, 1.5f, false},
+                 {true, false, 1.5f, true},
+                 {false, true, 1.5f, true},
+                 {true, true, 2.5f, false}};
+    for (const auto& c : cases) {
+        Buddies b({});
+        Game::EntityType club;
+        Game::MeleeWeapon weapon;
+        b.buddy->heldItemType = &club;
+        b.buddy->meleeWeapon = &weapon;
+        b.h.player.position = {3.0f, 0.0f, 0.0f};
+        Hunter& enemy = addEnemy(b, {0.0f, 0.0f, -c.enemyDistance});
+        b.run(5);
+        if (c.enemyAfterIt)
+            enemy.foe = b.buddy.get();
+        b.h.player.attackActive = c.playerAttacks;
+        b.frame();
+        EXPECT_EQ(b.buddy->buddyState == BuddyState::Fight, c.fights) << c.playerAttacks << c.enemyAfterIt;
+        EXPECT_EQ(b.buddy->foe == &enemy, c.fights);
+    }
 }
 
 // A hurt buddy stands facing its enemy for 1 s; an enemy after it while the player is more than 4 m

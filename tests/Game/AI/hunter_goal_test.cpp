@@ -318,6 +318,44 @@ TEST(HunterGoals, NodeGoalArrivesWithinTheNodeRadius) {
     }
 }
 
+// Go-to-entity stops within 1.5 m and faces the entity; go-to-position within 0.5 m; an entity nobody
+// knows leaves the hunter to its way home.
+TEST(HunterGoals, EntityAndPositionGoals) {
+    const Math::Vector3 spot = HunterHarness::node(8) + Math::Vector3{0.5f, 0.0f, 0.0f};
+    const struct {
+        AiGoalType type;
+        const char* entity;
+        float arrival; // 0: stays home
+    } cases[] = {{AiGoalType::GoToEntity, "crate", 1.5f},
+                 {AiGoalType::GoToEntity, "nobody", 0.0f},
+                 {AiGoalType::GoToPosition, "", 0.5f}};
+    for (const auto& c : cases) {
+        HunterHarness h;
+        h.entityPositions["crate"] = spot;
+        auto hunter = h.makeHunter("h1", HunterHarness::node(0), 0.0f);
+        AiGoalDefinition goal;
+        goal.name = "g";
+        goal.type = c.type;
+        goal.entity = c.entity;
+        goal.position = spot;
+        h.giveGoal("h1", goal);
+        for (int frame = 0; frame < 600; ++frame)
+            step(h, *hunter);
+        EXPECT_EQ(hunter->speed, 0.0f);
+        if (c.arrival == 0.0f) {
+            EXPECT_LE(horizontal(hunter->feet(), HunterHarness::node(0)), 0.6f);
+            continue;
+        }
+        const float distance = horizontal(hunter->position, spot);
+        EXPECT_LE(distance, c.arrival) << int(c.type);
+        EXPECT_GT(distance, c.arrival - 0.15f) << int(c.type);
+        if (c.type == AiGoalType::GoToEntity) {
+            EXPECT_NEAR(Game::wrapAngle(hunter->heading - headingToward(spot - hunter->position)), 0.0f,
+                        0.01f);
+        }
+    }
+}
+
 // At its node a guard turns to its direction, a look-at guard to its entity, a melee goal to its
 // position; a shooter turns along its direction and fires at the point 10 m out along the direction's
 // horizontal part over its full length: (2, 2, 0) aims 7.07 m east, where only a player can be hit.

@@ -196,3 +196,69 @@ TEST(LevelUpdate, QuietSoundSources) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(LevelUpdate, DoorBangsAndPushers) {
+    TestLevel level;
+    level.load();
+    level.start();
+    Game::LevelRuntime& runtime = *level.runtime;
+    Game::Doors::Door door;
+    door.position = {3, 0, 4};
+    runtime.doors.doors.push_back(door);
+    struct Case {
+        uint16_t code;
+        float value;
+        bool bang;
+    } cases[] = {{32, 1000.0f, false}, {32, 1000.5f, true}, {27, 5000.0f, false}};
+    for (const Case& c : cases) {
+        runtime.doors.events.push_back({0, c.code, c.value});
+        level.update(0.1f);
+        EXPECT_TRUE(runtime.doors.events.empty());
+        // Raised after this frame's hunters: it stays for the next frame's.
+        ASSERT_EQ(runtime.aiSounds.size(), c.bang ? 1u : 0u) << c.value;
+        if (c.bang) {
+            EXPECT_EQ(runtime.aiSounds[0].name, "DOOR_BANG");
+            EXPECT_EQ(runtime.aiSounds[0].position, door.position);
+        }
+        level.update(0.1f);
+        EXPECT_TRUE(runtime.aiSounds.empty());
+    }
+
+    // The pushers: the player (65 kg) and each standing hunter seen before (80 kg); dt 0 moves nothing.
+    Game::Hunter& hunter = level.addHunter("pusher", {5, 0, 5});
+    level.update(0.1f, TestLevel::playerAt({0, 0, 0}, 1.0f));
+    std::vector<Game::Doors::Pusher> pushers = runtime.doorPushers(0.0f);
+    ASSERT_EQ(pushers.size(), 2u);
+    EXPECT_EQ(pushers[0].mass, 65.0f);
+    EXPECT_EQ(pushers[0].velocity, Vector3{});
+    EXPECT_FLOAT_EQ(pushers[0].position.y, level.collision.bodyCentreHeight);
+    EXPECT_EQ(pushers[1].mass, 80.0f);
+    EXPECT_EQ(pushers[1].velocity, Vector3{});
+    runtime.playerSnapshot.position = {1, 0, 0};
+    hunter.state = Game::HunterState::Dead;
+    pushers = runtime.doorPushers(0.5f);
+    ASSERT_EQ(pushers.size(), 1u);
+    EXPECT_EQ(pushers[0].velocity, (Vector3{2, 0, 0}));
+}
+
+TEST(LevelUpdate, DecayedBodiesLeavePlay) {
+    TestLevel level;
+    level.load();
+    level.start();
+    Game::LevelRuntime& runtime = *level.runtime;
+    Game::Hunter& early = level.addHunter("early", {5, 0, 5});
+    Game::Hunter& late = level.addHunter("late", {-5, 0, 5});
+    runtime.bodyRemovalTimes = {{&early, 0.2f}, {&late, 5.0f}};
+    level.update(0.1f);
+    EXPECT_FALSE(early.removed);
+    level.update(0.1f);
+    EXPECT_TRUE(early.removed);
+    EXPECT_EQ(early.state, Game::HunterState::Dead);
+    EXPECT_FALSE(late.removed);
+    ASSERT_EQ(runtime.bodyRemovalTimes.size(), 1u);
+    EXPECT_EQ(runtime.bodyRemovalTimes[0].hunter, &late);
+}
+
+} // namespace
