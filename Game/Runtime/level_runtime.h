@@ -710,17 +710,6 @@ public:
     std::vector<GunfireEvent> gunfire;
     std::shared_ptr<Renderer::Scene> hunterScene; // holds the hunters' meshes when no scene is lent
     ScriptAudio ambience;
-    // What the hunters' blows and shots leave for the session.
-    struct KnockDown {
-        Math::Vector3 source;
-        std::string clip;
-    };
-    int32_t blockReaction = 0; // 1 quick blow blocked, 2 hard blow blocked
-    PendingRequest<Math::Vector3> meleeHitSource;
-    std::string damageClip;
-    PendingRequest<Math::Vector3> pushAway;
-    PendingRequest<KnockDown> knockDown;
-    PendingRequest<Math::Vector3> shotAtPlayer;
 
     // Hunter side tables and the player's scripted state.
     std::unordered_map<const Hunter*, std::string> hunterModels;
