@@ -1,19 +1,22 @@
-// The hunters' view of the level: the territory answer for twenty hunters of one subpack on a 32 x 32
-// graph, computed afresh (cold) beside the same question answered from the per-hunter cache (warm);
-// and the nearest enemy in sight among twenty hunters beside the brute-force search that casts the
-// sight line to every enemy, with the sight lines each needs. Prints the ratio of each pair.
+// The hunters' view of the level: building the view beside a record of its data alone; the
+// territory answer for twenty hunters of one subpack on a 32 x 32 graph, computed afresh (cold) beside
+// the same question answered from the per-hunter cache (warm); and the nearest enemy in sight among
+// twenty hunters beside the brute-force search that casts the sight line to every enemy, with the
+// sight lines each needs. Prints the ratio of each pair.
 
 #include "Game/AI/ai_director.h"
 #include "Game/AI/boundary_node.h"
 #include "Game/AI/hunter.h"
 #include "Game/AI/node_graph.h"
 #include "Game/Runtime/hunter_view_queries.h"
+#include "Game/Runtime/level_runtime.h"
 #include "bench/side_by_side.h"
 #include "bench/timed_box_world.h"
 #include "tests/support/hunter_harness.h"
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -50,6 +53,12 @@ Game::NodeGraph grid() {
     return graph;
 }
 
+std::string hunterName(int i) {
+    std::string name = "h";
+    name += std::to_string(i);
+    return name;
+}
+
 struct Level {
     TestSupport::HunterHarness harness;
     Bench::TimedBoxWorld walls;
@@ -67,7 +76,7 @@ struct Level {
         walls.walls = {{{40.0f, 0.0f, -60.0f}, {41.0f, 3.0f, -30.0f}},
                        {{60.0f, 0.0f, -20.0f}, {61.0f, 3.0f, 0.0f}}};
         for (int i = 0; i < kHunters; ++i) {
-            std::string name = "h" + std::to_string(i);
+            const std::string name = hunterName(i);
             // Spread over the territory and beside it.
             const Math::Vector3 feet{70.0f + 2.0f * float(i % 5), 0.0f, -4.0f - 4.5f * float(i)};
             hunters.push_back(harness.makeHunter(name, feet, 0.0f));
@@ -76,38 +85,46 @@ struct Level {
             record.added = true;
             // Even hunters fight the odd ones.
             for (int j = (i + 1) % 2; j < kHunters; j += 2)
-                director.addLeaderEnemy(name, "h" + std::to_string(j));
+                director.addLeaderEnemy(name, hunterName(j));
         }
         // The leader's side is each hunter's own here.
         for (int i = 0; i < kHunters; ++i)
-            director.entityRecord("h" + std::to_string(i)).leader.clear();
+            director.entityRecord(hunterName(i)).leader.clear();
     }
 };
 
-void BM_BoundaryNodeCold(benchmark::State& state) {
+// Microseconds per hunter's question, from the measured time of all the rounds.
+void perHunter(benchmark::State& state, double seconds, long rounds) {
+    state.counters["us_per_hunter"] = rounds ? seconds * 1e6 / double(rounds * kHunters) : 0.0;
+}
+
+void askAll(benchmark::State& state, bool warm) {
     Level level;
+    for (const auto& hunter : level.hunters)
+        Game::boundaryNode(*hunter, level.harness.director, level.graph, level.player, 0.0f, level.caches);
     float clock = 0.0f;
+    double seconds = 0.0;
+    long rounds = 0;
     for (auto _ : state) {
-        clock += 2.0f; // every answer has expired
+        if (!warm)
+            clock += 2.0f; // every kept answer has expired
+        const auto start = std::chrono::steady_clock::now();
         for (const auto& hunter : level.hunters)
             benchmark::DoNotOptimize(Game::boundaryNode(*hunter, level.harness.director, level.graph,
                                                         level.player, clock, level.caches));
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        ++rounds;
     }
-    state.counters["per_hunter_us"] = benchmark::Counter(
-        double(kHunters) * 1e-6, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    perHunter(state, seconds, rounds);
+}
+
+void BM_BoundaryNodeCold(benchmark::State& state) {
+    askAll(state, false);
 }
 BENCHMARK(BM_BoundaryNodeCold)->Unit(benchmark::kMicrosecond);
 
 void BM_BoundaryNodeWarm(benchmark::State& state) {
-    Level level;
-    for (const auto& hunter : level.hunters)
-        Game::boundaryNode(*hunter, level.harness.director, level.graph, level.player, 0.0f, level.caches);
-    for (auto _ : state)
-        for (const auto& hunter : level.hunters)
-            benchmark::DoNotOptimize(Game::boundaryNode(*hunter, level.harness.director, level.graph,
-                                                        level.player, 0.5f, level.caches));
-    state.counters["per_hunter_us"] = benchmark::Counter(
-        double(kHunters) * 1e-6, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    askAll(state, true);
 }
 BENCHMARK(BM_BoundaryNodeWarm)->Unit(benchmark::kMicrosecond);
 
@@ -155,10 +172,45 @@ void BM_NearestEnemyInSight_Reference(benchmark::State& state) {
 }
 BENCHMARK(BM_NearestEnemyInSight_Reference)->Unit(benchmark::kMicrosecond);
 
+// Building the view: the runtime's, with its callbacks, beside the same record holding only the
+// data members (the pointers and the copy of the player's snapshot).
+void BM_BuildView(benchmark::State& state) {
+    Game::LevelRuntime runtime;
+    runtime.playerSnapshot.lockOnTarget = "a_hunter_with_a_long_name";
+    for (auto _ : state) {
+        Game::HunterWorld view = runtime.world();
+        benchmark::DoNotOptimize(view);
+    }
+}
+BENCHMARK(BM_BuildView);
+
+void BM_BuildView_DataOnly(benchmark::State& state) {
+    Game::LevelRuntime runtime;
+    runtime.playerSnapshot.lockOnTarget = "a_hunter_with_a_long_name";
+    for (auto _ : state) {
+        Game::HunterWorld view;
+        view.graph = &runtime.graph;
+        view.director = &runtime.director;
+        view.types = &runtime.typeData;
+        view.player = runtime.playerSnapshot;
+        view.rng = &runtime.random;
+        view.nodeLight = &runtime.nodeLight;
+        view.nodeSearchTimes = &runtime.nodeSearchTimes;
+        view.time = runtime.clock;
+        view.difficulty = runtime.difficulty;
+        view.meleeHabits = &runtime.meleeHabits;
+        view.aiLog = runtime.aiLog;
+        view.aiSounds = &runtime.aiSounds;
+        benchmark::DoNotOptimize(view);
+    }
+}
+BENCHMARK(BM_BuildView_DataOnly);
+
 } // namespace
 
 int main(int argc, char** argv) {
     return Bench::runSideBySide(argc, argv,
-                                {{"BM_BoundaryNodeCold", "BM_BoundaryNodeWarm"},
+                                {{"BM_BuildView", "BM_BuildView_DataOnly"},
+                                 {"BM_BoundaryNodeCold", "BM_BoundaryNodeWarm"},
                                  {"BM_NearestEnemyInSight", "BM_NearestEnemyInSight_Reference"}});
 }

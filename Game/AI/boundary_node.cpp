@@ -37,6 +37,15 @@ float distanceSquared(const Math::Vector3& a, const Math::Vector3& b) {
     return d.x * d.x + d.y * d.y + d.z * d.z;
 }
 
+int32_t nearestPlayerNode(const NodeGraph& graph, const Math::Vector3& position,
+                          BoundaryNodeCaches::PlayerNode& kept) {
+    if (kept.graph != &graph || kept.nodeCount != graph.nodes.size() || kept.position.x != position.x ||
+        kept.position.y != position.y || kept.position.z != position.z) {
+        kept = {&graph, graph.nodes.size(), position, graph.nearestNode(position, kHeightTolerance)};
+    }
+    return kept.node;
+}
+
 } // namespace
 
 int32_t boundaryNode(const Hunter& hunter, const AiDirector& director, const NodeGraph& graph,
@@ -49,7 +58,7 @@ int32_t boundaryNode(const Hunter& hunter, const AiDirector& director, const Nod
         flagTerritory(*subpack, graph, territory);
     if (!territory.any)
         return -1;
-    const int32_t playerNode = graph.nearestNode(playerPosition, kHeightTolerance);
+    const int32_t playerNode = nearestPlayerNode(graph, playerPosition, caches.playerNode);
     if (playerNode >= 0 && territory.flags[size_t(playerNode)])
         return -1;
 

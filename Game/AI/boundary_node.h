@@ -26,8 +26,17 @@ struct BoundaryNodeCaches {
         int32_t playerNode = -1;
         int32_t node = -1;
     };
+    // The node nearest the player, kept while he stands at the same point of the same graph: every
+    // hunter of a frame asks about the same spot.
+    struct PlayerNode {
+        const NodeGraph* graph = nullptr;
+        size_t nodeCount = 0;
+        Math::Vector3 position;
+        int32_t node = -1;
+    };
     std::unordered_map<std::string, Territory> territories; // by subpack name
     std::unordered_map<const Hunter*, Answer> answers;
+    PlayerNode playerNode;
 };
 
 // Where a hunter held to its subpack's territory should stand: -1 when nothing is to be done (no

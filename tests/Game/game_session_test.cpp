@@ -52,6 +52,17 @@ struct SessionFixture {
     }
 };
 
+// The executable's pack path points at the sample's tuning pack while it lives.
+struct SamplePackPath {
+    const Game::ExeTables saved = Game::ExeTables::instance();
+    SamplePackPath() {
+        Game::ExeTables tables = saved;
+        tables.tuningPackPath = TestSupport::sampleTuningPackPath();
+        Game::ExeTables::assign(std::move(tables));
+    }
+    ~SamplePackPath() { Game::ExeTables::assign(Game::ExeTables(saved)); }
+};
+
 } // namespace
 
 TEST(GameSession, LevelLoadAndUnload) {
@@ -95,11 +106,7 @@ TEST(GameSession, LevelLoadAndUnload) {
 }
 
 TEST(GameSession, LevelTablesReachTheScene) {
-    // The executable's pack path points at the sample's tuning pack for this test only.
-    const Game::ExeTables saved = Game::ExeTables::instance();
-    Game::ExeTables tables = saved;
-    tables.tuningPackPath = TestSupport::sampleTuningPackPath();
-    Game::ExeTables::assign(std::move(tables));
+    const SamplePackPath packPath;
     struct Case {
         const char* what;
         std::string level;
@@ -137,7 +144,6 @@ TEST(GameSession, LevelTablesReachTheScene) {
                   std::string::npos)
             << err;
     }
-    Game::ExeTables::assign(Game::ExeTables(saved));
 }
 
 TEST(GameSession, CharacterOnlyRigLoadsNoLevel) {
@@ -238,10 +244,7 @@ TEST(GameSession, SettlesThePlayerAndTogglesTheCollisionBox) {
 // The sample's OnCreate makes the spot lamp flicker and forces the cloudy weather 5 s in; the session
 // takes the new fog after the update in which the script forced it.
 TEST(GameSession, SampleLampFlickersAndTheForcedWeatherReachesTheFog) {
-    const Game::ExeTables saved = Game::ExeTables::instance();
-    Game::ExeTables tables = saved;
-    tables.tuningPackPath = TestSupport::sampleTuningPackPath();
-    Game::ExeTables::assign(std::move(tables));
+    const SamplePackPath packPath;
     {
         SessionFixture f;
         Game::SessionSetup setup;
@@ -281,5 +284,4 @@ TEST(GameSession, SampleLampFlickersAndTheForcedWeatherReachesTheFog) {
         EXPECT_EQ(session.scene.fogFar, cloudy.farClip);
         EXPECT_FALSE(session.runtime->pendingWeather.has_value()) << "taken";
     }
-    Game::ExeTables::assign(Game::ExeTables(saved));
 }

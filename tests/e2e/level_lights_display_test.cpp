@@ -9,17 +9,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <string>
 
-namespace {
-
-size_t countOf(const std::string& text, const std::string& part) {
-    size_t count = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
-        ++count;
-    return count;
+// True when the part stands in the text exactly once.
+bool once(const std::string& text, const std::string& part) {
+    const size_t at = text.find(part);
+    return at != std::string::npos && at == text.rfind(part);
 }
-
-} // namespace
 
 // The sample level's OnCreate makes its spot lamp flicker for ever and, 5 s in, forces the cloudy
 // weather; with the AI log both show.
@@ -43,7 +39,7 @@ TEST(LevelLights, SampleLampFlickersAndTheWeatherTurns) {
         TestSupport::engineRunEnvironment(home.str()), out.file("engine.log"),
         [](const std::string& log) { return log.find("[script] weather 0: ") != std::string::npos; });
     EXPECT_TRUE(run.exitedWithZero()) << "status " << run.status << "\n" << run.output;
-    EXPECT_EQ(countOf(run.output, "\n[light] lamp01 flickers -1 ms\n"), 1u) << run.output;
-    EXPECT_EQ(countOf(run.output, "\n" + weatherLine), 1u) << weatherLine << run.output;
+    EXPECT_TRUE(once(run.output, "\n[light] lamp01 flickers -1 ms\n")) << run.output;
+    EXPECT_TRUE(once(run.output, "\n" + weatherLine)) << weatherLine << run.output;
     EXPECT_LT(run.output.find("[light] lamp01 flickers"), run.output.find("[script] weather 0: "));
 }
