@@ -352,6 +352,59 @@ public:
     std::unordered_map<int32_t, EffectAttachment> effectAttachments; // by effect id
     std::vector<DecalRequest> decalRequests;                         // taken by the session each frame
 
+    // ---- Hunters' spawning and equipment (hunter_spawn.cpp, hunter_natives.cpp)
+    // Builds the hunter of a placed "Hunter_Inst": its character, head, skin, voice, weapons and entity
+    // record. Returns the entity handle, or 0 when the model file or the body model cannot be read.
+    uint32_t spawnHunter(const Assets::InstRecord& instance);
+    void setHunterSkin(Hunter& hunter, const std::string& bodyModel, int32_t variant);
+    // Puts the item in the hunter's hand (null: nothing happens).
+    void equipHunter(Hunter& hunter, const EntityType* item);
+    void unequipHunter(Hunter& hunter);
+    // The item's slot number in the player's inventory: its holster slot, else 6 + the items without
+    // one before it; -1 when null or not carried.
+    int32_t inventorySlotIndex(const EntityType* item) const;
+    const EntityType* inventoryItemAtSlot(int32_t slot) const;
+    void bindHunterNatives();
+
+    // ---- The hunters' attacks on the player (hunter_attacks.cpp)
+    void hunterMeleeHitsPlayer(float damage, const Math::Vector3& source, bool hard, const std::string& clip,
+                               int level);
+    void hunterFires(Hunter& hunter, float damage, const Firearm& firearm, bool hit);
+    void hunterReloads(Hunter& hunter);
+    // Fills the view's blow, fire and reload callbacks.
+    void addAttackCallbacks(HunterWorld& view);
+    // Starts the named effect of the effect table; nothing for a name it lacks.
+    void startEffect(const std::string& name, const Math::Vector3& position, const Math::Vector3& direction);
+    // The impact effects of a shot that met the level.
+    void startShotImpact(const Firearm& firearm, const Math::Vector3& point, const Math::Vector3& direction,
+                         const CollisionWorld::RayHit& ray, bool withSmoke);
+    ScriptAudio& ambienceState() { return ambience; }
+
+    // ---- Inventory and the held weapon (inventory.cpp, inventory_natives.cpp)
+    const Firearm* heldFirearm() const;
+    const ThrowDamage* heldThrowDamage() const;
+    std::string heldItemName() const;
+    const EntityType* takePickedUpItem();
+    bool carries(const EntityType* item) const;
+    void cycleWeapon(bool previous);
+    void selectWeaponSlot(int32_t slot);
+    int32_t giveItem(const std::string& typeName);
+    int32_t addWeaponAmmo(const EntityType* item, int32_t rounds);
+    bool applyAmmoPickup(const AmmoPickup& row);
+    void removeInventoryItem(const EntityType* item);
+    std::array<CarriedItem, 4> inventorySnapshot() const;
+    void restoreInventory(const std::array<CarriedItem, 4>& items);
+    bool useHeldRound();
+    bool reloadHeldWeapon();
+    void queueReloadSound(const Firearm& firearm);
+    void bindInventoryNatives();
+
+    // ---- The player's gunshot (player_shot.cpp)
+    // Fires one round of the held firearm along the aim ray; false when nothing fires.
+    bool playerShot(const Math::Vector3& origin, const Math::Vector3& direction,
+                    const Math::Vector3& playerPosition);
+    // Starts "OnBeingShot" of the nearest shootable object along the pellet, once per object.
+    void shootObject(const Math::Vector3& origin, const Math::Vector3& direction, float range);
     // ---- The hunters' view, noises, requests, script camera and lights (hunter_world_view.cpp,
     // hunter_speak.cpp, ai_sounds.cpp, session_requests.cpp, script_camera.cpp, level_lights.cpp)
     struct CutsceneCamera {
@@ -486,59 +539,6 @@ public:
     std::unordered_set<int32_t> animatedInstances;
     std::vector<ObjectAnimation> objectAnimations;
 
-    // ---- Hunters' spawning and equipment (hunter_spawn.cpp, hunter_natives.cpp)
-    // Builds the hunter of a placed "Hunter_Inst": its character, head, skin, voice, weapons and entity
-    // record. Returns the entity handle, or 0 when the model file or the body model cannot be read.
-    uint32_t spawnHunter(const Assets::InstRecord& instance);
-    void setHunterSkin(Hunter& hunter, const std::string& bodyModel, int32_t variant);
-    // Puts the item in the hunter's hand (null: nothing happens).
-    void equipHunter(Hunter& hunter, const EntityType* item);
-    void unequipHunter(Hunter& hunter);
-    // The item's slot number in the player's inventory: its holster slot, else 6 + the items without
-    // one before it; -1 when null or not carried.
-    int32_t inventorySlotIndex(const EntityType* item) const;
-    const EntityType* inventoryItemAtSlot(int32_t slot) const;
-    void bindHunterNatives();
-
-    // ---- The hunters' attacks on the player (hunter_attacks.cpp)
-    void hunterMeleeHitsPlayer(float damage, const Math::Vector3& source, bool hard, const std::string& clip,
-                               int level);
-    void hunterFires(Hunter& hunter, float damage, const Firearm& firearm, bool hit);
-    void hunterReloads(Hunter& hunter);
-    // Fills the view's blow, fire and reload callbacks.
-    void addAttackCallbacks(HunterWorld& view);
-    // Starts the named effect of the effect table; nothing for a name it lacks.
-    void startEffect(const std::string& name, const Math::Vector3& position, const Math::Vector3& direction);
-    // The impact effects of a shot that met the level.
-    void startShotImpact(const Firearm& firearm, const Math::Vector3& point, const Math::Vector3& direction,
-                         const CollisionWorld::RayHit& ray, bool withSmoke);
-    ScriptAudio& ambienceState() { return ambience; }
-
-    // ---- Inventory and the held weapon (inventory.cpp, inventory_natives.cpp)
-    const Firearm* heldFirearm() const;
-    const ThrowDamage* heldThrowDamage() const;
-    std::string heldItemName() const;
-    const EntityType* takePickedUpItem();
-    bool carries(const EntityType* item) const;
-    void cycleWeapon(bool previous);
-    void selectWeaponSlot(int32_t slot);
-    int32_t giveItem(const std::string& typeName);
-    int32_t addWeaponAmmo(const EntityType* item, int32_t rounds);
-    bool applyAmmoPickup(const AmmoPickup& row);
-    void removeInventoryItem(const EntityType* item);
-    std::array<CarriedItem, 4> inventorySnapshot() const;
-    void restoreInventory(const std::array<CarriedItem, 4>& items);
-    bool useHeldRound();
-    bool reloadHeldWeapon();
-    void queueReloadSound(const Firearm& firearm);
-    void bindInventoryNatives();
-
-    // ---- The player's gunshot (player_shot.cpp)
-    // Fires one round of the held firearm along the aim ray; false when nothing fires.
-    bool playerShot(const Math::Vector3& origin, const Math::Vector3& direction,
-                    const Math::Vector3& playerPosition);
-    // Starts "OnBeingShot" of the nearest shootable object along the pellet, once per object.
-    void shootObject(const Math::Vector3& origin, const Math::Vector3& direction, float range);
 
     // ---- Damageable props and explosions, physics props in play, dead bodies, checkpoints and the
     // crane (damageable_props.cpp, explosions.cpp, physics_props.cpp, dead_bodies.cpp, checkpoints.cpp,

@@ -258,4 +258,17 @@ TEST(HunterSpawn, KillAndMutilate) {
     EXPECT_EQ(runtime.playerHealth, 0.0f);
 }
 
+TEST(HunterSpawn, KilledHunterRunsOnDeathNextFrame) {
+    TestLevel level;
+    level.load();
+    level.start();
+    level.update(0.1f);
+    Game::LevelRuntime& runtime = *level.runtime;
+    callNative(runtime, "killentity", {Value::fromString("hunter01")});
+    EXPECT_EQ(runtime.hunters[0]->state, Game::HunterState::Dead);
+    EXPECT_EQ(runtime.pendingKills, 1);
+    level.update(0.1f);
+    EXPECT_EQ(level.levelInteger("deaths"), 1);
+}
+
 } // namespace

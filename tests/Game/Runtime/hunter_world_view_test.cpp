@@ -65,7 +65,7 @@ TEST(HunterWorldView, DeathsCountKillsAndRunTheirHandlerNextFrame) {
     };
     for (const Case& c : cases) {
         StartedLevel s;
-        Hunter& hunter = s.level.addHunter("hunter01", {6, 0, 0});
+        Hunter& hunter = *s.runtime.hunters.at(0); // the level's own hunter01
         hunter.executedFlag = c.executed;
         hunter.killedByHunter = c.killedByHunter;
         if (c.decays)

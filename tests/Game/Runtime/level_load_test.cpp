@@ -38,7 +38,7 @@ TEST(LevelLoad, TestLevelSummaryAndSavePoint) {
     TestLevel level;
     const std::string log = level.load();
     EXPECT_NE(log.find("runtime: save point save01 at (0, 0, -5)\n"), std::string::npos) << log;
-    EXPECT_EQ(summaryOf(log), "runtime: entities 7, triggers 2, hunters 0, graph nodes 4 (2 dark) "
+    EXPECT_EQ(summaryOf(log), "runtime: entities 7, triggers 2, hunters 1, graph nodes 4 (2 dark) "
                               "(<t> ms: hunters <t>, scripts <t>)");
     // The summary ends the load.
     EXPECT_EQ(log.substr(log.size() - 1), "\n");
@@ -61,9 +61,9 @@ TEST(LevelLoad, TestLevelSummaryAndSavePoint) {
     EXPECT_FLOAT_EQ(runtime.triggers[0].radius, 2.0f);
     EXPECT_FALSE(runtime.triggers[0].isSavePoint);
     EXPECT_EQ(runtime.entity(runtime.findEntity("crate01"))->kind, Game::LevelRuntime::EntityKind::Object);
-    // Neither the player's start nor the hunter becomes an entity of its own.
+    // The player's start never becomes an entity of its own; the hunter does only by its spawn.
     EXPECT_EQ(runtime.findEntity("player_start"), 0u);
-    EXPECT_EQ(runtime.findEntity("hunter01"), 0u);
+    EXPECT_EQ(runtime.entity(runtime.findEntity("hunter01"))->kind, Game::LevelRuntime::EntityKind::Hunter);
 
     // Node light from the floor 0.5 m above each node: the dark half's 10/255, the lit half's white.
     ASSERT_EQ(runtime.nodeLight.size(), 4u);
@@ -83,7 +83,7 @@ TEST(LevelLoad, MissingPackOrGraph) {
             std::string::npos)
             << log;
         // The built-in thresholds: the two dark nodes are darker than 0.08 too.
-        EXPECT_EQ(summaryOf(log), "runtime: entities 7, triggers 2, hunters 0, graph nodes 4 (2 dark) "
+        EXPECT_EQ(summaryOf(log), "runtime: entities 7, triggers 2, hunters 1, graph nodes 4 (2 dark) "
                                   "(<t> ms: hunters <t>, scripts <t>)");
         EXPECT_FLOAT_EQ(level.runtime->typeData.safeZone, 0.06f);
     }
@@ -94,7 +94,7 @@ TEST(LevelLoad, MissingPackOrGraph) {
         EXPECT_NE(log.find("runtime: no AI graph (cannot open " + level.levelFolder() + "mapAI.grf)\n"),
                   std::string::npos)
             << log;
-        EXPECT_EQ(summaryOf(log), "runtime: entities 7, triggers 2, hunters 0, graph nodes 0 (0 dark) "
+        EXPECT_EQ(summaryOf(log), "runtime: entities 7, triggers 2, hunters 1, graph nodes 0 (0 dark) "
                                   "(<t> ms: hunters <t>, scripts <t>)");
         EXPECT_TRUE(level.runtime->nodeLight.empty());
     }

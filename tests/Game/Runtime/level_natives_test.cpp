@@ -124,11 +124,15 @@ TEST(RuntimeNatives, AiTrace) {
     for (int step = 1; step < 16; ++step)
         EXPECT_EQ(level.update(0.125f, player).find("[ai] player hp"), std::string::npos) << step;
     const std::string trace = level.update(0.125f, player);
-    // The node's z is the file's y negated: a negative zero.
+    // The node's z is the file's y negated: a negative zero. The level's own hunter01 (a rigid body
+    // that plays no clip) comes first.
+    const std::string spawned =
+        "  hunter01 not_on_alert alert none sight none heard none hp 100 at (6, 0) y 0 yaw 180 clip \n";
     EXPECT_EQ(trace,
               "[ai] player hp 100 at (-10, 1) light 0.05 HIDDEN SNEAKING; feet y 0 node y 0; shadows 1 m "
-              "away at (-10, -0)\n"
-              "  h1 not_on_alert alert none sight none heard none hp 100 at (5, 5) y 0 yaw 28 clip " +
+              "away at (-10, -0)\n" +
+                  spawned +
+                  "  h1 not_on_alert alert none sight none heard none hp 100 at (5, 5) y 0 yaw 28 clip " +
                   TestLevel::body(hunter).current + "\n");
     EXPECT_EQ(runtime.aiTraceTimer, 0.0f);
     // An invisible hunter is left out; a dead one shows its state word.
@@ -140,8 +144,9 @@ TEST(RuntimeNatives, AiTrace) {
     for (int step = 0; step < 16; ++step)
         later = level.update(0.125f, TestLevel::playerAt({10, 0, 0}, 1.0f));
     EXPECT_EQ(later.substr(later.find('\n')),
-              "\n  h2 not_on_alert dead alert none sight none heard none hp 0 at (6, "
-              "5) y 0 yaw 0 clip " +
+              "\n" + spawned +
+                  "  h2 not_on_alert dead alert none sight none heard none hp 0 at (6, "
+                  "5) y 0 yaw 0 clip " +
                   TestLevel::body(fallen).current + "\n");
     EXPECT_EQ(later.substr(0, later.find(';')), "[ai] player hp 100 at (10, 0) light 1");
 }

@@ -31,7 +31,7 @@ TEST(LevelStart, OnCreateLevelFirstAndTheReport) {
     const std::string waiting = lineStarting(log, head);
     ASSERT_FALSE(waiting.empty()) << log;
     // The engine's table decides the order: compare as a set.
-    EXPECT_EQ(wordsAfter(waiting, head), (std::set<std::string>{"ghost", "hunter01"}));
+    EXPECT_EQ(wordsAfter(waiting, head), (std::set<std::string>{"ghost"})); // hunter01 is spawned
     EXPECT_NE(log.find("runtime: 0 natives the scripts call are not bound:\n"), std::string::npos) << log;
     EXPECT_TRUE(level.runtime->started);
 

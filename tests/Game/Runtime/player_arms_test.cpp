@@ -274,6 +274,23 @@ TEST(PlayerShot, RoundsHitsAndTracers) {
     EXPECT_FALSE(range.shootAt(chest));
 }
 
+TEST(PlayerShot, ADeathRunsOnDeathInTheNextFrame) {
+    Range range;
+    Game::LevelRuntime& runtime = *range.runtime;
+    range.level.update(0.1f, TestLevel::playerAt(range.feet, 1.0f));
+    const Math::Vector3 chest = range.target->feet() + Math::Vector3{0, 1.2f, 0};
+    for (float health : {70.0f, 40.0f, 10.0f}) {
+        range.shootAt(chest);
+        EXPECT_FLOAT_EQ(range.target->health, health);
+    }
+    range.shootAt(chest);
+    EXPECT_EQ(range.target->state, Game::HunterState::Dead);
+    EXPECT_EQ(runtime.pendingKills, 1);
+    EXPECT_EQ(range.level.levelInteger("deaths"), 0);
+    range.level.update(0.1f, TestLevel::playerAt(range.feet, 1.0f));
+    EXPECT_EQ(range.level.levelInteger("deaths"), 1);
+}
+
 TEST(PlayerShot, TheNearerOfTwoAndTheShotgunsPellets) {
     Range range;
     Game::LevelRuntime& runtime = *range.runtime;
