@@ -36,8 +36,10 @@ TEST(SampleLevel, EveryLevelFileReads) {
     auto models = Assets::readDff(level + "pak/modelspc.dff");
     ASSERT_TRUE(models.has_value()) << models.error().message;
     ASSERT_EQ(models.value().size(), 5u);
-    EXPECT_EQ(models.value()[0].atomics.at(0).name, "crate");
-    EXPECT_EQ(models.value()[0].atomics.at(0).geometry->triangles.size(), 4u);
+    ASSERT_EQ(models.value()[0].atomics.size(), 2u); // the crate's damage stages
+    EXPECT_EQ(models.value()[0].atomics[0].name, "crate_L0");
+    EXPECT_EQ(models.value()[0].atomics[1].name, "crate_L1");
+    EXPECT_EQ(models.value()[0].atomics[0].geometry->triangles.size(), 4u);
     ASSERT_EQ(models.value()[2].atomics.size(), 2u);
     EXPECT_EQ(models.value()[2].atomics[1].name, "lamp_L1");
     EXPECT_EQ(models.value()[3].atomics.at(0).geometry->triangles.size(), 12u); // the closed barrel
@@ -62,5 +64,6 @@ TEST(SampleLevel, EveryLevelFileReads) {
     EXPECT_EQ(instances.value()[5].name, "hunter01");
     auto more = Assets::parseInst(level + "entity2.inst");
     ASSERT_TRUE(more.has_value()) << more.error().message;
-    EXPECT_EQ(more.value().size(), 7u); // crate02, the cart, the barrel, the trigger, the switch, the ladder
+    // crate02, the cart, the barrel, save01, the trigger, the switch, the ladder's two pieces
+    EXPECT_EQ(more.value().size(), 8u);
 }

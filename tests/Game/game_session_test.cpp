@@ -140,7 +140,7 @@ TEST(GameSession, LevelTablesReachTheScene) {
                      "runtime: camera splines 2\n"),
             std::string::npos)
             << err;
-        EXPECT_NE(err.find("level: shadow-casting prop meshes=2 painted shadow meshes=1\n"),
+        EXPECT_NE(err.find("level: shadow-casting prop meshes=4 painted shadow meshes=1\n"),
                   std::string::npos)
             << err;
     }

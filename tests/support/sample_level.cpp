@@ -4,6 +4,7 @@
 #include "tests/support/inst_writer.h"
 #include "tests/support/rw_writer.h"
 #include "tests/support/sample_character.h"
+#include "tests/support/sample_props.h"
 #include "tests/support/sample_world_objects.h"
 
 #include <algorithm>
@@ -289,6 +290,7 @@ Bytes moreInstances() {
     // the level starts.
     InstRecordDesc barrelInstance{"barrel", "barrel01", {3, 5, 1}, {0, 0, 0, 1}, "Base_Inst", {0}};
     std::vector<Bytes> records{instRecord(crate), instRecord(cart), instRecord(barrelInstance)};
+    records.push_back(instRecord(sampleSavePoint()));
     for (const InstRecordDesc& worldObject : sampleWorldObjectInstances())
         records.push_back(instRecord(worldObject));
     return instFile(records);

@@ -1,5 +1,7 @@
 #include "tests/support/sample_props.h"
 
+#include <bit>
+
 namespace TestSupport {
 
 QlsScriptChunk sampleCrateProgram() {
@@ -11,8 +13,6 @@ QlsScriptChunk sampleCrateProgram() {
                    "var spot : vec3d; blasts : integer;\n"
                    "script OnCreate;\n"
                    "begin\n"
-                   "  setvector(spot, -6, 0, -2);\n"
-                   "  spawnstaticentity('Gen_Save_Point', spot, 'save01');\n"
                    "  sleep(3000);\n"
                    "  setvector(spot, 5, 0, 2);\n"
                    "  createandfireweapon('Molotov', spot);\n"
@@ -23,6 +23,11 @@ QlsScriptChunk sampleCrateProgram() {
                    "end;\n"
                    "end\n";
     return crate;
+}
+
+InstRecordDesc sampleSavePoint() {
+    return {"Gen_Save_Point", "save01",       {-6, 2, 0},
+            {0, 0, 0, 1},     "Trigger_Inst", {0, std::bit_cast<int32_t>(1.5f)}};
 }
 
 std::string sampleSavePointAt() {
