@@ -35,7 +35,7 @@ TEST(SampleLevel, EveryLevelFileReads) {
 
     auto models = Assets::readDff(level + "pak/modelspc.dff");
     ASSERT_TRUE(models.has_value()) << models.error().message;
-    ASSERT_EQ(models.value().size(), 5u);
+    ASSERT_EQ(models.value().size(), 7u); // with the hunters' figure and pistol
     ASSERT_EQ(models.value()[0].atomics.size(), 2u); // the crate's damage stages
     EXPECT_EQ(models.value()[0].atomics[0].name, "crate_L0");
     EXPECT_EQ(models.value()[0].atomics[1].name, "crate_L1");

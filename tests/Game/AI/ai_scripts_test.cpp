@@ -126,9 +126,12 @@ TEST(AiScripts, SampleRootLevelSetsUpItsGuard) {
     LevelScripts s;
     s.run(levelDir + "scripts/" + level + ".qls", {Game::Script::toLower(level)});
     EXPECT_TRUE(s.engine.failedPrograms.empty()) << s.loadErr;
-    // The level's own program, the trigger's and the switch's; only the AI natives are bound here.
-    EXPECT_EQ(s.engine.programs.size(), 3u);
-    EXPECT_EQ(s.engine.unboundNatives(), (std::vector<std::string>{"hunteruseswitch", "spawnstaticentity"}));
+    // The level's own program, the trigger's, the switch's, the crate's and the player's; only the AI
+    // natives are bound here.
+    EXPECT_EQ(s.engine.programs.size(), 5u);
+    EXPECT_EQ(s.engine.unboundNatives(),
+              (std::vector<std::string>{"createandfireweapon", "forceweathertype", "hunteruseswitch", "randnum",
+                                        "setlightflicker", "spawnstaticentity"}));
     EXPECT_EQ(s.runErr, "");
 
     const Game::AiGoalDefinition* goal = s.director.currentGoal("hunter01", false);
