@@ -543,7 +543,6 @@ public:
     std::unordered_set<int32_t> animatedInstances;
     std::vector<ObjectAnimation> objectAnimations;
 
-
     // ---- Damageable props and explosions, physics props in play, dead bodies, checkpoints and the
     // crane (damageable_props.cpp, explosions.cpp, physics_props.cpp, dead_bodies.cpp, checkpoints.cpp,
     // crane.cpp)
@@ -551,8 +550,8 @@ public:
     void damageProp(DamageableProp& prop, float damage, bool quiet);
     // The player's melee blow of `damage` reaching `reach` metres against the hunters and the props,
     // with the noise it makes.
-    void playerAttackProps(const Math::Vector3& position, float yaw, float damage, float reach, int32_t hitType,
-                           const std::string& weaponClass);
+    void playerAttackProps(const Math::Vector3& position, float yaw, float damage, float reach,
+                           int32_t hitType, const std::string& weaponClass);
     // The prop nearest a shot's end point (within 0.9 m of its position raised by 0.4 m) takes the damage.
     void shootDamageableProp(const Math::Vector3& end, float damage);
     // The explosion of a WC_EXPLODER record at a script position; nothing for an unknown name.
