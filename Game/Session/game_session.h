@@ -214,6 +214,12 @@ public:
     bool triggerAnimationKey(const Engine::Event& event);
     void updateCharacter(float dt);
 
+    // Checkpoints and the crane as far as the session drives them (session_checkpoints.cpp).
+    std::shared_ptr<SaveFile> takeCheckpoint();
+    void takeSavePointCheckpoint();
+    void restoreCheckpoint();
+    void updateCrane(float dt);
+
     // STAND-IN per-frame runtime drive (session_runtime.cpp, session_requests.cpp, session_inventory.cpp).
     PlayerSnapshot playerSnapshot() const;
     void updateRuntime(float dt);
