@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <sstream>
 
 namespace {
@@ -74,19 +75,6 @@ struct SampleSession {
     }
 };
 
-// The engine window's place on the screen: x, y, width, height.
-bool windowGeometry(uint32_t geometry[4]) {
-    const auto found = TestSupport::runProcess(
-        kXdotool, {"search", "--onlyvisible", "--name", "^Tavomire$", "getwindowgeometry", "--shell"});
-    unsigned x = 0, y = 0, w = 0, h = 0;
-    const size_t at = found.out.find("X=");
-    if (found.exitCode != 0 || at == std::string::npos ||
-        std::sscanf(found.out.c_str() + at, "X=%u\nY=%u\nWIDTH=%u\nHEIGHT=%u", &x, &y, &w, &h) != 4)
-        return false;
-    geometry[0] = x, geometry[1] = y, geometry[2] = w, geometry[3] = h;
-    return w > 0 && h > 0;
-}
-
 // Pixels of the intro's magenta inside the window.
 uint32_t magentaPixels(const TestSupport::ScreenCapture& capture, const uint32_t window[4]) {
     uint32_t count = 0;
@@ -121,28 +109,36 @@ double distance(const std::array<double, 3>& a, const std::array<double, 3>& b) 
                      (a[2] - b[2]) * (a[2] - b[2]));
 }
 
+class LevelSessionRun : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!std::getenv("DISPLAY"))
+            GTEST_SKIP() << "needs a display";
+        if (!std::filesystem::exists(kXdotool))
+            GTEST_SKIP() << "needs xdotool";
+        sample = std::make_unique<SampleSession>();
+    }
+    std::unique_ptr<SampleSession> sample;
+};
+
 } // namespace
 
 // The sample level loads with its lines in order, opens its intro, which shows at once and ends on
 // Escape without pausing the game; the interrupt unloads the level and the engine ends cleanly.
-TEST(LevelSessionRun, SampleLevelLoadsPlaysItsIntroAndEndsOnEscape) {
-    if (!std::getenv("DISPLAY"))
-        GTEST_SKIP() << "needs a display";
-    if (!std::filesystem::exists(kXdotool))
-        GTEST_SKIP() << "needs xdotool";
-    SampleSession sample;
+TEST_F(LevelSessionRun, SampleLevelLoadsPlaysItsIntroAndEndsOnEscape) {
     ASSERT_FALSE(HasFailure());
-    const std::vector<std::string> lines = {"session: level " + sample.level, sample.speedsLine(),
-                                            "session: lighting mixed", sample.introLine()};
+    const std::vector<std::string> lines = {"session: level " + sample->level, sample->speedsLine(),
+                                            "session: lighting mixed", sample->introLine()};
 
     uint32_t window[4] = {};
     uint32_t videoPixels = 0, afterEscape = 0;
     int stage = 0, blackPolls = 0;
     std::string captureError;
-    const auto run = sample.run({}, {}, [&](const std::string& log) {
+    const auto run = sample->run({}, {}, [&](const std::string& log) {
         if (stage == 0) {
             // The intro opens right after the lighting line (standard error is not buffered).
-            if (log.find("session: lighting") == std::string::npos || !windowGeometry(window))
+            if (log.find("session: lighting") == std::string::npos ||
+                !TestSupport::engineWindowGeometry(window))
                 return false;
             const TestSupport::ScreenCapture capture = TestSupport::captureScreen();
             captureError = capture.error;
@@ -170,14 +166,14 @@ TEST(LevelSessionRun, SampleLevelLoadsPlaysItsIntroAndEndsOnEscape) {
     // The sample has its HUD art, director speech and clip tables; it has no music.
     for (const char* missing : {"art missing", "no director speech", "cannot read", "no checkpoint"})
         EXPECT_EQ(log.find(std::string("session: ") + missing), std::string::npos) << missing << "\n" << log;
-    EXPECT_EQ(TestSupport::countOf(log, "session: no music for " + sample.level + "\n"), 1u) << log;
+    EXPECT_EQ(TestSupport::countOf(log, "session: no music for " + sample->level + "\n"), 1u) << log;
 
     EXPECT_GT(videoPixels, 320u * 240u / 2)
         << "the intro fills the window " << captureError << " at " << window[0] << ", " << window[1];
     EXPECT_EQ(afterEscape, 0u) << "Escape ends the intro";
     EXPECT_EQ(log.find("menu: "), std::string::npos) << "no pause page\n" << log;
 
-    const size_t loaded = log.find("[assets] level loaded: " + sample.folder + " entities=");
+    const size_t loaded = log.find("[assets] level loaded: " + sample->folder + " entities=");
     ASSERT_NE(loaded, std::string::npos) << log;
     const std::string entities = log.substr(log.find("entities=", loaded) + 9,
                                             log.find('\n', loaded) - log.find("entities=", loaded) - 9);
@@ -188,22 +184,17 @@ TEST(LevelSessionRun, SampleLevelLoadsPlaysItsIntroAndEndsOnEscape) {
 }
 
 // TAVOMIRE_FOG pulls the level's walls and floor toward the fog colour (the weather's sky).
-TEST(LevelSessionRun, FogSwitchTurnsTheWallTowardTheFog) {
-    if (!std::getenv("DISPLAY"))
-        GTEST_SKIP() << "needs a display";
-    if (!std::filesystem::exists(kXdotool))
-        GTEST_SKIP() << "needs xdotool";
-    SampleSession sample;
+TEST_F(LevelSessionRun, FogSwitchTurnsTheWallTowardTheFog) {
     ASSERT_FALSE(HasFailure());
     const std::array<double, 3> fog{30, 36, 60}; // the sample's WINDY sky
     std::array<std::array<double, 3>, 2> means{};
     for (int foggy = 0; foggy < 2; ++foggy) {
         int polls = 0;
-        const auto run = sample.run(
+        const auto run = sample->run(
             {"--no-cutscene"}, {foggy ? "TAVOMIRE_FOG=5,30" : "TAVOMIRE_FOG="}, [&](const std::string& log) {
                 uint32_t window[4] = {};
                 if (log.find("session: lighting") == std::string::npos || ++polls < 3 ||
-                    !windowGeometry(window))
+                    !TestSupport::engineWindowGeometry(window))
                     return false;
                 // The level is drawn once the window has lit pixels.
                 const std::array<double, 3> mean = litMean(TestSupport::captureScreen(), window);

@@ -1,9 +1,9 @@
 #include "Assets/asset_store.h"
 #include "Assets/qvpk_pack.h"
 #include "Audio/audio_engine.h"
+#include "Game/Session/game_session.h"
 #include "Game/World/level_world.h"
 #include "Game/exe_tables.h"
-#include "Game/Session/game_session.h"
 #include "Game/startup_options.h"
 #include "Renderer/camera.h"
 #include "Renderer/light.h"
@@ -12,6 +12,7 @@
 #include "tests/support/sample_root.h"
 #include "tests/support/sample_root_readers.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/test_level_session.h"
 
 #include <gtest/gtest.h>
 
@@ -44,12 +45,7 @@ struct SessionFixture {
     }
 
     std::string linesOf(const std::string& log, const std::string& prefix) {
-        std::string kept;
-        std::istringstream in(log);
-        for (std::string line; std::getline(in, line);)
-            if (line.rfind(prefix, 0) == 0)
-                kept += line + "\n";
-        return kept;
+        return TestSupport::TestLevelSession::linesOf(log, prefix);
     }
 };
 
@@ -173,8 +169,7 @@ TEST(GameSession, CharacterOnlyRigLoadsNoLevel) {
     EXPECT_EQ(GetCapturedStdout(), "");
     EXPECT_EQ(f.assets.levelWorld, nullptr);
     ASSERT_NE(session.animations, nullptr);
-    EXPECT_EQ(session.player.animations,
-              (std::vector<std::shared_ptr<Assets::IfpFile>>{session.animations}));
+    EXPECT_EQ(session.player.animations, (std::vector<std::shared_ptr<Assets::IfpFile>>{session.animations}));
     EXPECT_NE(session.animations->findClip("Run_Fwd"), nullptr);
     EXPECT_EQ(session.camera->farPlane, 100.0f);
     EXPECT_FLOAT_EQ(session.camera->fovDegrees, 50.0f);
