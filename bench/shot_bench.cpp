@@ -1,11 +1,22 @@
 // The player's shot: the capsule search of one ray against a body beside a closed-form
-// segment-capsule test of the same rays.
+// segment-capsule test of the same rays; one shotgun shot (8 pellets) down a row of 20 hunters
+// (budget 0.5 ms); a hunter's spawn beside the load of its body clump alone.
 #include "bench/side_by_side.h"
 
+#include "Game/Characters/character.h"
+#include "Game/Characters/dff_library.h"
 #include "Game/Objects/hit_zones.h"
+#include "Game/Runtime/level_runtime.h"
+#include "Game/World/level_world.h"
+#include "Renderer/mesh.h"
+#include "Renderer/scene.h"
+#include "tests/support/sample_character.h"
+#include "tests/support/test_level.h"
 
 #include <cmath>
+#include <iostream>
 #include <random>
+#include <sstream>
 
 namespace {
 
@@ -98,8 +109,139 @@ void BM_ShotHitTest_ClosedForm(benchmark::State& state) {
 }
 BENCHMARK(BM_ShotHitTest_ClosedForm)->Unit(benchmark::kMicrosecond);
 
+// ---- The shot into a row of hunters and the spawn.
+
+constexpr int kRow = 20;
+constexpr const char* kBody = "Row_BodM1"; // the skinned figure, so every hunter has its capsules
+
+// The test level with the figure and its head in the model file, started; every runtime line is
+// dropped while it exists.
+struct Range {
+    std::ostringstream quiet;
+    std::streambuf* log = std::cerr.rdbuf(quiet.rdbuf());
+    TestSupport::TestLevel level;
+    Game::LevelRuntime& runtime = *level.runtime;
+
+    Range() {
+        std::vector<uint8_t>& models = level.files.levelFiles["pak/modelspc.dff"];
+        for (const auto& clump :
+             {TestSupport::writeSampleFigure(kBody), TestSupport::boxClump("Row_HedM1", 0.3f, 0.35f, "head")})
+            models.insert(models.end(), clump.begin(), clump.end());
+        level.load();
+        level.start();
+    }
+    ~Range() { std::cerr.rdbuf(log); }
+
+    static Assets::InstRecord instance(const std::string& name, float rawX) {
+        return {kBody, name, "Hunter_Inst", {rawX, 20, 0}, {0, 0, 0, 1}, {100}, 500};
+    }
+    Math::Vector3 feet(int i) const { return runtime.hunters[size_t(i)]->feet(); }
+};
+
+// Twenty hunters 1.2 m apart along +x, posed by one update; the player 4 m before the first one
+// holding the shotgun and aiming along the row at chest height.
+struct ShotRow : Range {
+    const Game::Firearm* shotgun = nullptr;
+    Vector3 origin;
+    Vector3 direction;
+    Vector3 player;
+
+    ShotRow() {
+        const size_t first = runtime.hunters.size();
+        for (int i = 0; i < kRow; ++i)
+            runtime.spawnHunter(instance("row" + std::to_string(i), 10.0f + 1.2f * float(i)));
+        level.update(1.0f / 60.0f, TestSupport::TestLevel::playerAt({0, 0, -30}, 0.05f));
+        for (size_t i = first; i < runtime.hunters.size(); ++i)
+            runtime.hunters[i]->health = 1e9f; // nobody falls during the run
+        player = feet(int(first)) - Vector3{4, 0, 0};
+        origin = player + Vector3{0, 1.4f, 0};
+        direction = Math::normalize(feet(int(first) + kRow - 1) + Vector3{0, 1.3f, 0} - origin);
+        runtime.giveItem("Shotgun_(CT)");
+        runtime.heldItem = runtime.entityTypes.find("Shotgun_(CT)");
+        shotgun = runtime.heldFirearm();
+    }
+
+    void shoot() {
+        runtime.ammo.setTotal(*shotgun, "shotgun", 6);
+        runtime.playerShot(origin, direction, player);
+        runtime.gunfire.clear();
+        runtime.soundQueue.clear();
+        runtime.fx.instances.clear();
+        runtime.fx.particles.clear();
+        runtime.decalRequests.clear();
+    }
+};
+
+void BM_PlayerShotShotgunInto20Hunters(benchmark::State& state) {
+    ShotRow row;
+    row.shoot();
+    if (!row.shotgun || row.runtime.hunters.size() < size_t(kRow)) {
+        state.SkipWithError("the range has no shotgun or too few hunters");
+        return;
+    }
+    for (auto _ : state)
+        row.shoot();
+    state.counters["budget_us"] = 500;
+}
+BENCHMARK(BM_PlayerShotShotgunInto20Hunters)->Unit(benchmark::kMicrosecond)->Repetitions(5);
+
+// Takes a character's meshes back out of the scene, so a long run does not grow it.
+void dropMeshes(Renderer::Scene& scene, const Game::Character& character) {
+    std::vector<uint32_t> ids;
+    for (const Renderer::Mesh* mesh : character.meshes)
+        ids.push_back(mesh->id);
+    scene.removeIds(ids);
+}
+
+void BM_SpawnHunter(benchmark::State& state) {
+    Range range;
+    Game::LevelRuntime& runtime = range.runtime;
+    const Assets::InstRecord spawned = Range::instance("spawned", 12.0f);
+    for (auto _ : state) {
+        const uint32_t handle = runtime.spawnHunter(spawned);
+        state.PauseTiming();
+        if (handle == 0) {
+            state.SkipWithError("the spawn failed");
+            break;
+        }
+        // Undo the spawn: the entity of the name stays and is reused by the next one.
+        Game::Hunter* hunter = runtime.hunters.back().get();
+        dropMeshes(range.level.scene, *hunter->character->character());
+        runtime.entity(handle)->hunter = nullptr;
+        runtime.hunterModels.erase(hunter);
+        runtime.hunterWeapons.erase(hunter);
+        runtime.hunters.pop_back();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_SpawnHunter)->Unit(benchmark::kMicrosecond)->Repetitions(5);
+
+void BM_SpawnHunter_CharacterLoad(benchmark::State& state) {
+    Range range;
+    Game::LevelRuntime& runtime = range.runtime;
+    runtime.spawnHunter(Range::instance("first", 12.0f)); // reads the model file, as the spawn's run has
+    Game::Character::LoadOptions options;
+    options.modelPath = runtime.modelLibrary->path;
+    options.library = runtime.modelLibrary.get();
+    options.clumpName = kBody;
+    options.textures = &range.level.world.textures;
+    for (auto _ : state) {
+        Game::Character character;
+        if (!character.load(options, range.level.scene)) {
+            state.SkipWithError("the load failed");
+            break;
+        }
+        state.PauseTiming();
+        dropMeshes(range.level.scene, character);
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_SpawnHunter_CharacterLoad)->Unit(benchmark::kMicrosecond)->Repetitions(5);
+
 } // namespace
 
 int main(int argc, char** argv) {
-    return Bench::runSideBySide(argc, argv, {{"BM_ShotHitTest", "BM_ShotHitTest_ClosedForm"}});
+    return Bench::runSideBySide(argc, argv,
+                                {{"BM_ShotHitTest", "BM_ShotHitTest_ClosedForm"},
+                                 {"BM_SpawnHunter", "BM_SpawnHunter_CharacterLoad"}});
 }
