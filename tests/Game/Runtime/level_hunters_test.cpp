@@ -270,7 +270,8 @@ TEST(LevelHunters, TheSpawnedHunterSeesALitPlayerInFrontWithinThirtyMetres) {
         const Vector3 feet = hunter.feet() + forward * c.ahead + right * c.side;
         level.update(0.05f, TestLevel::playerAt(feet, c.light));
         EXPECT_EQ(hunter.sightingLevel != -1, c.seen) << c.what << ": level " << hunter.sightingLevel;
-        if (c.seen)
+        if (c.seen) {
             EXPECT_EQ(hunter.targetPosition, feet) << c.what;
+        }
     }
 }

@@ -319,17 +319,20 @@ TEST(WorldObjects, ThrownItemsLand) {
         EXPECT_TRUE(rt.thrownItems.empty()) << c.what;
         const size_t landed = lines.find(std::string("[runtime] ") + c.type + " landed at (");
         EXPECT_EQ(landed != std::string::npos, c.lineEnd != nullptr) << c.what << ": " << lines;
-        if (c.lineEnd && landed != std::string::npos)
+        if (c.lineEnd && landed != std::string::npos) {
             EXPECT_EQ(
                 lines.substr(lines.find('\n', landed) + 1 - std::strlen(c.lineEnd), std::strlen(c.lineEnd)),
                 c.lineEnd)
                 << c.what << ": " << lines;
+        }
         EXPECT_EQ(noises.size(), c.noise ? 1u : 0u) << c.what;
-        if (c.noise && !noises.empty())
+        if (c.noise && !noises.empty()) {
             EXPECT_EQ(noises[0].name, c.noise);
+        }
         EXPECT_EQ(sounds.size(), c.volume > 0.0f ? 1u : 0u) << c.what;
-        if (!sounds.empty())
+        if (!sounds.empty()) {
             EXPECT_FLOAT_EQ(sounds[0].volume, c.volume) << c.what;
+        }
         EXPECT_EQ(rt.worldItems.size(), items + (c.liesThere ? 1 : 0)) << c.what;
     }
 }
@@ -359,7 +362,7 @@ TEST(WorldObjects, AThrowThroughAChestHitsTheHunterAndLandsThere) {
     EXPECT_TRUE(burst.started);
     EXPECT_NEAR(burst.position.x, x, 1e-3f);
     EXPECT_NEAR(burst.position.y, 1.0f, 0.5f);
-    EXPECT_LT(burst.direction.x, 0.0f);
+    EXPECT_LT(burst.scriptDirection.x, -0.9f);
     ASSERT_FALSE(rt.worldItems.empty());
     EXPECT_EQ(rt.worldItems.back().type, level.type("Brick_(CT)"));
     EXPECT_NEAR(rt.worldItems.back().position.x, x, 1e-3f);
