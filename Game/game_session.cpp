@@ -71,6 +71,7 @@ bool GameSession::load(const SessionSetup& setup) {
 
         loadRuntime();
         loadInventory(setup);
+        restoreCheckpoint();
 
         if (assets.levelWorld)
             assets.levelWorld->reportShadowCasters(runtime->weather.shadowProps);

@@ -122,6 +122,12 @@ public:
     void takeRuntimeRequests();
     void applyWeatherFog(const LevelWeather& weather);
 
+    // Checkpoints and the crane as far as the session drives them (session_checkpoints.cpp).
+    std::shared_ptr<SaveFile> takeCheckpoint();
+    void takeSavePointCheckpoint();
+    void restoreCheckpoint();
+    void updateCrane(float dt);
+
     // The body's world first: the collision world keeps a pointer to the player's body in it.
     PhysicsWorld physicsWorld;
     CollisionWorld collision;

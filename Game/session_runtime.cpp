@@ -111,7 +111,8 @@ void GameSession::updateRuntime(float dt) {
     }
     const PlayerSnapshot snapshot = playerSnapshot();
     runtime->update(dt, snapshot);
-    runtime->savePointReached = -1;
+    updateCrane(dt);
+    takeSavePointCheckpoint();
     runtime->takeSoundRequests();
     runtime->directorSpeechQueue.clear();
     runtime->pendingKills = 0;

@@ -1,4 +1,6 @@
 #include "tests/support/sample_root.h"
+
+#include "tests/support/scc_writer.h"
 #include "tests/support/sample_root_readers.h"
 
 #include "tests/support/font_writer.h"
@@ -39,6 +41,7 @@ void writeSampleRoot(const fs::path& root) {
     writeSampleFontFile(root);
     writeSampleEffects(root);
     writeSampleItems(root);
+    writeSampleScriptContainer(root);
 }
 
 } // namespace TestSupport
