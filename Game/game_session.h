@@ -5,6 +5,7 @@
 #include "Game/Characters/anim_keymap.h"
 #include "Game/Characters/character.h"
 #include "Game/Runtime/level_runtime.h"
+#include "Game/Session/sound_dispatch.h"
 #include "Game/World/collision_world.h"
 #include "Game/World/physics_world.h"
 #include "Game/scene_progress.h"
@@ -121,6 +122,22 @@ public:
     // except a forced weather, whose fog the scene takes (session_requests.cpp).
     void takeRuntimeRequests();
     void applyWeatherFog(const LevelWeather& weather);
+
+    // ---- Sound playback of the frame (Game/Session/session_sounds.cpp).
+    // Plays a sample of the sound-effect bank; returns its length in seconds (0: nothing played).
+    float playSfx(const std::string& name, const Math::Vector3& position, float priority, bool positional,
+                  float maxDistance, float gain, int32_t* voiceOut, float pitch, float pan);
+    // The gain of a sample of `volume` (0..127) and `range` at the listener; -1 for "do not play".
+    float soundVolumeAt(int32_t volume, float range, const Math::Vector3& position);
+    // One weapon sound event of the runtime's queue.
+    void playSoundEvents(int32_t kind, uint16_t code, float value, const Math::Vector3& position);
+    // The session's players as the queued-sound dispatch reaches them.
+    SoundOutlet soundOutlet();
+    // The runtime's queued sounds, the front-end stream and the silenced script slots of the frame.
+    void playRuntimeSounds();
+    ScriptSlotVoices scriptSlotVoices{kNoVoice, kNoVoice, kNoVoice, kNoVoice,
+                                      kNoVoice, kNoVoice, kNoVoice, kNoVoice};
+    FrontEndStream frontEndStream;
 
     // The body's world first: the collision world keeps a pointer to the player's body in it.
     PhysicsWorld physicsWorld;
