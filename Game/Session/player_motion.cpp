@@ -30,8 +30,8 @@ Math::Vector3 PlayerMotion::cameraPivot() const {
 }
 
 Math::Vector3 PlayerMotion::cameraPosition() const {
-    const float c = std::cos(pitch);
-    const Math::Vector3 view{-std::sin(yaw) * c, std::sin(pitch), -std::cos(yaw) * c};
+    const float cosPitch = std::cos(pitch);
+    const Math::Vector3 view{-std::sin(yaw) * cosPitch, std::sin(pitch), -std::cos(yaw) * cosPitch};
     return cameraPivot() - view * cameraDistance;
 }
 

@@ -1,6 +1,6 @@
 #include "Assets/asset_store.h"
 #include "Audio/audio_engine.h"
-#include "Game/game_session.h"
+#include "Game/Session/game_session.h"
 
 namespace Game {
 

@@ -1,6 +1,6 @@
+#include "Game/FrontEnd/stamina_meter.h"
 #include "Game/Session/player_controls.h"
 #include "Game/Session/player_snapshot_rules.h"
-#include "Game/Session/stamina_meter.h"
 
 #include <gtest/gtest.h>
 
@@ -80,8 +80,7 @@ TEST(PlayerControls, FirstPersonLookClearsMovementAndIsRefusedWhileCarrying) {
 }
 
 TEST(PlayerControls, SprintWaitsForTheMeterToRefill) {
-    Game::StaminaMeter meter;
-    meter.reset(1.0f, 2.0f, 2.0f, 2.0f, 0.0f);
+    Game::StaminaMeter meter{1.0f, 2.0f, 2.0f, 2.0f, 0.0f};
     PlayerControls controls = capturedControls();
     ControlFrame frame;
     frame.forward = frame.sprint = true;

@@ -1,12 +1,11 @@
-#include "Game/Session/stamina_meter.h"
+#include "Game/FrontEnd/stamina_meter.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
 TEST(StaminaMeter, DrainsEmptiesAndRefillsAfterThePause) {
-    Game::StaminaMeter meter;
-    meter.reset(4.0f, 10.0f, 20.0f, 40.0f, 1.0f);
+    Game::StaminaMeter meter{4.0f, 10.0f, 20.0f, 40.0f, 1.0f};
     const float dt = 0.01f;
     int frames = 0;
     while (meter.ready) {
@@ -38,16 +37,14 @@ TEST(StaminaMeter, RecoveryClassesAndShortTimes) {
     };
     const Case cases[] = {{0, 1.0f / 40.0f}, {1, 1.0f / 20.0f}, {2, 1.0f / 10.0f}, {7, 1.0f / 40.0f}};
     for (const Case& c : cases) {
-        Game::StaminaMeter meter;
-        meter.reset(4.0f, 10.0f, 20.0f, 40.0f, 0.0f);
+        Game::StaminaMeter meter{4.0f, 10.0f, 20.0f, 40.0f, 0.0f};
         meter.level = 0.0f;
         meter.ready = false;
         for (int i = 0; i < 100; ++i)
             meter.update(0.01f, false, c.recoveryClass);
         EXPECT_NEAR(meter.level, c.expected, 1e-4f) << c.recoveryClass;
     }
-    Game::StaminaMeter zero;
-    zero.reset(0.0f, 0.0f, 0.0f, -5.0f, 0.0f); // times of 0 or less count as 0.01 s
+    Game::StaminaMeter zero{0.0f, 0.0f, 0.0f, -5.0f, 0.0f}; // times of 0 or less count as 0.01 s
     zero.update(0.005f, true, 2);
     EXPECT_NEAR(zero.level, 0.5f, 1e-6f);
     zero.update(0.005f, true, 2);
@@ -57,8 +54,7 @@ TEST(StaminaMeter, RecoveryClassesAndShortTimes) {
 }
 
 TEST(StaminaMeter, AnEarlyStopPausesFromWhereItStopped) {
-    Game::StaminaMeter meter;
-    meter.reset(10.0f, 10.0f, 10.0f, 10.0f, 0.45f);
+    Game::StaminaMeter meter{10.0f, 10.0f, 10.0f, 10.0f, 0.45f};
     for (int i = 0; i < 10; ++i)
         meter.update(0.1f, true, 2);
     EXPECT_NEAR(meter.level, 0.9f, 1e-5f);

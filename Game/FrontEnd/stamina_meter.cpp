@@ -1,4 +1,4 @@
-#include "Game/Session/stamina_meter.h"
+#include "Game/FrontEnd/stamina_meter.h"
 
 #include <algorithm>
 
@@ -11,18 +11,6 @@ constexpr float kEmpty = 0.01f;
 constexpr float kReadyAgain = 0.4f;
 
 } // namespace
-
-void StaminaMeter::reset(float drain, float running, float moving, float still, float pause) {
-    drainTime = drain;
-    runningRecovery = running;
-    movingRecovery = moving;
-    stillRecovery = still;
-    recoveryPause = pause;
-    level = 1.0f;
-    ready = true;
-    pauseLeft = 0.0f;
-    wasDraining = false;
-}
 
 void StaminaMeter::update(float dt, bool draining, int recoveryClass) {
     if (draining && ready && level > 0.0f) {

@@ -3,7 +3,8 @@
 namespace Game {
 
 // The sprint stamina that the HUD's stamina bar shows: sprinting drains it, and once emptied sprinting
-// is refused until it has refilled to 0.4.
+// is refused until it has refilled to 0.4. The five times are the player's stamina tuning; the level
+// load builds a full meter from them.
 struct StaminaMeter {
     float drainTime = 20.0f;       // seconds for a full meter to empty while sprinting
     float runningRecovery = 80.0f; // seconds to refill an empty meter while moving upright
@@ -15,8 +16,6 @@ struct StaminaMeter {
     float pauseLeft = 0.0f;
     bool wasDraining = false;
 
-    // Sets the five times (the player's stamina values of the level's type data) and fills the meter.
-    void reset(float drain, float running, float moving, float still, float pause);
     // recoveryClass: 0 standing still, 1 moving crouched, 2 moving upright (others: still).
     void update(float dt, bool draining, int recoveryClass);
     // Sprinting is allowed only while the meter is ready and not empty.
