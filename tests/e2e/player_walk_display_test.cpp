@@ -55,6 +55,7 @@ TEST(PlayerWalkRun, WalkingIntoTheTriggerSpawnsTheSavePoint) {
     // At most 0.1 s a frame, and as many frames again for the trigger's handler at 60 a second.
     auto walked = runLevel(root, home, {walk.str()}, 150);
     EXPECT_EQ(walked.exitCode, 0) << walked.err;
-    EXPECT_NE(walked.err.find("runtime: spawned Gen_Save_Point save02 (Trigger_Inst) at ("), std::string::npos)
+    EXPECT_NE(walked.err.find("runtime: spawned Gen_Save_Point save02 (Trigger_Inst) at ("),
+              std::string::npos)
         << walked.err;
 }

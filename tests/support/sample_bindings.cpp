@@ -11,10 +11,17 @@ void writeSampleKeyBindings(std::array<uint8_t, 608>& defaultBindings) {
     std::array<int32_t, Engine::InputBindings::EntryCount> keys{};
     Engine::InputBindings table(keys.data());
     const std::pair<int32_t, int32_t> rows[] = {
-        {14, 'W'}, {15, 'S'}, {16, 'A'},
-        {17, 'D'}, {23, Engine::KeyCode::LeftShift},  {24, 'C'},
-        {0, 'E'},  {6, Engine::KeyCode::MouseLeft},   {8, Engine::KeyCode::MouseLeft + 2},
-        {2, 'R'},  {1, 'Q'},
+        {14, 'W'},
+        {15, 'S'},
+        {16, 'A'},
+        {17, 'D'},
+        {23, Engine::KeyCode::LeftShift},
+        {24, 'C'},
+        {0, 'E'},
+        {6, Engine::KeyCode::MouseLeft},
+        {8, Engine::KeyCode::MouseLeft + 2},
+        {2, 'R'},
+        {1, 'Q'},
     };
     for (const auto& [action, code] : rows)
         table.set(action, 0, code);
