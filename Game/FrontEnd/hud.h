@@ -26,17 +26,4 @@ public:
     const Renderer::RgbaImage* barFill = nullptr;
 };
 
-// The sprint stamina that the stamina bar shows. The times are the player's tuning values, in seconds.
-struct StaminaMeter {
-    float drainTime = 20.0f;
-    float runningRecovery = 80.0f;
-    float movingRecovery = 54.0f;
-    float stillRecovery = 22.0f;
-    float recoveryPause = 0.0f;
-    float level = 1.0f;
-    bool ready = true;
-    float pauseLeft = 0.0f;
-    bool wasDraining = false;
-};
-
 } // namespace Game

@@ -9,10 +9,15 @@
 #include "Game/FrontEnd/hud.h"
 #include "Game/FrontEnd/inventory_hud.h"
 #include "Game/FrontEnd/radar.h"
+#include "Game/FrontEnd/stamina_meter.h"
 #include "Game/Runtime/level_runtime.h"
 #include "Game/Session/cutscene_player.h"
 #include "Game/Session/music_player.h"
+#include "Game/Session/player_action_state.h"
+#include "Game/Session/player_controls.h"
 #include "Game/Session/player_motion.h"
+#include "Game/Session/scripted_walk.h"
+#include "Game/Session/sound_dispatch.h"
 #include "Game/World/collision_world.h"
 #include "Game/World/physics_world.h"
 #include "Game/debug_camera.h"
@@ -26,6 +31,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <random>
 #include <string>
@@ -63,7 +69,6 @@ public:
     static constexpr uint32_t kAmbientSeed = 0x52415453;  // "RATS"
     static constexpr uint32_t kShakeSeed = 0x48434D53;    // "HCMS"
     static constexpr uint32_t kLitterSeed = 0x4C495454;   // "LITT"
-    static constexpr int32_t kNoVoice = -1;
 
     // Keeps the four references and builds every member with its default; loads nothing.
     GameSession(const StartupOptions& options, Renderer::VulkanRenderer& renderer, Audio::AudioEngine& audio,
@@ -87,8 +92,17 @@ public:
     // The name the level runtime holds for a hunter; empty when it has none.
     static std::string entityName(const LevelRuntime& runtime, const Hunter* hunter);
 
-    // STAND-IN: the player's character, then the level runtime with the body as the player.
+    // One frame of play (session_frame.cpp).
     void update(float dt);
+    // Starts a one-shot clip of the player's character; the action timer takes its duration. Nothing
+    // when the character lacks the clip.
+    void playPlayerClip(const std::string& clip, bool stripRoot);
+    // The melee record of the held item (the fists when none is held).
+    const MeleeWeapon& heldMeleeWeapon() const;
+    Math::Vector3 eyePoint() const;
+    void endFirearmPose();
+    // The way the player's character faces: along a ladder or the cover's wall, else the body's yaw.
+    float facingYaw() const;
     void handleEvent(const Engine::Event& event);
     void buildRenderList(std::vector<Renderer::UiQuad>&) {}
     std::vector<std::string> messageLines() const { return {}; }
@@ -133,15 +147,14 @@ public:
     bool testCamera = false;
     bool collisionMeshView = false;
     bool grounded = true;
-    bool mouseCaptured = false;
-    int32_t mouseSkip = 0;
+    PlayerControls controls; // look-back, first-person look, the mouse capture and the mouse-look deltas
     int32_t lightingMode = 2;
     std::array<float, 3> levelAmbient{0.1f, 0.1f, 0.12f}; // the scene's ambient after the level's load
     std::array<float, 3> characterTint{0.08f, 0.08f, 0.12f};
     bool characterTintStarted = false;
     int32_t attackIndex = -1;
     bool swinging = false;
-    float scriptedWalkBest = 1e9f;
+    ScriptedWalk scriptedWalk;
     float actionTimer = 0.0f;
     int32_t sceneIndex = -1; // the level's 0-based place in the level list, -1 when it is not listed
 
@@ -156,10 +169,9 @@ public:
     StaminaMeter stamina;
     float cameraBoom = 1.0f;
     float playerLoudness = 0.0f;
-    std::array<int32_t, 8> scriptSlotVoices{kNoVoice, kNoVoice, kNoVoice, kNoVoice,
-                                            kNoVoice, kNoVoice, kNoVoice, kNoVoice};
-    std::string frontEndStreamPath;
-    int32_t frontEndStreamVoice = kNoVoice;
+    ScriptSlotVoices scriptSlotVoices{kNoVoice, kNoVoice, kNoVoice, kNoVoice,
+                                      kNoVoice, kNoVoice, kNoVoice, kNoVoice};
+    FrontEndStream frontEndStream;
     double clock = 0.0;
     double lastShotTime = -1e9;
     int32_t directorLastLine = -1;
@@ -192,8 +204,6 @@ public:
     float deathTimer = -1.0f;        // -1 while the player lives
     float levelCompleteFade = -1.0f; // seconds since the level was completed, -1 until it fades
     bool levelFailed = false;
-    float mouseDeltaX = 0.0f;
-    float mouseDeltaY = 0.0f;
 
     // The load's steps that drive other subsystems (session_load.cpp, session_runtime.cpp,
     // session_inventory.cpp).
@@ -212,19 +222,66 @@ public:
     // actions in the character-only rig.
     void startCharacterAnimation();
     bool triggerAnimationKey(const Engine::Event& event);
-    void updateCharacter(float dt);
 
-    // Checkpoints and the crane as far as the session drives them (session_checkpoints.cpp).
+    // ---- Sound playback of the frame (session_sounds.cpp).
+    // Plays a sample of the sound-effect bank; returns its length in seconds (0: nothing played).
+    float playSfx(const std::string& name, const Math::Vector3& position, float priority, bool positional,
+                  float maxDistance, float gain, int32_t* voiceOut, float pitch, float pan);
+    // The gain of a sample of `volume` (0..127) and `range` at the listener; -1 for "do not play".
+    float soundVolumeAt(int32_t volume, float range, const Math::Vector3& position);
+    // One weapon sound event of the runtime's queue.
+    void playSoundEvents(int32_t kind, uint16_t code, float value, const Math::Vector3& position);
+    // The session's players as the queued-sound dispatch reaches them.
+    SoundOutlet soundOutlet();
+    // The runtime's queued sounds, the front-end stream request and the silenced script slots.
+    void playQueuedSounds();
+    void playFrontEndStream();
+    void silenceSlots();
+
+    // The frame's steps (session_frame.cpp, session_input.cpp, session_camera.cpp).
+    // The player as the runtime sees it after this frame's move.
+    PlayerSnapshot playerSnapshot() const;
+    PlayerInput readPlayerInput(float dt);
+    void applyRuntimeControls(float dt, PlayerInput& input);
+    void runInputHooks(float dt, PlayerInput& input);
+    void takeThePlayer(float dt, PlayerInput& input);
+    void moveBody(float dt, const PlayerInput& input);
+    void updateTurning(float dt);
+    void placeCharacter();
+    void updateWithRuntime(float dt, const PlayerInput& input);
+    void finishCharacter(float dt);
+    void updateFieldOfView();
+    void runFocusHook();
+    void updateCameraPose(float dt);
+    void updateListener();
+    void updateRuntimeAftermath(float dt);
+    void runRunHook(float dt);
+    bool hasControl() const;
+    // Checkpoints and the crane (session_checkpoints.cpp).
     std::shared_ptr<SaveFile> takeCheckpoint();
     void takeSavePointCheckpoint();
     void restoreCheckpoint();
-    void updateCrane(float dt);
+    void updateCrane(float dt, const PlayerInput& input);
+    bool videoPlaying() const { return cutscene.playing(); }
 
-    // STAND-IN per-frame runtime drive (session_runtime.cpp, session_requests.cpp, session_inventory.cpp).
-    PlayerSnapshot playerSnapshot() const;
-    void updateRuntime(float dt);
-    void takeRuntimeRequests();
-    void takeCombatRequests();
+    // The frame's own state.
+    PlayerActionState actions;
+    float previousYaw = 0.0f;
+    float previousPitch = 0.0f;
+    std::array<float, 2> turnRates{};
+    float turnInPlaceTimer = 0.0f;
+    bool musicStarted = false;
+    int64_t levelTimeMs = 0;
+    PlayerInput lastInput;           // the input the body consumed this frame
+    int32_t heldActionBits = 0;      // bit 0 USE, bit 3 ACTION1 held this frame
+    std::array<bool, 3> craneKeys{}; // turn left, turn right, magnet held this frame
+    // Where the frame reads the devices; tests hand their own state.
+    struct Devices {
+        Engine::DeviceState state;
+        Engine::StickPosition leftStick;
+        Engine::StickPosition rightStick;
+    };
+    std::function<Devices()> readDevices;
 
 private:
     std::array<int32_t, GameSettings::BindingTableWords> m_defaultBindings = GameSettings().keyBindings;

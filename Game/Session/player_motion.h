@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Game/Session/player_input.h"
 #include "Math/vector3.h"
 
 #include <cstdint>
@@ -40,6 +41,9 @@ struct PlayerMotion {
 
     // Puts the body at rest, standing, at a new place and view.
     void place(const Math::Vector3& at, float newYaw, float newPitch);
+    // One frame of movement from the input; returns the movement state (0 standing, 1 running,
+    // 2 sprinting, 3 sneaking still, 4 sneaking, 5 rising, 6 falling).
+    uint8_t step(float dt, const PlayerInput& input, bool supported);
     Math::Vector3 cameraPivot() const;
     Math::Vector3 cameraPosition() const;
 };

@@ -47,7 +47,7 @@ TEST(SessionLife, DefaultsBeforeTheLoad) {
     // "No voice" is -1: voice 0 is the music's.
     for (int32_t voice : s.scriptSlotVoices)
         EXPECT_EQ(voice, -1);
-    EXPECT_EQ(s.frontEndStreamVoice, -1);
+    EXPECT_EQ(s.frontEndStream.voice, -1);
     EXPECT_EQ(s.levelCompleteFade, -1.0f);
     EXPECT_EQ(s.deathTimer, -1.0f);
     EXPECT_EQ(s.lightingMode, 2);
