@@ -56,7 +56,9 @@ void GameSession::update(float dt) {
         updateCharacter(dt);
         if (runtime)
             updateRuntime(dt);
+        updateListener();
     }
+    updateMusic(dt);
     cutscene.update(dt, renderer, audio);
 }
 

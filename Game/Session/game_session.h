@@ -219,12 +219,21 @@ public:
                   float maxDistance, float gain, int32_t* voiceOut, float pitch, float pan);
     // The gain of a sample of `volume` (0..127) and `range` at the listener; -1 for "do not play".
     float soundVolumeAt(int32_t volume, float range, const Math::Vector3& position);
+    // As `soundVolumeAt`, with the surfaces in between counted only when `occlusion` is set.
+    float soundVolumeAtOcclusion(int32_t volume, float range, const Math::Vector3& position, bool occlusion);
     // One weapon sound event of the runtime's queue.
     void playSoundEvents(int32_t kind, uint16_t code, float value, const Math::Vector3& position);
     // The session's players as the queued-sound dispatch reaches them.
     SoundOutlet soundOutlet();
     // The runtime's queued sounds, the front-end stream and the silenced script slots of the frame.
     void playRuntimeSounds();
+
+    // ---- Music and the listener of the frame (session_music.cpp).
+    bool musicStarted = false;
+    // The audio listener at the camera, facing the way the player (or the test camera) looks.
+    void updateListener();
+    // Starts the music on the first frame without a video, then feeds it the level's danger and ambience.
+    void updateMusic(float dt);
 
     // STAND-IN per-frame runtime drive (session_runtime.cpp, session_requests.cpp, session_inventory.cpp).
     PlayerSnapshot playerSnapshot() const;
