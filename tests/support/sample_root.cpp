@@ -9,6 +9,7 @@
 #include "tests/support/sample_hud.h"
 #include "tests/support/sample_items.h"
 #include "tests/support/sample_level.h"
+#include "tests/support/sample_music.h"
 #include "tests/support/sample_scripts.h"
 #include "tests/support/sfx_list_writer.h"
 
@@ -43,6 +44,7 @@ void writeSampleRoot(const fs::path& root) {
     writeSampleEffects(root);
     writeSampleItems(root);
     writeSampleIntro(root / "levels" / sampleLevelName(), sampleLevelName());
+    writeSampleMusic(root, sampleLevelName());
 }
 
 } // namespace TestSupport
