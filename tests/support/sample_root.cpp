@@ -45,8 +45,8 @@ void writeSampleRoot(const fs::path& root) {
     writeSampleFontFile(root);
     writeSampleEffects(root);
     writeSampleItems(root);
-    writeSampleIntro(root / "levels" / sampleLevelName(), sampleLevelName());
     writeSampleScriptContainer(root);
+    writeSampleIntro(root / "levels" / sampleLevelName(), sampleLevelName());
     writeSampleMusic(root, sampleLevelName());
 }
 
