@@ -56,11 +56,11 @@ void sessionLoad(benchmark::State& state) {
     options.gameRoot = root.root.str();
     Renderer::VulkanRenderer renderer;
     Audio::AudioEngine audio;
-    Assets::AssetStore assets;
     Game::SessionSetup setup;
     setup.level = root.level;
     for (auto _ : state) {
         QuietStreams quiet;
+        Assets::AssetStore assets; // as the reference: nothing kept from the last round
         Game::GameSession session(options, renderer, audio, assets);
         session.load(setup);
         quiet.sink.str({});

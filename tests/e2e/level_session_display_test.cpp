@@ -146,12 +146,14 @@ TEST_F(LevelSessionRun, SampleLevelLoadsPlaysItsIntroAndEndsOnEscape) {
             if (videoPixels == 0 && ++blackPolls < 20)
                 return false; // the first frame is not on the screen yet
             TestSupport::runProcess(kXdotool, {"search", "--onlyvisible", "--name", "^Tavomire$",
-                                               "windowactivate", "--sync", "key", "Escape"});
+                                               "windowfocus", "--sync", "key", "Escape"});
             stage = 1;
             return false;
         }
         afterEscape = magentaPixels(TestSupport::captureScreen(), window);
-        return ++stage > 3;
+        // Until the video is gone (a frame can take long on a loaded machine; left alone, the intro's 90
+        // frames would outlast these captures).
+        return afterEscape == 0 || ++stage > 20;
     });
     const std::string& log = run.output;
     ASSERT_TRUE(run.exited) << log;
