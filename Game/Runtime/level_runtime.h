@@ -378,7 +378,6 @@ public:
     // The impact effects of a shot that met the level.
     void startShotImpact(const Firearm& firearm, const Math::Vector3& point, const Math::Vector3& direction,
                          const CollisionWorld::RayHit& ray, bool withSmoke);
-    ScriptAudio& ambienceState() { return ambience; }
 
     // ---- Inventory and the held weapon (inventory.cpp, inventory_natives.cpp)
     const Firearm* heldFirearm() const;
@@ -578,6 +577,22 @@ public:
     // The crane's scripted pick-up and drop; true when it replaced the controls this frame.
     bool runCraneTest(float dt, bool& magnetButton);
 
+    // ---- Music danger and ambience (level_music.cpp)
+    // The runtime's ambience state, set up for the level on first use.
+    ScriptAudio& ambienceState();
+    MusicDanger musicDanger() const;
+    // Once a frame while the music plays: roof cover, rain and the ambience rules' orders.
+    AmbienceCommands musicAmbience(float dt);
+    // Where a running effect sounds; at most 40 points are kept, for the level's life.
+    void addEffectSoundPoint(const Math::Vector3& position, int32_t effectId);
+    struct EffectSoundPoint {
+        Math::Vector3 position;
+        int32_t effectId = 0; // 0: always alive
+    };
+    std::vector<EffectSoundPoint> effectSoundPoints;
+    uint32_t ambienceTick = 0;
+    bool roofOverPlayer = false;
+    bool roofOverCamera = false;
     // One entity hanging from (or fixed to) another.
     struct HangingLink {
         uint32_t child = 0;
@@ -671,7 +686,7 @@ public:
     // Ambience.
     int32_t maxRats = 16;
     bool litter = true;
-    float shelter = 0.0f;
+    float shelter = 0.0f; // roof cover over the player and camera, 0 open sky .. 1 under a roof
 
     std::string savePointModel = "CJ_Save_Point(VHSTape)";
     std::string checkpointText;

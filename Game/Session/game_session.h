@@ -229,6 +229,8 @@ public:
                   float maxDistance, float gain, int32_t* voiceOut, float pitch, float pan);
     // The gain of a sample of `volume` (0..127) and `range` at the listener; -1 for "do not play".
     float soundVolumeAt(int32_t volume, float range, const Math::Vector3& position);
+    // As `soundVolumeAt`, with the surfaces in between counted only when `occlusion` is set.
+    float soundVolumeAtOcclusion(int32_t volume, float range, const Math::Vector3& position, bool occlusion);
     // One weapon sound event of the runtime's queue.
     void playSoundEvents(int32_t kind, uint16_t code, float value, const Math::Vector3& position);
     // The session's players as the queued-sound dispatch reaches them.
@@ -237,6 +239,9 @@ public:
     void playQueuedSounds();
     void playFrontEndStream();
     void silenceSlots();
+    // Step 22.3 (session_music.cpp): starts the music on the first frame without a video, then feeds it
+    // the level's danger and ambience.
+    void updateMusic(float dt);
 
     // The frame's steps (session_frame.cpp, session_input.cpp, session_camera.cpp).
     // The player as the runtime sees it after this frame's move.

@@ -197,11 +197,8 @@ void GameSession::updateRuntimeAftermath(float dt) {
     // 22.1: gunfire and the player's sounds join here; the shots are taken so nothing piles up.
     level.gunfire.clear();
     level.decalRequests.clear();
-    playQueuedSounds();                     // 22.2
-    if (!videoPlaying() && !musicStarted) { // 22.3
-        music.start(audio);
-        musicStarted = true;
-    }
+    playQueuedSounds();         // 22.2
+    updateMusic(dt);            // 22.3
     if (level.pendingWeather) { // 22.4
         applyWeatherFog(*level.pendingWeather);
         level.pendingWeather.reset();
@@ -219,7 +216,6 @@ void GameSession::updateRuntimeAftermath(float dt) {
     level.takeShotAtPlayer();
     level.takeBlockReaction();
     level.pushAway.pending = false;
-    (void)dt;
 }
 
 } // namespace Game

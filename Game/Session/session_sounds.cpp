@@ -1,21 +1,29 @@
 #include "Assets/asset_store.h"
 #include "Audio/audio_engine.h"
 #include "Game/Session/game_session.h"
+#include "Game/Session/session_sfx.h"
+#include "Renderer/camera.h"
 
 namespace Game {
 
-// STAND-IN: sample playback, the listener's gain and the weapon sound events play nothing yet.
-float GameSession::playSfx(const std::string&, const Math::Vector3&, float, bool, float, float,
-                           int32_t* voiceOut, float, float) {
-    if (voiceOut)
-        *voiceOut = kNoVoice;
-    return 0.0f;
+float GameSession::playSfx(const std::string& name, const Math::Vector3& position, float priority,
+                           bool positional, float maxDistance, float gain, int32_t* voiceOut, float pitch,
+                           float pan) {
+    return playBankSample(audio, assets.sfxBank.get(), soundVariants, options.aiLog, name,
+                          {position, priority, positional, maxDistance, gain, voiceOut, pitch, pan});
 }
 
-float GameSession::soundVolumeAt(int32_t, float, const Math::Vector3&) {
-    return -1.0f;
+float GameSession::soundVolumeAt(int32_t volume, float range, const Math::Vector3& position) {
+    return soundVolumeAtOcclusion(volume, range, position, true);
 }
 
+float GameSession::soundVolumeAtOcclusion(int32_t volume, float range, const Math::Vector3& position,
+                                          bool occlusion) {
+    return listenerVolume(camera ? &camera->position : nullptr, &collision, volume, range, position,
+                          occlusion);
+}
+
+// STAND-IN: the weapon sound events play nothing yet.
 void GameSession::playSoundEvents(int32_t, uint16_t, float, const Math::Vector3&) {}
 
 SoundOutlet GameSession::soundOutlet() {

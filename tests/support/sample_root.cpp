@@ -11,6 +11,7 @@
 #include "tests/support/sample_hud.h"
 #include "tests/support/sample_items.h"
 #include "tests/support/sample_level.h"
+#include "tests/support/sample_music.h"
 #include "tests/support/sample_scripts.h"
 #include "tests/support/sfx_list_writer.h"
 
@@ -46,6 +47,7 @@ void writeSampleRoot(const fs::path& root) {
     writeSampleItems(root);
     writeSampleScriptContainer(root);
     writeSampleIntro(root / "levels" / sampleLevelName(), sampleLevelName());
+    writeSampleMusic(root, sampleLevelName());
 }
 
 } // namespace TestSupport
