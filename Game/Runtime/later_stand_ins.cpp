@@ -1,6 +1,6 @@
 #include "Game/Runtime/level_runtime.h"
 
-// STAND-IN: damageable props, dead-body discovery, the radar and the hunters' foot-steps, until they
+// STAND-IN: damageable props, dead-body discovery and the radar, until they
 // are built.
 namespace Game {
 
@@ -11,7 +11,5 @@ void LevelRuntime::updateDeadBodies(const HunterWorld&) {}
 void LevelRuntime::updateBodyBackup(const HunterWorld&) {}
 
 void LevelRuntime::updateRadar(float) {}
-
-void LevelRuntime::hunterFootsteps(Hunter&) {}
 
 } // namespace Game

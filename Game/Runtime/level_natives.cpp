@@ -87,6 +87,8 @@ void LevelRuntime::bindNatives() {
     bindSpawnNatives();
     bindUseableNatives();
     bindMeleeNatives();
+    bindAudioNatives();
+    bindVoiceNatives();
 }
 
 } // namespace Game
