@@ -5,6 +5,7 @@
 #include "Game/Characters/anim_keymap.h"
 #include "Game/Characters/character.h"
 #include "Game/Runtime/level_runtime.h"
+#include "Game/Session/music_player.h"
 #include "Game/World/collision_world.h"
 #include "Game/World/physics_world.h"
 #include "Game/scene_progress.h"
@@ -42,11 +43,6 @@ namespace Game {
 struct CutsceneStandIn {
     bool open = false;
     bool closed = false;
-};
-
-// STAND-IN for the level music player.
-struct MusicPlayer {
-    void reset(Audio::AudioEngine&) {}
 };
 
 class GameSession {

@@ -92,20 +92,22 @@ void LevelRuntime::bindAudioNatives() {
         if (!slot || scriptAudioSlots[*slot] < 0)
             return;
         const int64_t number = scriptAudioSlots[*slot];
-        auto [volume, range] = number <= int64_t(std::numeric_limits<uint32_t>::max())
-                                   ? ScriptAudio::streamDefaults(uint32_t(number))
-                                   : std::pair<int32_t, int32_t>{-1, -1};
-        if (volume < 0) {
-            volume = kUnlistedVolume;
-            range = kUnlistedRange;
-        }
+        // Numbers beyond 32 bits name no scripted sound: no defaults, no emitter.
+        const bool scripted = number <= int64_t(std::numeric_limits<uint32_t>::max());
+        ScriptAudio::Defaults defaults;
+        if (scripted)
+            defaults = ScriptAudio::streamDefaults(uint32_t(number));
+        if (defaults.volume < 0)
+            defaults = {kUnlistedVolume, kUnlistedRange};
         const int64_t volumeArgument = present(call, 2) ? call.arg(2).asInteger() : -1;
         const int64_t rangeArgument = present(call, 3) ? call.arg(3).asInteger() : -1;
-        const float gain = std::min(1.0f, float(volumeArgument >= 0 ? volumeArgument : volume) / 127.0f);
-        const float metres = float(rangeArgument >= 0 ? rangeArgument : range);
+        const float gain =
+            std::min(1.0f, float(volumeArgument >= 0 ? volumeArgument : defaults.volume) / 127.0f);
+        const float metres = float(rangeArgument >= 0 ? rangeArgument : defaults.range);
 
-        ambienceState().request(uint32_t(number), emitterValue(call, 2), emitterValue(call, 3), handle,
-                                atPoint ? &position : nullptr, clock);
+        if (scripted)
+            ambienceState().request(uint32_t(number), emitterValue(call, 2), emitterValue(call, 3), handle,
+                                    atPoint ? &position : nullptr, clock);
         QueuedSound sound = numberedSound(number, position, kSlotPriority, metres, gain);
         if (play == SlotPlay::Once) {
             audioSlotEnds[*slot] = clock + kSlotPlayingWindow;

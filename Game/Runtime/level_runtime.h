@@ -511,7 +511,23 @@ public:
     // The impact effects of a shot that met the level.
     void startShotImpact(const Firearm& firearm, const Math::Vector3& point, const Math::Vector3& direction,
                          const CollisionWorld::RayHit& ray, bool withSmoke);
-    ScriptAudio& ambienceState() { return ambience; }
+
+    // ---- Music danger and ambience (level_music.cpp)
+    // The runtime's ambience state, set up for the level on first use.
+    ScriptAudio& ambienceState();
+    MusicDanger musicDanger() const;
+    // Once a frame while the music plays: roof cover, rain and the ambience rules' orders.
+    AmbienceCommands musicAmbience(float dt);
+    // Where a running effect sounds; at most 40 points are kept, for the level's life.
+    void addEffectSoundPoint(const Math::Vector3& position, int32_t effectId);
+    struct EffectSoundPoint {
+        Math::Vector3 position;
+        int32_t effectId = 0; // 0: always alive
+    };
+    std::vector<EffectSoundPoint> effectSoundPoints;
+    uint32_t ambienceTick = 0;
+    bool roofOverPlayer = false;
+    bool roofOverCamera = false;
 
     // ---- Inventory and the held weapon (inventory.cpp, inventory_natives.cpp)
     const Firearm* heldFirearm() const;
@@ -629,7 +645,7 @@ public:
     // Ambience.
     int32_t maxRats = 16;
     bool litter = true;
-    float shelter = 0.0f;
+    float shelter = 0.0f; // roof cover over the player and camera, 0 open sky .. 1 under a roof
 
     std::string savePointModel = "CJ_Save_Point(VHSTape)";
     std::string checkpointText;

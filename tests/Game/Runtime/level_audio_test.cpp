@@ -50,6 +50,16 @@ Value number(int64_t v) {
     return Value::fromInteger(v);
 }
 
+bool sameEmitters(const std::array<Game::ScriptAudio::Emitter, 4>& a,
+                  const std::array<Game::ScriptAudio::Emitter, 4>& b) {
+    for (size_t k = 0; k < a.size(); ++k)
+        if (a[k].active != b[k].active || a[k].entity != b[k].entity || !(a[k].position == b[k].position) ||
+            a[k].volume != b[k].volume || a[k].range != b[k].range || a[k].startTime != b[k].startTime ||
+            a[k].delayTicks != b[k].delayTicks || a[k].fadeTicks != b[k].fadeTicks)
+            return false;
+    return true;
+}
+
 // ---- Numbered sounds and script audio slots
 
 TEST(ScriptSounds, NativesQueueTheSlotsAndNumberedSounds) {
@@ -152,9 +162,11 @@ TEST(ScriptSounds, NativesQueueTheSlotsAndNumberedSounds) {
     for (const Case& c : cases) {
         runtime.soundQueue.clear();
         runtime.audioSlotEnds.fill(-1.0f);
+        const std::array<Game::ScriptAudio::Emitter, 4> before = runtime.ambience.emitters;
         EXPECT_TRUE(level.callNative(c.native, c.args).kind == Game::Script::ValueKind::Nil) << c.what;
         if (!c.heard) {
             EXPECT_TRUE(runtime.soundQueue.empty()) << c.what;
+            EXPECT_TRUE(sameEmitters(runtime.ambience.emitters, before)) << c.what;
             continue;
         }
         ASSERT_EQ(runtime.soundQueue.size(), 1u) << c.what;
@@ -164,6 +176,54 @@ TEST(ScriptSounds, NativesQueueTheSlotsAndNumberedSounds) {
             EXPECT_EQ(runtime.audioSlotEnds[size_t(slot)], slot == c.heard->timedSlot ? 4.1f : -1.0f)
                 << c.what;
     }
+}
+
+TEST(ScriptSounds, SlotsStartTheAmbienceEmitters) {
+    Loaded level;
+    Game::LevelRuntime& runtime = *level.runtime;
+    runtime.clock = 2.5f;
+    runtime.playerSnapshot.position = {4, 0, 7};
+    level.callNative("loadscriptaudioslot", {number(0), number(14054)});
+    level.callNative("loadscriptaudioslot", {number(1), number(14068)});
+    level.callNative("loadscriptaudioslot", {number(2), number((int64_t(1) << 32) + 14054)});
+    const std::array<Game::ScriptAudio::Emitter, 4>& emitters = runtime.ambience.emitters;
+    const Game::ScriptAudio::Emitter& a = emitters[Game::ScriptAudio::A];
+    const Game::ScriptAudio::Emitter& b = emitters[Game::ScriptAudio::B];
+    const Math::Vector3 p{3, 1, -2};
+
+    // Emitter A at the point, with the sound's defaults, 37 ticks late and a 4-tick fade.
+    level.callNative("playscriptaudioslotoneshotfrompos", {Value::fromVector(p), number(0)});
+    EXPECT_TRUE(a.active);
+    EXPECT_EQ(a.entity, 0u);
+    EXPECT_EQ(a.position, runtime.toWorld(p));
+    EXPECT_EQ(a.volume, 90);
+    EXPECT_EQ(a.range, 30);
+    EXPECT_EQ(a.startTime, 2.5f);
+    EXPECT_EQ(a.delayTicks, 37);
+    EXPECT_EQ(a.fadeTicks, 4);
+    // The script's own volume and range reach the emitter unclamped.
+    level.callNative("playscriptaudioslotoneshotfrompos",
+                     {Value::fromVector(p), number(0), number(200), number(7)});
+    EXPECT_EQ(a.volume, 200);
+    EXPECT_EQ(a.range, 7);
+    EXPECT_FLOAT_EQ(runtime.soundQueue.back().volume, 1.0f);
+
+    // Emitter B follows the player, while the queued sound stays where he stood.
+    level.callNative("playscriptaudioslotloopedfromentity", {Value::fromString("player"), number(1)});
+    EXPECT_TRUE(b.active);
+    EXPECT_EQ(b.entity, runtime.playerHandle);
+    EXPECT_EQ(b.position.y, Game::ScriptAudio::kNowhere);
+    EXPECT_EQ(b.volume, 127);
+    EXPECT_EQ(b.delayTicks, 33);
+    EXPECT_EQ(runtime.soundQueue.back().position, (Math::Vector3{4, 0, 7}));
+
+    // A number beyond 32 bits is no scripted sound: queued as it is, emitters untouched.
+    const std::array<Game::ScriptAudio::Emitter, 4> before = emitters;
+    level.callNative("playscriptaudioslotoneshotfrompos",
+                     {Value::fromVector(p), number(2), number(-1), number(-1)});
+    EXPECT_EQ(runtime.soundQueue.back().name, "#4294981350");
+    EXPECT_FLOAT_EQ(runtime.soundQueue.back().range, 40.0f);
+    EXPECT_TRUE(sameEmitters(emitters, before));
 }
 
 TEST(ScriptSounds, SlotsLoadEmptyAndEnd) {
