@@ -6,7 +6,7 @@
 #include "Game/command_line.h"
 #include "Game/exe_tables.h"
 #include "Game/frontend.h"
-#include "Game/game_session.h"
+#include "Game/Session/game_session.h"
 #include "Game/game_settings.h"
 #include "Game/launcher.h"
 #include "Game/main_loop.h"

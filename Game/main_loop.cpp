@@ -2,7 +2,7 @@
 
 #include "Assets/asset_store.h"
 #include "Audio/audio_engine.h"
-#include "Game/game_session.h"
+#include "Game/Session/game_session.h"
 #include "Game/perf_overlay.h"
 #include "Game/test_pattern.h"
 #include "Renderer/vulkan_renderer.h"

@@ -243,8 +243,7 @@ template <class Types> void MainLoop<Types>::handleEvent(const Engine::Event& ev
     }
     if (session() && !levelFailed && !frontendActive) {
         if (keyPress && event.key.key == Engine::Keycode::Escape) {
-            const auto& cutscene = session()->cutscene;
-            if (cutscene.open && !cutscene.closed)
+            if (session()->cutscene.playing())
                 session()->handleEvent(event); // the session ends the cut-scene
             else
                 pause();

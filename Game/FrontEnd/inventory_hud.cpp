@@ -1,6 +1,7 @@
 #include "Game/FrontEnd/inventory_hud.h"
 
 #include "Game/Tables/entity_types.h"
+#include "Renderer/texture_store.h"
 
 #include <algorithm>
 
@@ -25,6 +26,15 @@ std::vector<const EntityType*> InventoryHud::slots(const std::vector<const Entit
         addSlot(slot);
     addSlot(-1);
     return order;
+}
+
+bool InventoryHud::load(const Renderer::TextureStore& art, const std::string& gameRoot) {
+    artStore = &art;
+    strap = art.find("invstrap");
+    swap = art.find("swap");
+    if (auto table = Assets::GameText::load(gameRoot + "levels/GLOBAL/PC_TEXT/pc_game.gxt"))
+        text = std::move(table.value());
+    return strap != nullptr;
 }
 
 } // namespace Game

@@ -1,18 +1,36 @@
 #pragma once
 
+#include "Assets/game_text.h"
+
+#include <string>
 #include <vector>
+
+namespace Renderer {
+class TextureStore;
+struct RgbaImage;
+} // namespace Renderer
 
 namespace Game {
 
 struct EntityType;
 
-// The inventory display. So far only the order of the weapon slots, which weapon cycling follows.
+// The inventory display. So far the order of the weapon slots, which weapon cycling follows, and
+// (STAND-IN) the load of its art and text; it draws nothing yet.
 class InventoryHud {
 public:
     // The weapons of holster slot 3 (BELT_LEFT), or one null entry (bare hands) when there is none;
     // then those of slots 2, 1 and 4; then every other weapon. Each item once, non-weapons left out;
     // never empty.
     static std::vector<const EntityType*> slots(const std::vector<const EntityType*>& inventory);
+
+    // Keeps the HUD art store, finds the strap and swap pictures in it and reads the game texts;
+    // true when the strap was found. Texts that do not read leave the table empty.
+    bool load(const Renderer::TextureStore& art, const std::string& gameRoot);
+
+    const Renderer::TextureStore* artStore = nullptr;
+    const Renderer::RgbaImage* strap = nullptr;
+    const Renderer::RgbaImage* swap = nullptr;
+    Assets::GameText text;
 };
 
 } // namespace Game

@@ -730,6 +730,20 @@ public:
     float playerHealth = 100.0f;
     bool aiLog = false;
     float aiTraceTimer = 0.0f;
+
+    // What scripts ask of the player's control and of the session's sound; the session reads these
+    // each frame and empties the requests it takes.
+    bool playerMovementAllowed = true;
+    bool playerFrozen = false;
+    bool playerMovementFrozen = false;
+    std::string playerClipRequest; // a clip the player plays once
+    bool pressResetRequest = false; // forget the use and ACTION1 presses
+    bool inventorySwapHeld = false;
+    Math::Vector3 pendingPlayerOffset; // a push added to the player's body
+    bool subtitlesOn = true;
+    std::string frontEndStreamPath;
+    int32_t frontEndStreamVolume = -1; // -1: no request
+    std::vector<int32_t> silencedScriptSlots;
 };
 
 } // namespace Game

@@ -14,18 +14,6 @@ namespace Game {
 
 namespace {
 
-// A whole decimal number; nothing for empty text, text after the number or a value out of range.
-std::optional<float> wholeNumber(const std::string& text) {
-    if (text.empty())
-        return std::nullopt;
-    char* end = nullptr;
-    errno = 0;
-    const float value = std::strtof(text.c_str(), &end);
-    if (end != text.c_str() + text.size() || errno == ERANGE || !std::isfinite(value))
-        return std::nullopt;
-    return value;
-}
-
 // "<name>[:<amount>[!]][@<time>]"; the amount is the text between ':' and '@'.
 struct KillOrder {
     std::string name;

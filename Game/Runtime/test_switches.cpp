@@ -1,5 +1,7 @@
 #include "Game/Runtime/test_switches.h"
 
+#include <cerrno>
+#include <cmath>
 #include <cstdlib>
 #include <unordered_map>
 #include <unordered_set>
@@ -20,6 +22,17 @@ SwitchState& state() {
 }
 
 } // namespace
+
+std::optional<float> wholeNumber(const std::string& text) {
+    if (text.empty())
+        return std::nullopt;
+    char* end = nullptr;
+    errno = 0;
+    const float value = std::strtof(text.c_str(), &end);
+    if (end != text.c_str() + text.size() || errno == ERANGE || !std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
 
 const std::optional<std::string>& TestSwitches::value(const char* variable) {
     auto& values = state().values;

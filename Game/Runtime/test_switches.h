@@ -5,6 +5,10 @@
 
 namespace Game {
 
+// A whole decimal number of a switch's text; nothing for empty text, text after the number or a value
+// out of range.
+std::optional<float> wholeNumber(const std::string& text);
+
 // Developer switches from the environment: each variable is read once, at its first use in the
 // process, and kept; the once-flags live as long as the process too.
 class TestSwitches {

@@ -38,7 +38,7 @@ int32_t playRate(uint32_t sampleRate, float pitch) {
 
 } // namespace
 
-std::string SessionSfx::resolve(const Assets::SfxBank& bank, const std::string& name) {
+std::string resolveSfxName(const Assets::SfxBank& bank, const std::string& name, SfxVariantCache& variants) {
     if (name.size() >= 2 && name[0] == '#') {
         const int64_t index = sampleIndex(name);
         if (index < 0 || static_cast<uint64_t>(index) >= bank.names.size())
@@ -47,13 +47,13 @@ std::string SessionSfx::resolve(const Assets::SfxBank& bank, const std::string& 
     }
     if (bank.index.count(name))
         return name;
-    auto found = variantCounts.find(name);
-    if (found == variantCounts.end()) {
+    auto found = variants.find(name);
+    if (found == variants.end()) {
         int32_t count = 0;
         while (count < std::numeric_limits<int32_t>::max() &&
                bank.index.count(name + "_" + std::to_string(count + 1)))
             ++count;
-        found = variantCounts.emplace(name, count).first;
+        found = variants.emplace(name, count).first;
         if (count == 0)
             std::cerr << "session: no SFX '" << name << "'\n";
     }
@@ -62,13 +62,11 @@ std::string SessionSfx::resolve(const Assets::SfxBank& bank, const std::string& 
     return name + "_" + std::to_string(std::rand() % found->second + 1);
 }
 
-float SessionSfx::play(Audio::AudioEngine& audio, Assets::SfxBank* bank, bool logPlays,
-                       const std::string& name, const Math::Vector3& position, float priority,
-                       bool positional, float maxDistance, float gain, int32_t* voice, float pitch,
-                       float pan) {
+float playBankSample(Audio::AudioEngine& audio, Assets::SfxBank* bank, SfxVariantCache& variants,
+                     bool logPlays, const std::string& name, const SfxPlay& play) {
     if (!bank || !bank->open)
         return 0.0f;
-    const std::string sampleName = resolve(*bank, name);
+    const std::string sampleName = resolveSfxName(*bank, name, variants);
     if (sampleName.empty())
         return 0.0f;
     Assets::SfxBank::Sample sample;
@@ -81,25 +79,25 @@ float SessionSfx::play(Audio::AudioEngine& audio, Assets::SfxBank* bank, bool lo
     request.data = sample.bytes.data();
     request.size = sample.bytes.size();
     request.format = 1;
-    request.sampleRate = playRate(sample.sampleRate, pitch);
-    request.priority = priority;
-    request.loop = voice != nullptr;
-    request.position = position;
-    request.gain = gain;
-    request.positional = positional;
-    request.pan = pan;
-    request.maxDistance = maxDistance;
+    request.sampleRate = playRate(sample.sampleRate, play.pitch);
+    request.priority = play.priority;
+    request.loop = play.voice != nullptr;
+    request.position = play.position;
+    request.gain = play.gain;
+    request.positional = play.positional;
+    request.pan = play.pan;
+    request.maxDistance = play.maxDistance;
     request.category = 0;
     const int32_t played = audio.play(request);
-    if (voice)
-        *voice = played;
+    if (play.voice)
+        *play.voice = played;
     if (sample.sampleRate == 0)
         return 0.0f;
     return static_cast<float>(static_cast<double>(sample.bytes.size() / 2) / sample.sampleRate);
 }
 
-float SessionSfx::volumeAt(const Math::Vector3* listener, const CollisionWorld* collision, int32_t volume,
-                           float range, const Math::Vector3& position, bool occlusion) {
+float listenerVolume(const Math::Vector3* listener, const CollisionWorld* collision, int32_t volume,
+                     float range, const Math::Vector3& position, bool occlusion) {
     if (!listener)
         return -1.0f;
     const float distance = Math::length(*listener - position);

@@ -106,6 +106,7 @@ struct FakeSession {
     struct {
         bool open = false;
         bool closed = false;
+        bool playing() const { return open && !closed; }
     } cutscene;
     Music music;
 

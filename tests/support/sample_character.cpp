@@ -227,6 +227,10 @@ std::vector<SampleClip> sampleClips() {
          {travel(5.0f, 1.0f), pelvis, swing(1041, x, 35, 1.0f, 5, 0), swing(1051, x, -35, 1.0f, 5, 0),
           swing(1031, x, -25, 1.0f, 5, 0), swing(1071, x, 25, 1.0f, 5, 0)}},
         {"PlayerAnims", "Wave", 1.2f, {raise, swing(1075, z, 20, 1.2f, 7, 0)}},
+        // The other travelling clips whose root speeds set the player's movement speeds.
+        {"PlayerAnims", "Sprint_Fwd", 1.0f, {travel(7.5f, 1.0f), swing(1041, x, 45, 1.0f, 5, 0)}},
+        {"PlayerAnims", "Sneak_Walk_Fwd", 1.0f, {travel(0.75f, 1.0f), swing(1041, x, 15, 1.0f, 5, 0)}},
+        {"PlayerAnims", "Sneak_Run_Fwd", 1.0f, {travel(2.5f, 1.0f), swing(1041, x, 25, 1.0f, 5, 0)}},
         // The other actions of the default animation keymap: crouched, sitting down, seated.
         {"PlayerAnims",
          "Sneak_Stand",

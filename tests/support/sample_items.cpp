@@ -1,4 +1,5 @@
 #include "tests/support/sample_items.h"
+#include "tests/support/sample_hud.h"
 
 #include <bit>
 #include <fstream>
@@ -68,7 +69,9 @@ void writeSampleItems(const std::filesystem::path& root) {
             pixels.insert(pixels.end(), {255, 255, 255, uint8_t(middle ? 255 : 64)});
         }
     halo.levels = {pixels};
-    const Bytes bytes = texDictionary({halo}, 1);
+    std::vector<NativeTexture> pictures = sampleHudArt();
+    pictures.insert(pictures.begin(), halo);
+    const Bytes bytes = texDictionary(pictures, 1);
     std::filesystem::create_directories(root / "pictures");
     std::ofstream(root / "pictures" / "frontend_pc.txd", std::ios::binary)
         .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));

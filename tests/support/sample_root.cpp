@@ -5,6 +5,7 @@
 #include "tests/support/pe_writer.h"
 #include "tests/support/sample_character.h"
 #include "tests/support/sample_effects.h"
+#include "tests/support/sample_hud.h"
 #include "tests/support/sample_items.h"
 #include "tests/support/sample_level.h"
 #include "tests/support/sample_scripts.h"
@@ -39,6 +40,7 @@ void writeSampleRoot(const fs::path& root) {
     writeSampleFontFile(root);
     writeSampleEffects(root);
     writeSampleItems(root);
+    writeSampleIntro(root / "levels" / sampleLevelName(), sampleLevelName());
 }
 
 } // namespace TestSupport

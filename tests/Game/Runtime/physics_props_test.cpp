@@ -2,7 +2,7 @@
 #include "Audio/audio_engine.h"
 #include "Game/World/level_world.h"
 #include "Game/exe_tables.h"
-#include "Game/game_session.h"
+#include "Game/Session/game_session.h"
 #include "Renderer/mesh.h"
 #include "Renderer/vulkan_renderer.h"
 #include "tests/support/sample_root.h"

@@ -1,11 +1,11 @@
-#include "Game/game_session.h"
+#include "Game/Session/game_session.h"
 #include "Game/save_file.h"
 
 #include <iostream>
 
 namespace Game {
 
-// STAND-IN: the inventory steps of the level session's load: the carried items from the checkpoint
+// The inventory steps of the level load: the carried items from the checkpoint
 // or from the previous scene, then the items the command line gives.
 void GameSession::loadInventory(const SessionSetup& setup) {
     if (checkpoint)

@@ -3,7 +3,7 @@
 #include "Audio/audio_engine.h"
 #include "Game/World/level_world.h"
 #include "Game/exe_tables.h"
-#include "Game/game_session.h"
+#include "Game/Session/game_session.h"
 #include "Game/startup_options.h"
 #include "Renderer/camera.h"
 #include "Renderer/light.h"
@@ -163,13 +163,13 @@ TEST(GameSession, CharacterOnlyRigLoadsNoLevel) {
                                        " meshes=2 tris=108 skinned=2 bones=11 scale=4 textures=2\n"
                                        "[keymap] loaded " +
                                        f.options.keymap + ": 1 actions, 0 key bindings\n");
-    EXPECT_EQ(session.animator.character, session.player.get());
-    EXPECT_EQ(session.player->currentClipName(), "Idle");
+    EXPECT_EQ(session.animator.character, &session.player);
+    EXPECT_EQ(session.player.currentClipName(), "Idle");
     EXPECT_EQ(GetCapturedStdout(), "");
     EXPECT_EQ(f.assets.levelWorld, nullptr);
-    ASSERT_NE(session.player, nullptr);
+    
     ASSERT_NE(session.animations, nullptr);
-    EXPECT_EQ(session.player->animations,
+    EXPECT_EQ(session.player.animations,
               (std::vector<std::shared_ptr<Assets::IfpFile>>{session.animations}));
     EXPECT_NE(session.animations->findClip("Run_Fwd"), nullptr);
     EXPECT_EQ(session.camera->farPlane, 100.0f);

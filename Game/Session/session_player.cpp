@@ -1,21 +1,21 @@
 #include "Assets/ifp_file.h"
-#include "Game/game_session.h"
+#include "Game/Session/game_session.h"
 #include "Game/paths.h"
 
 #include <iostream>
 
 namespace Game {
 
-// STAND-IN: the level session's player load, as far as the character's model and animation file go.
+// The player's character with its model (scaled 1 in a level, 8 units tall in the rig) and the
+// animation file it plays from.
 void GameSession::loadPlayer() {
-    player = std::make_unique<Character>();
     Character::LoadOptions description;
     description.modelPath = playerModelPath(options);
     if (levelMode)
         description.scale = 1.0f;
     else
         description.targetHeight = 8.0f;
-    if (!player->load(description, scene))
+    if (!player.load(description, scene))
         std::cerr << "session: WARNING - character failed to load\n";
 
     const std::string path = options.animations.empty() ? levelFolder + "allanims.ifp" : options.animations;
@@ -25,7 +25,7 @@ void GameSession::loadPlayer() {
     else
         std::cerr << "session: animations failed to load: " << path << "\n";
     if (animations)
-        player->animations.push_back(animations);
+        player.animations.push_back(animations);
 }
 
 } // namespace Game

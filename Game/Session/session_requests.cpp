@@ -1,4 +1,4 @@
-#include "Game/game_session.h"
+#include "Game/Session/game_session.h"
 
 namespace Game {
 

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "Renderer/texture_store.h"
+
+#include <array>
+#include <string>
+
+namespace Game {
+
+// The HUD art: every picture of "pictures/frontend_pc.txd" (where the radar, the inventory HUD and
+// the session look up their textures too) and the HUD frame's own named textures.
+class Hud {
+public:
+    static constexpr size_t kActionIcons = 9;
+
+    // Reads the dictionary below the game root and looks up the named textures; true when it read and
+    // holds both stance icons. A missing texture stays null.
+    bool loadArt(const std::string& gameRoot);
+
+    Renderer::TextureStore art;
+    const Renderer::RgbaImage* sneakIcon = nullptr;
+    const Renderer::RgbaImage* runIcon = nullptr;
+    const Renderer::RgbaImage* actionBackdrop = nullptr;
+    std::array<const Renderer::RgbaImage*, kActionIcons> actionIcons{}; // by context action
+    const Renderer::RgbaImage* barFrame = nullptr;
+    const Renderer::RgbaImage* barFill = nullptr;
+};
+
+} // namespace Game

@@ -1,0 +1,256 @@
+#pragma once
+
+#include "Assets/font_file.h"
+#include "Engine/input_bindings.h"
+#include "Engine/sdl_events.h"
+#include "Game/Characters/action_animator.h"
+#include "Game/Characters/anim_keymap.h"
+#include "Game/Characters/character.h"
+#include "Game/FrontEnd/hud.h"
+#include "Game/FrontEnd/inventory_hud.h"
+#include "Game/FrontEnd/radar.h"
+#include "Game/FrontEnd/stamina_meter.h"
+#include "Game/Runtime/level_runtime.h"
+#include "Game/Session/cutscene_player.h"
+#include "Game/Session/music_player.h"
+#include "Game/Session/player_controls.h"
+#include "Game/Session/player_motion.h"
+#include "Game/Session/scripted_walk.h"
+#include "Game/Session/sound_dispatch.h"
+#include "Game/World/collision_world.h"
+#include "Game/World/physics_world.h"
+#include "Game/debug_camera.h"
+#include "Game/director_speech.h"
+#include "Game/game_settings.h"
+#include "Game/scene_progress.h"
+#include "Game/session_setup.h"
+#include "Game/startup_options.h"
+#include "Renderer/scene.h"
+#include "Renderer/ui_quad.h"
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <random>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace Renderer {
+class Camera;
+class VulkanRenderer;
+} // namespace Renderer
+namespace Audio {
+class AudioEngine;
+}
+namespace Assets {
+class AssetStore;
+}
+
+namespace Game {
+
+// One running level as the player meets it, or the character-only rig that shows the player's model
+// with keymap-driven actions. `main` owns one at a time: it constructs it, calls `load` once, then
+// `update` and the accessors each frame, and destroys it when the level ends. The members are built
+// in declaration order and torn down in reverse, after the destructor's own steps.
+class GameSession {
+public:
+    // Seeds of the session's random generators: a level replays its effects the same way from the
+    // same start.
+    static constexpr uint32_t kGoreSeed = 20031118;
+    static constexpr uint32_t kGunFxSeed = 0x53484C4C;   // "SHLL"
+    static constexpr uint32_t kFirearmSeed = 0x4E41494C; // "NAIL"
+    static constexpr uint32_t kCoronaSeed = 0x5EED;
+    static constexpr uint32_t kKillSeed = 0x4B494C4C;     // "KILL"
+    static constexpr uint32_t kDirectorSeed = 0x44495245; // "DIRE"
+    static constexpr uint32_t kDecalSeed = 0x44454341;    // "DECA"
+    static constexpr uint32_t kAmbientSeed = 0x52415453;  // "RATS"
+    static constexpr uint32_t kShakeSeed = 0x48434D53;    // "HCMS"
+    static constexpr uint32_t kLitterSeed = 0x4C495454;   // "LITT"
+
+    // Keeps the four references and builds every member with its default; loads nothing.
+    GameSession(const StartupOptions& options, Renderer::VulkanRenderer& renderer, Audio::AudioEngine& audio,
+                Assets::AssetStore& assets);
+    // Releases the mouse, stops the music, closes the cut-scene, unloads the level and frees what is
+    // left of it on the GPU (game_session.cpp).
+    ~GameSession();
+    GameSession(const GameSession&) = delete;
+    GameSession& operator=(const GameSession&) = delete;
+
+    // Turns the fresh session into a playable level or the rig (session_load.cpp). Single resources
+    // that fail print one line each and the load carries on without them.
+    bool load(const SessionSetup& setup);
+    // The player's character and the animation file it plays from (session_player.cpp).
+    void loadPlayer();
+    // Sets `speed` to the clip's root speed on the player's character when that is a finite speed
+    // above 0; otherwise leaves it.
+    void probeClipSpeed(const std::string& clip, float& speed) const;
+    // Stores the lighting mode in the session and the scene and sets the scene's light for it.
+    void setLightingMode(int32_t mode);
+    // The name the level runtime holds for a hunter; empty when it has none.
+    static std::string entityName(const LevelRuntime& runtime, const Hunter* hunter);
+
+    // STAND-IN: the player's character, then the level runtime with the body as the player.
+    void update(float dt);
+    void handleEvent(const Engine::Event& event);
+    void buildRenderList(std::vector<Renderer::UiQuad>&) {}
+    std::vector<std::string> messageLines() const { return {}; }
+    std::array<CarriedItem, 4> resultTexts() const { return {}; }
+    SceneResult writeResults() const { return {}; }
+    void releaseMouse();
+    // The control bindings in play: the settings' key table, else the session's default copy.
+    Engine::InputBindings bindings();
+
+    const StartupOptions& options;
+    Renderer::VulkanRenderer& renderer;
+    Audio::AudioEngine& audio;
+    Assets::AssetStore& assets;
+
+    // 1-6: scene, camera, physics world, player character, animation file, level runtime.
+    Renderer::Scene scene;
+    Renderer::Camera* camera = nullptr; // owned by the scene
+    PhysicsWorld physicsWorld;
+    Character player;
+    std::shared_ptr<Assets::IfpFile> animations; // empty when the file did not load
+    std::unique_ptr<LevelRuntime> runtime;
+
+    // 7: keymap, action animator and checkpoint.
+    AnimKeymap keymap;
+    ActionAnimator animator{keymap};
+    std::shared_ptr<SaveFile> checkpoint;
+    bool newCheckpoint = false; // polled (and cleared) by main
+
+    // 8-10: collision world, the player's body, cut-scene player.
+    CollisionWorld collision;
+    PlayerMotion motion;
+    CutscenePlayer cutscene;
+
+    // 11: test camera and level texts.
+    DebugCamera debugCamera;
+    std::string levelFolder; // game root + "levels/" + level + "/"
+    std::string levelName;
+
+    // 12: session flags and player state.
+    bool levelMode = false;         // a level, not the character-only rig
+    bool levelAssetsLoaded = false; // the level world came from the asset store
+    bool testCamera = false;
+    bool collisionMeshView = false;
+    bool grounded = true;
+    PlayerControls controls; // look-back, first-person look, the mouse capture and the mouse-look deltas
+    int32_t lightingMode = 2;
+    std::array<float, 3> levelAmbient{0.1f, 0.1f, 0.12f}; // the scene's ambient after the level's load
+    std::array<float, 3> characterTint{0.08f, 0.08f, 0.12f};
+    bool characterTintStarted = false;
+    int32_t attackIndex = -1;
+    bool swinging = false;
+    ScriptedWalk scriptedWalk;
+    float actionTimer = 0.0f;
+    int32_t sceneIndex = -1; // the level's 0-based place in the level list, -1 when it is not listed
+
+    // 13-19: sound variants, director speech, HUD art, radar, music, inventory HUD, stamina and sound
+    // slots, prop animations, clocks, director texts and model packs.
+    std::unordered_map<std::string, int32_t> soundVariants;
+    DirectorSpeech directorSpeech;
+    Hud hud;
+    Radar radar;
+    MusicPlayer music;
+    InventoryHud inventoryHud;
+    StaminaMeter stamina;
+    float cameraBoom = 1.0f;
+    float playerLoudness = 0.0f;
+    ScriptSlotVoices scriptSlotVoices{kNoVoice, kNoVoice, kNoVoice, kNoVoice,
+                                      kNoVoice, kNoVoice, kNoVoice, kNoVoice};
+    FrontEndStream frontEndStream;
+    double clock = 0.0;
+    double lastShotTime = -1e9;
+    int32_t directorLastLine = -1;
+    std::vector<Assets::FontData> fontTables; // the level's font, for the HUD text
+    int32_t hudFontTable = -1;                // index of the last table of kind 1, -1 without one
+
+    // 20-44: the later groups' state, each with its random generator in its place.
+    std::mt19937 goreRandom{kGoreSeed};
+    std::mt19937 gunFxRandom{kGunFxSeed};
+    std::mt19937 firearmRandom{kFirearmSeed};
+    float attackHoldTime = 10.0f;
+    std::array<float, 2> firearmPair{1.0f, -1.0f};
+    Math::Vector3 wallDirection{0.0f, 1.0f, 0.0f};
+    int32_t useContext = 9; // none
+    int32_t locomotionPhase = -1;
+    std::array<int32_t, 2> comboCounters{2, 2};
+    std::mt19937 coronaRandom{kCoronaSeed};
+    std::mt19937 killRandom{kKillSeed};
+    int32_t directorStatsLastLine = -1;
+    float directorTimer = 1e9f;
+    std::mt19937 directorRandom{kDirectorSeed};
+    std::mt19937 decalRandom{kDecalSeed};
+    std::mt19937 ambientRandom{kAmbientSeed}; // rats, crows, blood splats and gunfire
+    std::mt19937 shakeRandom{kShakeSeed};
+    bool litterVisible = true;
+    uint8_t litterAlpha = 255;
+    std::mt19937 litterRandom{kLitterSeed};
+
+    // 45: frame tail.
+    float deathTimer = -1.0f;        // -1 while the player lives
+    float levelCompleteFade = -1.0f; // seconds since the level was completed, -1 until it fades
+    bool levelFailed = false;
+
+    // The load's steps that drive other subsystems (session_load.cpp, session_runtime.cpp,
+    // session_inventory.cpp).
+    void placeAtSpawn();
+    void placePlayerAt();
+    void fillRuntimeSetup(LevelRuntime::Setup& setup);
+    void loadHudArt();
+    void loadFont();
+    void applyFogOverride();
+    void openIntro();
+    void loadInventory(const SessionSetup& setup);
+    void startRuntime();
+    void applyWeatherFog(const LevelWeather& weather);
+
+    // The player's character animation (session_character.cpp): "Stand" in a level; the keymap's
+    // actions in the character-only rig.
+    void startCharacterAnimation();
+    bool triggerAnimationKey(const Engine::Event& event);
+    void updateCharacter(float dt);
+
+    // ---- Sound playback of the frame (session_sounds.cpp).
+    // Plays a sample of the sound-effect bank; returns its length in seconds (0: nothing played).
+    float playSfx(const std::string& name, const Math::Vector3& position, float priority, bool positional,
+                  float maxDistance, float gain, int32_t* voiceOut, float pitch, float pan);
+    // The gain of a sample of `volume` (0..127) and `range` at the listener; -1 for "do not play".
+    float soundVolumeAt(int32_t volume, float range, const Math::Vector3& position);
+    // As `soundVolumeAt`, with the surfaces in between counted only when `occlusion` is set.
+    float soundVolumeAtOcclusion(int32_t volume, float range, const Math::Vector3& position, bool occlusion);
+    // One weapon sound event of the runtime's queue.
+    void playSoundEvents(int32_t kind, uint16_t code, float value, const Math::Vector3& position);
+    // The session's players as the queued-sound dispatch reaches them.
+    SoundOutlet soundOutlet();
+    // The runtime's queued sounds, the front-end stream and the silenced script slots of the frame.
+    void playRuntimeSounds();
+
+    // ---- Music and the listener of the frame (session_music.cpp).
+    bool musicStarted = false;
+    // The audio listener at the camera, facing the way the player (or the test camera) looks.
+    void updateListener();
+    // Starts the music on the first frame without a video, then feeds it the level's danger and ambience.
+    void updateMusic(float dt);
+
+    // STAND-IN per-frame runtime drive (session_runtime.cpp, session_requests.cpp, session_inventory.cpp).
+    PlayerSnapshot playerSnapshot() const;
+    void updateRuntime(float dt);
+    void takeRuntimeRequests();
+    void takeCombatRequests();
+
+private:
+    std::array<int32_t, GameSettings::BindingTableWords> m_defaultBindings = GameSettings().keyBindings;
+};
+
+// The fog the environment switch asks for: near and far when the text reads as two finite numbers
+// "near,far" with far beyond near.
+struct FogOverride {
+    float fogNear = 0.0f;
+    float fogFar = 0.0f;
+};
+bool parseFogOverride(const char* text, FogOverride& fog);
+
+} // namespace Game

@@ -1,0 +1,58 @@
+#include "tests/support/sample_hud.h"
+
+#include "tests/support/bink_video_writer.h"
+#include "tests/support/bink_writer.h"
+
+#include <array>
+#include <fstream>
+
+namespace TestSupport {
+
+namespace {
+
+RwWriter::NativeTexture plain(const char* name, std::array<uint8_t, 3> rgb) {
+    RwWriter::NativeTexture t;
+    t.name = name;
+    t.width = t.height = 2;
+    RwWriter::Bytes pixels;
+    for (int i = 0; i < 4; ++i) // stored as B, G, R, A
+        pixels.insert(pixels.end(), {rgb[2], rgb[1], rgb[0], 255});
+    t.levels = {pixels};
+    return t;
+}
+
+} // namespace
+
+std::vector<RwWriter::NativeTexture> sampleHudArt() {
+    return {plain("mansneak", {90, 90, 200}), plain("manrun", {200, 90, 90}), plain("radar", {20, 60, 20}),
+            plain("mappos", {240, 240, 240}), plain("mapdir", {200, 0, 0}),   plain("maptri", {200, 200, 0}),
+            plain("invstrap", {98, 133, 49})};
+}
+
+void writeSampleIntro(const std::filesystem::path& levelDir, const std::string& levelName) {
+    constexpr int kWidth = 160, kHeight = 120, kFrames = 90;
+    BinkMovie movie;
+    movie.revision = 'i';
+    movie.width = kWidth;
+    movie.height = kHeight;
+    movie.rateNumerator = 30;
+    movie.tracks = {BinkTrack{22050, 0x1000, 0, 0}};
+    // Magenta: luma 105, Cb 212, Cr 234.
+    const int luma = binkBlocksWide(kWidth, false) * binkBlocksHigh(kHeight, false);
+    const int chroma = binkBlocksWide(kWidth, true) * binkBlocksHigh(kHeight, true);
+    const BinkVideoPicture picture{{binkFillPlane(luma, 105), binkFillPlane(chroma, 212), binkFillPlane(chroma, 234)}};
+    const std::vector<uint8_t> video = writeBinkVideoPacket('i', kWidth, kHeight, picture);
+    const std::vector<uint8_t> sound = writeBinkAudioPacket({{constantBinkAudioChannel(0.0, 1024, 23)}}, 960);
+    for (int f = 0; f < kFrames; ++f) {
+        BinkFrame frame;
+        frame.keyFrame = f == 0;
+        frame.video = video;
+        frame.audio = {sound};
+        movie.frames.push_back(std::move(frame));
+    }
+    const std::vector<uint8_t> bytes = writeBinkFile(movie);
+    std::ofstream(levelDir / (levelName + ".bik"), std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+
+} // namespace TestSupport

@@ -1,0 +1,20 @@
+#pragma once
+
+#include "tests/support/rw_writer.h"
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace TestSupport {
+
+// The HUD's pictures that the sample's front-end dictionary holds besides its own: the stance icons
+// "mansneak" and "manrun", the radar's "radar", "mappos", "mapdir" and "maptri", and the inventory
+// strap "invstrap" (2 x 2, each its own colour).
+std::vector<RwWriter::NativeTexture> sampleHudArt();
+
+// The level's intro cut-scene <level>.bik in its folder: 160 x 120, 90 frames at 30 per second of one
+// bright magenta picture, with one 22050 Hz sound track.
+void writeSampleIntro(const std::filesystem::path& levelDir, const std::string& levelName);
+
+} // namespace TestSupport
