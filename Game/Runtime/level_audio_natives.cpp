@@ -152,7 +152,7 @@ void LevelRuntime::bindAudioNatives() {
         return Value::fromBoolean(slot && scriptAudioSlots[*slot] >= 0);
     });
     scripts.registerNative("endscriptaudioslotlooped", [this](NativeCall& call) {
-        endLoopedSlots.push_back(int32_t(call.arg(0).asInteger()));
+        silencedScriptSlots.push_back(int32_t(call.arg(0).asInteger()));
         return Value::nil();
     });
 }

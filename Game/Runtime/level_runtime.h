@@ -575,7 +575,6 @@ public:
     void bindVoiceNatives();
 
     std::array<int64_t, 8> scriptAudioSlots{-1, -1, -1, -1, -1, -1, -1, -1}; // sound number, -1 empty
-    std::vector<int32_t> endLoopedSlots; // looped slot sounds to stop, taken by the session
     std::unordered_map<const Hunter*, FootstepState> footstepStates;
     std::unordered_map<const Hunter*, std::string> hunterCharacterTypes; // the type record's voice group
 

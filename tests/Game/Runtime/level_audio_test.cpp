@@ -254,7 +254,7 @@ TEST(ScriptSounds, SlotsLoadEmptyAndEnd) {
     // The stop list takes any number, cut to 32 bits; the session decides what it stops.
     for (const int64_t slot : {int64_t(1), int64_t(9), (int64_t(1) << 32) + 3})
         level.callNative("endscriptaudioslotlooped", {number(slot)});
-    EXPECT_EQ(runtime.endLoopedSlots, (std::vector<int32_t>{1, 9, 3}));
+    EXPECT_EQ(runtime.silencedScriptSlots, (std::vector<int32_t>{1, 9, 3}));
 }
 
 TEST(ScriptSounds, ScriptsQueueBeyondTheRuntimesOwnLimit) {
