@@ -1,4 +1,6 @@
 #include "tests/support/sample_root.h"
+
+#include "tests/support/scc_writer.h"
 #include "tests/support/sample_root_readers.h"
 
 #include "tests/support/font_writer.h"
@@ -41,6 +43,7 @@ void writeSampleRoot(const fs::path& root) {
     writeSampleEffects(root);
     writeSampleItems(root);
     writeSampleIntro(root / "levels" / sampleLevelName(), sampleLevelName());
+    writeSampleScriptContainer(root);
 }
 
 } // namespace TestSupport
