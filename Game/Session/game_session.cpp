@@ -50,19 +50,12 @@ std::string GameSession::entityName(const LevelRuntime& runtime, const Hunter* h
     return {};
 }
 
-void GameSession::update(float dt) {
-    // While the intro plays the level is held back: only the video advances.
-    if (!cutscene.playing()) {
-        updateCharacter(dt);
-        if (runtime)
-            updateRuntime(dt);
-        updateListener();
-    }
-    updateMusic(dt);
-    cutscene.update(dt, renderer, audio);
-}
-
 void GameSession::handleEvent(const Engine::Event& event) {
+    if (event.type == Engine::EventType::MouseMotion) { // the look of the next frame
+        controls.mouseDeltaX += event.motion.xrel;
+        controls.mouseDeltaY += event.motion.yrel;
+        return;
+    }
     if (event.type != Engine::EventType::KeyDown || event.key.repeat)
         return;
     if (cutscene.playing()) {

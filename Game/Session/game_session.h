@@ -13,6 +13,7 @@
 #include "Game/Runtime/level_runtime.h"
 #include "Game/Session/cutscene_player.h"
 #include "Game/Session/music_player.h"
+#include "Game/Session/player_action_state.h"
 #include "Game/Session/player_controls.h"
 #include "Game/Session/player_motion.h"
 #include "Game/Session/scripted_walk.h"
@@ -30,6 +31,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <random>
 #include <string>
@@ -90,8 +92,17 @@ public:
     // The name the level runtime holds for a hunter; empty when it has none.
     static std::string entityName(const LevelRuntime& runtime, const Hunter* hunter);
 
-    // STAND-IN: the player's character, then the level runtime with the body as the player.
+    // One frame of play (session_frame.cpp).
     void update(float dt);
+    // Starts a one-shot clip of the player's character; the action timer takes its duration. Nothing
+    // when the character lacks the clip.
+    void playPlayerClip(const std::string& clip, bool stripRoot);
+    // The melee record of the held item (the fists when none is held).
+    const MeleeWeapon& heldMeleeWeapon() const;
+    Math::Vector3 eyePoint() const;
+    void endFirearmPose();
+    // The way the player's character faces: along a ladder or the cover's wall, else the body's yaw.
+    float facingYaw() const;
     void handleEvent(const Engine::Event& event);
     void buildRenderList(std::vector<Renderer::UiQuad>&) {}
     std::vector<std::string> messageLines() const { return {}; }
@@ -211,7 +222,6 @@ public:
     // actions in the character-only rig.
     void startCharacterAnimation();
     bool triggerAnimationKey(const Engine::Event& event);
-    void updateCharacter(float dt);
 
     // ---- Sound playback of the frame (session_sounds.cpp).
     // Plays a sample of the sound-effect bank; returns its length in seconds (0: nothing played).
@@ -225,21 +235,54 @@ public:
     void playSoundEvents(int32_t kind, uint16_t code, float value, const Math::Vector3& position);
     // The session's players as the queued-sound dispatch reaches them.
     SoundOutlet soundOutlet();
-    // The runtime's queued sounds, the front-end stream and the silenced script slots of the frame.
-    void playRuntimeSounds();
-
-    // ---- Music and the listener of the frame (session_music.cpp).
-    bool musicStarted = false;
-    // The audio listener at the camera, facing the way the player (or the test camera) looks.
-    void updateListener();
-    // Starts the music on the first frame without a video, then feeds it the level's danger and ambience.
+    // The runtime's queued sounds, the front-end stream request and the silenced script slots.
+    void playQueuedSounds();
+    void playFrontEndStream();
+    void silenceSlots();
+    // Step 22.3 (session_music.cpp): starts the music on the first frame without a video, then feeds it
+    // the level's danger and ambience.
     void updateMusic(float dt);
 
-    // STAND-IN per-frame runtime drive (session_runtime.cpp, session_requests.cpp, session_inventory.cpp).
+    // The frame's steps (session_frame.cpp, session_input.cpp, session_camera.cpp).
+    // The player as the runtime sees it after this frame's move.
     PlayerSnapshot playerSnapshot() const;
-    void updateRuntime(float dt);
-    void takeRuntimeRequests();
-    void takeCombatRequests();
+    PlayerInput readPlayerInput(float dt);
+    void applyRuntimeControls(float dt, PlayerInput& input);
+    void runInputHooks(float dt, PlayerInput& input);
+    void takeThePlayer(float dt, PlayerInput& input);
+    void moveBody(float dt, const PlayerInput& input);
+    void updateTurning(float dt);
+    void placeCharacter();
+    void updateWithRuntime(float dt, const PlayerInput& input);
+    void finishCharacter(float dt);
+    void updateFieldOfView();
+    void runFocusHook();
+    void updateCameraPose(float dt);
+    void updateListener();
+    void updateRuntimeAftermath(float dt);
+    void runRunHook(float dt);
+    bool hasControl() const;
+    void takeSavePointCheckpoint();
+    void updateCrane(float dt, const PlayerInput& input);
+    bool videoPlaying() const { return cutscene.playing(); }
+
+    // The frame's own state.
+    PlayerActionState actions;
+    float previousYaw = 0.0f;
+    float previousPitch = 0.0f;
+    std::array<float, 2> turnRates{};
+    float turnInPlaceTimer = 0.0f;
+    bool musicStarted = false;
+    int64_t levelTimeMs = 0;
+    PlayerInput lastInput;      // the input the body consumed this frame
+    int32_t heldActionBits = 0; // bit 0 USE, bit 3 ACTION1 held this frame
+    // Where the frame reads the devices; tests hand their own state.
+    struct Devices {
+        Engine::DeviceState state;
+        Engine::StickPosition leftStick;
+        Engine::StickPosition rightStick;
+    };
+    std::function<Devices()> readDevices;
 
 private:
     std::array<int32_t, GameSettings::BindingTableWords> m_defaultBindings = GameSettings().keyBindings;

@@ -3,7 +3,6 @@
 #include "Game/Session/game_session.h"
 
 #include <cstdio>
-#include <numbers>
 
 namespace Game {
 
@@ -26,18 +25,6 @@ bool GameSession::triggerAnimationKey(const Engine::Event& event) {
         return false;
     animator.trigger(action);
     return true;
-}
-
-// STAND-IN until the frame update: the character stands at the body's feet.
-void GameSession::updateCharacter(float dt) {
-    if (!levelMode) {
-        player.setTransform({0.0f, 0.0f, 0.0f}, std::numbers::pi_v<float>);
-        animator.update();
-    } else {
-        player.setTransform(motion.position - Math::Vector3{0.0f, collision.bodyCentreHeight, 0.0f},
-                            motion.yaw);
-    }
-    player.update(dt);
 }
 
 } // namespace Game

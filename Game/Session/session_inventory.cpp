@@ -19,11 +19,4 @@ void GameSession::loadInventory(const SessionSetup& setup) {
             runtime->giveItem(name);
 }
 
-// STAND-IN: the gun effects and the gore of mutilated hunters are the session's to play; until then
-// they are dropped each frame.
-void GameSession::takeCombatRequests() {
-    runtime->gunfire.clear();
-    runtime->mutilatedHunters.clear();
-}
-
 } // namespace Game

@@ -48,14 +48,19 @@ SoundOutlet GameSession::soundOutlet() {
     return out;
 }
 
-void GameSession::playRuntimeSounds() {
-    const SoundOutlet out = soundOutlet();
-    dispatchQueuedSounds(runtime->takeSoundRequests(), assets.sfxBank.get(), scriptSlotVoices, out);
-    // (music, fog and the subtitle switch come between these in the frame)
-    frontEndStream.request(runtime->frontEndStreamPath, runtime->frontEndStreamVolume, options.gameRoot, out);
+void GameSession::playQueuedSounds() {
+    dispatchQueuedSounds(runtime->takeSoundRequests(), assets.sfxBank.get(), scriptSlotVoices, soundOutlet());
+}
+
+void GameSession::playFrontEndStream() {
+    frontEndStream.request(runtime->frontEndStreamPath, runtime->frontEndStreamVolume, options.gameRoot,
+                           soundOutlet());
     runtime->frontEndStreamPath.clear();
     runtime->frontEndStreamVolume = -1;
-    silenceScriptSlots(runtime->silencedScriptSlots, scriptSlotVoices, out);
+}
+
+void GameSession::silenceSlots() {
+    silenceScriptSlots(runtime->silencedScriptSlots, scriptSlotVoices, soundOutlet());
     runtime->silencedScriptSlots.clear();
 }
 

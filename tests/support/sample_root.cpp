@@ -5,6 +5,7 @@
 
 #include "tests/support/font_writer.h"
 #include "tests/support/pe_writer.h"
+#include "tests/support/sample_bindings.h"
 #include "tests/support/sample_character.h"
 #include "tests/support/sample_effects.h"
 #include "tests/support/sample_hud.h"
@@ -30,7 +31,8 @@ void writeSampleRoot(const fs::path& root) {
     fs::create_directories(root / "levels" / "GLOBAL");
     writeSampleReaderData(root, sampleLevelName());
     // The game's executable with tables of our own making, and the sound list its speech tables index.
-    const ExeSample exe = sampleExe();
+    ExeSample exe = sampleExe();
+    writeSampleKeyBindings(exe.defaultBindings);
     const std::vector<uint8_t> exeBytes = writeSampleExe(exe);
     std::ofstream(root / "Game.exe", std::ios::binary)
         .write(reinterpret_cast<const char*>(exeBytes.data()), static_cast<std::streamsize>(exeBytes.size()));
