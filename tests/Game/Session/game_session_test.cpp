@@ -81,7 +81,7 @@ TEST(GameSession, LevelLoadAndUnload) {
         EXPECT_EQ(f.linesOf(err, "session: "), "session: level " + setup.level + " from save " +
                                                    setup.savePath + "\nsession: no checkpoint in " +
                                                    setup.savePath + "\nsession: lighting mixed\n");
-        EXPECT_NE(err.find("level: props placed=9 "), std::string::npos) << err;
+        EXPECT_NE(err.find("level: props placed=10 "), std::string::npos) << err;
         EXPECT_NE(
             out.find("[assets] level loaded: " + f.root.str() + "levels/" + setup.level + "/ entities="),
             std::string::npos)
