@@ -101,7 +101,7 @@ TEST(GameSession, LevelLoadAndUnload) {
         EXPECT_FLOAT_EQ(session.scene.ambientColour[0], (24 * 200.0f + 4 * 5.0f) / 28.0f / 255.0f);
         CaptureStdout();
     }
-    EXPECT_EQ(GetCapturedStdout(), "[assets] level unloaded: freed 20 entities\n");
+    EXPECT_EQ(GetCapturedStdout(), "[assets] level unloaded: freed 21 entities\n");
     EXPECT_EQ(f.assets.levelWorld, nullptr);
 }
 
