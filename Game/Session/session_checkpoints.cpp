@@ -1,9 +1,9 @@
 // STAND-IN: the level session's checkpoints (taken when a save point fires, restored at a level start
 // from a checkpoint) and its per-frame crane call, as far as the session is built: the player-state
-// and director blocks stay zero and the crane gets released controls.
+// and director blocks stay zero.
 #include "Game/Runtime/level_runtime.h"
 #include "Game/Runtime/script_container_data.h"
-#include "Game/game_session.h"
+#include "Game/Session/game_session.h"
 #include "Game/save_file.h"
 
 #include <iostream>
@@ -47,9 +47,16 @@ void GameSession::restoreCheckpoint() {
     std::cerr << "session: started from a checkpoint (" << checkpoint->records.size() << " records)\n";
 }
 
-void GameSession::updateCrane(float dt) {
-    if (runtime)
+// While a crane is under the player's control it takes the movement keys, the ACTION1 button and the
+// frame's horizontal look; otherwise it runs with released controls.
+void GameSession::updateCrane(float dt, const PlayerInput& input) {
+    if (!runtime)
+        return;
+    if (runtime->padControlledEntity == 0) {
         runtime->updateCrane(dt, false, false, false, 0.0f);
+        return;
+    }
+    runtime->updateCrane(dt, craneKeys[0], craneKeys[1], craneKeys[2], input.lookX);
 }
 
 } // namespace Game
