@@ -592,7 +592,6 @@ public:
     uint32_t ambienceTick = 0;
     bool roofOverPlayer = false;
     bool roofOverCamera = false;
-
     // One entity hanging from (or fixed to) another.
     struct HangingLink {
         uint32_t child = 0;

@@ -1,7 +1,7 @@
 #include "tests/support/sample_root.h"
 
-#include "tests/support/scc_writer.h"
 #include "tests/support/sample_root_readers.h"
+#include "tests/support/scc_writer.h"
 
 #include "tests/support/font_writer.h"
 #include "tests/support/pe_writer.h"
@@ -11,6 +11,7 @@
 #include "tests/support/sample_hud.h"
 #include "tests/support/sample_items.h"
 #include "tests/support/sample_level.h"
+#include "tests/support/sample_music.h"
 #include "tests/support/sample_scripts.h"
 #include "tests/support/sfx_list_writer.h"
 
@@ -44,8 +45,9 @@ void writeSampleRoot(const fs::path& root) {
     writeSampleFontFile(root);
     writeSampleEffects(root);
     writeSampleItems(root);
-    writeSampleIntro(root / "levels" / sampleLevelName(), sampleLevelName());
     writeSampleScriptContainer(root);
+    writeSampleIntro(root / "levels" / sampleLevelName(), sampleLevelName());
+    writeSampleMusic(root, sampleLevelName());
 }
 
 } // namespace TestSupport

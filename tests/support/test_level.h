@@ -108,7 +108,7 @@ public:
     // Calls the registered native as a task of the script engine would.
     Game::Script::Value callNative(const std::string& name, std::vector<Game::Script::Value> args);
 
-private:
+    // Writes the level's files into the root (load does this first).
     void writeFiles() const;
 };
 
