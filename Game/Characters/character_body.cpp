@@ -23,6 +23,10 @@ std::string CharacterBody::currentClipName() const {
     return m_character->currentClipName();
 }
 
+float CharacterBody::currentClipTime() const {
+    return m_character->main.time;
+}
+
 bool CharacterBody::playLayerAnimation(const std::string& clip, bool loop) {
     return m_character->playLayerAnimation(clip, loop);
 }

@@ -15,6 +15,7 @@ public:
     float clipDuration(const std::string& clip) const override;
     float clipRootSpeed(const std::string& clip) const override;
     std::string currentClipName() const override;
+    float currentClipTime() const override;
     bool playLayerAnimation(const std::string& clip, bool loop) override;
     void stopLayerAnimation() override;
     void setTransform(const Math::Vector3& feet, float heading) override;

@@ -89,6 +89,7 @@ uint32_t LevelRuntime::spawnHunter(const Assets::InstRecord& instance) {
     setHunterSkin(hunter, body, int32_t(std::min<uint32_t>(variant, INT32_MAX)));
 
     hunter.voice = TypeData::hunterVoiceName(record.voice, int(hunters.size()));
+    hunterCharacterTypes[&hunter] = record.voice;
     std::cerr << "runtime: hunter " << hunter.name << " " << body << " skin "
               << char('A' + std::min(variant, 25u)) << " voice "
               << (hunter.voice.empty() ? "none" : hunter.voice) << "\n";

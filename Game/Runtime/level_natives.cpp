@@ -88,6 +88,8 @@ void LevelRuntime::bindNatives() {
     bindUseableNatives();
     bindMeleeNatives();
     bindExplosionNatives();
+    bindAudioNatives();
+    bindVoiceNatives();
 }
 
 } // namespace Game

@@ -271,7 +271,6 @@ public:
     void separateActors(const PlayerSnapshot& snapshot);
     void updateRadar(float dt);
     void dropItem(Hunter& hunter);
-    void hunterFootsteps(Hunter& hunter);
     void emitAiSound(const std::string& name, const Math::Vector3& position);
 
     // ---- World items and pick-ups, thrown and carried objects, save points and the level timer, movers
@@ -619,6 +618,29 @@ public:
     bool magnetLatch = false;
     std::vector<HangingLink> hangingLinks;
     CraneTestState craneTest;
+
+    // ---- Script sounds, hunter voices and footsteps (level_audio_natives.cpp, hunter_voices.cpp,
+    // hunter_footsteps.cpp)
+    // A hunter's step clock: the clip and its phase seen last (-1: none) and the last floor class under it.
+    struct FootstepState {
+        std::string lastClip;
+        float phase = -1.0f;
+        uint8_t surface = 0;
+    };
+    // The sound numbered by the call's second argument, once at `position`: gain from the third
+    // argument (0..127), range from the fourth in tenths of a metre (30 m without one above 0).
+    void queueOneShotSound(const Math::Vector3& position, const Script::NativeCall& call);
+    // An entity argument of the sound natives: a name, or a handle within the table; 0 otherwise.
+    uint32_t soundEntityArgument(const Script::Value& argument) const;
+    // Queues the two steps per walking cycle of a hunter's clip, on the floor under it.
+    void hunterFootsteps(Hunter& hunter);
+    // The script audio slot natives and the one-shot sound natives; the hunter voice natives.
+    void bindAudioNatives();
+    void bindVoiceNatives();
+
+    std::array<int64_t, 8> scriptAudioSlots{-1, -1, -1, -1, -1, -1, -1, -1}; // sound number, -1 empty
+    std::unordered_map<const Hunter*, FootstepState> footstepStates;
+    std::unordered_map<const Hunter*, std::string> hunterCharacterTypes; // the type record's voice group
 
     // ---- Members, by role.
     std::unordered_map<std::string, std::string> animationBlocks; // entity type -> "ANIMATION_BLOCK"

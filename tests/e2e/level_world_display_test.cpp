@@ -141,10 +141,10 @@ struct Sample {
                 lamps += " (" + number(p[0]) + ", " + number(p[2]) + ")";
             }
         }
-        // Props: one mesh per door, barrel, switch and item, two damage atomics per crate and lamp; all of
-        // them textured.
+        // Props: one mesh per door, barrel, switch, item and the radio, two damage atomics per crate and
+        // lamp; all of them textured.
         levelLines.push_back("level: props placed=" + std::to_string(propCount) +
-                             " skippedNoModel=0 meshes=13 untextured=0 prelitAtomics=0");
+                             " skippedNoModel=0 meshes=14 untextured=0 prelitAtomics=0");
         levelLines.push_back("level: lights=" + std::to_string(lampCount) + lamps);
         // Four drawn sectors of one material each, the barrier's two triangles hidden; no class in
         // mat.bin names the sample's textures; the mean prelight is over every world vertex.

@@ -54,6 +54,7 @@ public:
     std::map<std::string, Clip> clips;
     std::vector<std::string> calls;
     std::string current;
+    float clipTime = 0.0f; // seconds into `current`, as the test sets it
     float rate = 1.0f;
     Math::Vector3 placedFeet;
     float placedHeading = 0.0f;
@@ -73,6 +74,7 @@ public:
     float clipDuration(const std::string& clip) const override;
     float clipRootSpeed(const std::string& clip) const override;
     std::string currentClipName() const override { return current; }
+    float currentClipTime() const override { return clipTime; }
     bool playLayerAnimation(const std::string& clip, bool loop) override;
     void stopLayerAnimation() override;
     void setTransform(const Math::Vector3& feet, float heading) override;

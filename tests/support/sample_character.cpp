@@ -258,6 +258,15 @@ std::vector<SampleClip> sampleClips() {
          {swing(1071, x, 90, 1.0f, 5, 0), swing(1002, y, 20, 1.0f, 5, 0)}},
         {"GenHunterAnims", "Fist_Block_T", 0.5f, {bend(1071, x, 0, 70, 0.5f), bend(1031, x, 0, 70, 0.5f)}},
         {"GenHunterAnims", "Stomp_01", 0.6f, {swing(1041, x, 50, 0.6f, 5, 0)}},
+        // The hunters' walks (their run is the player's Run_Fwd), at the 1.3 m/s they take without a clip.
+        {"GenHunterAnims",
+         "Walk_Fwd_Idle_M",
+         1.0f,
+         {travel(1.3f, 1.0f), swing(1041, x, 25, 1.0f, 5, 0), swing(1051, x, -25, 1.0f, 5, 0)}},
+        {"GenHunterAnims",
+         "Walk_Fwd_Aware_M",
+         1.0f,
+         {travel(1.3f, 1.0f), swing(1041, x, 30, 1.0f, 5, 0), swing(1051, x, -30, 1.0f, 5, 0)}},
     };
 }
 

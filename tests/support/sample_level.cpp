@@ -3,6 +3,7 @@
 #include "tests/support/col_writer.h"
 #include "tests/support/inst_writer.h"
 #include "tests/support/rw_writer.h"
+#include "tests/support/sample_audio.h"
 #include "tests/support/sample_character.h"
 #include "tests/support/sample_items.h"
 #include "tests/support/sample_props.h"
@@ -234,7 +235,7 @@ Bytes models() {
     pistol.geometries = {upright(0.1f, 0.2f)};
     pistol.atomics = {{0, 0}};
     return join({clump(crate), clump(door), clump(lamp), clump(barrel()), writeSampleFigure("hunter_test"),
-                 clump(pistol), sampleSwitchModel(), sampleItemModels()});
+                 clump(pistol), sampleSwitchModel(), sampleItemModels(), sampleAudioModels()});
 }
 
 Bytes collisions() {
@@ -295,6 +296,8 @@ Bytes moreInstances() {
         records.push_back(instRecord(worldObject));
     for (const InstRecordDesc& item : sampleItemInstances())
         records.push_back(instRecord(item));
+    for (const InstRecordDesc& radio : sampleAudioInstances())
+        records.push_back(instRecord(radio));
     return instFile(records);
 }
 

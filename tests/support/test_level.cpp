@@ -1,9 +1,11 @@
 #include "tests/support/test_level.h"
 
+#include "Game/Script/native_call.h"
 #include "Game/Script/value.h"
 #include "tests/support/grf_writer.h"
 #include "tests/support/rw_writer.h"
 
+#include <algorithm>
 #include <bit>
 #include <filesystem>
 #include <fstream>
@@ -20,33 +22,16 @@ int32_t word(float value) {
     return std::bit_cast<int32_t>(value);
 }
 
-// A floor quad at y 0 from x0 to x1 and z -20 to 20, every corner of one prelit grey.
-WorldSector floorQuad(float x0, float x1, uint8_t grey) {
+// A floor quad at y 0, every corner of one prelit grey, drawn with material `material`.
+WorldSector floorQuad(const FloorPatch& patch, uint8_t grey, uint16_t material) {
     WorldSector s;
-    s.positions = {{x0, 0, -20}, {x0, 0, 20}, {x1, 0, 20}, {x1, 0, -20}};
+    s.positions = {
+        {patch.x0, 0, patch.z0}, {patch.x0, 0, patch.z1}, {patch.x1, 0, patch.z1}, {patch.x1, 0, patch.z0}};
     s.normals.assign(4, {0, 127, 0});
     s.uvs = {{0, 0}, {0, 1}, {1, 1}, {1, 0}};
     s.colours.assign(4, {grey, grey, grey, 255});
-    s.triangles = {{0, 1, 2, 0}, {0, 2, 3, 0}};
+    s.triangles = {{0, 1, 2, material}, {0, 2, 3, material}};
     return s;
-}
-
-Bytes floorWorld() {
-    WorldSector floor = floorQuad(-20, 0, 10);
-    const WorldSector lit = floorQuad(0, 20, 255);
-    const auto base = uint16_t(floor.positions.size());
-    floor.positions.insert(floor.positions.end(), lit.positions.begin(), lit.positions.end());
-    floor.normals.insert(floor.normals.end(), lit.normals.begin(), lit.normals.end());
-    floor.uvs.insert(floor.uvs.end(), lit.uvs.begin(), lit.uvs.end());
-    floor.colours.insert(floor.colours.end(), lit.colours.begin(), lit.colours.end());
-    for (auto triangle : lit.triangles) {
-        for (size_t k = 0; k < 3; ++k)
-            triangle[k] = uint16_t(triangle[k] + base);
-        floor.triangles.push_back(triangle);
-    }
-    floor.boundsMin = {-20, 0, -20};
-    floor.boundsMax = {20, 0, 20};
-    return world({materialList({-1}, {"floor"}), atomicSector(floor)});
 }
 
 std::vector<uint8_t> graphFile() {
@@ -107,6 +92,36 @@ void writeFile(const std::filesystem::path& path, const std::vector<uint8_t>& by
 
 } // namespace
 
+Bytes testLevelWorld(const std::vector<FloorPatch>& patches) {
+    WorldSector floor = floorQuad({-20, 0, -20, 20, "floor"}, 10, 0);
+    std::vector<std::string> materials = {"floor"};
+    std::vector<WorldSector> parts = {floorQuad({0, 20, -20, 20, "floor"}, 255, 0)};
+    for (const FloorPatch& patch : patches) {
+        parts.push_back(floorQuad(patch, 255, uint16_t(materials.size())));
+        materials.push_back(patch.material);
+    }
+    floor.boundsMin = {-20, 0, -20};
+    floor.boundsMax = {20, 0, 20};
+    for (const WorldSector& part : parts) {
+        const auto base = uint16_t(floor.positions.size());
+        floor.positions.insert(floor.positions.end(), part.positions.begin(), part.positions.end());
+        floor.normals.insert(floor.normals.end(), part.normals.begin(), part.normals.end());
+        floor.uvs.insert(floor.uvs.end(), part.uvs.begin(), part.uvs.end());
+        floor.colours.insert(floor.colours.end(), part.colours.begin(), part.colours.end());
+        for (auto triangle : part.triangles) {
+            for (size_t k = 0; k < 3; ++k)
+                triangle[k] = uint16_t(triangle[k] + base);
+            floor.triangles.push_back(triangle);
+        }
+        for (size_t k = 0; k < 3; ++k)
+            for (const auto& p : part.positions) {
+                floor.boundsMin[k] = std::min(floor.boundsMin[k], p[k]);
+                floor.boundsMax[k] = std::max(floor.boundsMax[k], p[k]);
+            }
+    }
+    return world({materialList(std::vector<int32_t>(materials.size(), -1), materials), atomicSector(floor)});
+}
+
 void addCoreFiles(TestLevelFiles& files) {
     files.instances = {
         {"player", "player_start", {0, 0, 0}, {0, 0, 0, 1}, "Player_Inst", {}},
@@ -116,7 +131,7 @@ void addCoreFiles(TestLevelFiles& files) {
         {"Gen_Switch", "switch01", {3, 3, 0}, {0, 0, 0, 1}, "Base_Inst", {}},
         {"crate", "crate01", {-3, 3, 0}, {0, 0, 0, 1}, "Base_Inst", {}},
     };
-    files.levelFiles["scene1.bsp"] = floorWorld();
+    files.levelFiles["scene1.bsp"] = testLevelWorld({});
     files.levelFiles["mapAI.grf"] = graphFile();
 
     const std::string level = Game::Script::toLower(TestLevel::kName);
@@ -160,6 +175,7 @@ TestLevelFiles testLevelFiles() {
     addHunterFiles(files);
     addTriggerFiles(files);
     addObjectFiles(files);
+    addAudioFiles(files);
     return files;
 }
 
@@ -194,6 +210,8 @@ Game::LevelRuntime::Setup TestLevel::setup() const {
     s.world = const_cast<Game::LevelWorld*>(&world);
     s.collision = const_cast<Game::CollisionWorld*>(&collision);
     s.scene = const_cast<Renderer::Scene*>(&scene);
+    if (files.rootFiles.count(kHunterSpeech))
+        s.hunterSpeechPath = root.str() + kHunterSpeech;
     return s;
 }
 
@@ -243,6 +261,13 @@ Game::PlayerSnapshot TestLevel::playerAt(const Math::Vector3& feet, float light)
 
 int64_t TestLevel::levelInteger(const std::string& variable) const {
     return runtime->scripts.getLevelVar(variable).integer;
+}
+
+Game::Script::Value TestLevel::callNative(const std::string& name, std::vector<Game::Script::Value> args) {
+    Game::Script::Task task;
+    const uint64_t count = args.size();
+    Game::Script::NativeCall call{runtime->scripts, task, std::move(args), count, {}, 0};
+    return runtime->scripts.natives.at(name)(call);
 }
 
 } // namespace TestSupport

@@ -49,6 +49,22 @@ void addEffectFiles(TestLevelFiles& files);
 void addHunterFiles(TestLevelFiles& files);
 void addTriggerFiles(TestLevelFiles& files);
 void addObjectFiles(TestLevelFiles& files);
+// The voice constants (voice_hooded1voice2 and voice_bunny2voice1 7, voice_hoodedvoice 8, voice_hooded1 9),
+// a hunter-speech table whose voice SFX_H1V2_ says ALERT (two samples), SEE_YOU, CALL_FOR_BACKUP and O_K,
+// and two floors beside the core one: class 2 ("steel_floor", x -5..5, z 40..60) and class 16, which has
+// no footsteps ("soft_floor", z -60..-40); between them and the core floor lie gaps.
+void addAudioFiles(TestLevelFiles& files);
+// Clips of the footstep tests: Sneak_Walk_Fwd 1.2 s, Walk_Fwd 1 s, Run_Fwd 0.8 s, Idle 2 s.
+std::map<std::string, FakeBody::Clip> footstepClips();
+// The hunter-speech table's file below the game root; the setup names it when the files hold it.
+inline constexpr const char* kHunterSpeech = "hunter_speech.txt";
+// A floor quad at y 0 over x0..x1, z0..z1, drawn with the named material.
+struct FloorPatch {
+    float x0, x1, z0, z1;
+    std::string material;
+};
+// scene1.bsp: the core floor and the patches (in mirrored pairs, so the world's centre stays put).
+std::vector<uint8_t> testLevelWorld(const std::vector<FloorPatch>& patches);
 // The door, items, gas can and mover of the world-object tests.
 void addObjectInstances(TestLevelFiles& files);
 // A rigid upright quad model named by its top frame, for pak/modelspc.dff.
@@ -89,6 +105,8 @@ public:
     static Game::PlayerSnapshot playerAt(const Math::Vector3& feet, float light);
     // A level variable of the level's program (its globals).
     int64_t levelInteger(const std::string& variable) const;
+    // Calls the registered native as a task of the script engine would.
+    Game::Script::Value callNative(const std::string& name, std::vector<Game::Script::Value> args);
 
     // Writes the level's files into the root (load does this first).
     void writeFiles() const;

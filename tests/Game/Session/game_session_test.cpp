@@ -82,7 +82,7 @@ TEST(GameSession, LevelLoadAndUnload) {
                       "session: cannot read \nsession: no director speech table ()\n"
                       "session: no music for " +
                       setup.level + "\nsession: lighting mixed\n");
-        EXPECT_NE(err.find("level: props placed=9 "), std::string::npos) << err;
+        EXPECT_NE(err.find("level: props placed=10 "), std::string::npos) << err;
         EXPECT_NE(
             out.find("[assets] level loaded: " + f.root.str() + "levels/" + setup.level + "/ entities="),
             std::string::npos)
@@ -102,7 +102,7 @@ TEST(GameSession, LevelLoadAndUnload) {
         EXPECT_FLOAT_EQ(session.scene.ambientColour[0], (24 * 200.0f + 4 * 5.0f) / 28.0f / 255.0f);
         CaptureStdout();
     }
-    EXPECT_EQ(GetCapturedStdout(), "[assets] level unloaded: freed 20 entities\n");
+    EXPECT_EQ(GetCapturedStdout(), "[assets] level unloaded: freed 21 entities\n");
     EXPECT_EQ(f.assets.levelWorld, nullptr);
 }
 

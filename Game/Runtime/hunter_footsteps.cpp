@@ -1,0 +1,116 @@
+// The hunters' footsteps: two steps per cycle of a walking, running or sprinting clip, on the floor under
+// the hunter, heard within the clip's range of the player.
+#include "Game/Runtime/level_runtime.h"
+
+#include "Assets/record_text.h"
+#include "Game/World/collision_world.h"
+#include "Game/surface_materials.h"
+
+#include <cmath>
+
+namespace Game {
+
+namespace {
+
+constexpr float kRayAbove = 0.5f; // metres above the feet the floor ray starts
+constexpr float kRayBelow = 1.0f; // and below them it ends
+constexpr float kStepHeight = 0.25f;
+constexpr float kStepPriority = 0.3f;
+
+struct StepLoudness {
+    int32_t specialVolume;
+    int32_t otherVolume;
+    float range;
+};
+
+StepLoudness loudnessOf(const std::string& clip) {
+    if (clip.starts_with("Sneak_"))
+        return {6, 12, 10.0f};
+    if (clip == "Run_Fwd" || clip == "Sprint_Fwd")
+        return {30, 60, 20.0f};
+    return {13, 25, 20.0f};
+}
+
+struct CharacterVoice {
+    bool special = false;
+    float pitch = 1.0f;
+};
+
+CharacterVoice characterVoiceOf(const std::string& type) {
+    if (Assets::iequals(type, "Journalist"))
+        return {true, 1.3f};
+    if (Assets::iequals(type, "Tramp") || Assets::iequals(type, "Dorura"))
+        return {true, 0.8f};
+    return {};
+}
+
+bool isSteppingClip(const std::string& clip) {
+    return clip.find("Walk") != std::string::npos || clip.find("Run") != std::string::npos ||
+           clip.find("Sprint") != std::string::npos;
+}
+
+// Whether the phase passed a quarter or three quarters of the cycle on its way from p to q.
+bool stepBetween(float p, float q) {
+    if (q >= p)
+        return (p < 0.25f && q >= 0.25f) || (p >= 0.25f && p < 0.75f && q >= 0.75f);
+    return p < 0.25f || q >= 0.25f || p < 0.75f;
+}
+
+} // namespace
+
+void LevelRuntime::hunterFootsteps(Hunter& hunter) {
+    FootstepState& state = footstepStates[&hunter];
+    const std::string clip = hunter.character ? hunter.character->currentClipName() : std::string();
+    if (hunter.state == HunterState::Dead || clip.empty() || !isSteppingClip(clip)) {
+        state.phase = -1.0f;
+        return;
+    }
+    const float duration = hunter.character->clipDuration(clip);
+    if (!(duration > 0.0f)) {
+        state.phase = -1.0f;
+        return;
+    }
+    const float q = std::fmod(std::max(hunter.character->currentClipTime(), 0.0f) / duration, 1.0f);
+    if (clip != state.lastClip) {
+        state.phase = q;
+        state.lastClip = clip;
+        return;
+    }
+    const float p = state.phase;
+    state.phase = q;
+    if (p < 0.0f || !stepBetween(p, q))
+        return;
+
+    const StepLoudness loudness = loudnessOf(clip);
+    const Math::Vector3 feet = hunter.feet();
+    if (collision) {
+        const CollisionWorld::RayHit ground = collision->raycastDetailed(
+            feet + Math::Vector3{0.0f, kRayAbove, 0.0f}, feet - Math::Vector3{0.0f, kRayBelow, 0.0f});
+        if (ground.hit)
+            state.surface = ground.surface;
+    }
+    const auto [first, last] = SurfaceMaterials::footstepSounds(state.surface);
+    if (first < 0 || !(Math::length(feet - playerSnapshot.position) < loudness.range))
+        return;
+
+    const auto type = hunterCharacterTypes.find(&hunter);
+    const CharacterVoice voice = characterVoiceOf(type == hunterCharacterTypes.end() ? "" : type->second);
+    const uint32_t g = random();
+    const uint32_t h = random();
+    const uint32_t sample = uint32_t(first) + g % (uint32_t(last) - uint32_t(first) + 1u);
+    const float pitch = (1.0f + float(int32_t(h % 33u) - 16) / 256.0f) * voice.pitch;
+    if (soundQueue.size() >= kSoundQueueLimit)
+        return;
+    QueuedSound sound;
+    sound.name = "#" + std::to_string(sample);
+    sound.position = feet + Math::Vector3{0.0f, kStepHeight, 0.0f};
+    sound.priority = kStepPriority;
+    sound.positional = 1;
+    sound.range = loudness.range;
+    sound.volume = float(voice.special ? loudness.specialVolume : loudness.otherVolume) / 127.0f;
+    sound.attenuated = 1;
+    sound.pitch = pitch;
+    soundQueue.push_back(std::move(sound));
+}
+
+} // namespace Game

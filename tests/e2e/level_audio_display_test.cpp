@@ -1,0 +1,50 @@
+#include "Game/exe_tables.h"
+#include "Game/surface_materials.h"
+#include "tests/support/log_text.h"
+#include "tests/support/run_process.h"
+#include "tests/support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+// The sample level's radio plays its script's sounds (slot 0 once, slot 1 looped on the player, a
+// numbered sound once), and a hunter walking its patrol near the player, who stands still, steps with
+// the samples of the sample floor's class.
+TEST(LevelAudioRun, TheRadioPlaysAndTheHuntersStep) {
+    if (!std::getenv("DISPLAY"))
+        GTEST_SKIP() << "needs a display";
+    TestSupport::TempDir home, out;
+    auto made = TestSupport::runProcess(TAVOMIRE_SAMPLE_ROOT_EXE, {out.file("root")});
+    ASSERT_EQ(made.exitCode, 0) << made.err;
+    const std::string root = out.str() + "root/";
+
+    // The floor's texture is "floor": its class comes from mat.bin, its samples from the class, their
+    // names from the bank's list.
+    Game::SurfaceMaterials materials;
+    ASSERT_TRUE(materials.load(root + "levels/GLOBAL/DATA/mat.bin"));
+    const auto [first, last] = Game::SurfaceMaterials::footstepSounds(materials.find("floor"));
+    ASSERT_GE(first, 0);
+    const std::vector<std::string> names = Game::ExeTables::readSfxList(root + "audio/PC/SFX/sfx.lst");
+    ASSERT_LT(size_t(last), names.size());
+
+    auto run = TestSupport::runProcess(
+        TAVOMIRE_EXE,
+        {"--game-root", root, "--windowed", "--size", "320x240", "--skip-menu", "--no-cutscene", "--ai-log",
+         "--player-at", "-6,-2"},
+        {"APPDATA=" + home.file("appdata"), "HOME=" + home.file("home"), "USERPROFILE=" + home.file("home"),
+         "TAVOMIRE_TEST_FRAMES=150", "ALSOFT_DRIVERS=null", "LD_PRELOAD=libvulkan_lvp.so",
+         "ASAN_OPTIONS=verify_asan_link_order=0"});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    const std::string& log = run.err;
+
+    EXPECT_EQ(TestSupport::countOf(log, "[sound] SAMPLE_14054\n"), 1u) << log;
+    EXPECT_EQ(TestSupport::countOf(log, "[sound] SAMPLE_14070\n"), 1u) << log;
+    EXPECT_EQ(TestSupport::countOf(log, "[sound] SAMPLE_14072\n"), 1u) << log;
+    size_t steps = 0;
+    for (int32_t sample = first; sample <= last; ++sample)
+        steps += TestSupport::countOf(log, "[sound] " + names[size_t(sample)] + "\n");
+    EXPECT_GT(steps, 0u) << log;
+}
