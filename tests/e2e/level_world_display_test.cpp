@@ -246,7 +246,7 @@ TEST(LevelWorldRun, SampleLevelLoadsDrawsAndUnloads) {
     EXPECT_EQ(linesStartingWith(output, "level: "), sample.levelLines) << output;
     EXPECT_EQ(linesStartingWith(output, "collision: "), sample.collisionLines) << output;
     // Meshes of the world, decals and props, and the two lights.
-    const size_t entities = 4 + 1 + 13 + 2;
+    const size_t entities = 4 + 1 + 14 + 2;
     EXPECT_NE(output.find("[assets] level loaded: " + sample.folder +
                           " entities=" + std::to_string(entities) + "\n"),
               std::string::npos)
@@ -310,5 +310,5 @@ TEST(LevelWorldRun, SaveWithoutTheCrateLeavesItOut) {
     EXPECT_NE(run.err.find("level: props placed=" + std::to_string(sample.propCount - 1) + " "),
               std::string::npos)
         << run.err;
-    EXPECT_NE(run.out.find("[assets] level unloaded: freed 18 entities\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("[assets] level unloaded: freed 19 entities\n"), std::string::npos) << run.out;
 }

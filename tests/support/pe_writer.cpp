@@ -233,12 +233,12 @@ ExeSample sampleExe() {
     s.directorLines[0] = {1, 3};     // a range of three
     s.directorLines[5] = {7, 7};     // a random group
     s.directorLines[7] = {14099, 2}; // left out: marker
-    s.directorLines[9] = {2, 14};    // left out: past the list
+    s.directorLines[9] = {2, 14098}; // left out: past the list (even the sample root's whole bank)
     s.directorLines[10] = {3, 1};    // reversed: written all the same
     s.directorParts.assign(44, {});
     s.directorParts[0] = {1, 2};
     s.directorParts[1] = {3, 0};
-    s.directorParts[2] = {14, 1}; // left out: past the list
+    s.directorParts[2] = {14098, 1}; // left out: past the list
     s.subtitles = {{0, "DIR12"}, {5, "DIRX"}};
 
     s.hunterSlots.assign(49 * 59, {14099, 14099});

@@ -13,7 +13,7 @@
 #include "tests/support/sample_level.h"
 #include "tests/support/sample_music.h"
 #include "tests/support/sample_scripts.h"
-#include "tests/support/sfx_list_writer.h"
+#include "tests/support/sample_sound_bank.h"
 
 #include <fstream>
 
@@ -31,13 +31,13 @@ void writeSampleRoot(const fs::path& root) {
     fs::create_directories(root / "levels" / sampleLevelName());
     fs::create_directories(root / "levels" / "GLOBAL");
     writeSampleReaderData(root, sampleLevelName());
-    // The game's executable with tables of our own making, and the sound list its speech tables index.
+    // The game's executable with tables of our own making, and the sound bank its speech tables index.
     ExeSample exe = sampleExe();
     writeSampleKeyBindings(exe.defaultBindings);
     const std::vector<uint8_t> exeBytes = writeSampleExe(exe);
     std::ofstream(root / "Game.exe", std::ios::binary)
         .write(reinterpret_cast<const char*>(exeBytes.data()), static_cast<std::streamsize>(exeBytes.size()));
-    writeSfxList(root, exe.sfxNames);
+    writeSampleSoundBank(root, exe.sfxNames);
     writeSampleLevel(root / "levels" / sampleLevelName());
     writeSampleCharacter(root);
     writeSampleAnimations(root / "levels" / sampleLevelName());

@@ -227,7 +227,8 @@ TEST(PlayerShot, RoundsHitsAndTracers) {
     EXPECT_TRUE(range.shootAt(chest));
     EXPECT_FLOAT_EQ(range.target->health, 70.0f); // DAMAGE 30 on the torso
     EXPECT_EQ(runtime.ammo.loaded("6shooter"), 11);
-    EXPECT_EQ(runtime.ambienceState().gunfireTicks, 300.0f);
+    // The member itself: the test level has no music row, so ambienceState() sets the state up again.
+    EXPECT_EQ(runtime.ambience.gunfireTicks, 300.0f);
     ASSERT_EQ(runtime.gunfire.size(), 1u);
     ASSERT_EQ(runtime.gunfire[0].tracers.size(), 1u);
     const Game::ShotTracer& tracer = runtime.gunfire[0].tracers[0];
@@ -331,10 +332,10 @@ TEST(PlayerShot, ShotObjectsOnceAndTheQuietRifle) {
     range.level.update(0.1f);
     EXPECT_EQ(runtime.scripts.getLevelVar("shots").integer, 1);
 
-    runtime.ambienceState().gunfireTicks = 5;
+    runtime.ambience.gunfireTicks = 5;
     range.firearm("6shooter").familyCode = "TRANQRIFLE";
     range.shootAt(box + Math::Vector3{0, 5, 0});
-    EXPECT_EQ(runtime.ambienceState().gunfireTicks, 5.0f);
+    EXPECT_EQ(runtime.ambience.gunfireTicks, 5.0f);
 }
 
 TEST(HunterAttacks, BlowsShotsAndReloads) {
@@ -403,10 +404,10 @@ TEST(HunterAttacks, BlowsShotsAndReloads) {
     EXPECT_TRUE(runtime.takeSoundRequests().empty());
 
     // The rifle of the quiet family leaves the gunfire hush; a reload appends a reload event.
-    runtime.ambienceState().gunfireTicks = 7;
+    runtime.ambience.gunfireTicks = 7;
     armed.firearm("6shooter").familyCode = "TRANQRIFLE";
     runtime.hunterFires(hunter, 12, armed.firearm("6shooter"), false);
-    EXPECT_EQ(runtime.ambienceState().gunfireTicks, 7.0f);
+    EXPECT_EQ(runtime.ambience.gunfireTicks, 7.0f);
     runtime.gunfire.clear();
     runtime.world().reloadGun(hunter);
     ASSERT_EQ(runtime.gunfire.size(), 1u);
