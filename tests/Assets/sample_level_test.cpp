@@ -75,6 +75,7 @@ TEST(SampleLevel, EveryLevelFileReads) {
     EXPECT_EQ(instances.value()[6].name, "hunter02");
     auto more = Assets::parseInst(level + "entity2.inst");
     ASSERT_TRUE(more.has_value()) << more.error().message;
-    EXPECT_EQ(more.value().size(), 10u); // crate02, the cart, the barrel, the trigger, the switch, the
-                                         // ladder, the pistol, the gas can and save01
+    // crate02, the cart, the barrel, the trigger, the switch, the ladder, the pistol, the gas can, save01
+    // and the radio.
+    EXPECT_EQ(more.value().size(), 11u);
 }

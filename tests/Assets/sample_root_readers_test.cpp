@@ -6,6 +6,7 @@
 #include "Game/surface_materials.h"
 #include "tests/support/sample_root.h"
 #include "tests/support/sample_root_readers.h"
+#include "tests/support/sample_sound_bank.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -36,17 +37,20 @@ TEST(SampleRootReaders, EveryFileLoads) {
     EXPECT_TRUE(materials.load(root.str() + "levels/global/data/MAT.BIN"));
     EXPECT_EQ(materials.find("Wood"), 2);
 
-    // The bank's two records belong to the first two names of whichever sample list the root holds.
+    // The bank's records: the executable's named samples first, numbered ones up to the bank's size,
+    // all sharing one 0.1 s tone.
     Assets::AssetStore store;
     testing::internal::CaptureStdout();
     store.loadSfxBank(root.str());
-    EXPECT_NE(testing::internal::GetCapturedStdout().find("[assets] SFX bank loaded: 2 samples\n"),
+    EXPECT_NE(testing::internal::GetCapturedStdout().find(
+                  "[assets] SFX bank loaded: " + std::to_string(TestSupport::kSampleBankSize) + " samples\n"),
               std::string::npos);
-    ASSERT_GE(store.sfxBank->names.size(), 2u);
-    for (int k = 0; k < 2; ++k) {
+    ASSERT_EQ(store.sfxBank->names.size(), TestSupport::kSampleBankSize);
+    EXPECT_EQ(store.sfxBank->names.back(), "SAMPLE_" + std::to_string(TestSupport::kSampleBankSize - 1));
+    for (const std::string& name : {store.sfxBank->names.front(), store.sfxBank->names.back()}) {
         Assets::SfxBank::Sample sample;
-        ASSERT_TRUE(store.sfxBank->readSample(store.sfxBank->names[k], sample)) << k;
-        EXPECT_EQ(sample.bytes.size(), 2204u);
+        ASSERT_TRUE(store.sfxBank->readSample(name, sample)) << name;
+        EXPECT_EQ(sample.bytes.size(), 4410u);
         EXPECT_EQ(sample.sampleRate, 22050u);
     }
 }
