@@ -1,14 +1,7 @@
 #include "Game/Runtime/level_runtime.h"
 
-// STAND-IN: damageable props, dead-body discovery, the radar and the hunters' foot-steps, until they
-// are built.
+// STAND-IN: the radar and the hunters' foot-steps, until they are built.
 namespace Game {
-
-void LevelRuntime::loadDamageableProps(const Assets::RecordFile&) {}
-
-void LevelRuntime::updateDeadBodies(const HunterWorld&) {}
-
-void LevelRuntime::updateBodyBackup(const HunterWorld&) {}
 
 void LevelRuntime::updateRadar(float) {}
 

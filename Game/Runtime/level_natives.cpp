@@ -87,6 +87,7 @@ void LevelRuntime::bindNatives() {
     bindSpawnNatives();
     bindUseableNatives();
     bindMeleeNatives();
+    bindExplosionNatives();
     bindHudNatives();
 }
 

@@ -9,6 +9,9 @@
 #include "Game/AI/node_graph.h"
 #include "Game/AI/player_snapshot.h"
 #include "Game/Objects/ammo_counts.h"
+#include "Game/Objects/body_discovery.h"
+#include "Game/Objects/crane.h"
+#include "Game/Objects/damageable_props.h"
 #include "Game/Objects/fx_system.h"
 #include "Game/Objects/gunfire_event.h"
 #include "Game/Objects/hit_zones.h"
@@ -37,6 +40,7 @@
 #include "Game/World/prop_physics.h"
 #include "Game/doors.h"
 #include "Game/hunter_speech.h"
+#include "Game/save_file.h"
 #include "Game/session_setup.h"
 #include "Math/vector3.h"
 #include "Renderer/texture_store.h"
@@ -260,8 +264,8 @@ public:
     void updateGasCanHalos();
     void updateUseables(float dt);
     void updateThrownItems(float dt, const HunterWorld& view);
-    // Steps the physics props by dt with the player standing at `playerFeet`.
-    void updatePhysicsProps(float dt, const Math::Vector3& playerFeet);
+    // Steps the physics props by dt with the frame's hunters and player.
+    void updatePhysicsProps(float dt, const HunterWorld& view);
     void updateDeadBodies(const HunterWorld& view);
     void updateBodyBackup(const HunterWorld& view);
     void separateActors(const PlayerSnapshot& snapshot);
@@ -348,6 +352,61 @@ public:
     std::unordered_map<int32_t, EffectAttachment> effectAttachments; // by effect id
     std::vector<DecalRequest> decalRequests;                         // taken by the session each frame
 
+    // ---- Hunters' spawning and equipment (hunter_spawn.cpp, hunter_natives.cpp)
+    // Builds the hunter of a placed "Hunter_Inst": its character, head, skin, voice, weapons and entity
+    // record. Returns the entity handle, or 0 when the model file or the body model cannot be read.
+    uint32_t spawnHunter(const Assets::InstRecord& instance);
+    void setHunterSkin(Hunter& hunter, const std::string& bodyModel, int32_t variant);
+    // Puts the item in the hunter's hand (null: nothing happens).
+    void equipHunter(Hunter& hunter, const EntityType* item);
+    void unequipHunter(Hunter& hunter);
+    // The item's slot number in the player's inventory: its holster slot, else 6 + the items without
+    // one before it; -1 when null or not carried.
+    int32_t inventorySlotIndex(const EntityType* item) const;
+    const EntityType* inventoryItemAtSlot(int32_t slot) const;
+    void bindHunterNatives();
+
+    // ---- The hunters' attacks on the player (hunter_attacks.cpp)
+    void hunterMeleeHitsPlayer(float damage, const Math::Vector3& source, bool hard, const std::string& clip,
+                               int level);
+    void hunterFires(Hunter& hunter, float damage, const Firearm& firearm, bool hit);
+    void hunterReloads(Hunter& hunter);
+    // Fills the view's blow, fire and reload callbacks.
+    void addAttackCallbacks(HunterWorld& view);
+    // Starts the named effect of the effect table; nothing for a name it lacks.
+    void startEffect(const std::string& name, const Math::Vector3& position, const Math::Vector3& direction);
+    // The impact effects of a shot that met the level.
+    void startShotImpact(const Firearm& firearm, const Math::Vector3& point, const Math::Vector3& direction,
+                         const CollisionWorld::RayHit& ray, bool withSmoke);
+    ScriptAudio& ambienceState() { return ambience; }
+
+    // ---- Inventory and the held weapon (inventory.cpp, inventory_natives.cpp)
+    const Firearm* heldFirearm() const;
+    const ThrowDamage* heldThrowDamage() const;
+    std::string heldItemName() const;
+    const EntityType* takePickedUpItem();
+    bool carries(const EntityType* item) const;
+    void cycleWeapon(bool previous);
+    void selectWeaponSlot(int32_t slot);
+    int32_t giveItem(const std::string& typeName);
+    int32_t addWeaponAmmo(const EntityType* item, int32_t rounds);
+    bool applyAmmoPickup(const AmmoPickup& row);
+    void removeInventoryItem(const EntityType* item);
+    std::array<CarriedItem, 4> inventorySnapshot() const;
+    void restoreInventory(const std::array<CarriedItem, 4>& items);
+    bool useHeldRound();
+    bool reloadHeldWeapon();
+    void queueReloadSound(const Firearm& firearm);
+    void bindInventoryNatives();
+    // The HUD switches and the hand-held camera video effects (hud_natives.cpp).
+    void bindHudNatives();
+
+    // ---- The player's gunshot (player_shot.cpp)
+    // Fires one round of the held firearm along the aim ray; false when nothing fires.
+    bool playerShot(const Math::Vector3& origin, const Math::Vector3& direction,
+                    const Math::Vector3& playerPosition);
+    // Starts "OnBeingShot" of the nearest shootable object along the pellet, once per object.
+    void shootObject(const Math::Vector3& origin, const Math::Vector3& direction, float range);
     // ---- The hunters' view, noises, requests, script camera and lights (hunter_world_view.cpp,
     // hunter_speak.cpp, ai_sounds.cpp, session_requests.cpp, script_camera.cpp, level_lights.cpp)
     struct CutsceneCamera {
@@ -486,61 +545,67 @@ public:
     std::unordered_set<int32_t> animatedInstances;
     std::vector<ObjectAnimation> objectAnimations;
 
-    // ---- Hunters' spawning and equipment (hunter_spawn.cpp, hunter_natives.cpp)
-    // Builds the hunter of a placed "Hunter_Inst": its character, head, skin, voice, weapons and entity
-    // record. Returns the entity handle, or 0 when the model file or the body model cannot be read.
-    uint32_t spawnHunter(const Assets::InstRecord& instance);
-    void setHunterSkin(Hunter& hunter, const std::string& bodyModel, int32_t variant);
-    // Puts the item in the hunter's hand (null: nothing happens).
-    void equipHunter(Hunter& hunter, const EntityType* item);
-    void unequipHunter(Hunter& hunter);
-    // The item's slot number in the player's inventory: its holster slot, else 6 + the items without
-    // one before it; -1 when null or not carried.
-    int32_t inventorySlotIndex(const EntityType* item) const;
-    const EntityType* inventoryItemAtSlot(int32_t slot) const;
-    void bindHunterNatives();
+    // ---- Damageable props and explosions, physics props in play, dead bodies, checkpoints and the
+    // crane (damageable_props.cpp, explosions.cpp, physics_props.cpp, dead_bodies.cpp, checkpoints.cpp,
+    // crane.cpp)
+    // Lowers the prop's health and shows the stage it reaches; a quiet hit logs and drops nothing.
+    void damageProp(DamageableProp& prop, float damage, bool quiet);
+    // The player's melee blow of `damage` reaching `reach` metres against the hunters and the props,
+    // with the noise it makes.
+    void playerAttackProps(const Math::Vector3& position, float yaw, float damage, float reach,
+                           int32_t hitType, const std::string& weaponClass);
+    // The prop nearest a shot's end point (within 0.9 m of its position raised by 0.4 m) takes the damage.
+    void shootDamageableProp(const Math::Vector3& end, float damage);
+    // The explosion of a WC_EXPLODER record at a script position; nothing for an unknown name.
+    void explode(const std::string& name, const Math::Vector3& scriptPosition);
+    void bindExplosionNatives();
+    // The handle of the first entity (no hunter) of a placed instance, 0 when none.
+    uint32_t entityOfInstance(int32_t id);
+    void runDropTestSwitch();
+    // Checkpoint records, one per instance id, and the 8192-byte script-variable block; restores for a
+    // runtime that has loaded and not started.
+    std::vector<SaveRecord> worldSnapshot(const Math::Vector3& playerPosition, float playerYaw,
+                                          float health) const;
+    std::vector<uint8_t> scriptStateSnapshot() const;
+    size_t restoreEntities(const std::vector<SaveRecord>& records);
+    void restoreDoors(const std::vector<SaveRecord>& records);
+    void restoreScriptState(const std::vector<uint8_t>& block);
+    // The number of instance ids of the level world: spawned instances continue from it.
+    int32_t worldInstanceCount() const;
+    // The crane the pad turns, its hooks on their cables and the magnet; called by the session after
+    // the update with the crane controls (released while no crane is controlled).
+    void updateCrane(float dt, bool turnLeft, bool turnRight, bool magnetButton, float analogTurn);
+    void placeCraneObject(EntityRecord& record, float yaw, const Math::Vector3& position);
+    void magnetPullProps(const Math::Vector3& centre, CraneCable& cable, float hookMass, float dt);
+    // The crane's scripted pick-up and drop; true when it replaced the controls this frame.
+    bool runCraneTest(float dt, bool& magnetButton);
 
-    // ---- The hunters' attacks on the player (hunter_attacks.cpp)
-    void hunterMeleeHitsPlayer(float damage, const Math::Vector3& source, bool hard, const std::string& clip,
-                               int level);
-    void hunterFires(Hunter& hunter, float damage, const Firearm& firearm, bool hit);
-    void hunterReloads(Hunter& hunter);
-    // Fills the view's blow, fire and reload callbacks.
-    void addAttackCallbacks(HunterWorld& view);
-    // Starts the named effect of the effect table; nothing for a name it lacks.
-    void startEffect(const std::string& name, const Math::Vector3& position, const Math::Vector3& direction);
-    // The impact effects of a shot that met the level.
-    void startShotImpact(const Firearm& firearm, const Math::Vector3& point, const Math::Vector3& direction,
-                         const CollisionWorld::RayHit& ray, bool withSmoke);
-    ScriptAudio& ambienceState() { return ambience; }
+    // One entity hanging from (or fixed to) another.
+    struct HangingLink {
+        uint32_t child = 0;
+        uint32_t parent = 0;
+        Math::Vector3 offset;
+        bool hanging = true;
+        CraneCable cable;
+    };
+    // The crane test switch's progress over the whole run.
+    struct CraneTestState {
+        int32_t phase = 0;
+        float clock = 0.0f;
+        float target = 0.0f;
+    };
 
-    // ---- Inventory and the held weapon (inventory.cpp, inventory_natives.cpp)
-    const Firearm* heldFirearm() const;
-    const ThrowDamage* heldThrowDamage() const;
-    std::string heldItemName() const;
-    const EntityType* takePickedUpItem();
-    bool carries(const EntityType* item) const;
-    void cycleWeapon(bool previous);
-    void selectWeaponSlot(int32_t slot);
-    int32_t giveItem(const std::string& typeName);
-    int32_t addWeaponAmmo(const EntityType* item, int32_t rounds);
-    bool applyAmmoPickup(const AmmoPickup& row);
-    void removeInventoryItem(const EntityType* item);
-    std::array<CarriedItem, 4> inventorySnapshot() const;
-    void restoreInventory(const std::array<CarriedItem, 4>& items);
-    bool useHeldRound();
-    bool reloadHeldWeapon();
-    void queueReloadSound(const Firearm& firearm);
-    void bindInventoryNatives();
-    // The HUD switches and the hand-held camera video effects (hud_natives.cpp).
-    void bindHudNatives();
-
-    // ---- The player's gunshot (player_shot.cpp)
-    // Fires one round of the held firearm along the aim ray; false when nothing fires.
-    bool playerShot(const Math::Vector3& origin, const Math::Vector3& direction,
-                    const Math::Vector3& playerPosition);
-    // Starts "OnBeingShot" of the nearest shootable object along the pellet, once per object.
-    void shootObject(const Math::Vector3& origin, const Math::Vector3& direction, float range);
+    std::vector<DamageableProp> damageableProps;
+    std::vector<BodyBackup> bodyBackups;
+    uint32_t bodyScanCounter = 0;
+    std::unordered_set<const Hunter*> foundBodies; // dead hunters whose body was found
+    uint32_t padControlledEntity = 0;
+    CraneTurn craneTurn;
+    std::unordered_map<int32_t, float> craneYaws; // by placed-instance id
+    bool magnetOn = false;
+    bool magnetLatch = false;
+    std::vector<HangingLink> hangingLinks;
+    CraneTestState craneTest;
 
     // ---- Members, by role.
     std::unordered_map<std::string, std::string> animationBlocks; // entity type -> "ANIMATION_BLOCK"
@@ -600,7 +665,7 @@ public:
     bool hudDrawn = true;
     uint32_t hudFlags = 255;
     uint32_t hudFlashFlags = 0; // a set bit blinks the element of the same HUD flag
-    int32_t killableHunterCount = 0;      // the level script's two killable-hunter counts
+    int32_t killableHunterCount = 0; // the level script's two killable-hunter counts
     int32_t killableHunterBonusCount = 0;
 
     EntityTypes entityTypes;

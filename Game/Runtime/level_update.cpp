@@ -69,7 +69,7 @@ void LevelRuntime::update(float dt, const PlayerSnapshot& snapshot) {
     const HunterWorld view = world();
     updateThrownItems(dt, view);
     runEarlyTestSwitches(view);
-    updatePhysicsProps(dt, playerSnapshot.position);
+    updatePhysicsProps(dt, view);
     runHunterTestSwitches(view);
     updateHunters(dt, view);
     if (!cutsceneActive) {

@@ -1,5 +1,8 @@
+#include "Game/Runtime/physics_props.h"
+
 #include "Game/Runtime/level_runtime.h"
 
+#include "Game/Script/value.h"
 #include "Game/Tables/record_fields.h"
 #include "Game/World/collision_world.h"
 #include "Game/World/level_world.h"
@@ -7,7 +10,10 @@
 #include "Renderer/mesh.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <iostream>
+#include <utility>
 
 namespace Game {
 
@@ -16,7 +22,14 @@ namespace {
 constexpr float kMoverHeight = 1.8f;
 constexpr float kMoverRadius = 0.35f;
 constexpr float kPlayerMass = 65.0f;
+constexpr float kHunterMass = 80.0f;
+constexpr float kPushRadius = 0.55f;
 constexpr int32_t kPlayerMoverId = -1;
+constexpr float kBumpVeryLow = 33.333f;
+constexpr float kBumpLow = 50.0f;
+constexpr float kBumpQuietBand = 100.0f;
+constexpr float kBumpInterval = 0.25f;
+constexpr float kDropHeight = 3.0f;
 
 } // namespace
 
@@ -62,25 +75,152 @@ void LevelRuntime::loadPhysicsProps() {
         std::cerr << "runtime: physics props " << propPhysics.bodies.size() << " (iron " << iron << ")\n";
 }
 
-void LevelRuntime::updatePhysicsProps(float dt, const Math::Vector3& playerFeet) {
+DropSwitch parseDropSwitch(const char* value) {
+    DropSwitch drop;
+    if (!value)
+        return drop;
+    const std::string text = value;
+    const size_t at = text.find('@');
+    drop.hunter = Script::toLower(text.substr(0, at));
+    drop.armed = true;
+    if (at != std::string::npos) {
+        const std::string time = text.substr(at + 1);
+        char* end = nullptr;
+        drop.time = std::strtof(time.c_str(), &end);
+        // A time that is no number never comes: the switch stays inert.
+        if (end == time.c_str() || std::isnan(drop.time))
+            drop.armed = false;
+    }
+    return drop;
+}
+
+const char* propBumpNoise(float impulse) {
+    if (!(impulse > 0.0f))
+        return nullptr;
+    if (impulse < kBumpVeryLow)
+        return "LURE_VERY_LOW";
+    if (impulse < kBumpLow)
+        return "LURE_LOW";
+    if (impulse > kBumpQuietBand)
+        return "LURE_MEDIUM";
+    return nullptr; // the band from 50 to 100 is silent
+}
+
+void LevelRuntime::runDropTestSwitch() {
+    // Read once per process; fires at most once per process.
+    static DropSwitch drop = parseDropSwitch(std::getenv("TAVOMIRE_DROP"));
+    if (!drop.armed || clock < drop.time)
+        return;
+    for (const std::unique_ptr<Hunter>& hunter : hunters) {
+        if (hunter->state == HunterState::Dead || Script::toLower(hunter->name) != drop.hunter)
+            continue;
+        drop.armed = false;
+        const Math::Vector3 feet = hunter->feet();
+        int nearest = -1;
+        float best = 1e9f;
+        for (int i = 0; i < int(propPhysics.bodies.size()); ++i) {
+            if (!propPhysics.bodies[size_t(i)].madeOfIron)
+                continue;
+            const float distance = Math::length(propPhysics.bodyOrigin(i) - feet);
+            if (distance < best) {
+                best = distance;
+                nearest = i;
+            }
+        }
+        if (nearest < 0)
+            return;
+        PropPhysics::Body& body = propPhysics.bodies[size_t(nearest)];
+        if (propPhysics.wake(nearest) && collision)
+            collision->makeDynamic(body.id);
+        body.centre += Math::Vector3{feet.x, feet.y + kDropHeight, feet.z} - propPhysics.bodyOrigin(nearest);
+        std::cerr << "[physics] test: a prop " << best << " m away drops on " << hunter->name << "\n";
+        return;
+    }
+}
+
+uint32_t LevelRuntime::entityOfInstance(int32_t id) {
+    if (instanceEntities.empty())
+        for (uint32_t handle = 1; handle <= entities.size(); ++handle) {
+            const EntityRecord& record = entities[handle - 1];
+            if (record.instanceId >= 0 && !record.hunter)
+                instanceEntities.emplace(record.instanceId, handle); // the first record of an id stays
+        }
+    const auto found = instanceEntities.find(id);
+    return found == instanceEntities.end() ? 0 : found->second;
+}
+
+void LevelRuntime::updatePhysicsProps(float dt, const HunterWorld& view) {
     if (propPhysics.bodies.empty() || !collision)
         return;
-    // STAND-IN: of the frame's physics-prop work only what needs no hunters, player state, sounds or
-    // entity table: the player's capsule, the step, movable collision for released bodies, and the
-    // moved bodies' collision and meshes. Crushes and impacts are dropped.
+    if (!cutsceneActive)
+        runDropTestSwitch();
+
     PropPhysics::StepInput input;
     input.rayQuery = propRayQuery(*collision, propPhysics);
-    input.movers.push_back({kPlayerMoverId, playerFeet, kMoverHeight, kMoverRadius, kPlayerMass, {}});
+    for (size_t i = 0; i < hunters.size(); ++i)
+        if (hunters[i]->state != HunterState::Dead)
+            input.movers.push_back(
+                {int32_t(i), hunters[i]->feet(), kMoverHeight, kMoverRadius, kHunterMass, {}});
+    const Math::Vector3 player = playerSnapshot.position;
+    input.movers.push_back({kPlayerMoverId, player, kMoverHeight, kMoverRadius, kPlayerMass, {}});
+
+    // The player's push only measures how hard he strikes the props: the noise it makes.
+    if (dt > 0.0f && playerSnapshot.alive) {
+        const Math::Vector3 velocity{(player.x - propPlayerPosition.x) / dt, 0.0f,
+                                     (player.z - propPlayerPosition.z) / dt};
+        const float impulse = propPhysics.bumpImpulse(
+            {kPlayerMoverId, player, kMoverHeight, kPushRadius, kPlayerMass, velocity});
+        if (const char* noise = propBumpNoise(impulse); noise && clock - lastPropPushTime >= kBumpInterval) {
+            lastPropPushTime = clock;
+            emitAiSound(noise, player);
+            if (aiLog)
+                std::cerr << "[physics] he bumps a prop (" << impulse << "): " << noise << "\n";
+        }
+    }
+    propPlayerPosition = player;
+
     // A body that falls asleep during the step has still moved in it: it is placed once more.
     std::vector<uint8_t> moved(propPhysics.bodies.size());
     for (size_t i = 0; i < moved.size(); ++i)
         moved[i] = propPhysics.bodies[i].awake;
-    propPhysics.step(dt, input);
+    const std::vector<PropPhysics::Crush> crushes = propPhysics.step(dt, input);
+
+    for (const PropPhysics::Crush& crush : crushes) {
+        Hunter* hunter = crush.moverId >= 0 && size_t(crush.moverId) < hunters.size()
+                             ? hunters[size_t(crush.moverId)].get()
+                             : nullptr;
+        if (crush.moverId != kPlayerMoverId && !hunter)
+            continue;
+        if (aiLog)
+            std::cerr << "[physics] a prop crushes " << (hunter ? hunter->name : std::string("him")) << " ("
+                      << crush.amount << ")\n";
+        if (!hunter)
+            damagePlayer(crush.amount);
+        else if (hunter->state != HunterState::Dead)
+            hunter->takeMeleeHit(crush.amount, crush.position, view, MeleeHitType::Hard, "Fist");
+    }
 
     for (int32_t id : propPhysics.collisionRemovals)
         collision->makeDynamic(id);
     propPhysics.collisionRemovals.clear();
-    propPhysics.impacts.clear();
+
+    for (const PropPhysics::Impact& impact : std::exchange(propPhysics.impacts, {})) {
+        const auto y = static_cast<uint32_t>(random()); // drawn for every impact
+        const int index = propPhysics.bodyIndex(impact.bodyId);
+        if (index < 0)
+            continue;
+        const int sample = PropPhysics::impactSample(uint32_t(propPhysics.bodies[size_t(index)].material), y);
+        if (sample < 0)
+            continue;
+        QueuedSound sound;
+        sound.name = "#" + std::to_string(sample);
+        sound.position = impact.position;
+        sound.priority = 0.5f;
+        sound.positional = 1;
+        sound.range = 30.0f;
+        sound.volume = float(impact.loudness) / 127.0f;
+        soundQueue.push_back(std::move(sound)); // impacts pass the queue's bound
+    }
 
     for (int i = 0; i < static_cast<int>(propPhysics.bodies.size()); ++i) {
         const PropPhysics::Body& body = propPhysics.bodies[size_t(i)];
@@ -88,13 +228,13 @@ void LevelRuntime::updatePhysicsProps(float dt, const Math::Vector3& playerFeet)
             continue;
         const Math::Matrix4 transform = propPhysics.bodyTransform(i);
         collision->moveObject(body.id, transform);
-        if (!levelWorld || body.id < 0 || size_t(body.id) >= levelWorld->instances.size())
+        EntityRecord* record = entity(entityOfInstance(body.id));
+        const Assets::InstRecord* instance = record ? findInstance(record->instanceId) : nullptr;
+        if (!instance || !levelWorld)
             continue;
-        const Assets::InstRecord& instance = levelWorld->instances[size_t(body.id)];
-        if (instance.id != body.id)
-            continue;
-        for (Renderer::Mesh* mesh : levelWorld->atomicsOfInstance(instance))
+        for (Renderer::Mesh* mesh : levelWorld->atomicsOfInstance(*instance))
             mesh->transform = transform;
+        record->position = propPhysics.bodyOrigin(i);
     }
 }
 

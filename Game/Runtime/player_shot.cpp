@@ -84,7 +84,8 @@ bool LevelRuntime::playerShot(const Math::Vector3& origin, const Math::Vector3& 
                           << "\n";
         }
         const bool stopped = int32_t(hits.size()) >= bodiesHit;
-        // Damageable props join with the props themselves.
+        if (!stopped && ray.hit)
+            shootDamageableProp(origin + dir * range, firearm->damage);
         if (!stopped)
             shootObject(origin, dir, range);
         const float length = stopped && !hits.empty() ? hits.back().hit.distance : range;

@@ -298,7 +298,10 @@ public:
     void updateRuntimeAftermath(float dt);
     void runRunHook(float dt);
     bool hasControl() const;
+    // Checkpoints and the crane (session_checkpoints.cpp).
+    std::shared_ptr<SaveFile> takeCheckpoint();
     void takeSavePointCheckpoint();
+    void restoreCheckpoint();
     void updateCrane(float dt, const PlayerInput& input);
     bool videoPlaying() const { return cutscene.playing(); }
 
@@ -310,8 +313,9 @@ public:
     float turnInPlaceTimer = 0.0f;
     bool musicStarted = false;
     int64_t levelTimeMs = 0;
-    PlayerInput lastInput;      // the input the body consumed this frame
-    int32_t heldActionBits = 0; // bit 0 USE, bit 3 ACTION1 held this frame
+    PlayerInput lastInput;           // the input the body consumed this frame
+    int32_t heldActionBits = 0;      // bit 0 USE, bit 3 ACTION1 held this frame
+    std::array<bool, 3> craneKeys{}; // turn left, turn right, magnet held this frame
     // Where the frame reads the devices; tests hand their own state.
     struct Devices {
         Engine::DeviceState state;

@@ -42,6 +42,7 @@ PlayerInput GameSession::readPlayerInput(float dt) {
     frame.lookBack = held(PlayerAction::LookBack);
     frame.firstPerson = held(PlayerAction::FirstPerson);
     frame.inventorySwap = held(PlayerAction::InventorySwap);
+    craneKeys = {held(PlayerAction::Left), held(PlayerAction::Right), held(PlayerAction::Action1)};
     heldActionBits = (held(PlayerAction::Use) ? 1 : 0) | (held(PlayerAction::Action1) ? 8 : 0);
     frame.leftStick = devices.leftStick;
     frame.rightStick = devices.rightStick;

@@ -121,9 +121,7 @@ bool GameSession::load(const SessionSetup& setup) {
         applyWeatherFog(runtime->weather);
         applyFogOverride();
         runtime->aiLog = options.aiLog;
-        if (checkpoint)
-            std::cerr << "session: started from a checkpoint (" << checkpoint->records.size()
-                      << " records)\n";
+        restoreCheckpoint();
         startRuntime();
 
         levelAmbient = {scene.ambientColour[0], scene.ambientColour[1], scene.ambientColour[2]};

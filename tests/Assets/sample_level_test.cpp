@@ -37,8 +37,10 @@ TEST(SampleLevel, EveryLevelFileReads) {
     ASSERT_TRUE(models.has_value()) << models.error().message;
     ASSERT_EQ(models.value().size(),
               9u); // the props, the hunters' figure, their pistol, the lever, the items
-    EXPECT_EQ(models.value()[0].atomics.at(0).name, "crate");
-    EXPECT_EQ(models.value()[0].atomics.at(0).geometry->triangles.size(), 4u);
+    ASSERT_EQ(models.value()[0].atomics.size(), 2u); // the crate's damage stages
+    EXPECT_EQ(models.value()[0].atomics[0].name, "crate_L0");
+    EXPECT_EQ(models.value()[0].atomics[1].name, "crate_L1");
+    EXPECT_EQ(models.value()[0].atomics[0].geometry->triangles.size(), 4u);
     ASSERT_EQ(models.value()[2].atomics.size(), 2u);
     EXPECT_EQ(models.value()[2].atomics[1].name, "lamp_L1");
     EXPECT_EQ(models.value()[3].atomics.at(0).geometry->triangles.size(), 12u); // the closed barrel

@@ -85,7 +85,8 @@ struct SampleRun {
                 for (const auto& record : records.value())
                     crates += record.className == "Base_Inst" && record.typeName == "crate";
         }
-        return "level: shadow-casting prop meshes=" + std::to_string(crates) + " painted shadow meshes=1";
+        // Two damage meshes per crate.
+        return "level: shadow-casting prop meshes=" + std::to_string(2 * crates) + " painted shadow meshes=1";
     }
 };
 

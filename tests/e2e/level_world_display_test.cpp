@@ -141,10 +141,10 @@ struct Sample {
                 lamps += " (" + number(p[0]) + ", " + number(p[2]) + ")";
             }
         }
-        // Props: one mesh per crate, door, barrel, switch and item, two damage atomics per lamp; all of them
-        // textured.
+        // Props: one mesh per door, barrel, switch and item, two damage atomics per crate and lamp; all of
+        // them textured.
         levelLines.push_back("level: props placed=" + std::to_string(propCount) +
-                             " skippedNoModel=0 meshes=11 untextured=0 prelitAtomics=0");
+                             " skippedNoModel=0 meshes=13 untextured=0 prelitAtomics=0");
         levelLines.push_back("level: lights=" + std::to_string(lampCount) + lamps);
         // Four drawn sectors of one material each, the barrier's two triangles hidden; no class in
         // mat.bin names the sample's textures; the mean prelight is over every world vertex.
@@ -164,13 +164,13 @@ struct Sample {
         levelLines.push_back("level: decal layer meshes=1 tris=2 textured=1 hiddenInvTris=0 duplicateTris=0 "
                              "missingTextures=0" +
                              rest);
-        // The level's weather names the crate as a shadow caster: one mesh per placed crate; the
-        // decal layer's one mesh is the painted shadow.
+        // The level's weather names the crate as a shadow caster: its two damage meshes per placed
+        // crate; the decal layer's one mesh is the painted shadow.
         const auto crates =
             std::count_if(instances.begin(), instances.end(), [](const Assets::InstRecord& r) {
                 return r.className == "Base_Inst" && r.typeName == "crate";
             });
-        levelLines.push_back("level: shadow-casting prop meshes=" + std::to_string(crates) +
+        levelLines.push_back("level: shadow-casting prop meshes=" + std::to_string(2 * crates) +
                              " painted shadow meshes=1");
     }
 };
@@ -245,7 +245,7 @@ TEST(LevelWorldRun, SampleLevelLoadsDrawsAndUnloads) {
     EXPECT_EQ(linesStartingWith(output, "level: "), sample.levelLines) << output;
     EXPECT_EQ(linesStartingWith(output, "collision: "), sample.collisionLines) << output;
     // Meshes of the world, decals and props, and the two lights.
-    const size_t entities = 4 + 1 + 11 + 2;
+    const size_t entities = 4 + 1 + 13 + 2;
     EXPECT_NE(output.find("[assets] level loaded: " + sample.folder +
                           " entities=" + std::to_string(entities) + "\n"),
               std::string::npos)
@@ -309,5 +309,5 @@ TEST(LevelWorldRun, SaveWithoutTheCrateLeavesItOut) {
     EXPECT_NE(run.err.find("level: props placed=" + std::to_string(sample.propCount - 1) + " "),
               std::string::npos)
         << run.err;
-    EXPECT_NE(run.out.find("[assets] level unloaded: freed 17 entities\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("[assets] level unloaded: freed 18 entities\n"), std::string::npos) << run.out;
 }

@@ -5,6 +5,7 @@
 #include "tests/support/rw_writer.h"
 #include "tests/support/sample_character.h"
 #include "tests/support/sample_items.h"
+#include "tests/support/sample_props.h"
 #include "tests/support/sample_world_objects.h"
 
 #include <algorithm>
@@ -197,8 +198,18 @@ Bytes models() {
     box.uvs = {{0, 0}, {1, 0}, {1, 1}, {0, 1}, {0, 0}, {0, 1}};
     box.triangles = {{0, 1, 2, 0}, {0, 2, 3, 0}, {1, 4, 5, 0}, {1, 5, 2, 0}};
     box.materials = {{{255, 255, 255, 255}, "crate"}};
-    crate.geometries = {box};
-    crate.atomics = {{0, 0}};
+    // Intact (crate_L0) and broken (crate_L1, half as tall) below the root frame: its damage stages.
+    for (const char* part : {"crate_L0", "crate_L1"}) {
+        FrameDesc frame;
+        frame.parent = 0;
+        frame.nodeName = part;
+        crate.frames.push_back(frame);
+    }
+    GeometryDesc broken = box;
+    for (auto& position : broken.positions)
+        position[1] *= 0.5f;
+    crate.geometries = {box, broken};
+    crate.atomics = {{1, 0}, {2, 1}};
 
     ClumpDesc door;
     door.frames[0].nodeName = "door";
@@ -255,7 +266,7 @@ Bytes collisions() {
 
 Bytes instances() {
     InstRecordDesc player{"player", "player", {0, 0, 0}, {0, 0, 0, 1}, "Player_Inst", {}};
-    InstRecordDesc crate{"crate", "crate01", {3, -2, 0}, {0, 0, 0, 1}, "Base_Inst", {0}};
+    InstRecordDesc crate{"crate", "crate01", {3, -2, 0}, {0, 0, 0, 1}, "Base_Inst", {100}};
     InstRecordDesc door{"door", "door01", {-9.5f, 0, 0}, {0, 0, 0.7071f, 0.7071f}, "Door_Inst", {1, 0}};
     // A lamp whose words make a spot light (type 1, 60 degrees, 12 m, warm white, flag byte 1) and
     // one without, which gets the standard lamp light.

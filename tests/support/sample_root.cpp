@@ -1,5 +1,7 @@
 #include "tests/support/sample_root.h"
+
 #include "tests/support/sample_root_readers.h"
+#include "tests/support/scc_writer.h"
 
 #include "tests/support/font_writer.h"
 #include "tests/support/pe_writer.h"
@@ -43,6 +45,7 @@ void writeSampleRoot(const fs::path& root) {
     writeSampleEffects(root);
     writeSampleItems(root);
     writeSampleIntro(root / "levels" / sampleLevelName(), sampleLevelName());
+    writeSampleScriptContainer(root);
 }
 
 } // namespace TestSupport

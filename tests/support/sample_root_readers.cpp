@@ -116,7 +116,14 @@ std::vector<PackedFile> sampleTuningFiles(const std::string& levelName) {
                                                    {"BOUNCE", "0.3"},
                                                    {"TURNED_ON"}}}});
     std::string entityTypes = writeRecordText({
-        {"crate", {{"MODEL", "crate"}, {"PHYSICS", "Crate"}, {"MATERIAL", "MATERIAL_WOOD"}, {"SHADOW"}}},
+        {"crate",
+         {{"MODEL", "crate"},
+          {"PHYSICS", "Crate"},
+          {"MATERIAL", "MATERIAL_WOOD"},
+          {"SHADOW"},
+          {"HIT_POINTS", "100"},
+          {"LOD_DATA", "0", "x", "50"},
+          {"LOD_DATA", "1", "x", "0"}}},
         {"barrel",
          {{"MODEL", "barrel"}, {"PHYSICS", "Barrel"}, {"MATERIAL", "MATERIAL_METAL"}, {"MADEOFIRON"}}},
         {"Glock",

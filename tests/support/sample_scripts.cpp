@@ -2,6 +2,7 @@
 
 #include "tests/support/qls_writer.h"
 #include "tests/support/sample_items.h"
+#include "tests/support/sample_props.h"
 #include "tests/support/sample_world_objects.h"
 
 #include <algorithm>
@@ -58,6 +59,7 @@ void writeSampleScripts(const std::filesystem::path& levelDir, const std::string
     std::vector<QlsScriptChunk> records{record, player};
     for (const QlsScriptChunk& program : sampleWorldObjectPrograms())
         records.push_back(program);
+    records.push_back(sampleCrateProgram());
     const std::vector<uint8_t> bytes = qlsFile(records);
     std::filesystem::create_directories(levelDir / "scripts");
     std::ofstream(levelDir / "scripts" / (levelName + ".qls"), std::ios::binary)

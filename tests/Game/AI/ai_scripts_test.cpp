@@ -126,13 +126,13 @@ TEST(AiScripts, SampleRootLevelSetsUpItsGuard) {
     LevelScripts s;
     s.run(levelDir + "scripts/" + level + ".qls", {Game::Script::toLower(level)});
     EXPECT_TRUE(s.engine.failedPrograms.empty()) << s.loadErr;
-    // The level's, the player's, the trigger's and the switch's programs; only the AI natives are bound
-    // here, so the level's OnCreate reports the runtime's natives it calls before its first sleep.
-    EXPECT_EQ(s.engine.programs.size(), 4u);
-    EXPECT_EQ(
-        s.engine.unboundNatives(),
-        (std::vector<std::string>{"forceweathertype", "hunteruseswitch", "movemovertoidleposition", "randnum",
-                                  "setlightflicker", "setmoveridleposition", "spawnstaticentity"}));
+    // The level's, the player's, the trigger's, the switch's and the crate's programs; only the AI natives
+    // are bound here, so the level's OnCreate reports the runtime's natives it calls before its first sleep.
+    EXPECT_EQ(s.engine.programs.size(), 5u);
+    EXPECT_EQ(s.engine.unboundNatives(),
+              (std::vector<std::string>{"createandfireweapon", "forceweathertype", "hunteruseswitch",
+                                        "movemovertoidleposition", "randnum", "setlightflicker",
+                                        "setmoveridleposition", "spawnstaticentity"}));
     const std::string program = Game::Script::toLower(level) + ":oncreate)\n";
     EXPECT_EQ(s.runErr, "[script] unimplemented native 'randnum' (" + program +
                             "[script] unimplemented native 'setlightflicker' (" + program +

@@ -19,13 +19,13 @@ Game::LevelRuntime::Setup setupOf(const std::string& level, const std::string& f
     return setup;
 }
 
-// The load's lines about the tuning pack, the tables and the script constants: those before the AI
-// graph's line, and the constants' line after it.
+// The load's lines about the tuning pack, the tables and the script constants: those before the
+// level's objects (their first line counts the damageable props), and the constants' line after them.
 std::string loadCapturingLog(Game::LevelRuntime& runtime, const Game::LevelRuntime::Setup& setup) {
     testing::internal::CaptureStderr();
     runtime.load(setup);
     const std::string log = testing::internal::GetCapturedStderr();
-    std::string tables = log.substr(0, log.find("runtime: no AI graph"));
+    std::string tables = log.substr(0, log.find("runtime: damageable props"));
     const size_t constants = log.find("runtime: script constants missing");
     if (constants != std::string::npos)
         tables += log.substr(constants, log.find('\n', constants) + 1 - constants);

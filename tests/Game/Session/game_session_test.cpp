@@ -101,7 +101,7 @@ TEST(GameSession, LevelLoadAndUnload) {
         EXPECT_FLOAT_EQ(session.scene.ambientColour[0], (24 * 200.0f + 4 * 5.0f) / 28.0f / 255.0f);
         CaptureStdout();
     }
-    EXPECT_EQ(GetCapturedStdout(), "[assets] level unloaded: freed 18 entities\n");
+    EXPECT_EQ(GetCapturedStdout(), "[assets] level unloaded: freed 20 entities\n");
     EXPECT_EQ(f.assets.levelWorld, nullptr);
 }
 
@@ -140,7 +140,7 @@ TEST(GameSession, LevelTablesReachTheScene) {
                      "runtime: camera splines 2\n"),
             std::string::npos)
             << err;
-        EXPECT_NE(err.find("level: shadow-casting prop meshes=2 painted shadow meshes=1\n"),
+        EXPECT_NE(err.find("level: shadow-casting prop meshes=4 painted shadow meshes=1\n"),
                   std::string::npos)
             << err;
     }

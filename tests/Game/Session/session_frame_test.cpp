@@ -4,8 +4,10 @@
 #include "Game/Session/game_session.h"
 #include "Game/Session/test_hooks.h"
 #include "Game/exe_tables.h"
+#include "Game/game_settings.h"
 #include "Renderer/camera.h"
 #include "Renderer/vulkan_renderer.h"
+#include "tests/support/sample_bindings.h"
 #include "tests/support/sample_root.h"
 #include "tests/support/sample_root_readers.h"
 #include "tests/support/temp_dir.h"
@@ -42,6 +44,7 @@ struct FrameFixture {
     Audio::AudioEngine audio;
     Assets::AssetStore assets;
     Game::ExeTables savedTables = Game::ExeTables::instance();
+    Game::GameSettings settings;
     std::unique_ptr<Game::GameSession> session;
     std::array<uint8_t, 512> keyboard{};
     uint32_t mouseButtons = 0;
@@ -56,6 +59,13 @@ struct FrameFixture {
         options.height = 480;
         options.cutscene = intro;
         options.mouseLook = false;
+        std::array<uint8_t, 608> bindings{};
+        TestSupport::writeSampleKeyBindings(bindings);
+        for (size_t i = 0; i < settings.keyBindings.size(); ++i)
+            settings.keyBindings[i] =
+                static_cast<int32_t>(bindings[4 * i] | bindings[4 * i + 1] << 8 | bindings[4 * i + 2] << 16 |
+                                     static_cast<uint32_t>(bindings[4 * i + 3]) << 24);
+        options.settings = &settings;
         session = std::make_unique<Game::GameSession>(options, renderer, audio, assets);
         session->readDevices = [this] {
             return Game::GameSession::Devices{{keyboard, mouseButtons, 0}, {}, {}};
@@ -124,15 +134,16 @@ TEST(SessionFrame, ObstructedBoomJumpsInThenGrows) {
     FrameFixture f;
     Game::GameSession& s = *f.session;
     f.frames(2, 0.1f);
-    // Backed against the north wall (world z -10) facing away from it: the camera would sit in the wall.
-    const float y = s.motion.position.y;
-    s.motion.place({0.0f, y, -8.8f}, kPi, 0.0f);
+    // Backed against the north wall facing away from it: the camera would sit in the wall.
+    const Math::Vector3 start = s.motion.position; // the file's origin; the north wall is 10 m to -Z
+    // Looking up, so that the camera behind sinks below the wall's top.
+    s.motion.place(start + Math::Vector3{0.0f, 0.0f, -8.8f}, kPi, 0.8f);
     f.frames(1, 1.0f / 30.0f);
     const float boom = s.cameraBoom;
     EXPECT_LT(boom, 0.5f);
     const Math::Vector3 pivot = s.motion.cameraPivot();
     EXPECT_NEAR(Math::length(s.camera->position - pivot), boom * s.motion.cameraDistance, 1e-3f);
-    s.motion.place({0.0f, y, 0.0f}, kPi, 0.0f); // clear of the wall
+    s.motion.place(start, kPi, 0.8f); // clear of the wall
     f.frames(1, 1.0f / 30.0f);
     EXPECT_NEAR(s.cameraBoom, boom * 1.24f, 1e-4f);
     f.frames(30, 1.0f / 30.0f);
@@ -167,7 +178,7 @@ TEST(SessionFrame, TintFieldOfViewClipsAndTeleports) {
     s.runtime->playerTeleport.set({1.0f, 0.5f, 2.0f});
     f.frames(1, 0.01f);
     EXPECT_NEAR(s.motion.position.x, 1.0f, 1e-5f);
-    EXPECT_NEAR(s.motion.position.y, 1.65f, 1e-5f);
+    EXPECT_NEAR(s.motion.position.y, 0.5f + s.collision.bodyCentreHeight, 1e-5f);
     EXPECT_EQ(s.motion.velocity, Math::Vector3{});
     s.runtime->playerHeading.set(1.0f);
     f.options.hasPlayerAt = true;

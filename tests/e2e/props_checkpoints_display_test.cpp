@@ -1,0 +1,111 @@
+#include "Assets/asset_store.h"
+#include "Audio/audio_engine.h"
+#include "Game/exe_tables.h"
+#include "Game/game_session.h"
+#include "Renderer/vulkan_renderer.h"
+#include "tests/support/run_process.h"
+#include "tests/support/sample_props.h"
+#include "tests/support/sample_root.h"
+#include "tests/support/sample_root_readers.h"
+#include "tests/support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace {
+
+size_t countOf(const std::string& text, const std::string& part) {
+    size_t count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++count;
+    return count;
+}
+
+std::vector<std::string> environment(const TestSupport::TempDir& home, std::vector<std::string> extra) {
+    std::vector<std::string> env{"APPDATA=" + home.file("appdata"),  "HOME=" + home.file("home"),
+                                 "USERPROFILE=" + home.file("home"), "ALSOFT_DRIVERS=null",
+                                 "LD_PRELOAD=libvulkan_lvp.so",      "ASAN_OPTIONS=verify_asan_link_order=0"};
+    env.insert(env.end(), extra.begin(), extra.end());
+    return env;
+}
+
+} // namespace
+
+// On the sample level the drop switch lets the iron barrel fall on hunter01, crate01's program sets off
+// the explosion that reaches the crate, and the player standing in save01 takes one checkpoint.
+TEST(PropsInPlay, TheSampleLevelDropsAPropExplodesAndTakesACheckpoint) {
+    if (!std::getenv("DISPLAY"))
+        GTEST_SKIP() << "needs a display";
+    TestSupport::TempDir home, out;
+    auto made = TestSupport::runProcess(TAVOMIRE_SAMPLE_ROOT_EXE, {out.file("root")});
+    ASSERT_EQ(made.exitCode, 0) << made.err;
+
+    auto run =
+        TestSupport::runProcess(TAVOMIRE_EXE,
+                                {"--game-root", out.str() + "root/", "--windowed", "--size", "160x120",
+                                 "--skip-menu", "--ai-log", "--player-at", TestSupport::sampleSavePointAt()},
+                                environment(home, {"TAVOMIRE_TEST_FRAMES=400", "TAVOMIRE_DROP=hunter01@5"}));
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(countOf(run.err, "\nruntime: damageable props 2\n"), 1u) << run.err;
+    EXPECT_EQ(countOf(run.err, " m away drops on hunter01\n"), 1u) << run.err;
+    EXPECT_NE(run.err.find("\n[physics] test: a prop "), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("\n[physics] a prop crushes hunter01 (1000)\n"), std::string::npos) << run.err;
+    EXPECT_EQ(countOf(run.err, "\nsession: save point - checkpoint taken ("), 1u) << run.err;
+    EXPECT_NE(run.err.find("\n[runtime] the blast reaches crate01\n[runtime] molotov goes off\n"),
+              std::string::npos)
+        << run.err;
+}
+
+// A checkpoint written from the sample level loaded headless (with save02 spawned) starts the level
+// again from that checkpoint, save02 included.
+TEST(PropsInPlay, ALevelStartsFromACheckpointWithItsSpawnedSavePoint) {
+    if (!std::getenv("DISPLAY"))
+        GTEST_SKIP() << "needs a display";
+    TestSupport::TempDir home, out;
+    TestSupport::writeSampleRoot(out.path() / "root");
+    Game::StartupOptions options;
+    options.gameRoot = out.str() + "root/";
+    options.width = 160;
+    options.height = 120;
+    size_t records = 0;
+    {
+        Renderer::VulkanRenderer renderer;
+        Audio::AudioEngine audio;
+        Assets::AssetStore assets;
+        Game::SessionSetup setup;
+        setup.level = TestSupport::sampleLevelName();
+        const Game::ExeTables saved = Game::ExeTables::instance();
+        Game::ExeTables tables = saved;
+        tables.tuningPackPath = TestSupport::sampleTuningPackPath();
+        Game::ExeTables::assign(std::move(tables));
+        Game::GameSession session(options, renderer, audio, assets);
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        session.load(setup);
+        Game::ExeTables::assign(Game::ExeTables(saved));
+        Assets::InstRecord save02;
+        save02.typeName = "Gen_Save_Point";
+        save02.name = "save02";
+        save02.position = {10, 6, 0};
+        session.runtime->spawnEntity(save02);
+        const std::shared_ptr<Game::SaveFile> checkpoint = session.takeCheckpoint();
+        testing::internal::GetCapturedStderr();
+        testing::internal::GetCapturedStdout();
+        records = checkpoint->records.size();
+        ASSERT_TRUE(checkpoint->save(out.file("check.sav")));
+        EXPECT_EQ(checkpoint->globalScriptData[3], 0); // game.scc's 0xDA
+        EXPECT_EQ(checkpoint->globalScriptData[4], 5);
+    }
+    auto run = TestSupport::runProcess(TAVOMIRE_EXE,
+                                       {"--game-root", out.str() + "root/", "--windowed", "--size", "160x120",
+                                        "--skip-menu", "--save", out.file("check.sav")},
+                                       environment(home, {"TAVOMIRE_TEST_FRAMES=5"}));
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_NE(run.err.find("\nruntime: spawned Gen_Save_Point save02 (Trigger_Inst)"), std::string::npos)
+        << run.err;
+    EXPECT_NE(
+        run.err.find("\nsession: started from a checkpoint (" + std::to_string(records) + " records)\n"),
+        std::string::npos)
+        << run.err;
+}
