@@ -146,8 +146,7 @@ public:
     SessionPresses eventPresses;
     int32_t requestedExecutionLevel = 0; // set on release of a charged hold over a marked hunter
     RenderListState renderState;
-    float locomotionPhaseValue = -1.0f; // the footstep phase; -1 while none is tracked
-    std::string locomotionPhaseClip;    // the clip the phase belongs to
+    std::string locomotionPhaseClip; // the clip the phase belongs to
     bool throwStance = false;
     std::array<int32_t, 3> directorCounters{}; // kills, executions, points
     // The control bindings in play: the settings' key table, else the session's default copy.
@@ -226,8 +225,8 @@ public:
     float attackHoldTime = 10.0f;
     std::array<float, 2> firearmPair{1.0f, -1.0f};
     Math::Vector3 wallDirection{0.0f, 1.0f, 0.0f};
-    int32_t useContext = 9; // none
-    int32_t locomotionPhase = -1;
+    int32_t useContext = 9;        // none
+    float locomotionPhase = -1.0f; // the footstep phase; -1 while none is tracked
     std::array<int32_t, 2> comboCounters{2, 2};
     std::mt19937 coronaRandom{kCoronaSeed};
     std::mt19937 killRandom{kKillSeed};

@@ -4,6 +4,7 @@
 
 #include "Game/Tables/entity_types.h"
 #include "Renderer/camera.h"
+#include "Renderer/vulkan_renderer.h"
 
 #include <iostream>
 
@@ -73,7 +74,9 @@ void GameSession::releaseMouseOnly() {
 
 bool GameSession::handleEvent(const Event& event) {
     const Engine::InputBindings keys = bindings();
-    const auto presses = [&](int32_t action) { return Engine::Input::eventPressesAction(keys, action, event); };
+    const auto presses = [&](int32_t action) {
+        return Engine::Input::eventPressesAction(keys, action, event);
+    };
     const bool scriptCutscene = runtime && runtime->cutsceneActive;
     const bool freshKey = isFreshKeyDown(event);
     const uint32_t key = event.key.key;
@@ -126,7 +129,9 @@ bool GameSession::handleEvent(const Event& event) {
 }
 
 bool GameSession::handleLevelEvent(const Event& event, const Engine::InputBindings& keys) {
-    const auto presses = [&](int32_t action) { return Engine::Input::eventPressesAction(keys, action, event); };
+    const auto presses = [&](int32_t action) {
+        return Engine::Input::eventPressesAction(keys, action, event);
+    };
     const auto releases = [&](int32_t action) {
         return Engine::Input::eventReleasesAction(keys, action, event);
     };
@@ -200,7 +205,8 @@ bool GameSession::handleLevelEvent(const Event& event, const Engine::InputBindin
 void GameSession::pressAction1() {
     actions.action1Pressed = true;
     attackHoldTime = 0.0f;
-    if (actions.executing || actions.grappleState != 0 || actions.knockDownState != 0 || actions.bodyState != 0)
+    if (actions.executing || actions.grappleState != 0 || actions.knockDownState != 0 ||
+        actions.bodyState != 0)
         return;
     const Firearm* firearm = runtime ? runtime->heldFirearm() : nullptr;
     if (firearm)
@@ -213,8 +219,9 @@ void GameSession::pressAction1() {
     if (!renderState.executionCandidate) {
         if (firearm)
             eventPresses.firePressed = true;
-        else if (runtime && runtime->lyingHunterInFront(motion.position - Math::Vector3{0.0f, collision.bodyCentreHeight, 0.0f},
-                                                        motion.yaw, kStompReach))
+        else if (runtime && runtime->lyingHunterInFront(
+                                motion.position - Math::Vector3{0.0f, collision.bodyCentreHeight, 0.0f},
+                                motion.yaw, kStompReach))
             eventPresses.stompRequested = true;
         else
             actions.attack.press();

@@ -45,6 +45,9 @@ struct CoronaSprite {
     std::array<uint8_t, 3> colour{};
 };
 
+// The use context the test switch asks for: the text as a decimal number, clamped to 32 bits.
+int32_t parseContextSwitch(const char* text);
+
 // The camcorder overlay's parts.
 struct CamcorderFlags {
     bool timeCode = false;
@@ -52,6 +55,17 @@ struct CamcorderFlags {
     bool noise = false;
     bool band = false; // the scrolling band
 };
+
+// The camcorder's time code: the tape's time at the session clock.
+struct CamcorderTime {
+    int32_t hours = 0;
+    int32_t minutes = 0;
+    int32_t seconds = 0;
+    int32_t frames = 0; // 25 a second
+};
+CamcorderTime camcorderTime(double clock);
+// The picture noise's generator state at the session clock.
+uint32_t camcorderNoiseSeed(double clock);
 
 // The state the render list reads that the action and effect parts own; until they arrive it keeps
 // these defaults.
