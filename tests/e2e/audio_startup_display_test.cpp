@@ -17,7 +17,7 @@ TestSupport::ProcessResult runThreeFrames(const std::string& audioDrivers) {
     EXPECT_EQ(made.exitCode, 0) << made.err;
     return TestSupport::runProcess(TAVOMIRE_EXE,
                                    {"--game-root", out.str() + "root/", "--windowed", "--size", "320x240",
-                                    "--skip-menu"},
+                                    "--skip-menu", "--no-cutscene"},
                                    {"APPDATA=" + home.file("appdata"), "HOME=" + home.file("home"),
                                     "USERPROFILE=" + home.file("home"), "TAVOMIRE_TEST_FRAMES=3",
                                     "ALSOFT_DRIVERS=" + audioDrivers, "LD_PRELOAD=libvulkan_lvp.so",

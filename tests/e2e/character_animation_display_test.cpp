@@ -46,19 +46,6 @@ protected:
     std::string root;
 };
 
-// The engine window's place on the screen: x, y, width, height.
-bool windowGeometry(uint32_t geometry[4]) {
-    const auto found = TestSupport::runProcess(
-        kXdotool, {"search", "--onlyvisible", "--name", "^Tavomire$", "getwindowgeometry", "--shell"});
-    unsigned x = 0, y = 0, w = 0, h = 0;
-    const size_t at = found.out.find("X=");
-    if (found.exitCode != 0 || at == std::string::npos ||
-        std::sscanf(found.out.c_str() + at, "X=%u\nY=%u\nWIDTH=%u\nHEIGHT=%u", &x, &y, &w, &h) != 4)
-        return false;
-    geometry[0] = x, geometry[1] = y, geometry[2] = w, geometry[3] = h;
-    return w > 0 && h > 0;
-}
-
 // The box of the window's lit pixels (the figure on the rig's dark background).
 TestSupport::ColourBox litPixels(const TestSupport::ScreenCapture& capture, const uint32_t window[4]) {
     TestSupport::ColourBox box;
@@ -93,7 +80,7 @@ TEST_F(CharacterRig, KeymapActionsPlayAndAMissingClipIsReported) {
         if (!pressed) {
             // A loaded machine may present the first frames late: capture again until the figure
             // shows (or a while has passed), then press.
-            const bool placed = windowGeometry(window);
+            const bool placed = TestSupport::engineWindowGeometry(window);
             capture = TestSupport::captureScreen();
             if ((!placed || !capture.error.empty() || litPixels(capture, window).count <= 200u) && ticks < 20)
                 return false;

@@ -98,7 +98,7 @@ TEST(CharacterModelRun, LevelLoadsThePlayerAndGoesOnWithoutItsAnimationFile) {
     Sample sample;
     ASSERT_FALSE(HasFailure());
     const std::string missing = sample.out.file("none.ifp");
-    const auto result = run(sample, {"--skip-menu", "--animations", missing});
+    const auto result = run(sample, {"--skip-menu", "--no-cutscene", "--animations", missing});
     const std::string& output = result.output;
     EXPECT_TRUE(result.exitedWithZero()) << "status " << result.status << "\n" << output;
     // In the level's order: the level world, the character at scale 1, the animation file, collision.

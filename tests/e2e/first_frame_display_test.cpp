@@ -42,7 +42,9 @@ TEST(FirstFrame, SampleRootDrawsTheTestPictureWithoutValidationErrors) {
     TestSupport::ScreenCapture capture;
     ColourBox red;
     const auto run = TestSupport::runEngineInWindow(
-        TAVOMIRE_EXE, {"--game-root", root, "--windowed", "--size", "320x240", "--skip-menu", "--validation"},
+        TAVOMIRE_EXE,
+        {"--game-root", root, "--windowed", "--size", "320x240", "--skip-menu", "--no-cutscene",
+         "--validation"},
         {"APPDATA=" + home.file("appdata"), "HOME=" + home.file("home"), "USERPROFILE=" + home.file("home"),
          "TAVOMIRE_TEST_PATTERN=1", "LD_PRELOAD=libvulkan_lvp.so", "ASAN_OPTIONS=verify_asan_link_order=0",
          "ALSOFT_DRIVERS=null"},

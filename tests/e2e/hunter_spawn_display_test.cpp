@@ -19,8 +19,8 @@ TEST(HunterSpawnRun, SampleHuntersSpawnTakeTheirGoalAndDie) {
     ASSERT_EQ(made.exitCode, 0) << made.err;
     auto run = TestSupport::runProcess(
         TAVOMIRE_EXE,
-        {"--game-root", out.str() + "root/", "--windowed", "--size", "320x240", "--skip-menu", "--ai-log",
-         "--give", "Nope"},
+        {"--game-root", out.str() + "root/", "--windowed", "--size", "320x240", "--skip-menu",
+         "--no-cutscene", "--ai-log", "--give", "Nope"},
         {"APPDATA=" + home.file("appdata"), "HOME=" + home.file("home"), "USERPROFILE=" + home.file("home"),
          "TAVOMIRE_TEST_FRAMES=150", "TAVOMIRE_KILL=hunter01@0.5", "ALSOFT_DRIVERS=null",
          "LD_PRELOAD=libvulkan_lvp.so", "ASAN_OPTIONS=verify_asan_link_order=0"});

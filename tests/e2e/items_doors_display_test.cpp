@@ -40,10 +40,10 @@ TEST(ItemsDoorsRun, PickUpDoorSwingDropAndMover) {
     environment.push_back("TAVOMIRE_TEST_FRAMES=400");
     environment.push_back("TAVOMIRE_DOOR=door01@1");
     environment.push_back("TAVOMIRE_KILL=hunter02@4");
-    const auto run = TestSupport::runProcess(
-        TAVOMIRE_EXE,
-        {"--game-root", root, "--windowed", "--size", "320x240", "--skip-menu", "--player-at", at.str()},
-        environment);
+    const auto run = TestSupport::runProcess(TAVOMIRE_EXE,
+                                             {"--game-root", root, "--windowed", "--size", "320x240",
+                                              "--skip-menu", "--no-cutscene", "--player-at", at.str()},
+                                             environment);
     EXPECT_EQ(run.exitCode, 0) << run.err;
 
     const std::string& log = run.err;

@@ -35,7 +35,8 @@ TEST(LevelLights, SampleLampFlickersAndTheWeatherTurns) {
         Game::LevelWeather::load(pack.value(), TestSupport::sampleLevelName(), 0).describe() + "\n";
 
     const TestSupport::EngineWindowRun run = TestSupport::runEngineInWindow(
-        TAVOMIRE_EXE, {"--game-root", root, "--windowed", "--size", "320x240", "--skip-menu", "--ai-log"},
+        TAVOMIRE_EXE,
+        {"--game-root", root, "--windowed", "--size", "320x240", "--skip-menu", "--no-cutscene", "--ai-log"},
         TestSupport::engineRunEnvironment(home.str()), out.file("engine.log"),
         [](const std::string& log) { return log.find("[script] weather 0: ") != std::string::npos; });
     EXPECT_TRUE(run.exitedWithZero()) << "status " << run.status << "\n" << run.output;

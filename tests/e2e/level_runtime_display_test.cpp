@@ -66,7 +66,7 @@ TEST(LevelRuntimeRun, SampleLevelStartsAndThePlayerHides) {
     // The player stands in that corner on a dark node: at file (-8, 4), level (-8, -4).
     auto run = TestSupport::runProcess(TAVOMIRE_EXE,
                                        {"--game-root", root, "--windowed", "--size", "320x240", "--skip-menu",
-                                        "--ai-log", "--player-at", "-8,-4"},
+                                        "--no-cutscene", "--ai-log", "--player-at", "-8,-4"},
                                        {"APPDATA=" + home.file("appdata"), "HOME=" + home.file("home"),
                                         "USERPROFILE=" + home.file("home"), "TAVOMIRE_TEST_FRAMES=60",
                                         "ALSOFT_DRIVERS=null", "LD_PRELOAD=libvulkan_lvp.so",

@@ -33,7 +33,8 @@ struct SampleRun {
     // Runs the engine on the sample level until its lighting is set, then asks it to quit.
     TestSupport::EngineWindowRun run() {
         return TestSupport::runEngineInWindow(
-            TAVOMIRE_EXE, {"--game-root", root, "--windowed", "--size", "320x240", "--skip-menu"},
+            TAVOMIRE_EXE,
+            {"--game-root", root, "--windowed", "--size", "320x240", "--skip-menu", "--no-cutscene"},
             TestSupport::engineRunEnvironment(home.str()), out.file("engine.log"),
             [](const std::string& log) { return log.find("session: lighting") != std::string::npos; });
     }

@@ -225,17 +225,18 @@ TEST(LevelWorldRun, SampleLevelLoadsDrawsAndUnloads) {
     // The engine runs until the level shows in its window.
     TestSupport::ScreenCapture capture;
     Window window;
-    const auto run = TestSupport::runEngineInWindow(
-        TAVOMIRE_EXE,
-        {"--game-root", sample.root, "--windowed", "--size", "320x240", "--skip-menu", "--validation"},
-        TestSupport::engineRunEnvironment(home.str()), sample.out.file("engine.log"),
-        [&](const std::string& log) {
-            if (log.find("[assets] level loaded") == std::string::npos)
-                return false;
-            capture = TestSupport::captureScreen();
-            window = findWindow(capture);
-            return window.found;
-        });
+    const auto run =
+        TestSupport::runEngineInWindow(TAVOMIRE_EXE,
+                                       {"--game-root", sample.root, "--windowed", "--size", "320x240",
+                                        "--skip-menu", "--no-cutscene", "--validation"},
+                                       TestSupport::engineRunEnvironment(home.str()),
+                                       sample.out.file("engine.log"), [&](const std::string& log) {
+                                           if (log.find("[assets] level loaded") == std::string::npos)
+                                               return false;
+                                           capture = TestSupport::captureScreen();
+                                           window = findWindow(capture);
+                                           return window.found;
+                                       });
     const std::string& output = run.output;
 
     ASSERT_TRUE(run.exited) << "no exit after the quit request\n" << output;
@@ -298,10 +299,10 @@ TEST(LevelWorldRun, SaveWithoutTheCrateLeavesItOut) {
     TempDir home;
     std::vector<std::string> environment = TestSupport::engineRunEnvironment(home.str());
     environment.push_back("TAVOMIRE_TEST_FRAMES=2");
-    auto run = TestSupport::runProcess(
-        TAVOMIRE_EXE,
-        {"--game-root", sample.root, "--windowed", "--size", "320x240", "--skip-menu", "--save", savePath},
-        environment);
+    auto run = TestSupport::runProcess(TAVOMIRE_EXE,
+                                       {"--game-root", sample.root, "--windowed", "--size", "320x240",
+                                        "--skip-menu", "--no-cutscene", "--save", savePath},
+                                       environment);
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_NE(run.err.find("session: level " + sample.level + " from save " + savePath + "\n"),
               std::string::npos)

@@ -37,7 +37,9 @@ Shot runSample(const std::string& root, const std::vector<std::string>& extraEnv
     Shot shot;
     int ticks = 0;
     shot.run = TestSupport::runEngineInWindow(
-        TAVOMIRE_EXE, {"--game-root", root, "--windowed", "--size", "320x240", "--skip-menu", "--validation"},
+        TAVOMIRE_EXE,
+        {"--game-root", root, "--windowed", "--size", "320x240", "--skip-menu", "--no-cutscene",
+         "--validation"},
         environment, home.file("engine.log"), [&](const std::string& log) {
             if (log.find("session: lighting") == std::string::npos || ++ticks < 4)
                 return false;

@@ -17,7 +17,7 @@ TEST(PhysicsProps, SampleLevelMakesItsPropsAndRunsThem) {
 
     auto run = TestSupport::runProcess(TAVOMIRE_EXE,
                                        {"--game-root", out.str() + "root/", "--windowed", "--size", "320x240",
-                                        "--skip-menu", "--validation"},
+                                        "--skip-menu", "--no-cutscene", "--validation"},
                                        {"APPDATA=" + home.file("appdata"), "HOME=" + home.file("home"),
                                         "USERPROFILE=" + home.file("home"), "TAVOMIRE_TEST_FRAMES=300",
                                         "ALSOFT_DRIVERS=null", "LD_PRELOAD=libvulkan_lvp.so",

@@ -1,7 +1,7 @@
 #include "Assets/asset_store.h"
 #include "Audio/audio_engine.h"
+#include "Game/Session/game_session.h"
 #include "Game/exe_tables.h"
-#include "Game/game_session.h"
 #include "Renderer/vulkan_renderer.h"
 #include "tests/support/run_process.h"
 #include "tests/support/sample_props.h"
@@ -41,11 +41,11 @@ TEST(PropsInPlay, TheSampleLevelDropsAPropExplodesAndTakesACheckpoint) {
     auto made = TestSupport::runProcess(TAVOMIRE_SAMPLE_ROOT_EXE, {out.file("root")});
     ASSERT_EQ(made.exitCode, 0) << made.err;
 
-    auto run =
-        TestSupport::runProcess(TAVOMIRE_EXE,
-                                {"--game-root", out.str() + "root/", "--windowed", "--size", "160x120",
-                                 "--skip-menu", "--ai-log", "--player-at", TestSupport::sampleSavePointAt()},
-                                environment(home, {"TAVOMIRE_TEST_FRAMES=400", "TAVOMIRE_DROP=hunter01@5"}));
+    auto run = TestSupport::runProcess(
+        TAVOMIRE_EXE,
+        {"--game-root", out.str() + "root/", "--windowed", "--size", "160x120", "--skip-menu",
+         "--no-cutscene", "--ai-log", "--player-at", TestSupport::sampleSavePointAt()},
+        environment(home, {"TAVOMIRE_TEST_FRAMES=400", "TAVOMIRE_DROP=hunter01@5"}));
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(countOf(run.err, "\nruntime: damageable props 2\n"), 1u) << run.err;
     EXPECT_EQ(countOf(run.err, " m away drops on hunter01\n"), 1u) << run.err;

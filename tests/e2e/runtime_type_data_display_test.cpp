@@ -13,7 +13,8 @@ using TestSupport::TempDir;
 // Runs the engine on the level for a few frames and returns its log.
 TestSupport::ProcessResult runLevel(const std::string& root, const TempDir& home) {
     return TestSupport::runProcess(
-        TAVOMIRE_EXE, {"--game-root", root, "--windowed", "--size", "320x240", "--skip-menu"},
+        TAVOMIRE_EXE,
+        {"--game-root", root, "--windowed", "--size", "320x240", "--skip-menu", "--no-cutscene"},
         {"APPDATA=" + home.file("appdata"), "HOME=" + home.file("home"), "USERPROFILE=" + home.file("home"),
          "TAVOMIRE_TEST_FRAMES=3", "ALSOFT_DRIVERS=null", "LD_PRELOAD=libvulkan_lvp.so",
          "ASAN_OPTIONS=verify_asan_link_order=0"});

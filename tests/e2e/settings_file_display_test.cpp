@@ -25,7 +25,7 @@ TEST(SettingsFile, WrongSizeIsReplacedByDefaultsAtExitAndKeptAsBackup) {
 
     auto run = TestSupport::runProcess(TAVOMIRE_EXE,
                                        {"--game-root", root, "--windowed", "--size", "320x240", "--skip-menu",
-                                        "--save-dir", out.file("saves")},
+                                        "--no-cutscene", "--save-dir", out.file("saves")},
                                        {"APPDATA=" + home.file("appdata"), "HOME=" + home.file("home"),
                                         "USERPROFILE=" + home.file("home"), "TAVOMIRE_TEST_FRAMES=3",
                                         "ALSOFT_DRIVERS=null", "LD_PRELOAD=libvulkan_lvp.so",

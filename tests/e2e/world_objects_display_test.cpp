@@ -26,7 +26,8 @@ std::string point(float x, float y, float z) {
 
 TestSupport::ProcessResult runLevel(const std::string& root, const TempDir& home,
                                     const std::vector<std::string>& extra, int frames) {
-    std::vector<std::string> arguments{"--game-root", root, "--windowed", "--size", "320x240", "--skip-menu"};
+    std::vector<std::string> arguments{"--game-root", root,          "--windowed",   "--size",
+                                       "320x240",     "--skip-menu", "--no-cutscene"};
     arguments.insert(arguments.end(), extra.begin(), extra.end());
     std::vector<std::string> environment = TestSupport::engineRunEnvironment(home.str());
     environment.push_back("TAVOMIRE_TEST_FRAMES=" + std::to_string(frames));

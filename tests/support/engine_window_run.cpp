@@ -1,5 +1,6 @@
 #include "tests/support/engine_window_run.h"
 
+#include "tests/support/run_process.h"
 #include "tests/support/temp_dir.h"
 
 #include <chrono>
@@ -77,6 +78,18 @@ EngineWindowRun runEngineInWindow(const std::string& program, const std::vector<
     }
     run.output = readText(logPath);
     return run;
+}
+
+bool engineWindowGeometry(uint32_t geometry[4]) {
+    const auto found = runProcess("/usr/bin/xdotool", {"search", "--onlyvisible", "--name", "^Tavomire$",
+                                                       "getwindowgeometry", "--shell"});
+    unsigned x = 0, y = 0, w = 0, h = 0;
+    const size_t at = found.out.find("X=");
+    if (found.exitCode != 0 || at == std::string::npos ||
+        std::sscanf(found.out.c_str() + at, "X=%u\nY=%u\nWIDTH=%u\nHEIGHT=%u", &x, &y, &w, &h) != 4)
+        return false;
+    geometry[0] = x, geometry[1] = y, geometry[2] = w, geometry[3] = h;
+    return w > 0 && h > 0;
 }
 
 } // namespace TestSupport

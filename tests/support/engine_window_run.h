@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -27,5 +28,8 @@ std::vector<std::string> engineRunEnvironment(const std::string& home);
 EngineWindowRun runEngineInWindow(const std::string& program, const std::vector<std::string>& arguments,
                                   const std::vector<std::string>& environment, const std::string& logPath,
                                   const std::function<bool(const std::string& log)>& ready);
+
+// The engine window's place on the screen as xdotool finds it by its title: x, y, width, height.
+bool engineWindowGeometry(uint32_t geometry[4]);
 
 } // namespace TestSupport

@@ -29,7 +29,7 @@ std::vector<RwWriter::NativeTexture> sampleHudArt() {
             plain("invstrap", {98, 133, 49})};
 }
 
-void writeSampleIntro(const std::filesystem::path& levelDir, const std::string& levelName) {
+std::vector<uint8_t> sampleIntroMovie() {
     constexpr int kWidth = 160, kHeight = 120, kFrames = 90;
     BinkMovie movie;
     movie.revision = 'i';
@@ -40,7 +40,8 @@ void writeSampleIntro(const std::filesystem::path& levelDir, const std::string& 
     // Magenta: luma 105, Cb 212, Cr 234.
     const int luma = binkBlocksWide(kWidth, false) * binkBlocksHigh(kHeight, false);
     const int chroma = binkBlocksWide(kWidth, true) * binkBlocksHigh(kHeight, true);
-    const BinkVideoPicture picture{{binkFillPlane(luma, 105), binkFillPlane(chroma, 212), binkFillPlane(chroma, 234)}};
+    const BinkVideoPicture picture{
+        {binkFillPlane(luma, 105), binkFillPlane(chroma, 212), binkFillPlane(chroma, 234)}};
     const std::vector<uint8_t> video = writeBinkVideoPacket('i', kWidth, kHeight, picture);
     const std::vector<uint8_t> sound = writeBinkAudioPacket({{constantBinkAudioChannel(0.0, 1024, 23)}}, 960);
     for (int f = 0; f < kFrames; ++f) {
@@ -50,7 +51,11 @@ void writeSampleIntro(const std::filesystem::path& levelDir, const std::string& 
         frame.audio = {sound};
         movie.frames.push_back(std::move(frame));
     }
-    const std::vector<uint8_t> bytes = writeBinkFile(movie);
+    return writeBinkFile(movie);
+}
+
+void writeSampleIntro(const std::filesystem::path& levelDir, const std::string& levelName) {
+    const std::vector<uint8_t> bytes = sampleIntroMovie();
     std::ofstream(levelDir / (levelName + ".bik"), std::ios::binary)
         .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
 }

@@ -13,8 +13,10 @@ namespace TestSupport {
 // strap "invstrap" (2 x 2, each its own colour).
 std::vector<RwWriter::NativeTexture> sampleHudArt();
 
-// The level's intro cut-scene <level>.bik in its folder: 160 x 120, 90 frames at 30 per second of one
-// bright magenta picture, with one 22050 Hz sound track.
+// An intro cut-scene: 160 x 120, 90 frames at 30 per second of one bright magenta picture, with one
+// 22050 Hz sound track.
+std::vector<uint8_t> sampleIntroMovie();
+// That movie as the level's <level>.bik in its folder.
 void writeSampleIntro(const std::filesystem::path& levelDir, const std::string& levelName);
 
 } // namespace TestSupport

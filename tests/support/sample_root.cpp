@@ -44,8 +44,8 @@ void writeSampleRoot(const fs::path& root) {
     writeSampleFontFile(root);
     writeSampleEffects(root);
     writeSampleItems(root);
-    writeSampleIntro(root / "levels" / sampleLevelName(), sampleLevelName());
     writeSampleScriptContainer(root);
+    writeSampleIntro(root / "levels" / sampleLevelName(), sampleLevelName());
 }
 
 } // namespace TestSupport

@@ -90,7 +90,7 @@ public:
     // A level variable of the level's program (its globals).
     int64_t levelInteger(const std::string& variable) const;
 
-private:
+    // Writes the level's files into the root (load does this first).
     void writeFiles() const;
 };
 

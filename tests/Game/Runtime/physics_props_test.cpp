@@ -31,6 +31,7 @@ TEST(PhysicsProps, SampleBarrelFallsAndSleepsOnTheFloor) {
     options.gameRoot = root.str();
     options.width = 320;
     options.height = 240;
+    options.cutscene = false; // the level runs from the first update, without its intro
     Renderer::VulkanRenderer renderer;
     Audio::AudioEngine audio;
     Assets::AssetStore assets;

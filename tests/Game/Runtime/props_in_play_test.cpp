@@ -133,6 +133,20 @@ TEST(DamageableProps, ThePlayersBlowOnAPropOnlyMakesAMediumNoise) {
     s.runtime.playerAttackProps(kCrate + Vector3{0, 0, 1}, std::numbers::pi_v<float>, 60, 1.1f, 0, "Fists");
     EXPECT_TRUE(s.runtime.aiSounds.empty());
     EXPECT_EQ(s.crate().health, health);
+
+    // A blow that reaches a hunter makes no noise of its own, even when a prop is hit with it.
+    Game::Hunter* hunter = nullptr;
+    for (const std::unique_ptr<Game::Hunter>& h : s.runtime.hunters)
+        if (h->name == "hunter01")
+            hunter = h.get();
+    ASSERT_NE(hunter, nullptr);
+    ASSERT_NE(hunter->character, nullptr);
+    hunter->position = kCrate + Vector3{0, hunter->groundOffset, -0.5f};
+    const float hunterHealth = hunter->health;
+    s.runtime.playerAttackProps(kCrate + Vector3{0, 0, 1}, 0.0f, 60, 1.1f, 0, "Fists");
+    EXPECT_TRUE(s.runtime.aiSounds.empty());
+    EXPECT_LT(hunter->health, hunterHealth);
+    EXPECT_LT(s.crate().health, health);
 }
 
 TEST(Explosions, ReachHuntersThePlayerAndObjectsOnce) {

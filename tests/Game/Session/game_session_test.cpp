@@ -1,9 +1,9 @@
 #include "Assets/asset_store.h"
 #include "Assets/qvpk_pack.h"
 #include "Audio/audio_engine.h"
+#include "Game/Session/game_session.h"
 #include "Game/World/level_world.h"
 #include "Game/exe_tables.h"
-#include "Game/Session/game_session.h"
 #include "Game/startup_options.h"
 #include "Renderer/camera.h"
 #include "Renderer/light.h"
@@ -12,6 +12,7 @@
 #include "tests/support/sample_root.h"
 #include "tests/support/sample_root_readers.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/test_level_session.h"
 
 #include <gtest/gtest.h>
 
@@ -40,15 +41,11 @@ struct SessionFixture {
         options.gameRoot = root.str();
         options.width = 640;
         options.height = 480;
+        options.cutscene = false; // the runtime runs from the first update, without the intro
     }
 
     std::string linesOf(const std::string& log, const std::string& prefix) {
-        std::string kept;
-        std::istringstream in(log);
-        for (std::string line; std::getline(in, line);)
-            if (line.rfind(prefix, 0) == 0)
-                kept += line + "\n";
-        return kept;
+        return TestSupport::TestLevelSession::linesOf(log, prefix);
     }
 };
 
@@ -78,9 +75,13 @@ TEST(GameSession, LevelLoadAndUnload) {
         session.load(setup);
         const std::string err = GetCapturedStderr();
         const std::string out = GetCapturedStdout();
-        EXPECT_EQ(f.linesOf(err, "session: "), "session: level " + setup.level + " from save " +
-                                                   setup.savePath + "\nsession: no checkpoint in " +
-                                                   setup.savePath + "\nsession: lighting mixed\n");
+        EXPECT_EQ(f.linesOf(err, "session: "),
+                  "session: level " + setup.level + " from save " + setup.savePath +
+                      "\nsession: no checkpoint in " + setup.savePath +
+                      "\nsession: speeds move 5 run 7.5 sneak 0.75 sneak-run 2.5 m/s\n"
+                      "session: cannot read \nsession: no director speech table ()\n"
+                      "session: no music for " +
+                      setup.level + "\nsession: lighting mixed\n");
         EXPECT_NE(err.find("level: props placed=9 "), std::string::npos) << err;
         EXPECT_NE(
             out.find("[assets] level loaded: " + f.root.str() + "levels/" + setup.level + "/ entities="),
@@ -167,13 +168,12 @@ TEST(GameSession, CharacterOnlyRigLoadsNoLevel) {
     EXPECT_EQ(session.player.currentClipName(), "Idle");
     EXPECT_EQ(GetCapturedStdout(), "");
     EXPECT_EQ(f.assets.levelWorld, nullptr);
-    
     ASSERT_NE(session.animations, nullptr);
-    EXPECT_EQ(session.player.animations,
-              (std::vector<std::shared_ptr<Assets::IfpFile>>{session.animations}));
+    EXPECT_EQ(session.player.animations, (std::vector<std::shared_ptr<Assets::IfpFile>>{session.animations}));
     EXPECT_NE(session.animations->findClip("Run_Fwd"), nullptr);
     EXPECT_EQ(session.camera->farPlane, 100.0f);
     EXPECT_FLOAT_EQ(session.camera->fovDegrees, 50.0f);
+    EXPECT_EQ(session.runtime, nullptr);
 }
 
 TEST(GameSession, LightingModes) {

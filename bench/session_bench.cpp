@@ -1,0 +1,105 @@
+// The level session's whole load on the sample root, headless (a renderer that is never opened, the
+// audio engine closed): construct, load and destroy, beside the two loads it is built around, the
+// asset store's level load with the collision world it needs and the level runtime's load alone.
+// The difference is what the session adds: the character, its animations, the settling, the HUD
+// art, the font and speech tables, the intro's first frame and the teardown.
+#include "Assets/asset_store.h"
+#include "Audio/audio_engine.h"
+#include "Game/Runtime/level_runtime.h"
+#include "Game/Session/game_session.h"
+#include "Game/World/collision_world.h"
+#include "Game/exe_tables.h"
+#include "Renderer/vulkan_renderer.h"
+#include "bench/side_by_side.h"
+#include "tests/support/sample_root.h"
+#include "tests/support/sample_root_readers.h"
+#include "tests/support/temp_dir.h"
+
+#include <iostream>
+#include <memory>
+#include <sstream>
+
+namespace {
+
+// The sample root, written once, with the executable's pack path pointing at its pack.
+struct SampleRoot {
+    TestSupport::TempDir root;
+    std::string level = TestSupport::sampleLevelName();
+    SampleRoot() {
+        TestSupport::writeSampleRoot(root.path());
+        Game::ExeTables tables = Game::ExeTables::instance();
+        tables.tuningPackPath = TestSupport::sampleTuningPackPath();
+        Game::ExeTables::assign(std::move(tables));
+    }
+    std::string folder() const { return root.str() + "levels/" + level + "/"; }
+};
+
+SampleRoot& sample() {
+    static SampleRoot root;
+    return root;
+}
+
+// The load's log lines go nowhere while it is measured.
+struct QuietStreams {
+    std::ostringstream sink;
+    std::streambuf* err = std::cerr.rdbuf(sink.rdbuf());
+    std::streambuf* out = std::cout.rdbuf(sink.rdbuf());
+    ~QuietStreams() {
+        std::cerr.rdbuf(err);
+        std::cout.rdbuf(out);
+    }
+};
+
+void sessionLoad(benchmark::State& state) {
+    SampleRoot& root = sample();
+    Game::StartupOptions options;
+    options.gameRoot = root.root.str();
+    Renderer::VulkanRenderer renderer;
+    Audio::AudioEngine audio;
+    Assets::AssetStore assets;
+    Game::SessionSetup setup;
+    setup.level = root.level;
+    for (auto _ : state) {
+        QuietStreams quiet;
+        Game::GameSession session(options, renderer, audio, assets);
+        session.load(setup);
+        quiet.sink.str({});
+    }
+}
+
+void levelAndRuntimeLoad(benchmark::State& state) {
+    SampleRoot& root = sample();
+    for (auto _ : state) {
+        QuietStreams quiet;
+        Renderer::Scene scene;
+        Assets::AssetStore assets;
+        assets.loadLevel(root.folder(), scene, nullptr, nullptr);
+        Game::CollisionWorld collision;
+        collision.build(root.folder(), *assets.levelWorld);
+        auto runtime = std::make_unique<Game::LevelRuntime>();
+        Game::LevelRuntime::Setup setup;
+        setup.levelName = root.level;
+        setup.levelFolder = root.folder();
+        setup.packPath = root.root.str() + Game::ExeTables::instance().tuningPackPath;
+        setup.gameRoot = root.root.str();
+        setup.world = assets.levelWorld.get();
+        setup.collision = &collision;
+        setup.scene = &scene;
+        runtime->load(setup);
+        runtime.reset();
+        assets.unloadLevel(scene, nullptr);
+        quiet.sink.str({});
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    benchmark::RegisterBenchmark("SessionLoad_Sample", sessionLoad)
+        ->Unit(benchmark::kMillisecond)
+        ->Repetitions(3);
+    benchmark::RegisterBenchmark("LevelAndRuntimeLoad_Sample", levelAndRuntimeLoad)
+        ->Unit(benchmark::kMillisecond)
+        ->Repetitions(3);
+    return Bench::runSideBySide(argc, argv, {{"SessionLoad_Sample", "LevelAndRuntimeLoad_Sample"}});
+}

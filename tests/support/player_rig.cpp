@@ -1,0 +1,113 @@
+#include "tests/support/player_rig.h"
+
+#include "tests/support/ifp_writer.h"
+#include "tests/support/rw_writer.h"
+
+#include <array>
+#include <cmath>
+#include <fstream>
+
+namespace TestSupport {
+
+namespace {
+
+struct RigBone {
+    int32_t id;
+    int32_t parent;          // bone index, -1 for the top
+    uint32_t flags;          // hierarchy flags: 2 push the parent, 1 pop
+    std::array<float, 3> at; // model-space position
+};
+
+const RigBone kBones[] = {
+    {0, -1, 0, {0, 0, 0}},          {1000, 0, 0, {0, 0, 0}},       {1001, 1, 0, {0, 0.95f, 0}},
+    {1075, 2, 3, {-0.3f, 1.0f, 0}}, {1095, 2, 1, {0.3f, 1.0f, 0}},
+};
+constexpr int kBoneCount = static_cast<int>(std::size(kBones));
+constexpr uint8_t kPelvis = 2;
+
+void writeBytes(const std::filesystem::path& path, const std::vector<uint8_t>& bytes) {
+    std::filesystem::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+} // namespace
+
+std::vector<uint8_t> playerRigModel() {
+    using namespace RwWriter;
+    ClumpDesc c;
+    c.frames[0].nodeName = "player";
+    for (const RigBone& b : kBones) {
+        const std::array<float, 3> parentAt = b.parent < 0 ? std::array<float, 3>{} : kBones[b.parent].at;
+        FrameDesc f;
+        f.matrix = {
+            1, 0, 0, 0, 1, 0, 0, 0, 1, b.at[0] - parentAt[0], b.at[1] - parentAt[1], b.at[2] - parentAt[2]};
+        f.parent = b.parent + 1; // frame 0 is the clump's own
+        f.hAnim = true;
+        f.hAnimId = b.id;
+        c.frames.push_back(f);
+    }
+    c.frames[1].hierarchyFlags = 0;
+    for (int i = 0; i < kBoneCount; ++i)
+        c.frames[1].hierarchy.push_back({kBones[i].id, i, kBones[i].flags});
+
+    GeometryDesc g;
+    g.hasSkin = true;
+    g.skin.boneCount = static_cast<uint8_t>(kBoneCount);
+    for (int i = 0; i < kBoneCount; ++i) {
+        g.skin.usedBones.push_back(static_cast<uint8_t>(i));
+        const auto& at = kBones[i].at;
+        g.skin.inverseMatrices.push_back({1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, -at[0], -at[1], -at[2], 1});
+    }
+    for (int corner = 0; corner < 8; ++corner) {
+        g.positions.push_back(
+            {corner & 1 ? 0.2f : -0.2f, corner & 2 ? 1.8f : 0.0f, corner & 4 ? 0.15f : -0.15f});
+        g.normals.push_back({0, 1, 0});
+        g.uvs.push_back({corner & 1 ? 1.0f : 0.0f, corner & 2 ? 1.0f : 0.0f});
+        g.skin.indices.push_back({kPelvis, 0, 0, 0});
+        g.skin.weights.push_back({1, 0, 0, 0});
+    }
+    const uint16_t faces[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4},
+                                  {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
+    for (const auto& f : faces) {
+        g.triangles.push_back({f[0], f[1], f[2], 0});
+        g.triangles.push_back({f[0], f[2], f[3], 0});
+    }
+    g.materials = {{{255, 255, 255, 255}, "rig_body"}};
+    g.materialEntries = {-1};
+    c.geometries = {g};
+    c.atomics = {{1, 0}};
+    return clump(c);
+}
+
+std::vector<uint8_t> playerRigAnimations(const std::vector<RigClip>& clips) {
+    using namespace IfpWriter;
+    Block block{"PlayerAnims", std::nullopt, {}};
+    for (const RigClip& rig : clips) {
+        Channel root;
+        root.boneId = 1000;
+        root.kind = 4;
+        root.keys = {Key{0, {}, {0, 0, 0}},
+                     Key{static_cast<uint16_t>(std::lround(rig.duration * 2048.0f)),
+                         {},
+                         {0, translationValue(rig.rise), translationValue(rig.travel)}}};
+        block.clips.push_back({rig.name, std::nullopt, rig.duration, {root}, 0, 0});
+    }
+    return file({block});
+}
+
+void writePlayerRigModel(const std::filesystem::path& path) {
+    writeBytes(path, playerRigModel());
+    RwWriter::NativeTexture body;
+    body.name = "rig_body";
+    body.width = body.height = 2;
+    RwWriter::Bytes pixels;
+    for (int i = 0; i < 4; ++i) // stored as B, G, R, A
+        pixels.insert(pixels.end(), {90, 80, 70, 255});
+    body.levels = {pixels};
+    std::filesystem::path dictionary = path;
+    dictionary.replace_extension(".txd");
+    writeBytes(dictionary, RwWriter::texDictionary({body}));
+}
+
+} // namespace TestSupport
