@@ -89,7 +89,8 @@ TEST(SessionEvents, VideoKeysAndRepeats) {
         const char* line;
     } steps[] = {{2, "mixed"}, {3, "dynamic"}, {1, "midday"}, {0, "original"}};
     for (const auto& step : steps) {
-        EXPECT_EQ(logOf(s, keyDown(Engine::Keycode::F8)), std::string("session: lighting ") + step.line + "\n");
+        EXPECT_EQ(logOf(s, keyDown(Engine::Keycode::F8)),
+                  std::string("session: lighting ") + step.line + "\n");
         EXPECT_EQ(s.lightingMode, step.mode);
         EXPECT_EQ(logOf(s, keyDown(Engine::Keycode::F8, true)), "");
         EXPECT_EQ(s.lightingMode, step.mode);
@@ -242,7 +243,8 @@ TEST(SessionEvents, F5WritesTheSceneSave) {
     EXPECT_EQ(save.getInt32(148), -1);
 
     f.options.saveOut = (dir.path() / "missing" / "f5.sav").string();
-    EXPECT_EQ(logOf(s, keyDown(Engine::Keycode::F5)), "session: F5 could not write " + f.options.saveOut + "\n");
+    EXPECT_EQ(logOf(s, keyDown(Engine::Keycode::F5)),
+              "session: F5 could not write " + f.options.saveOut + "\n");
 
     // Without a runtime F5 does nothing.
     std::unique_ptr<Game::LevelRuntime> runtime = std::move(s.runtime);

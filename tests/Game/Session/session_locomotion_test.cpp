@@ -28,7 +28,7 @@ TEST(SessionLocomotion, DirectionRuleOverridesAndRate) {
         int32_t gasCan;
         const char* clip;
     } cases[] = {
-        {0.5f, 0.5f, 0, "Run_Fwd"},    {0.5f, -0.5f, 0, "Run_Bkw"},  {-0.7f, 0.5f, 0, "Run_Left"},
+        {0.5f, 0.5f, 0, "Run_Fwd"},    {0.5f, -0.5f, 0, "Run_Bkw"}, {-0.7f, 0.5f, 0, "Run_Left"},
         {0.7f, -0.5f, 0, "Run_Right"}, {0.0f, 1.0f, 2, "Run_Fwd"}, // the character has no "Gas_Walk_Fwd"
     };
     for (const auto& c : cases) {
@@ -70,10 +70,11 @@ TEST(SessionLocomotion, FootstepsAtTheClipsPhases) {
         float time;
         std::vector<uint16_t> expected;
     } cases[] = {
-        {"Run_Fwd", 0.6f, 0.1f, {17}},       {"Run_Fwd", 0.8f, 0.1f, {}},     {"Run_Fwd", 0.1f, 0.3f, {17}},
-        {"Run_Fwd", 0.3f, 0.7f, {}},         {"Run_Fwd", -2.0f, 0.3f, {}},    {"Sprint_Fwd", 0.2f, 0.3f, {17}},
-        {"Sneak_Run_Fwd", 0.2f, 0.3f, {15}}, {"Run_Bkw", 0.2f, 0.3f, {16}},   {"Sneak_Walk_Fwd", 0.2f, 0.3f, {}},
-        {"Run_Fwd", -1.0f, 0.3f, {}},
+        {"Run_Fwd", 0.6f, 0.1f, {17}},       {"Run_Fwd", 0.8f, 0.1f, {}},
+        {"Run_Fwd", 0.1f, 0.3f, {17}},       {"Run_Fwd", 0.3f, 0.7f, {}},
+        {"Run_Fwd", -2.0f, 0.3f, {}},        {"Sprint_Fwd", 0.2f, 0.3f, {17}},
+        {"Sneak_Run_Fwd", 0.2f, 0.3f, {15}}, {"Run_Bkw", 0.2f, 0.3f, {16}},
+        {"Sneak_Walk_Fwd", 0.2f, 0.3f, {}},  {"Run_Fwd", -1.0f, 0.3f, {}},
     };
     for (const auto& c : cases) {
         steps.clear();

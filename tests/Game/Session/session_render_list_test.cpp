@@ -189,7 +189,8 @@ TEST(SessionRenderList, ScopeAndCrosshairSizes) {
         float speed;
         size_t quads;
         float size; // of the crosshair; 0 for the scope view
-    } cases[] = {{1.02f, 0.0f, 3, 0.0f}, {1.01f, 0.0f, 4, 0.02f}, {1.0f, 3.0f, 4, 0.02f}, {1.0f, 3.01f, 4, 0.04f}};
+    } cases[] = {
+        {1.02f, 0.0f, 3, 0.0f}, {1.01f, 0.0f, 4, 0.02f}, {1.0f, 3.0f, 4, 0.02f}, {1.0f, 3.01f, 4, 0.04f}};
     for (const auto& c : cases) {
         s.actions.zoomFactor = c.zoom;
         s.motion.velocity = {c.speed, 5.0f, 0.0f}; // the vertical speed does not count
