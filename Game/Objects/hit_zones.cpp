@@ -75,20 +75,37 @@ double capsuleGap(const HitVolume& v, const D3& origin, const D3& direction, dou
     return std::sqrt(dot(gap, gap)) - v.radius;
 }
 
+// Where along the ray, within [0, maxDistance], it passes closest to the capsule's segment: the
+// closest points of two segments in closed form.
+double closestApproach(const HitVolume& v, const D3& origin, const D3& direction, double maxDistance) {
+    const D3 ray = direction * maxDistance;
+    const D3 a = d3(v.a);
+    const D3 ab = d3(v.b) - a;
+    const D3 r = origin - a;
+    const double rayLength = dot(ray, ray), segmentLength = dot(ab, ab), f = dot(ab, r);
+    if (rayLength <= 1e-12)
+        return 0.0;
+    const double c = dot(ray, r);
+    if (segmentLength <= 1e-12)
+        return std::clamp(-c / rayLength, 0.0, 1.0) * maxDistance;
+    const double b = dot(ray, ab);
+    const double denominator = rayLength * segmentLength - b * b;
+    double s = denominator > 0.0 ? std::clamp((b * f - c * segmentLength) / denominator, 0.0, 1.0) : 0.0;
+    const double u = (b * s + f) / segmentLength; // along the capsule's segment
+    if (u < 0.0)
+        s = std::clamp(-c / rayLength, 0.0, 1.0);
+    else if (u > 1.0)
+        s = std::clamp((b - c) / rayLength, 0.0, 1.0);
+    return s * maxDistance;
+}
+
 // Entry distance into one capsule within [0, maxDistance], or a negative value for a miss. The gap
-// is convex along the ray, so a ternary search finds the closest approach and a bisection the entry.
+// is convex along the ray, so {gap <= 0} is one interval: when the closest approach lies inside, a
+// bisection between the origin (outside) and it finds the entry.
 double capsuleEntry(const HitVolume& v, const D3& origin, const D3& direction, double maxDistance) {
     if (capsuleGap(v, origin, direction, 0.0) <= 0.0)
         return 0.0;
-    double lower = 0.0, upper = maxDistance;
-    for (int i = 0; i < 60; ++i) {
-        const double w = (upper - lower) / 3.0;
-        if (capsuleGap(v, origin, direction, upper - w) <= capsuleGap(v, origin, direction, lower + w))
-            lower += w;
-        else
-            upper -= w;
-    }
-    const double closest = (lower + upper) * 0.5;
+    const double closest = closestApproach(v, origin, direction, maxDistance);
     if (capsuleGap(v, origin, direction, closest) > 0.0)
         return -1.0;
     double outside = 0.0, inside = closest;

@@ -27,6 +27,10 @@ float landingVolume(float speed) {
     return std::min(std::max(speed / 20.0f, 0.2f), 1.0f);
 }
 
+float headSplashSize(float speed) {
+    return 0.3f + (std::min(speed, 12.0f) - 1.0f) * 0.25f / 11.0f;
+}
+
 void applyThrowGravity(Math::Vector3& velocity, float dt) {
     velocity.y = std::max(velocity.y - 25.0f * dt, -30.0f);
 }

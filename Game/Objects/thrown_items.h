@@ -33,6 +33,10 @@ bool loudLanding(float speed);
 // The landing sound's volume: speed / 20 within 0.2 .. 1.
 float landingVolume(float speed);
 
+// The blood splash of a thrown head striking the level: 0.3 m at 1 m/s, growing to 0.55 m at 12 m/s
+// and more.
+float headSplashSize(float speed);
+
 // Gravity on the vertical speed only, which never falls below -30 m/s.
 void applyThrowGravity(Math::Vector3& velocity, float dt);
 

@@ -12,6 +12,10 @@ namespace Game {
 
 namespace {
 
+// A severed head (its item-type number) leaves a blood splash where it strikes the level.
+constexpr int32_t kSeveredHeadNumber = 101;
+constexpr int32_t kBloodDecal = 2;
+
 // A hunter a thrown item can strike: not dead or lying, with a body on screen (a body that is not a
 // full character stands for a loaded one).
 bool canBeStruck(const Hunter& hunter) {
@@ -57,7 +61,7 @@ void LevelRuntime::updateThrownItems(float dt, const HunterWorld& view) {
                 continue;
             if (const ThrowDamage* damage = typeData.findThrowDamage(item.type->weapon))
                 hunter->takeMeleeHit(damage->damage, p0, view, MeleeHitType::Quick, "Fist");
-            // STAND-IN: the "FXP002" burst at the hit starts once the runtime holds the effects.
+            spawnEffect("FXP002", *hit, p0 - *hit);
             landThrownItem(item, *hit);
             struck = true;
             break;
@@ -68,8 +72,11 @@ void LevelRuntime::updateThrownItems(float dt, const HunterWorld& view) {
         const CollisionWorld::RayHit hit =
             collision ? collision->raycastDetailed(p0, p1) : CollisionWorld::RayHit{};
         if (hit.hit) {
-            // STAND-IN: a severed head's blood decal at the hit comes with the decal requests.
-            landThrownItem(item, p0 + (p1 - p0) * hit.t);
+            const Math::Vector3 at = p0 + (p1 - p0) * hit.t;
+            const float speed = Math::length(item.velocity);
+            if (item.type->number == kSeveredHeadNumber && speed > 1.0f)
+                decalRequests.push_back({kBloodDecal, at, hit.normal, headSplashSize(speed)});
+            landThrownItem(item, at);
             continue;
         }
         item.position = p1;

@@ -9,8 +9,8 @@
 #include <string>
 
 // The sample level's two hunters spawn (the second with its pistol), nobody waits for an entity, the
-// first takes up its goal, an unknown --give item is refused, and the kill switch leaves hunter01
-// dead in the AI trace.
+// first takes up its goal, an unknown --give item is refused, the kill switch leaves hunter01 dead
+// in the AI trace and the provoke switch puts hunter02 into combat.
 TEST(HunterSpawnRun, SampleHuntersSpawnTakeTheirGoalAndDie) {
     if (!std::getenv("DISPLAY"))
         GTEST_SKIP() << "needs a display";
@@ -22,8 +22,8 @@ TEST(HunterSpawnRun, SampleHuntersSpawnTakeTheirGoalAndDie) {
         {"--game-root", out.str() + "root/", "--windowed", "--size", "320x240", "--skip-menu",
          "--no-cutscene", "--ai-log", "--give", "Nope"},
         {"APPDATA=" + home.file("appdata"), "HOME=" + home.file("home"), "USERPROFILE=" + home.file("home"),
-         "TAVOMIRE_TEST_FRAMES=150", "TAVOMIRE_KILL=hunter01@0.5", "ALSOFT_DRIVERS=null",
-         "LD_PRELOAD=libvulkan_lvp.so", "ASAN_OPTIONS=verify_asan_link_order=0"});
+         "TAVOMIRE_TEST_FRAMES=150", "TAVOMIRE_KILL=hunter01@0.5", "TAVOMIRE_PROVOKE=hunter02",
+         "ALSOFT_DRIVERS=null", "LD_PRELOAD=libvulkan_lvp.so", "ASAN_OPTIONS=verify_asan_link_order=0"});
     EXPECT_EQ(run.exitCode, 0) << run.err;
     const std::string& log = run.err;
 
@@ -40,4 +40,5 @@ TEST(HunterSpawnRun, SampleHuntersSpawnTakeTheirGoalAndDie) {
          at = log.find("\n  hunter01 ", at + 1))
         deadInTrace |= log.substr(at, log.find('\n', at + 1) - at).find(" dead alert ") != std::string::npos;
     EXPECT_TRUE(deadInTrace) << log;
+    EXPECT_NE(log.find("\n  hunter02 combat "), std::string::npos) << log;
 }

@@ -174,6 +174,53 @@ TEST(HitZones, CapsuleSearchAgreesWithTheClosedForm) {
     EXPECT_LT(hits, 900);
 }
 
+// Rays that make the closest approach a special case: parallel to the bone, a bone of no length, a
+// capsule behind the origin or beyond the reach.
+TEST(HitZones, CapsuleEntryInSpecialPositions) {
+    struct Case {
+        const char* what;
+        Vector3 a, b;
+        Vector3 origin, direction;
+        float reach;
+        float entry; // negative: no hit
+    } cases[] = {
+        {"along the bone into its end", {0, 1, 0}, {0, 2, 0}, {0, -3, 0}, {0, 1, 0}, 20, 3.8f},
+        {"parallel, within the radius",
+         {0, 1, 0},
+         {0, 2, 0},
+         {0.1f, -3, 0},
+         {0, 1, 0},
+         20,
+         4.0f - std::sqrt(0.04f - 0.01f)},
+        {"parallel, beside it", {0, 1, 0}, {0, 2, 0}, {0.3f, -3, 0}, {0, 1, 0}, 20, -1},
+        {"a bone of no length", {0, 1, 0}, {0, 1, 0}, {0, 1, -5}, {0, 0, 1}, 20, 4.8f},
+        {"behind the origin", {0, 1, 0}, {0, 2, 0}, {0, 1.5f, 5}, {0, 0, 1}, 20, -1},
+        {"beyond the reach", {0, 1, 0}, {0, 2, 0}, {0, 1.5f, -5}, {0, 0, 1}, 4.7f, -1},
+        {"just within the reach", {0, 1, 0}, {0, 2, 0}, {0, 1.5f, -5}, {0, 0, 1}, 4.81f, 4.8f},
+        {"across the far end sphere",
+         {0, 1, 0},
+         {0, 2, 0},
+         {-5, 2.1f, 0},
+         {1, 0, 0},
+         20,
+         5.0f - std::sqrt(0.04f - 0.01f)},
+    };
+    for (const Case& c : cases) {
+        Game::HitVolume v;
+        v.a = c.a;
+        v.b = c.b;
+        v.radius = 0.2f;
+        v.zone = Game::HitZoneLeg;
+        const Game::HitResult hit = Game::shotHitTest({v}, {}, 0.0f, c.origin, c.direction, c.reach);
+        if (c.entry < 0) {
+            EXPECT_EQ(hit.zone, 0) << c.what;
+            continue;
+        }
+        EXPECT_EQ(hit.zone, Game::HitZoneLeg) << c.what;
+        EXPECT_NEAR(hit.distance, c.entry, 1e-5f) << c.what;
+    }
+}
+
 TEST(HitZones, ViewConeAndAimOrigin) {
     const Game::ViewCone cone{90, 60, 10};
     EXPECT_TRUE(Game::inViewCone(cone, {}, 0, 0, {0, 0, -5}));

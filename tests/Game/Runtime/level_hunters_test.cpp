@@ -226,3 +226,52 @@ TEST(LevelHunters, FallProvokeAndEnemySwitches) {
 }
 
 } // namespace
+
+namespace {
+
+// The test level's own hunter01, as its load spawned it.
+Game::Hunter& hunter01(TestLevel& level) {
+    const auto* record = level.runtime->entity(level.runtime->findEntity("hunter01"));
+    EXPECT_NE(record, nullptr);
+    return *record->hunter;
+}
+
+} // namespace
+
+TEST(LevelHunters, ProvokingTheSpawnedHunterByNameAlertsIt) {
+    SwitchGuard provoke("TAVOMIRE_PROVOKE", "HUNTER01");
+    LoadedLevel level;
+    Game::Hunter& hunter = hunter01(level);
+    EXPECT_FALSE(level.runtime->anyHunterAlerted());
+    level.update(0.05f);
+    EXPECT_TRUE(level.runtime->anyHunterAlerted());
+    EXPECT_EQ(hunter.alertMode, Game::AlertMode::Combat);
+    EXPECT_EQ(hunter.targetPosition, level.player.position);
+}
+
+TEST(LevelHunters, TheSpawnedHunterSeesALitPlayerInFrontWithinThirtyMetres) {
+    struct Case {
+        const char* what;
+        float ahead; // metres along the hunter's forward; negative: behind it
+        float side;
+        float light;
+        bool seen;
+    } cases[] = {
+        {"lit, 10 m in front", 10, 0, 1, true},     {"lit, 29 m in front", 29, 0, 1, true},
+        {"lit, 31 m in front", 31, 0, 1, false},    {"lit, 10 m behind", -10, 0, 1, false},
+        {"lit, 10 m to the side", 0, 10, 1, false},
+    };
+    for (const Case& c : cases) {
+        LoadedLevel level;
+        Game::Hunter& hunter = hunter01(level);
+        level.runtime->director.addEntity("hunter01"); // as the level's script would
+        const Vector3 forward = Math::forwardFromYaw(hunter.heading);
+        const Vector3 right{-forward.z, 0.0f, forward.x};
+        const Vector3 feet = hunter.feet() + forward * c.ahead + right * c.side;
+        level.update(0.05f, TestLevel::playerAt(feet, c.light));
+        EXPECT_EQ(hunter.sightingLevel != -1, c.seen) << c.what << ": level " << hunter.sightingLevel;
+        if (c.seen) {
+            EXPECT_EQ(hunter.targetPosition, feet) << c.what;
+        }
+    }
+}

@@ -1,10 +1,12 @@
 #include "Game/Characters/dff_library.h"
 #include "Game/Runtime/level_runtime.h"
 #include "Renderer/mesh.h"
+#include "tests/support/sample_character.h"
 #include "tests/support/test_level.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -317,17 +319,20 @@ TEST(WorldObjects, ThrownItemsLand) {
         EXPECT_TRUE(rt.thrownItems.empty()) << c.what;
         const size_t landed = lines.find(std::string("[runtime] ") + c.type + " landed at (");
         EXPECT_EQ(landed != std::string::npos, c.lineEnd != nullptr) << c.what << ": " << lines;
-        if (c.lineEnd && landed != std::string::npos)
+        if (c.lineEnd && landed != std::string::npos) {
             EXPECT_EQ(
                 lines.substr(lines.find('\n', landed) + 1 - std::strlen(c.lineEnd), std::strlen(c.lineEnd)),
                 c.lineEnd)
                 << c.what << ": " << lines;
+        }
         EXPECT_EQ(noises.size(), c.noise ? 1u : 0u) << c.what;
-        if (c.noise && !noises.empty())
+        if (c.noise && !noises.empty()) {
             EXPECT_EQ(noises[0].name, c.noise);
+        }
         EXPECT_EQ(sounds.size(), c.volume > 0.0f ? 1u : 0u) << c.what;
-        if (!sounds.empty())
+        if (!sounds.empty()) {
             EXPECT_FLOAT_EQ(sounds[0].volume, c.volume) << c.what;
+        }
         EXPECT_EQ(rt.worldItems.size(), items + (c.liesThere ? 1 : 0)) << c.what;
     }
 }
@@ -348,7 +353,57 @@ TEST(WorldObjects, AThrowThroughAChestHitsTheHunterAndLandsThere) {
     EXPECT_NEAR(health - hunter.health, 15.0f, 1e-3f);
     const size_t landed = lines.find("[runtime] Brick_(CT) landed at (");
     ASSERT_NE(landed, std::string::npos) << lines;
-    EXPECT_NEAR(std::stof(lines.substr(landed + 32)), 5.0f, 0.5f) << lines; // where it struck, not beyond
+    const float x = std::stof(lines.substr(landed + 32));
+    EXPECT_NEAR(x, 5.0f, 0.5f) << lines; // where it struck, not beyond
+    // The burst starts where the brick struck, facing back along its path.
+    ASSERT_EQ(rt.fx.instances.size(), 1u);
+    const Game::FxSystem::Instance& burst = rt.fx.instances[0];
+    EXPECT_EQ(burst.effect, rt.fx.findEffect("FXP002"));
+    EXPECT_TRUE(burst.started);
+    EXPECT_NEAR(burst.position.x, x, 1e-3f);
+    EXPECT_NEAR(burst.position.y, 1.0f, 0.5f);
+    EXPECT_LT(burst.scriptDirection.x, -0.9f);
+    ASSERT_FALSE(rt.worldItems.empty());
+    EXPECT_EQ(rt.worldItems.back().type, level.type("Brick_(CT)"));
+    EXPECT_NEAR(rt.worldItems.back().position.x, x, 1e-3f);
+}
+
+TEST(WorldObjects, AThrownHeadSplashesBloodWhereItStrikesTheLevel) {
+    struct Case {
+        const char* what;
+        const char* type;
+        float downSpeed;  // before the step's gravity
+        float splashSize; // 0: no splash
+    } cases[] = {
+        // One 0.02 s step from 1 cm above the floor adds 0.5 m/s: 0.9, 6.5 and 20.5 m/s at impact.
+        {"head at 0.9 m/s", "Severed_Head_(CT)", 0.4f, 0.0f},
+        {"head at 6.5 m/s", "Severed_Head_(CT)", 6.0f, 0.3f + 5.5f * 0.25f / 11.0f},
+        {"head at 20.5 m/s", "Severed_Head_(CT)", 20.0f, 0.55f},
+        {"brick at 6.5 m/s", "Brick_(CT)", 6.0f, 0.0f},
+    };
+    for (const Case& c : cases) {
+        Level level;
+        LevelRuntime& rt = level.rt();
+        Game::ThrownItem item;
+        item.type = level.type(c.type);
+        item.position = {0, 0.01f, 0};
+        item.velocity = {0, -c.downSpeed, 0};
+        rt.thrownItems.push_back(item);
+        testing::internal::CaptureStderr();
+        rt.updateThrownItems(0.02f, rt.world());
+        const std::string lines = testing::internal::GetCapturedStderr();
+        EXPECT_TRUE(rt.thrownItems.empty()) << c.what << ": " << lines;
+        if (c.splashSize == 0.0f) {
+            EXPECT_TRUE(rt.decalRequests.empty()) << c.what;
+            continue;
+        }
+        ASSERT_EQ(rt.decalRequests.size(), 1u) << c.what;
+        const LevelRuntime::DecalRequest& splash = rt.decalRequests[0];
+        EXPECT_EQ(splash.kind, 2) << c.what;
+        EXPECT_NEAR(splash.position.y, 0.0f, 1e-4f) << c.what; // on the floor
+        EXPECT_NEAR(splash.normal.y, 1.0f, 1e-4f) << c.what;
+        EXPECT_NEAR(splash.size, c.splashSize, 1e-5f) << c.what;
+    }
 }
 
 TEST(WorldObjects, ADeadHuntersWeaponFallsInFrontOfIt) {
@@ -368,6 +423,59 @@ TEST(WorldObjects, ADeadHuntersWeaponFallsInFrontOfIt) {
         EXPECT_EQ(item.rounds, setByScript ? 3 : 8);
         EXPECT_NEAR(item.position.x, 2.0f, 1e-4f);
         EXPECT_NEAR(item.position.z, -6.6f, 1e-4f); // 0.6 m along its forward (-sin, -cos) of yaw 0
+    }
+}
+
+TEST(WorldObjects, SeveringAHeadLeavesItLyingInFrontWithAnEntity) {
+    for (const bool headType : {true, false}) {
+        TestLevel level;
+        // hunter01's body becomes the skinned figure, whose bone 1001 carries the head Test_HedM1.
+        std::vector<uint8_t>& models = level.files.levelFiles["pak/modelspc.dff"];
+        const auto rigid = TestSupport::boxClump("Test_BodM1", 0.6f, 1.5f, "Test_BodM1A_128");
+        const auto at = std::search(models.begin(), models.end(), rigid.begin(), rigid.end());
+        ASSERT_NE(at, models.end());
+        const auto figure = TestSupport::writeSampleFigure("Test_BodM1");
+        models.insert(models.erase(at, at + std::ptrdiff_t(rigid.size())), figure.begin(), figure.end());
+        if (!headType)
+            std::erase_if(level.files.entityTypes,
+                          [](const auto& type) { return type.name == "Severed_Head_(CT)"; });
+        level.load();
+        LevelRuntime& rt = *level.runtime;
+        ASSERT_EQ(rt.hunters.size(), 1u);
+        Game::Hunter& hunter = *rt.hunters[0];
+        Game::Character& body = *hunter.character->character();
+        ASSERT_TRUE(body.hasAttachment("Test_HedM1", 1001));
+        const size_t items = rt.worldItems.size();
+
+        testing::internal::CaptureStderr();
+        rt.severHead(hunter);
+        std::string lines = testing::internal::GetCapturedStderr();
+        EXPECT_NE(lines.find("[runtime] hunter01's head comes off\n"), std::string::npos) << lines;
+        EXPECT_FALSE(body.hasAttachment("Test_HedM1", 1001));
+        if (headType) {
+            ASSERT_EQ(rt.worldItems.size(), items + 1);
+            const Game::WorldItem& head = rt.worldItems.back();
+            EXPECT_EQ(head.type, rt.entityTypes.find("Severed_Head_(CT)"));
+            EXPECT_EQ(head.entityName, "hunter01_h");
+            EXPECT_FLOAT_EQ(head.yaw, hunter.heading);
+            // 1.2 m along its forward (-sin, -cos) of its heading.
+            const Vector3 feet = hunter.feet();
+            EXPECT_NEAR(head.position.x, feet.x - 1.2f * std::sin(hunter.heading), 1e-4f);
+            EXPECT_NEAR(head.position.z, feet.z - 1.2f * std::cos(hunter.heading), 1e-4f);
+            const uint32_t entity = rt.findEntity("hunter01_h");
+            ASSERT_NE(entity, 0u);
+            EXPECT_EQ(rt.entity(entity)->kind, LevelRuntime::EntityKind::Object);
+        } else {
+            EXPECT_EQ(rt.worldItems.size(), items); // the head is gone
+            EXPECT_EQ(rt.findEntity("hunter01_h"), 0u);
+        }
+
+        // A head that is off already: nothing more, not even the line.
+        testing::internal::CaptureStderr();
+        rt.severHead(hunter);
+        lines = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(lines, "");
+        EXPECT_EQ(rt.worldItems.size(), items + (headType ? 1 : 0));
     }
 }
 
