@@ -121,7 +121,8 @@ void GameSession::updateLocomotion(const PlayerInput& input) {
             override(directional("Gun_Move_", mx, my));
     }
 
-    if (player.currentClipName() != main) {
+    // A clip the character lacks is not asked for (it would only log its absence every frame).
+    if (player.currentClipName() != main && player.clipDuration(main) > 0.0f) {
         const float blendTime =
             PedAnimTable::instance().blendTime(player.currentClipName(), main, kDefaultLocomotionBlend);
         player.crossfadeTo(main, blendTime, true, 1.0f, false);
