@@ -146,7 +146,7 @@ TEST_F(LevelSessionRun, SampleLevelLoadsPlaysItsIntroAndEndsOnEscape) {
             if (videoPixels == 0 && ++blackPolls < 20)
                 return false; // the first frame is not on the screen yet
             TestSupport::runProcess(kXdotool, {"search", "--onlyvisible", "--name", "^Tavomire$",
-                                               "windowactivate", "--sync", "key", "Escape"});
+                                               "windowfocus", "--sync", "key", "Escape"});
             stage = 1;
             return false;
         }
