@@ -5,6 +5,7 @@
 // art, the font and speech tables, the intro's first frame and the teardown.
 #include "Assets/asset_store.h"
 #include "Audio/audio_engine.h"
+#include "Game/AI/hunter.h"
 #include "Game/Runtime/level_runtime.h"
 #include "Game/Session/game_session.h"
 #include "Game/World/collision_world.h"
@@ -92,14 +93,104 @@ void levelAndRuntimeLoad(benchmark::State& state) {
     }
 }
 
+// One loaded session for the per-frame cases, with the sample executable's font texture.
+Game::GameSession& loadedSession() {
+    static Game::StartupOptions options;
+    static Renderer::VulkanRenderer renderer;
+    static Audio::AudioEngine audio;
+    static Assets::AssetStore assets;
+    static std::unique_ptr<Game::GameSession> session = [] {
+        SampleRoot& root = sample();
+        Game::ExeTables tables = Game::ExeTables::instance();
+        tables.fontTexture = "fontA";
+        Game::ExeTables::assign(std::move(tables));
+        options.gameRoot = root.root.str();
+        options.cutscene = false; // no intro in front of the overlay
+        auto made = std::make_unique<Game::GameSession>(options, renderer, audio, assets);
+        Game::SessionSetup setup;
+        setup.level = root.level;
+        QuietStreams quiet;
+        made->load(setup);
+        return made;
+    }();
+    return *session;
+}
+
+// The render list under the camcorder overlay (band, 512 noise quads, time code, dot and "REC").
+void renderListCamcorder(benchmark::State& state) {
+    Game::GameSession& session = loadedSession();
+    session.renderState.executionVictim = session.runtime->hunters.front().get();
+    session.runtime->handCamOverlays = {true, true, true, true};
+    std::vector<Renderer::UiQuad> quads;
+    size_t count = 0;
+    for (auto _ : state) {
+        quads.clear();
+        session.clock += 0.016;
+        session.buildRenderList(quads);
+        count = quads.size();
+        benchmark::DoNotOptimize(quads.data());
+    }
+    state.counters["quads"] = double(count);
+    session.renderState.executionVictim = nullptr;
+}
+
+// The reference: as many quads appended in a bare loop.
+void appendQuads(benchmark::State& state) {
+    std::vector<Renderer::UiQuad> quads;
+    constexpr size_t kCount = 2 + 512 + 1 + 12 + 3 + 1 + 3;
+    for (auto _ : state) {
+        quads.clear();
+        for (size_t i = 0; i < kCount; ++i) {
+            Renderer::UiQuad q;
+            q.rect = {float(i) / 512.0f, 0.0f, 1.0f, 1.0f};
+            q.uvRect = {0.0f, 0.0f, 1.0f, 1.0f};
+            q.colour = uint32_t(i);
+            quads.push_back(q);
+        }
+        benchmark::DoNotOptimize(quads.data());
+    }
+}
+
+// The locomotion clip and the footstep phase of one frame, beside the body's own step.
+void locomotion(benchmark::State& state) {
+    Game::GameSession& session = loadedSession();
+    Game::PlayerInput input;
+    input.moveForward = 1.0f;
+    input.moveRight = 0.3f;
+    session.motion.state = 1;
+    session.motion.velocity = {0.0f, 0.0f, -5.0f};
+    session.grounded = true;
+    for (auto _ : state) {
+        session.player.main.time += 0.016f;
+        session.updateLocomotion(input);
+        session.updateLocomotionPhase(0.016f);
+    }
+}
+
+void motionStep(benchmark::State& state) {
+    Game::PlayerMotion motion;
+    Game::PlayerInput input;
+    input.moveForward = 1.0f;
+    input.moveRight = 0.3f;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(motion.step(0.016f, input, true));
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
+    benchmark::RegisterBenchmark("RenderListCamcorder", renderListCamcorder)->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("AppendQuadsLoop", appendQuads)->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("LocomotionAndPhase", locomotion)->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("MotionStep", motionStep)->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("SessionLoad_Sample", sessionLoad)
         ->Unit(benchmark::kMillisecond)
         ->Repetitions(3);
     benchmark::RegisterBenchmark("LevelAndRuntimeLoad_Sample", levelAndRuntimeLoad)
         ->Unit(benchmark::kMillisecond)
         ->Repetitions(3);
-    return Bench::runSideBySide(argc, argv, {{"SessionLoad_Sample", "LevelAndRuntimeLoad_Sample"}});
+    return Bench::runSideBySide(argc, argv,
+                                {{"SessionLoad_Sample", "LevelAndRuntimeLoad_Sample"},
+                                 {"RenderListCamcorder", "AppendQuadsLoop"},
+                                 {"LocomotionAndPhase", "MotionStep"}});
 }

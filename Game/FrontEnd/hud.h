@@ -1,9 +1,12 @@
 #pragma once
 
+#include "Game/FrontEnd/hud_state.h"
 #include "Renderer/texture_store.h"
+#include "Renderer/ui_quad.h"
 
 #include <array>
 #include <string>
+#include <vector>
 
 namespace Game {
 
@@ -16,6 +19,10 @@ public:
     // Reads the dictionary below the game root and looks up the named textures; true when it read and
     // holds both stance icons. A missing texture stays null.
     bool loadArt(const std::string& gameRoot);
+    // Appends the icon and bar quads of one frame (hud_stand_ins.cpp).
+    void build(std::vector<Renderer::UiQuad>& quads, const HudState& state, double clock) const;
+    // The left edge of marker bar i (counted from 0).
+    static float markerBarX(int32_t i) { return 0.929f + float(i + 1) * 0.015625f; }
 
     Renderer::TextureStore art;
     const Renderer::RgbaImage* sneakIcon = nullptr;

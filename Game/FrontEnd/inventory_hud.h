@@ -1,6 +1,8 @@
 #pragma once
 
 #include "Assets/game_text.h"
+#include "Game/FrontEnd/hud_state.h"
+#include "Renderer/ui_quad.h"
 
 #include <string>
 #include <vector>
@@ -13,6 +15,7 @@ struct RgbaImage;
 namespace Game {
 
 struct EntityType;
+struct BitmapFont;
 
 // The inventory display. So far the order of the weapon slots, which weapon cycling follows, and
 // (STAND-IN) the load of its art and text; it draws nothing yet.
@@ -26,6 +29,8 @@ public:
     // Keeps the HUD art store, finds the strap and swap pictures in it and reads the game texts;
     // true when the strap was found. Texts that do not read leave the table empty.
     bool load(const Renderer::TextureStore& art, const std::string& gameRoot);
+    // Appends the held item's strap, icon and counts (hud_stand_ins.cpp).
+    void draw(std::vector<Renderer::UiQuad>& quads, const BitmapFont& font, const InventoryView& view) const;
 
     const Renderer::TextureStore* artStore = nullptr;
     const Renderer::RgbaImage* strap = nullptr;

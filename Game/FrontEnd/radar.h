@@ -1,5 +1,10 @@
 #pragma once
 
+#include "Game/FrontEnd/hud_state.h"
+#include "Renderer/ui_quad.h"
+
+#include <vector>
+
 namespace Renderer {
 struct RgbaImage;
 }
@@ -13,6 +18,8 @@ class Radar {
 public:
     // True when "radar", "mappos", "mapdir" and "maptri" are all in the HUD art.
     bool load(const Hud& hud);
+    // Appends the radar disc and its blips (hud_stand_ins.cpp).
+    void draw(std::vector<Renderer::UiQuad>& quads, const RadarView& view) const;
 
     const Renderer::RgbaImage* disc = nullptr;
     const Renderer::RgbaImage* position = nullptr;

@@ -90,6 +90,7 @@ void LevelRuntime::bindNatives() {
     bindExplosionNatives();
     bindAudioNatives();
     bindVoiceNatives();
+    bindHudNatives();
 }
 
 } // namespace Game

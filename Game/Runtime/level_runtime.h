@@ -396,6 +396,8 @@ public:
     bool reloadHeldWeapon();
     void queueReloadSound(const Firearm& firearm);
     void bindInventoryNatives();
+    // The HUD switches and the hand-held camera video effects (hud_natives.cpp).
+    void bindHudNatives();
 
     // ---- The player's gunshot (player_shot.cpp)
     // Fires one round of the held firearm along the aim ray; false when nothing fires.
@@ -699,6 +701,9 @@ public:
     bool handCamOtherEffects = false;
     bool hudDrawn = true;
     uint32_t hudFlags = 255;
+    uint32_t hudFlashFlags = 0; // a set bit blinks the element of the same HUD flag
+    int32_t killableHunterCount = 0; // the level script's two killable-hunter counts
+    int32_t killableHunterBonusCount = 0;
 
     EntityTypes entityTypes;
     std::shared_ptr<DffLibrary> modelLibrary;

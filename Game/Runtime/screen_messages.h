@@ -1,9 +1,13 @@
 #pragma once
 
+#include "Renderer/ui_quad.h"
+
 #include <string>
 #include <vector>
 
 namespace Game {
+
+struct BitmapFont;
 
 // STAND-IN for the on-screen messages until the HUD arrives: the message timers and the level goals.
 class ScreenMessages {
@@ -14,6 +18,10 @@ public:
     void removeGoal(const std::string& key);
     // Shows a text the caller already has as the game-text message under the key, for displayTime.
     void setGameText(const std::string& key, const std::string& text);
+    // The text of a game-text key; the key itself until the game texts are loaded here.
+    std::string text(const std::string& key) const { return key; }
+    // Appends the queued on-screen messages (Game/FrontEnd/hud_stand_ins.cpp).
+    void draw(std::vector<Renderer::UiQuad>& quads, const BitmapFont& font) const;
 
     float messageTimeLeft = 0.0f;
     float messageTimeShown = 0.0f;

@@ -29,13 +29,6 @@ GameSession::~GameSession() {
             renderer.releaseTexture(id);
 }
 
-void GameSession::releaseMouse() {
-    if (!controls.mouseCaptured)
-        return;
-    Engine::Sdl::setRelativeMouseMode(false);
-    controls.mouseCaptured = false;
-}
-
 Engine::InputBindings GameSession::bindings() {
     return Engine::InputBindings(options.settings ? options.settings->keyBindings.data()
                                                   : m_defaultBindings.data());
@@ -48,27 +41,6 @@ std::string GameSession::entityName(const LevelRuntime& runtime, const Hunter* h
         if (entity.hunter == hunter)
             return entity.name;
     return {};
-}
-
-void GameSession::handleEvent(const Engine::Event& event) {
-    if (event.type == Engine::EventType::MouseMotion) { // the look of the next frame
-        controls.mouseDeltaX += event.motion.xrel;
-        controls.mouseDeltaY += event.motion.yrel;
-        return;
-    }
-    if (event.type != Engine::EventType::KeyDown || event.key.repeat)
-        return;
-    if (cutscene.playing()) {
-        if (event.key.key == Engine::Keycode::Space || event.key.key == Engine::Keycode::Escape)
-            cutscene.close(renderer, audio);
-        return;
-    }
-    if (event.key.key == Engine::Keycode::V) {
-        collisionMeshView = !collisionMeshView;
-        collision.setDebugMeshVisible(collisionMeshView);
-        return;
-    }
-    triggerAnimationKey(event);
 }
 
 void GameSession::probeClipSpeed(const std::string& clip, float& speed) const {

@@ -17,9 +17,11 @@
 #include "Game/Session/player_controls.h"
 #include "Game/Session/player_motion.h"
 #include "Game/Session/scripted_walk.h"
+#include "Game/Session/session_presses.h"
 #include "Game/Session/sound_dispatch.h"
 #include "Game/World/collision_world.h"
 #include "Game/World/physics_world.h"
+#include "Game/bitmap_font.h"
 #include "Game/debug_camera.h"
 #include "Game/director_speech.h"
 #include "Game/game_settings.h"
@@ -103,12 +105,50 @@ public:
     void endFirearmPose();
     // The way the player's character faces: along a ladder or the cover's wall, else the body's yaw.
     float facingYaw() const;
-    void handleEvent(const Engine::Event& event);
-    void buildRenderList(std::vector<Renderer::UiQuad>&) {}
-    std::vector<std::string> messageLines() const { return {}; }
-    std::array<CarriedItem, 4> resultTexts() const { return {}; }
-    SceneResult writeResults() const { return {}; }
+    // ---- Events and main's accessors (session_events.cpp, session_results.cpp).
+    // Records one event's presses for the frame update; true when the session used the event.
+    bool handleEvent(const Engine::Event& event);
+    // Gives the mouse back to the window and drops the look gathered so far.
     void releaseMouse();
+    // Gives the mouse back and keeps the look gathered so far.
+    void releaseMouseOnly();
+    // The four carried items for the next scene; four empty items (count -1) without a runtime.
+    // The handler's steps after the debug keys, in level mode; the press and release of ACTION1; mouse
+    // motion and the test camera; F9, the test camera's keys and the rig's keymap; the F5 save.
+    bool handleLevelEvent(const Engine::Event& event, const Engine::InputBindings& keys);
+    void pressAction1();
+    void releaseAction1();
+    bool handleOtherEvent(const Engine::Event& event);
+    bool handleFreshKeyOutsidePlay(const Engine::Event& event);
+    void writeF5Save();
+    std::array<CarriedItem, 4> resultTexts() const;
+    SceneResult writeResults() const;
+    // The level's goals as texts, in order.
+    std::vector<std::string> messageLines() const;
+
+    // ---- The player's locomotion clip and footsteps (session_locomotion.cpp).
+    void updateLocomotion(const PlayerInput& input);
+    void updateLocomotionPhase(float dt);
+    // Like playPlayerClip; the action timer takes the clip's duration times `factor`.
+    bool playPlayerClipScaled(const std::string& clip, float factor, bool stripRoot);
+    // STAND-IN until the session's surface sounds: hands the footstep to `footstepSink`.
+    void playFootstep(uint16_t kind, const Math::Vector3& feet);
+    std::function<void(uint16_t kind, const Math::Vector3& feet)> footstepSink;
+
+    // ---- The frame's screen quads (session_render_list.cpp).
+    void buildRenderList(std::vector<Renderer::UiQuad>& quads);
+    void addExecutionMarker(std::vector<Renderer::UiQuad>& quads) const;
+    void addAimOverlay(std::vector<Renderer::UiQuad>& quads) const;
+    InventoryView inventoryView() const;
+    void addCamcorderOverlay(std::vector<Renderer::UiQuad>& quads, const CamcorderFlags& flags) const;
+    // The HUD font: the level's font table with the executable's font texture from the HUD art.
+    BitmapFont hudFont() const;
+    SessionPresses eventPresses;
+    int32_t requestedExecutionLevel = 0; // set on release of a charged hold over a marked hunter
+    RenderListState renderState;
+    std::string locomotionPhaseClip; // the clip the phase belongs to
+    bool throwStance = false;
+    std::array<int32_t, 3> directorCounters{}; // kills, executions, points
     // The control bindings in play: the settings' key table, else the session's default copy.
     Engine::InputBindings bindings();
 
@@ -185,8 +225,8 @@ public:
     float attackHoldTime = 10.0f;
     std::array<float, 2> firearmPair{1.0f, -1.0f};
     Math::Vector3 wallDirection{0.0f, 1.0f, 0.0f};
-    int32_t useContext = 9; // none
-    int32_t locomotionPhase = -1;
+    int32_t useContext = 9;        // none
+    float locomotionPhase = -1.0f; // the footstep phase; -1 while none is tracked
     std::array<int32_t, 2> comboCounters{2, 2};
     std::mt19937 coronaRandom{kCoronaSeed};
     std::mt19937 killRandom{kKillSeed};

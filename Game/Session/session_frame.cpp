@@ -40,10 +40,16 @@ void GameSession::update(float dt) {
         lastInput = input;
         if (!testCamera) // 7
             moveBody(dt, input);
-        updateTurning(dt); // 8
-        placeCharacter();  // 9
-        // 10: locomotion joins here; until then no phase runs.
-        locomotionPhase = -1;
+        updateTurning(dt);                                                                            // 8
+        placeCharacter();                                                                             // 9
+        if (actionTimer <= 0.0f && !actions.attack.active && deathTimer < 0.0f && !actions.inCover && // 10
+            actions.knockDownState == 0 && !actions.peeking && actions.ladderState == 0 &&
+            actions.jumpState != 1) {
+            updateLocomotion(input);
+            updateLocomotionPhase(dt);
+        } else {
+            locomotionPhase = -1.0f;
+        }
         if (runtime && !videoPlaying()) // 11
             updateWithRuntime(dt, input);
         else if (!runtime) // 12

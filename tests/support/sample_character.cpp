@@ -231,6 +231,14 @@ std::vector<SampleClip> sampleClips() {
         {"PlayerAnims", "Sprint_Fwd", 1.0f, {travel(7.5f, 1.0f), swing(1041, x, 45, 1.0f, 5, 0)}},
         {"PlayerAnims", "Sneak_Walk_Fwd", 1.0f, {travel(0.75f, 1.0f), swing(1041, x, 15, 1.0f, 5, 0)}},
         {"PlayerAnims", "Sneak_Run_Fwd", 1.0f, {travel(2.5f, 1.0f), swing(1041, x, 25, 1.0f, 5, 0)}},
+        // The other directions of the run and the sneak, and turning on the spot.
+        {"PlayerAnims", "Run_Bkw", 1.0f, {travel(4.0f, 1.0f), swing(1041, x, -30, 1.0f, 5, 0)}},
+        {"PlayerAnims", "Run_Left", 1.0f, {travel(4.0f, 1.0f), swing(1041, z, 20, 1.0f, 5, 0)}},
+        {"PlayerAnims", "Run_Right", 1.0f, {travel(4.0f, 1.0f), swing(1041, z, -20, 1.0f, 5, 0)}},
+        {"PlayerAnims", "Sneak_Walk_Bkw", 1.0f, {travel(0.6f, 1.0f), swing(1041, x, -15, 1.0f, 5, 0)}},
+        {"PlayerAnims", "Sneak_Walk_Left", 1.0f, {travel(0.6f, 1.0f), swing(1041, z, 15, 1.0f, 5, 0)}},
+        {"PlayerAnims", "Sneak_Walk_Right", 1.0f, {travel(0.6f, 1.0f), swing(1041, z, -15, 1.0f, 5, 0)}},
+        {"PlayerAnims", "Stand_Turn", 0.8f, {swing(1041, y, 20, 0.8f, 5, 0), swing(1051, y, -20, 0.8f, 5, 0)}},
         // The other actions of the default animation keymap: crouched, sitting down, seated.
         {"PlayerAnims",
          "Sneak_Stand",

@@ -1,8 +1,11 @@
 #include "tests/support/sample_items.h"
 #include "tests/support/sample_hud.h"
+#include "tests/support/sample_session_art.h"
 
+#include <algorithm>
 #include <bit>
 #include <fstream>
+#include <iterator>
 
 namespace TestSupport {
 
@@ -71,6 +74,7 @@ void writeSampleItems(const std::filesystem::path& root) {
     halo.levels = {pixels};
     std::vector<NativeTexture> pictures = sampleHudArt();
     pictures.insert(pictures.begin(), halo);
+    std::ranges::move(sampleSessionArt(), std::back_inserter(pictures));
     const Bytes bytes = texDictionary(pictures, 1);
     std::filesystem::create_directories(root / "pictures");
     std::ofstream(root / "pictures" / "frontend_pc.txd", std::ios::binary)

@@ -7,6 +7,7 @@
 #include "Game/game_settings.h"
 #include "Renderer/camera.h"
 #include "Renderer/vulkan_renderer.h"
+#include "tests/Game/Session/sample_session_fixture.h"
 #include "tests/support/sample_bindings.h"
 #include "tests/support/sample_root.h"
 #include "tests/support/sample_root_readers.h"
@@ -27,64 +28,9 @@ namespace {
 
 constexpr float kPi = std::numbers::pi_v<float>;
 
-// One sample root for the whole file; each test loads its own session on it.
-const std::string& sampleRoot() {
-    static TestSupport::TempDir dir;
-    static const bool written = (TestSupport::writeSampleRoot(dir.path()), true);
-    (void)written;
-    static const std::string root = dir.str();
-    return root;
-}
-
-// A session on the sample level over a renderer that was never opened and a closed audio engine; the
-// devices are the test's: no key held unless it says so.
-struct FrameFixture {
-    Game::StartupOptions options;
-    Renderer::VulkanRenderer renderer;
-    Audio::AudioEngine audio;
-    Assets::AssetStore assets;
-    Game::ExeTables savedTables = Game::ExeTables::instance();
-    Game::GameSettings settings;
-    std::unique_ptr<Game::GameSession> session;
-    std::array<uint8_t, 512> keyboard{};
-    uint32_t mouseButtons = 0;
-
-    explicit FrameFixture(bool intro = false) {
-        Game::ExeTables tables = savedTables;
-        tables.tuningPackPath = TestSupport::sampleTuningPackPath();
-        Game::ExeTables::assign(std::move(tables));
-        Game::SessionTestHooks::reset();
-        options.gameRoot = sampleRoot();
-        options.width = 640;
-        options.height = 480;
-        options.cutscene = intro;
-        options.mouseLook = false;
-        std::array<uint8_t, 608> bindings{};
-        TestSupport::writeSampleKeyBindings(bindings);
-        for (size_t i = 0; i < settings.keyBindings.size(); ++i)
-            settings.keyBindings[i] =
-                static_cast<int32_t>(bindings[4 * i] | bindings[4 * i + 1] << 8 | bindings[4 * i + 2] << 16 |
-                                     static_cast<uint32_t>(bindings[4 * i + 3]) << 24);
-        options.settings = &settings;
-        session = std::make_unique<Game::GameSession>(options, renderer, audio, assets);
-        session->readDevices = [this] {
-            return Game::GameSession::Devices{{keyboard, mouseButtons, 0}, {}, {}};
-        };
-        Game::SessionSetup setup;
-        setup.level = TestSupport::sampleLevelName();
-        CaptureStdout();
-        CaptureStderr();
-        session->load(setup);
-        GetCapturedStderr();
-        GetCapturedStdout();
-    }
-    ~FrameFixture() {
-        CaptureStdout();
-        session.reset();
-        GetCapturedStdout();
-        Game::ExeTables::assign(Game::ExeTables(savedTables));
-        Game::SessionTestHooks::reset();
-    }
+// A session on the sample level whose frames the tests run.
+struct FrameFixture : SessionTests::SampleSession {
+    using SessionTests::SampleSession::SampleSession;
     // Runs frames with the log captured; returns it.
     std::string frames(int count, float dt) {
         CaptureStderr();
