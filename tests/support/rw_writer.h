@@ -147,4 +147,8 @@ Bytes geometry(const GeometryDesc& desc, uint32_t stamp = kStamp36003);
 Bytes frameList(const std::vector<FrameDesc>& frames, uint32_t stamp = kStamp36003);
 Bytes clump(const ClumpDesc& desc, uint32_t stamp = kStamp36003);
 
+// A model of one white quad standing in its X/Y plane, width by height, named after its root frame
+// and textured with `texture`.
+Bytes quadClump(const std::string& name, float width, float height, const std::string& texture);
+
 } // namespace TestSupport::RwWriter
