@@ -1,9 +1,9 @@
 #include "Game/exe_tables.h"
-#include "Game/surface_materials.h"
 #include "tests/support/engine_window_run.h"
 #include "tests/support/log_text.h"
 #include "tests/support/qvpk_writer.h"
 #include "tests/support/run_process.h"
+#include "tests/support/sample_floor_steps.h"
 #include "tests/support/sample_root.h"
 #include "tests/support/sample_root_readers.h"
 #include "tests/support/temp_dir.h"
@@ -46,10 +46,8 @@ TEST(SessionSoundsRun, SprintingStepsOnTheFloorAndBreathes) {
     ASSERT_EQ(made.exitCode, 0) << made.err;
     const std::string root = out.str() + "root/";
 
-    Game::SurfaceMaterials materials;
-    ASSERT_TRUE(materials.load(root + "levels/GLOBAL/DATA/mat.bin"));
-    const auto [first, last] = Game::SurfaceMaterials::footstepSounds(materials.find("floor"));
-    ASSERT_GE(first, 0);
+    const std::vector<std::string> floorSteps = TestSupport::sampleFloorStepNames(root);
+    ASSERT_FALSE(floorSteps.empty());
     const std::vector<std::string> names = Game::ExeTables::readSfxList(root + "audio/PC/SFX/sfx.lst");
     ASSERT_GT(names.size(), 302u);
 
@@ -71,10 +69,7 @@ TEST(SessionSoundsRun, SprintingStepsOnTheFloorAndBreathes) {
     EXPECT_EQ(run.exitCode, 0) << run.err;
     const std::string& log = run.err;
 
-    size_t steps = 0;
-    for (int32_t sample = first; sample <= last; ++sample)
-        steps += TestSupport::countOf(log, "[sound] " + names[size_t(sample)] + "\n");
-    EXPECT_GT(steps, 0u) << log;
+    EXPECT_GT(TestSupport::soundLinesOf(log, floorSteps), 0u) << log;
 
     size_t breaths = 0;
     for (int32_t sample = 292; sample <= 302; ++sample) {
