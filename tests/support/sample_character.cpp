@@ -238,10 +238,7 @@ std::vector<SampleClip> sampleClips() {
         {"PlayerAnims", "Sneak_Walk_Bkw", 1.0f, {travel(0.6f, 1.0f), swing(1041, x, -15, 1.0f, 5, 0)}},
         {"PlayerAnims", "Sneak_Walk_Left", 1.0f, {travel(0.6f, 1.0f), swing(1041, z, 15, 1.0f, 5, 0)}},
         {"PlayerAnims", "Sneak_Walk_Right", 1.0f, {travel(0.6f, 1.0f), swing(1041, z, -15, 1.0f, 5, 0)}},
-        {"PlayerAnims",
-         "Stand_Turn",
-         0.8f,
-         {swing(1041, y, 20, 0.8f, 5, 0), swing(1051, y, -20, 0.8f, 5, 0)}},
+        {"PlayerAnims", "Stand_Turn", 0.8f, {swing(1041, y, 20, 0.8f, 5, 0), swing(1051, y, -20, 0.8f, 5, 0)}},
         // The other actions of the default animation keymap: crouched, sitting down, seated.
         {"PlayerAnims",
          "Sneak_Stand",
