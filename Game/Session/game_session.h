@@ -12,6 +12,7 @@
 #include "Game/FrontEnd/stamina_meter.h"
 #include "Game/Runtime/level_runtime.h"
 #include "Game/Session/acoustic_probe.h"
+#include "Game/Session/combat_state.h"
 #include "Game/Session/cutscene_player.h"
 #include "Game/Session/music_player.h"
 #include "Game/Session/player_action_state.h"
@@ -135,6 +136,63 @@ public:
     bool playPlayerClipScaled(const std::string& clip, float factor, bool stripRoot);
     // Tests listen here for the footsteps the locomotion asks for (called before the sound plays).
     std::function<void(uint16_t kind, const Math::Vector3& feet)> footstepSink;
+
+    // ---- Combat, melee and firearms (session_combat.cpp, session_melee.cpp, session_firearm.cpp).
+    // The player's combat step when nothing else took the frame: damage, push-back, the held weapon,
+    // death and the level-failed clock.
+    void updateCombat(float dt, PlayerInput& input);
+    // The use key, reactions, kicks, stomps, grapples and the block; true when the player is taken.
+    bool updateMelee(float dt);
+    // Zoom, lock-on, reload, gun-butt strike, fire and the aim pose of the held firearm.
+    void updateFirearm(float dt, PlayerInput& input);
+    // base + "Fwd"/"Bkw", then "_" + weapon, "_Fist" or nothing: the first the player has.
+    std::string meleeClipName(const std::string& base, bool forward, const std::string& weapon) const;
+    // The melee attack step on the session's attack button with the player's clip lengths.
+    MeleeStep hardFireClipName(float dt, const MeleeWeapon& weapon, bool mayAttack);
+    CombatState combat;
+    // The combat step's parts: the hunter's blow, the push-back, the held weapon, the moment of death.
+    void takeHunterBlow();
+    void applyPushBack(float dt);
+    void useHeldWeapon(float dt, PlayerInput& input);
+    void startDeath();
+    // The melee step's parts: the use key, the strike under way, the actions it starts, the block.
+    void useAction();
+    void clearStrike();
+    bool runStrike(float dt);
+    bool startMeleeAction(const MeleeWeapon& weapon, bool kick, bool stomp, bool grab);
+    std::string heldKickTypeName() const;
+    void updateBlock(float dt, const MeleeWeapon& weapon, bool mayBlock);
+    // Plays a reaction clip in the layer slot; the reaction time takes max(least, its length).
+    bool playReaction(const std::string& clip, bool loop, float least);
+    // The firearm step's parts (session_firearm.cpp).
+    void loadRoundByRound(const Firearm& firearm);
+    void updateZoom(float dt, const Firearm& firearm, bool mayAct);
+    void dropLockOn();
+    void updateLockOn(float dt, const Firearm& firearm, PlayerInput& input);
+    // Where the player aims from: 1.6 m above the feet, 1.0 m crouched.
+    Math::Vector3 aimSource() const;
+    void reloadFirearm(const Firearm& firearm, bool reloadPressed);
+    // The gun-butt strike's melee record: the held type's obstruct weapon, else the one for the grip.
+    const MeleeWeapon& obstructWeapon(const Firearm& firearm) const;
+    void runObstruct(float dt, const Firearm& firearm);
+    bool startObstruct(const Firearm& firearm);
+    void fireFirearm(const Firearm& firearm);
+    void updateAimPose(const Firearm& firearm, PlayerInput& input, bool mayAct);
+    // Actions that later parts fill; each does nothing (false) until then (session_action_hooks.cpp).
+    void updateThrow(float dt, PlayerInput& input);
+    bool pickUpGasCan(const Math::Vector3& feet);
+    bool pickUpBody(const Math::Vector3& feet, float yaw);
+    bool enterWallCover(float yaw);
+    // Grapple and knock-down: a grab attempt on the target, the player held by the hunter, the frame's
+    // knock-down and lying states (true while the player lies), the running grapple (true while it
+    // takes the player), and the grapple's end from any stage.
+    bool beginGrabAttempt(Hunter& target);
+    bool beginHeldByHunter(Hunter& hunter);
+    bool updateKnockDown(float dt, bool shot);
+    bool updateGrapple(float dt, bool action1, int32_t struggles);
+    void endGrapple();
+    // An execution is being charged or runs.
+    bool executionCharging() const;
 
     // ---- The frame's screen quads (session_render_list.cpp).
     void buildRenderList(std::vector<Renderer::UiQuad>& quads);

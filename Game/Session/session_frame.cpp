@@ -73,7 +73,7 @@ void GameSession::update(float dt) {
     cutscene.update(dt, renderer, audio); // 25
 }
 
-void GameSession::takeThePlayer(float, PlayerInput& input) {
+void GameSession::takeThePlayer(float dt, PlayerInput& input) {
     const auto clearInput = [&input] { input = PlayerInput{}; };
     if (actions.executing) {
         clearInput();
@@ -82,6 +82,12 @@ void GameSession::takeThePlayer(float, PlayerInput& input) {
     }
     // The carried body, the gas can, the ladder and wall cover take the frame first as they arrive;
     // then melee, and otherwise combat, peeking and jumps.
+    if (updateMelee(dt)) {
+        clearInput();
+        endFirearmPose();
+        return;
+    }
+    updateCombat(dt, input);
     if (options.aiLog) {
         // The use context joins with the context actions; it stays "none" until then.
     }
@@ -214,15 +220,11 @@ void GameSession::updateRuntimeAftermath(float dt) {
     level.subtitlesOn = options.optionsBlock[OptionWord::Subtitles] != 0; // 22.5
     playFrontEndStream();                                                 // 22.6
     silenceSlots();                                                       // 22.7
-    // 22.8: director speech, pick-ups and blood pools join here. Until the player's reactions arrive,
-    // the runtime's requests of them are taken so that none outlives its frame.
+    // 22.8: director speech, pick-ups and blood pools join here. Until the knock-down arrives, its
+    // request is taken so that none outlives its frame; melee and combat take the others.
     level.takeDirectorSpeech();
     level.pendingKills = 0;
-    level.takeGrabbingHunter();
-    level.takeMeleeHitSource();
     level.takeMeleeHitReaction();
-    level.takeShotAtPlayer();
-    level.takeBlockReaction();
     level.pushAway.pending = false;
 }
 
