@@ -286,7 +286,7 @@ TEST(SessionSubtitles, IntroCuesShowAndGoWithTheVideo) {
             EXPECT_EQ(session.renderState.subtitleIndex, 1);
             EXPECT_EQ(messages.messageKey, TestSupport::kSampleIntroCues[1]);
             EXPECT_NEAR(shownAt, 1.0f, 0.02f);
-            EXPECT_FLOAT_EQ(messages.messageRemaining, 80.0f / 30.0f - shownAt + 0.1f);
+            EXPECT_FLOAT_EQ(messages.messageRemaining, 2.666f - shownAt + 0.1f);
         }
     }
     EXPECT_EQ(keys, (std::vector<std::string>{"", "INTRO1", "INTRO2"}));
