@@ -48,8 +48,8 @@ bool sameRgb(uint32_t a, uint32_t b) {
 }
 
 // One piece of text with its drop shadow.
-void drawShadowed(std::vector<Renderer::UiQuad>& quads, const BitmapFont& font, const std::string& text, float x,
-                  float y, uint32_t colour) {
+void drawShadowed(std::vector<Renderer::UiQuad>& quads, const BitmapFont& font, const std::string& text,
+                  float x, float y, uint32_t colour) {
     const float scaleX = kTextScale * font.measureScale;
     font.layout(quads, text, x + kShadowOffset, y + kShadowOffset, scaleX, kTextScale, kShadowColour);
     font.layout(quads, text, x, y, scaleX, kTextScale, colour);
@@ -63,7 +63,8 @@ std::vector<TextRun> parseTextMarkup(const std::string& text) {
     std::string pending;
     size_t i = 0;
     while (i < text.size()) {
-        const size_t close = text[i] == '~' && i + 1 < text.size() ? text.find('~', i + 1) : std::string::npos;
+        const size_t close =
+            text[i] == '~' && i + 1 < text.size() ? text.find('~', i + 1) : std::string::npos;
         if (close == std::string::npos) {
             pending += text[i++];
             continue;
@@ -190,7 +191,8 @@ void ScreenMessages::drawTimedMessage(std::vector<Renderer::UiQuad>& quads, cons
         return;
     const float lineHeight = 0.5f * font.font->lineHeight;
     float y = kMessageTop;
-    for (const TextLine& line : wrapTextRuns(parseTextMarkup(messageText), font, kTextScale, kMessageWidth, 0)) {
+    for (const TextLine& line :
+         wrapTextRuns(parseTextMarkup(messageText), font, kTextScale, kMessageWidth, 0)) {
         float width = 0.0f;
         for (const TextRun& run : line)
             width += font.measure(run.text, kTextScale);

@@ -32,7 +32,8 @@ class ScreenMessages {
 public:
     // Reads levels/<level>/pc_text/pc_<level, lower case><suffix>.gxt, else without the suffix; false
     // (with one "text: " line) when neither reads.
-    bool loadText(const std::string& levelFolder, const std::string& levelName, const std::string& languageSuffix);
+    bool loadText(const std::string& levelFolder, const std::string& levelName,
+                  const std::string& languageSuffix);
     // The key's text; the key itself when the table is not loaded or lacks it.
     std::string text(const std::string& key) const;
     // Makes the key the timed message for `seconds`; false (and nothing changes) for an unknown key.

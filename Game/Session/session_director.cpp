@@ -48,11 +48,11 @@ void GameSession::updateDirector(float dt) {
         return;
     const std::string part = std::move(directorParts.front());
     directorParts.pop_front();
-    directorRemaining = directorPartPlayer
-                            ? directorPartPlayer(part)
-                            : playSfx(part, {0.0f, 0.0f, 0.0f}, 1.0f, false, 30.0f, 1.0f, nullptr, 1.0f, -1.0f);
-    const std::string key =
-        directorSpeech.subtitleKeys(directorLastLine, static_cast<int>(std::min<uint64_t>(directorPartCounter, 1u << 30)));
+    directorRemaining = directorPartPlayer ? directorPartPlayer(part)
+                                           : playSfx(part, {0.0f, 0.0f, 0.0f}, 1.0f, false, 30.0f, 1.0f,
+                                                     nullptr, 1.0f, -1.0f);
+    const std::string key = directorSpeech.subtitleKeys(
+        directorLastLine, static_cast<int>(std::min<uint64_t>(directorPartCounter, 1u << 30)));
     ++directorPartCounter;
     if (!key.empty() && options.optionsBlock[OptionWord::Subtitles] != 0)
         level.screenMessages.show(key, std::max(1.5f, directorRemaining));
@@ -77,10 +77,13 @@ void GameSession::reportDirectorStats(float dt) {
     input.inSafeZone = level.playerSnapshot.inSafeZone != 0;
     input.alerted = level.anyHunterAlerted();
     input.cutscene = level.cutsceneActive || cutscene.playing();
-    input.speechBusy = directorRemaining > 0.0f || !directorParts.empty() || !level.directorSpeechQueue.empty();
+    input.speechBusy =
+        directorRemaining > 0.0f || !directorParts.empty() || !level.directorSpeechQueue.empty();
     if (sceneIndex == 0) {
         const int32_t node = level.graph.nearestNode(level.playerSnapshot.position, 2.5f);
-        input.inArena = node >= 0 && Assets::iequals(level.graph.areaName(level.graph.nodes[size_t(node)].area), "aiarena");
+        input.inArena =
+            node >= 0 &&
+            Assets::iequals(level.graph.areaName(level.graph.nodes[size_t(node)].area), "aiarena");
     }
     const int32_t line = directorStats.update(input);
 

@@ -70,7 +70,7 @@ void GameSession::update(float dt) {
         updateListener();           // 21
         updateRuntimeAftermath(dt); // 22
     }
-    updateSubtitles(dt); // 23
+    updateSubtitles(dt);                  // 23
     runRunHook(dt);                       // 24
     cutscene.update(dt, renderer, audio); // 25
 }

@@ -38,8 +38,9 @@ void GameSession::updateLevelComplete(float dt) {
         strength = 0.4f;
         pair = kEffectPair;
     }
-    screen.effects[1] =
-        options.optionsBlock[OptionWord::ScreenNoise] != 0 ? std::max(executionFlash, level.whiteNoise) : 0.0f;
+    screen.effects[1] = options.optionsBlock[OptionWord::ScreenNoise] != 0
+                            ? std::max(executionFlash, level.whiteNoise)
+                            : 0.0f;
     if (options.optionsBlock[OptionWord::CameraEffects] == 0) {
         strength = 0.0f;
         pair = {};

@@ -47,8 +47,8 @@ double meanLevel(const TestSupport::ScreenCapture& capture, const uint32_t windo
 }
 
 bool sendKeys(const std::vector<std::string>& keys) {
-    std::vector<std::string> arguments{"search", "--onlyvisible", "--name", "^Tavomire$", "windowfocus", "--sync",
-                                       "key"};
+    std::vector<std::string> arguments{"search",      "--onlyvisible", "--name", "^Tavomire$",
+                                       "windowfocus", "--sync",        "key"};
     arguments.insert(arguments.end(), keys.begin(), keys.end());
     return TestSupport::runProcess(kXdotool, arguments).exitCode == 0;
 }
@@ -138,8 +138,9 @@ TEST_F(Runs, FirstKillSpeaksAndTheCountersSurviveSaves) {
     print("S", expected.sMilestones);
     EXPECT_NE(log.find(line.str() + "\n"), std::string::npos) << line.str() << "\n" << log;
     EXPECT_NE(log.find(" KT 1\n"), std::string::npos) << log;
-    EXPECT_NE(log.find("session: director speech 30 -> " + std::string(TestSupport::kSampleKillSample) + "\n"),
-              std::string::npos)
+    EXPECT_NE(
+        log.find("session: director speech 30 -> " + std::string(TestSupport::kSampleKillSample) + "\n"),
+        std::string::npos)
         << log;
 
     Game::SaveFile written;
@@ -158,7 +159,8 @@ TEST_F(Runs, FirstKillSpeaksAndTheCountersSurviveSaves) {
     const auto resumed = TestSupport::runEngineInWindow(
         TAVOMIRE_EXE, arguments({"--save", save, "--save-out", second}),
         TestSupport::engineRunEnvironment(home.str()), out.file("resume.log"), [&](const std::string& log) {
-            if (log.find("session: lighting") == std::string::npos || !TestSupport::engineWindowGeometry(window))
+            if (log.find("session: lighting") == std::string::npos ||
+                !TestSupport::engineWindowGeometry(window))
                 return false;
             if (!keys) {
                 before = meanLevel(TestSupport::captureScreen(), window);
@@ -173,7 +175,8 @@ TEST_F(Runs, FirstKillSpeaksAndTheCountersSurviveSaves) {
         });
     ASSERT_TRUE(resumed.exited) << resumed.output;
     EXPECT_TRUE(resumed.exitedWithZero()) << resumed.output;
-    EXPECT_NE(resumed.output.find("session: level complete, fading out\n"), std::string::npos) << resumed.output;
+    EXPECT_NE(resumed.output.find("session: level complete, fading out\n"), std::string::npos)
+        << resumed.output;
     Game::SaveFile again;
     ASSERT_TRUE(again.load(second)) << resumed.output;
     EXPECT_EQ(intAt(again.sessionBlock, 8), 1);

@@ -35,8 +35,8 @@ void writeSampleLevelText(const std::filesystem::path& levelDir, const std::stri
     std::ofstream cues(levelDir / (levelName + "_n.SUB"));
     cues << "2\n";
     for (int i = 0; i < 2; ++i)
-        cues << kSampleIntroCues[i] << " " << kSampleIntroCueFrames[i][0] << " " << kSampleIntroCueFrames[i][1]
-             << "\n";
+        cues << kSampleIntroCues[i] << " " << kSampleIntroCueFrames[i][0] << " "
+             << kSampleIntroCueFrames[i][1] << "\n";
 }
 
 } // namespace TestSupport

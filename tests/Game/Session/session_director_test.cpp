@@ -115,7 +115,8 @@ TEST(SessionCheckpoint, PlayerStateRecord) {
     const struct {
         size_t offset;
         int32_t value;
-    } fields[] = {{0, 12}, {4, 3}, {8, 5}, {12, 6}, {16, 123456}, {28, 17}, {20, 0}, {24, 0}, {32, 0}, {36, 0}};
+    } fields[] = {{0, 12},  {4, 3},  {8, 5},  {12, 6}, {16, 123456},
+                  {28, 17}, {20, 0}, {24, 0}, {32, 0}, {36, 0}};
     for (const auto& f : fields)
         EXPECT_EQ(intAt(block, f.offset), f.value) << "offset " << f.offset;
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(&block[40])), "GOAL1");
