@@ -12,6 +12,7 @@
 #include "Game/FrontEnd/stamina_meter.h"
 #include "Game/Runtime/level_runtime.h"
 #include "Game/Session/cutscene_player.h"
+#include "Game/Session/execution_state.h"
 #include "Game/Session/music_player.h"
 #include "Game/Session/player_action_state.h"
 #include "Game/Session/player_controls.h"
@@ -327,6 +328,57 @@ public:
         Engine::StickPosition rightStick;
     };
     std::function<Devices()> readDevices;
+
+    // ---- Executions (session_executions.cpp, session_execution_start.cpp).
+    // The frame's effect updates, then the hold, the prompt and the test hook, or the running execution.
+    void updateExecution(float dt);
+    // Begins the execution of the candidate at the level.
+    void startExecution(int32_t level);
+    void updateExecutionHint(float dt);
+    void runAutoExecuteHook();
+    void updateRunningExecution(float dt);
+    void endExecution();
+    void loadExecutionWeaponModel();
+    void playExecutionSound();
+    // Hides a weapon model and keeps it until the session ends.
+    void retireWeaponModel(std::unique_ptr<Character> model);
+    // Takes a weapon model's meshes and textures out of the scene and off the GPU.
+    void destroyWeaponModel(std::unique_ptr<Character> model);
+    // The model name the runtime gave the hunter; empty when none.
+    std::string hunterModelName(const Hunter* hunter) const;
+    Hunter* executionCandidate = nullptr;
+    ExecutionRun execution;
+    ExecutionPromptPlan executionPrompts;
+    std::unique_ptr<Character> executionWeaponModel;
+    std::vector<std::unique_ptr<Character>> retiredWeaponModels;
+    std::shared_ptr<DffLibrary> executionModelLibrary; // pak/modelspc.dff when the runtime has none
+    std::array<int32_t, 2> executionLevelCounters{}; // executions and their level sums (+2 each)
+
+    // ---- Grapple and knock-down (session_grapple.cpp).
+    // Starts a grab attempt on the hunter.
+    void startGrab(Hunter& target);
+    // A hunter grabs the player.
+    void beGrabbed(Hunter& hunter);
+    void endGrapple();
+    // The knock-down of this frame and the lying states; true while the player lies.
+    bool updateKnockDown(float dt, bool shot);
+    // The grapple of this frame; true while it takes the frame.
+    bool updateGrapple(float dt);
+    void knockDown(const Math::Vector3& source, const std::string& weapon);
+    // "<stem><weapon>_Fwd|Bkw", else with "Fist", else the bare stem.
+    std::string lyingClipName(const std::string& stem, bool forward, const std::string& weapon) const;
+    GrappleRun grapple;
+    KnockDownRun knockDownRun;
+
+    // STAND-IN: the effect updates that run first in the execution update and the head burst; their
+    // own parts fill them (session_effect_stand_ins.cpp).
+    void updateGore(float dt);
+    void updateRats(float dt);
+    void updateCrows(float dt);
+    void updateLitter(float dt);
+    void updatePropAnimations(float dt);
+    void burstHead(Hunter& hunter, int32_t kind);
+    DffLibrary* globalModelPack();
 
 private:
     std::array<int32_t, GameSettings::BindingTableWords> m_defaultBindings = GameSettings().keyBindings;
