@@ -12,6 +12,7 @@
 #include "Game/FrontEnd/stamina_meter.h"
 #include "Game/Runtime/level_runtime.h"
 #include "Game/Session/cutscene_player.h"
+#include "Game/Session/director_stats.h"
 #include "Game/Session/execution_state.h"
 #include "Game/Session/music_player.h"
 #include "Game/Session/player_action_state.h"
@@ -34,6 +35,7 @@
 
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <random>
@@ -150,6 +152,39 @@ public:
     std::string locomotionPhaseClip; // the clip the phase belongs to
     bool throwStance = false;
     std::array<int32_t, 3> directorCounters{}; // kills, executions, points
+    // ---- Director speech, milestones and stats (session_director.cpp).
+    void updateDirector(float dt);
+    void reportDirectorStats(float dt);
+    void reportDirectorMilestones();
+    std::deque<std::string> directorParts; // sample names still to play of the current line
+    uint64_t directorPartCounter = 0;
+    float directorRemaining = 0.0f; // seconds left of the part playing
+    bool directorMilestonesDrawn = false;
+    DirectorStats directorStats;
+    std::array<int32_t, 4> directorLoggedTallies{}; // X, H, S, KT as last logged
+    // Where director parts play; returns the part's length in seconds. Unset: `playSfx`.
+    std::function<float(const std::string& name)> directorPartPlayer;
+
+    // ---- Checkpoint blocks and the level-complete fade (session_checkpoints.cpp, session_screen.cpp).
+    std::vector<uint8_t> stateRecord() const;
+    void restoreStateRecord(const std::vector<uint8_t>& block);
+    void updateLevelComplete(float dt);
+    float executionFlash = 0.0f; // the execution camera's screen flash, falls 2 per second
+
+    // ---- Cut-scene subtitles (session_subtitles.cpp).
+    struct SubtitleCue {
+        std::string key;
+        float start = 0.0f;
+        float end = 0.0f;
+    };
+    void loadVideoSubtitles(const std::string& videoPath);
+    void updateSubtitles(float dt);
+    // The subtitle file beside a video: its path up to the last '.', then "_n.SUB".
+    static std::string subtitlePathFor(const std::string& videoPath);
+    // Seconds of a frame number at 30 frames per second, through whole milliseconds.
+    static float subtitleFrameSeconds(int64_t frame);
+    std::vector<SubtitleCue> subtitleCues;
+    float subtitleClock = 0.0f;
     // The control bindings in play: the settings' key table, else the session's default copy.
     Engine::InputBindings bindings();
 
