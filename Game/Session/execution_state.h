@@ -36,7 +36,6 @@ struct ExecutionRun {
 
 // The player's grapple with a hunter and his knock-down.
 struct GrappleRun {
-    int32_t state = 0; // 0 none, 1 grab attempt, 2 holding or held, 3 breaking free
     Hunter* hunter = nullptr;
     bool playerHeld = false;
     int32_t stage = 0; // 0 before the first stage, 1..3, -1 after a failed grab
@@ -48,7 +47,6 @@ struct GrappleRun {
 };
 
 struct KnockDownRun {
-    int32_t lyingState = 0; // 0 standing, 1 launched, 2 landed, 3 lying, 4 getting up
     bool lyingForward = false;
     std::string weapon; // of the knocking blow
     float timer = 0.0f; // seconds left in the current lying state

@@ -147,7 +147,6 @@ public:
     // The HUD font: the level's font table with the executable's font texture from the HUD art.
     BitmapFont hudFont() const;
     SessionPresses eventPresses;
-    int32_t requestedExecutionLevel = 0; // set on release of a charged hold over a marked hunter
     RenderListState renderState;
     std::string locomotionPhaseClip; // the clip the phase belongs to
     bool throwStance = false;
@@ -387,21 +386,22 @@ public:
     std::unique_ptr<Character> executionWeaponModel;
     std::vector<std::unique_ptr<Character>> retiredWeaponModels;
     std::shared_ptr<DffLibrary> executionModelLibrary; // pak/modelspc.dff when the runtime has none
-    std::array<int32_t, 2> executionLevelCounters{}; // executions and their level sums (+2 each)
 
-    // ---- Grapple and knock-down (session_grapple.cpp).
-    // Starts a grab attempt on the hunter.
-    void startGrab(Hunter& target);
+    // ---- Grapple and knock-down (session_grapple.cpp). The grapple and lying states are
+    // actions.grappleState and actions.knockDownState.
+    // Starts a grab attempt on the target; false when the player lacks "Fist_Grab".
+    bool beginGrabAttempt(Hunter& target);
     // A hunter grabs the player.
-    void beGrabbed(Hunter& hunter);
-    void endGrapple();
+    bool beginHeldByHunter(Hunter& hunter);
     // The knock-down of this frame and the lying states; true while the player lies.
     bool updateKnockDown(float dt, bool shot);
     // The grapple of this frame; true while it takes the frame.
-    bool updateGrapple(float dt);
+    bool updateGrapple(float dt, bool action1, int32_t struggles);
+    void endGrapple();
     void knockDown(const Math::Vector3& source, const std::string& weapon);
-    // "<stem><weapon>_Fwd|Bkw", else with "Fist", else the bare stem.
-    std::string lyingClipName(const std::string& stem, bool forward, const std::string& weapon) const;
+    // "<base>Fwd|Bkw_<weapon>", else with "_Fist", else the bare stem (session_melee_clip.cpp until
+    // the melee actions arrive).
+    std::string meleeClipName(const std::string& base, bool forward, const std::string& weapon) const;
     GrappleRun grapple;
     KnockDownRun knockDownRun;
 

@@ -32,7 +32,8 @@ void GameSession::update(float dt) {
         controls.clearMouse();
         player.setTransform({0.0f, 0.0f, 0.0f}, std::numbers::pi_v<float>);
     } else {
-        controls.clearMouse(); // 4 (the execution update and its effects join here)
+        controls.clearMouse(); // 4
+        updateExecution(dt);
         actions.recoil.recover(dt);
         actions.firedThisFrame = false;
         runInputHooks(dt, input); // 5

@@ -50,6 +50,7 @@ bool GameSession::load(const SessionSetup& setup) {
     levelName = setup.level;
     levelFolder = options.gameRoot + "levels/" + setup.level + "/";
     sceneIndex = sceneIndexOf(options.gameRoot, levelName);
+    executionPrompts = ExecutionPromptPlan::forScene(sceneIndex);
 
     std::cerr << "session: " << (levelMode ? "level " + levelName : std::string("character-only rig"));
     if (!setup.savePath.empty())
