@@ -34,9 +34,8 @@ struct ExecutionRun {
     bool headBurst = false;
 };
 
-// The player's grapple with a hunter and his knock-down.
+// The player's grapple with a hunter (combat.grappleHunter) beyond its state.
 struct GrappleRun {
-    Hunter* hunter = nullptr;
     bool playerHeld = false;
     int32_t stage = 0; // 0 before the first stage, 1..3, -1 after a failed grab
     float time = 0.0f;
@@ -44,12 +43,6 @@ struct GrappleRun {
     bool stageHitDone = false;
     bool carryOn = false; // the player holds on into the next stage
     float struggleMeter = 1.0f;
-};
-
-struct KnockDownRun {
-    bool lyingForward = false;
-    std::string weapon; // of the knocking blow
-    float timer = 0.0f; // seconds left in the current lying state
 };
 
 } // namespace Game

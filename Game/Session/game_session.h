@@ -159,7 +159,7 @@ public:
     bool enterWallCover(float yaw);
     // Grapple and knock-down: a grab attempt on the target, the player held by the hunter, the frame's
     // knock-down and lying states (true while the player lies), the running grapple (true while it
-    // takes the player), and the grapple's end from any stage.
+    // takes the player), and the grapple's end from any stage (session_grapple.cpp).
     bool beginGrabAttempt(Hunter& target);
     bool beginHeldByHunter(Hunter& hunter);
     bool updateKnockDown(float dt, bool shot);
@@ -418,22 +418,9 @@ public:
     std::shared_ptr<DffLibrary> executionModelLibrary; // pak/modelspc.dff when the runtime has none
 
     // ---- Grapple and knock-down (session_grapple.cpp). The grapple and lying states are
-    // actions.grappleState and actions.knockDownState.
-    // Starts a grab attempt on the target; false when the player lacks "Fist_Grab".
-    bool beginGrabAttempt(Hunter& target);
-    // A hunter grabs the player.
-    bool beginHeldByHunter(Hunter& hunter);
-    // The knock-down of this frame and the lying states; true while the player lies.
-    bool updateKnockDown(float dt, bool shot);
-    // The grapple of this frame; true while it takes the frame.
-    bool updateGrapple(float dt, bool action1, int32_t struggles);
-    void endGrapple();
+    // actions.grappleState and actions.knockDownState; the hunter and the lying record are combat's.
     void knockDown(const Math::Vector3& source, const std::string& weapon);
-    // "<base>Fwd|Bkw_<weapon>", else with "_Fist", else the bare stem (session_melee_clip.cpp until
-    // the melee actions arrive).
-    std::string meleeClipName(const std::string& base, bool forward, const std::string& weapon) const;
     GrappleRun grapple;
-    KnockDownRun knockDownRun;
 
     // STAND-IN: the effect updates that run first in the execution update and the head burst; their
     // own parts fill them (session_effect_stand_ins.cpp).

@@ -20,7 +20,7 @@ bool GameSession::beginGrabAttempt(Hunter& target) {
     const float length = player.clipDuration("Fist_Grab");
     grapple = GrappleRun{};
     actions.grappleState = 1;
-    grapple.hunter = &target;
+    combat.grappleHunter = &target;
     playPlayerClip("Fist_Grab", false);
     grapple.clipLength = length;
     return true;
@@ -29,7 +29,7 @@ bool GameSession::beginGrabAttempt(Hunter& target) {
 bool GameSession::beginHeldByHunter(Hunter& hunter) {
     grapple = GrappleRun{};
     actions.grappleState = 2;
-    grapple.hunter = &hunter;
+    combat.grappleHunter = &hunter;
     grapple.playerHeld = true;
     hunter.beginGrab("Fist_Grab", hunter.feet(), hunter.heading);
     grapple.clipLength = hunter.character ? hunter.character->clipDuration("Fist_Grab") : 0.0f;
@@ -40,8 +40,9 @@ bool GameSession::beginHeldByHunter(Hunter& hunter) {
 }
 
 void GameSession::endGrapple() {
-    if (grapple.hunter)
-        grapple.hunter->endGrab();
+    if (combat.grappleHunter)
+        combat.grappleHunter->endGrab();
+    combat.grappleHunter = nullptr;
     grapple = GrappleRun{};
     actions.grappleState = 0;
     actionTimer = 0.0f;
@@ -50,15 +51,15 @@ void GameSession::endGrapple() {
 void GameSession::knockDown(const Math::Vector3& source, const std::string& weapon) {
     const Math::Vector3 feet = motion.position - Math::Vector3{0.0f, collision.bodyCentreHeight, 0.0f};
     const Math::Vector3 facing = Math::forwardFromYaw(motion.yaw);
-    knockDownRun.weapon = weapon;
-    knockDownRun.lyingForward = facing.x * (source.x - feet.x) + facing.z * (source.z - feet.z) < 0.0f;
+    combat.knockDownWeapon = weapon;
+    combat.lyingForward = facing.x * (source.x - feet.x) + facing.z * (source.z - feet.z) < 0.0f;
     actions.knockDownState = 1;
     actions.attack.reset();
     actions.blocking = false;
     player.stopLayerAnimation();
-    const std::string clip = meleeClipName("Fall_Launch_Melee_", knockDownRun.lyingForward, weapon);
+    const std::string clip = meleeClipName("Fall_Launch_Melee_", combat.lyingForward, weapon);
     playPlayerClip(clip, false);
-    knockDownRun.timer = std::max(0.05f, player.clipDuration(clip));
+    combat.lyingTimer = std::max(0.05f, player.clipDuration(clip));
     std::cerr << "session: knocked down\n";
 }
 
@@ -70,28 +71,27 @@ bool GameSession::updateKnockDown(float dt, bool shot) {
         return false;
     runtime->takeGrabbingHunter();
     runtime->takeMeleeHitSource();
-    KnockDownRun& lying = knockDownRun;
-    const bool forward = lying.lyingForward;
+    const bool forward = combat.lyingForward;
     if (actions.knockDownState == 3 && shot)
         playPlayerClip(forward ? "Damage_Lying_Fwd" : "Damage_Lying_Bkw", false);
-    lying.timer -= dt;
-    if (lying.timer > 0.0f)
+    combat.lyingTimer -= dt;
+    if (combat.lyingTimer > 0.0f)
         return true;
     const auto playTimed = [&](const std::string& clip) {
         playPlayerClip(clip, false);
-        lying.timer = std::max(0.05f, player.clipDuration(clip));
+        combat.lyingTimer = std::max(0.05f, player.clipDuration(clip));
     };
     switch (actions.knockDownState) {
     case 1:
         actions.knockDownState = 2;
-        playTimed(meleeClipName("Fall_Land_Melee_", forward, lying.weapon));
+        playTimed(meleeClipName("Fall_Land_Melee_", forward, combat.knockDownWeapon));
         break;
     case 2: {
         actions.knockDownState = 3;
         const char* cycle = forward ? "Firearm_Lying_Cycle_Fwd" : "Firearm_Lying_Cycle_Bkw";
         if (player.clipDuration(cycle) > 0.0f)
             player.crossfadeTo(cycle, 0.2f, true, 1.0f, false);
-        lying.timer = runtime->typeData.koTime;
+        combat.lyingTimer = runtime->typeData.koTime;
         break;
     }
     case 3:
@@ -100,7 +100,9 @@ bool GameSession::updateKnockDown(float dt, bool shot) {
         break;
     default:
         actions.knockDownState = 0;
-        lying = KnockDownRun{};
+        combat.knockDownWeapon.clear();
+        combat.lyingTimer = 0.0f;
+        combat.lyingForward = false;
         actionTimer = 0.0f;
         break;
     }
@@ -108,10 +110,10 @@ bool GameSession::updateKnockDown(float dt, bool shot) {
 }
 
 bool GameSession::updateGrapple(float dt, bool action1, int32_t struggles) {
-    if (actions.grappleState == 0 || !grapple.hunter)
+    if (actions.grappleState == 0 || !combat.grappleHunter)
         return false;
     GrappleRun& g = grapple;
-    Hunter& hunter = *g.hunter;
+    Hunter& hunter = *combat.grappleHunter;
     g.time += dt;
     const HunterWorld view = runtime->world();
     const bool hunterDead = hunter.state == HunterState::Dead;
