@@ -402,6 +402,7 @@ public:
     void runAutoExecuteHook();
     void updateRunningExecution(float dt);
     void endExecution();
+    void killExecutionVictim();
     void loadExecutionWeaponModel();
     void playExecutionSound();
     // Hides a weapon model and keeps it until the session ends.

@@ -143,8 +143,7 @@ void GameSession::updateRunningExecution(float dt) {
         executionWeaponModel->update(dt);
     }
     if (!run.victimKilled && victim.character && victim.character->clipDuration(run.victimDamageClip) <= t) {
-        run.victimKilled = true;
-        runtime->killByExecution(victim, run.victimDeathClip);
+        killExecutionVictim();
     }
     if (t >= run.length)
         endExecution();
@@ -157,7 +156,7 @@ void GameSession::endExecution() {
     if (!run.weaponRemoved && run.entry && run.entry->playerWeaponDestroyTime >= 0.0f)
         runtime->removeInventoryItem(run.weaponType);
     if (!run.victimKilled)
-        runtime->killByExecution(*run.victim, run.victimDeathClip);
+        killExecutionVictim();
     actionTimer = 0.0f;
     runtime->handCamActive = false;
     runtime->handCamOverlays = {};
@@ -166,6 +165,13 @@ void GameSession::endExecution() {
     run = ExecutionRun{};
     actions.executing = false;
     actions.executionLevel.clear();
+}
+
+void GameSession::killExecutionVictim() {
+    execution.victimKilled = true;
+    runtime->killByExecution(*execution.victim, execution.victimDeathClip);
+    std::cerr << "session: execution kills " << entityName(*runtime, execution.victim) << " ("
+              << (execution.victimDeathClip.empty() ? "no death clip" : execution.victimDeathClip) << ")\n";
 }
 
 void GameSession::retireWeaponModel(std::unique_ptr<Character> model) {

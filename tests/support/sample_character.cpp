@@ -254,6 +254,10 @@ std::vector<SampleClip> sampleClips() {
          2.0f,
          {bend(1041, x, -85, -85, 0), bend(1051, x, -85, -85, 0), bend(1002, x, 15, 15, 0),
           bend(1005, y, -20, 20, 2.0f)}},
+        // The knife's executions from behind and the charge before them.
+        {"PlayerAnims", "Knife_Sneak_Attack2", 2.5f, {swing(1071, x, 80, 2.5f, 7, 0), swing(1002, x, 15, 2.5f, 5, 0)}},
+        {"PlayerAnims", "Knife_Sneak_Attack3", 3.0f, {swing(1071, z, 70, 3.0f, 9, 0), swing(1002, y, 20, 3.0f, 5, 0)}},
+        {"PlayerAnims", "Melee_Hold_Execute_Sneak_Stand_T", 1.0f, {bend(1071, x, 0, 60, 1.0f)}},
         {"GenHunterAnims", "Stand", 2.0f, {swing(1002, x, 1, 2.0f, 3, 0)}},
         {"GenHunterAnims", "Idle", 2.0f, {swing(1005, y, 20, 2.0f, 5, 1024)}},
         // The hunters' fist fighting: three quick blows, a hard one, the block and the stomp.
@@ -275,6 +279,11 @@ std::vector<SampleClip> sampleClips() {
          "Walk_Fwd_Aware_M",
          1.0f,
          {travel(1.3f, 1.0f), swing(1041, x, 30, 1.0f, 5, 0), swing(1051, x, -30, 1.0f, 5, 0)}},
+        // The victims' side of the knife's executions.
+        {"GenHunterAnims", "Damage_Knife_Sneak_Attack2", 1.5f, {swing(1002, x, -30, 1.5f, 5, 0)}},
+        {"GenHunterAnims", "Die_Knife_Sneak_Attack2", 1.0f, {bend(1002, x, -30, -90, 1.0f)}},
+        {"GenHunterAnims", "Damage_Knife_Sneak_Attack3", 2.0f, {swing(1002, y, -30, 2.0f, 5, 0)}},
+        {"GenHunterAnims", "Die_Knife_Sneak_Attack3", 1.0f, {bend(1002, x, -30, -90, 1.0f)}},
     };
 }
 

@@ -1,4 +1,5 @@
 #include "tests/support/sample_items.h"
+#include "tests/support/sample_executions.h"
 #include "tests/support/sample_hud.h"
 #include "tests/support/sample_session_art.h"
 
@@ -48,7 +49,7 @@ std::vector<TextRecord> sampleItemTypes() {
 }
 
 Bytes sampleItemModels() {
-    return join({quadModel("Glock_(CT)", 0.1f, 0.2f), quadModel("GasCan", 0.3f, 0.4f)});
+    return join({quadModel("Glock_(CT)", 0.1f, 0.2f), quadModel("GasCan", 0.3f, 0.4f), sampleExecutionModels()});
 }
 
 std::string sampleMoverLines() {

@@ -8,6 +8,7 @@
 #include "tests/support/sample_bindings.h"
 #include "tests/support/sample_character.h"
 #include "tests/support/sample_effects.h"
+#include "tests/support/sample_executions.h"
 #include "tests/support/sample_hud.h"
 #include "tests/support/sample_items.h"
 #include "tests/support/sample_level.h"
@@ -48,6 +49,7 @@ void writeSampleRoot(const fs::path& root) {
     writeSampleScriptContainer(root);
     writeSampleIntro(root / "levels" / sampleLevelName(), sampleLevelName());
     writeSampleMusic(root, sampleLevelName());
+    writeSampleExecutionSounds(root);
 }
 
 } // namespace TestSupport
