@@ -11,9 +11,9 @@ namespace Game::Executions {
 
 namespace {
 
-constexpr std::array<const char*, 14> kSlotNames{"Bag",     "Knife",     "Crowbar", "Bat",         "Sickle",
-                                                 "Wire",    "Cleaver",   "IceAxe",  "BlackJack",   "Hammer",
-                                                 "Chainsaw", "Shard_Dorura", "Wire_Dorura", "Spike_Dorura"};
+constexpr std::array<const char*, 14> kSlotNames{
+    "Bag",    "Knife",     "Crowbar", "Bat",      "Sickle",       "Wire",        "Cleaver",
+    "IceAxe", "BlackJack", "Hammer",  "Chainsaw", "Shard_Dorura", "Wire_Dorura", "Spike_Dorura"};
 
 struct SoundFamily {
     const char* folder;
@@ -24,20 +24,41 @@ struct SoundFamily {
 // The recorded sounds of the weapon codes; null folder: none.
 SoundFamily soundFamily(int32_t code) {
     switch (code) {
-    case 18: case 19: return {"SHARD", "SHARD", true};
-    case 24: case 32: return {"CLEAVER", "CLEAVE", true};
-    case 26: return {"CROWBAR", "CROW", true};
-    case 27: return {"SICKLE", "SICKLE", true};
-    case 28: case 33: return {"JACK", "JACK", true};
-    case 30: case 31: return {"AXE", "AXE", true};
-    case 34: case 35: case 38: return {"BASEBALL", "BBAT", true};
-    case 58: return {"BAG", "BAG", true};
-    case 90: return {"WIRE", "WIRE", true};
-    case 97: return {"HAMMER", "HAMMER", true};
-    case 108: return {"CHAINSAW", "CHAIN", true};
-    case 92: case 96: return {"PSPIKE", "PSPIKE", false};
-    case 94: return {"PSHARD", "PSHARD", false};
-    default: return {nullptr, nullptr, false};
+    case 18:
+    case 19:
+        return {"SHARD", "SHARD", true};
+    case 24:
+    case 32:
+        return {"CLEAVER", "CLEAVE", true};
+    case 26:
+        return {"CROWBAR", "CROW", true};
+    case 27:
+        return {"SICKLE", "SICKLE", true};
+    case 28:
+    case 33:
+        return {"JACK", "JACK", true};
+    case 30:
+    case 31:
+        return {"AXE", "AXE", true};
+    case 34:
+    case 35:
+    case 38:
+        return {"BASEBALL", "BBAT", true};
+    case 58:
+        return {"BAG", "BAG", true};
+    case 90:
+        return {"WIRE", "WIRE", true};
+    case 97:
+        return {"HAMMER", "HAMMER", true};
+    case 108:
+        return {"CHAINSAW", "CHAIN", true};
+    case 92:
+    case 96:
+        return {"PSPIKE", "PSPIKE", false};
+    case 94:
+        return {"PSHARD", "PSHARD", false};
+    default:
+        return {nullptr, nullptr, false};
     }
 }
 
@@ -56,27 +77,49 @@ float fieldOrZero(const Assets::RecordFile::Line& line, size_t index) {
 
 int32_t weaponSlot(int32_t code) {
     switch (code) {
-    case 58: return 0;
-    case 18: case 19: return 1;
-    case 26: return 2;
-    case 34: case 35: case 38: return 3;
-    case 27: return 4;
-    case 90: return 5;
-    case 24: case 32: return 6;
-    case 30: case 31: return 7;
-    case 28: case 33: return 8;
-    case 97: return 9;
-    case 108: return 10;
-    case 94: return 11;
-    case 95: return 12;
-    case 92: case 96: return 13;
-    default: return -1;
+    case 58:
+        return 0;
+    case 18:
+    case 19:
+        return 1;
+    case 26:
+        return 2;
+    case 34:
+    case 35:
+    case 38:
+        return 3;
+    case 27:
+        return 4;
+    case 90:
+        return 5;
+    case 24:
+    case 32:
+        return 6;
+    case 30:
+    case 31:
+        return 7;
+    case 28:
+    case 33:
+        return 8;
+    case 97:
+        return 9;
+    case 108:
+        return 10;
+    case 94:
+        return 11;
+    case 95:
+        return 12;
+    case 92:
+    case 96:
+        return 13;
+    default:
+        return -1;
     }
 }
 
 std::string weaponName(int32_t slot) {
     return slot >= 0 && slot < static_cast<int32_t>(kSlotNames.size()) ? kSlotNames[static_cast<size_t>(slot)]
-                                                                        : "";
+                                                                       : "";
 }
 
 ExecutionSet clipSet(const EntityType& weapon, int32_t level, const std::string& levelName,
@@ -206,10 +249,17 @@ AutoExecuteRequest parseAutoExecute(const char* text) {
 ExecutionPromptPlan ExecutionPromptPlan::forScene(int32_t sceneIndex) {
     ExecutionPromptPlan plan;
     switch (sceneIndex) {
-    case 0: plan.budget = 1, plan.limit = 20; break;
-    case 1: plan.budget = 2, plan.limit = 10; break;
-    case 2: plan.budget = 3, plan.limit = 5; break;
-    default: break;
+    case 0:
+        plan.budget = 1, plan.limit = 20;
+        break;
+    case 1:
+        plan.budget = 2, plan.limit = 10;
+        break;
+    case 2:
+        plan.budget = 3, plan.limit = 5;
+        break;
+    default:
+        break;
     }
     return plan;
 }

@@ -38,8 +38,8 @@ void GameSession::startExecution(int32_t level) {
     const std::string victimModel = hunterModelName(&victim);
     ExecutionSet set = Executions::clipSet(weapon, level, levelName, victimModel);
     if (set.level == 0 || !(player.clipDuration(set.playerClip) > 0.0f)) {
-        std::cerr << "session: no execution " << level << " for " << weapon.name << " (clip '" << set.playerClip
-                  << "')\n";
+        std::cerr << "session: no execution " << level << " for " << weapon.name << " (clip '"
+                  << set.playerClip << "')\n";
         return;
     }
     execution = ExecutionRun{};
@@ -62,8 +62,10 @@ void GameSession::startExecution(int32_t level) {
     const Math::Vector3 feet = victim.feet();
     run.heading = victim.heading;
     run.victimSpot = feet;
-    run.playerSpot = {feet.x + behind * std::sin(run.heading), feet.y, feet.z + behind * std::cos(run.heading)};
-    motion.place(run.playerSpot + Math::Vector3{0.0f, collision.bodyCentreHeight, 0.0f}, run.heading, motion.pitch);
+    run.playerSpot = {feet.x + behind * std::sin(run.heading), feet.y,
+                      feet.z + behind * std::cos(run.heading)};
+    motion.place(run.playerSpot + Math::Vector3{0.0f, collision.bodyCentreHeight, 0.0f}, run.heading,
+                 motion.pitch);
     run.length = player.clipDuration(run.playerClip);
 
     for (const Assets::RecordFile::Record& block : runtime->timedVectorPairs.records) {
@@ -91,8 +93,8 @@ void GameSession::startExecution(int32_t level) {
     executionCandidate = nullptr;
     playExecutionSound();
     std::cerr << "session: execution " << run.level << " of " << entityName(*runtime, &victim) << " with "
-              << weapon.name << " (" << run.playerClip << ", " << run.length << " s, camera " << run.entry->tvpName
-              << ", sound " << run.soundPath << ")\n";
+              << weapon.name << " (" << run.playerClip << ", " << run.length << " s, camera "
+              << run.entry->tvpName << ", sound " << run.soundPath << ")\n";
 }
 
 void GameSession::loadExecutionWeaponModel() {

@@ -40,8 +40,8 @@ void GameSession::updateExecution(float dt) {
     } else {
         ExecutionHold& hold = eventPresses.executionHold;
         const EntityType* weapon = runtime->heldItem;
-        const bool searching = weapon && weapon->hasExecutions() && deathTimer < 0.0f && actionTimer <= 0.0f &&
-                               !actions.attack.active && !actions.aimingPose;
+        const bool searching = weapon && weapon->hasExecutions() && deathTimer < 0.0f &&
+                               actionTimer <= 0.0f && !actions.attack.active && !actions.aimingPose;
         const Math::Vector3 feet = motion.position - Math::Vector3{0.0f, collision.bodyCentreHeight, 0.0f};
         if (!searching) {
             executionCandidate = nullptr;
@@ -84,8 +84,8 @@ void GameSession::runAutoExecuteHook() {
     if (!executionCandidate) {
         if (!request.nearestIfNone)
             return;
-        executionCandidate = runtime->nearestLivingHunter(motion.position -
-                                                          Math::Vector3{0.0f, collision.bodyCentreHeight, 0.0f});
+        executionCandidate = runtime->nearestLivingHunter(
+            motion.position - Math::Vector3{0.0f, collision.bodyCentreHeight, 0.0f});
         if (!executionCandidate)
             return;
     }
@@ -93,8 +93,8 @@ void GameSession::runAutoExecuteHook() {
 }
 
 void GameSession::updateExecutionHint(float dt) {
-    const bool directorBusy = directorRemaining > 0.0f || !directorParts.empty() ||
-                              !runtime->directorSpeechQueue.empty();
+    const bool directorBusy =
+        directorRemaining > 0.0f || !directorParts.empty() || !runtime->directorSpeechQueue.empty();
     if (executionPrompts.update(dt, executionCandidate != nullptr, directorBusy))
         runtime->directorSpeechQueue.push_back(0);
 }
@@ -122,8 +122,8 @@ void GameSession::updateRunningExecution(float dt) {
         runtime->removeInventoryItem(run.weaponType);
         const std::string model = hunterModelName(&victim);
         Character* body = victim.character ? victim.character->character() : nullptr;
-        if (Assets::iequals(run.weaponType->collectableType, "CT_BAG") && !Assets::iequals(model, "Ram_Bod1") &&
-            body) {
+        if (Assets::iequals(run.weaponType->collectableType, "CT_BAG") &&
+            !Assets::iequals(model, "Ram_Bod1") && body) {
             std::string head = model;
             if (const size_t at = head.find("Bod"); at != std::string::npos)
                 head.replace(at, 3, "Hed");

@@ -163,7 +163,8 @@ bool GameSession::updateGrapple(float dt, bool action1, int32_t struggles) {
     const std::string& playerWeapon = playerRecord.clipPrefix;
     const std::string& hunterWeapon = hunterRecord.clipPrefix;
     if (g.playerHeld) {
-        g.struggleMeter -= dt * kStruggleDrain + static_cast<float>(struggles) * runtime->typeData.wiggleTimeDecay;
+        g.struggleMeter -=
+            dt * kStruggleDrain + static_cast<float>(struggles) * runtime->typeData.wiggleTimeDecay;
         if (g.struggleMeter <= 0.0f) {
             if (g.stage > 0) {
                 actions.grappleState = 3;

@@ -44,22 +44,22 @@ TEST(ExecutionRun, AutoExecutionWithTheBlade) {
     const std::string program = programWithBladeConstants(out);
     std::vector<std::string> env = TestSupport::engineRunEnvironment(home.str());
     env.push_back("TAVOMIRE_AUTO_EXECUTE=2@3!");
-    const std::vector<std::string> arguments{"--game-root", out.str() + "root/", "--windowed", "--size",
+    const std::vector<std::string> arguments{"--game-root", out.str() + "root/", "--windowed",    "--size",
                                              "320x240",     "--skip-menu",       "--no-cutscene", "--give",
                                              "Blade_(CT)"};
-    const auto run = TestSupport::runEngineInWindow(program, arguments, env, out.file("engine.log"),
-                                                    [&](const std::string& log) {
-                                                        return log.find("session: execution done") !=
-                                                               std::string::npos;
-                                                    });
+    const auto run = TestSupport::runEngineInWindow(
+        program, arguments, env, out.file("engine.log"),
+        [&](const std::string& log) { return log.find("session: execution done") != std::string::npos; });
     const std::string& log = run.output;
     ASSERT_TRUE(run.exited) << log;
     EXPECT_TRUE(run.exitedWithZero()) << log;
     const size_t start = log.find("session: execution 2 of ");
     ASSERT_NE(start, std::string::npos) << log;
     const std::string line = log.substr(start, log.find('\n', start) - start);
-    EXPECT_NE(line.find(" with Blade_(CT) (Knife_Sneak_Attack2, 2.5 s, camera blade_exec, sound SHARD/SHARD1A.RIB)"),
-              std::string::npos)
+    EXPECT_NE(
+        line.find(
+            " with Blade_(CT) (Knife_Sneak_Attack2, 2.5 s, camera blade_exec, sound SHARD/SHARD1A.RIB)"),
+        std::string::npos)
         << line;
     EXPECT_NE(log.find("session: execution kills "), std::string::npos) << log;
     EXPECT_LT(log.find("session: execution kills "), log.find("session: execution done"));

@@ -24,12 +24,11 @@ std::vector<TextRecord> sampleExecutionTypes() {
 
 PackedFile sampleExecutionCameras() {
     // Offsets right, forward, up from the player's spot: a look from the side, then from the front.
-    return {"levels\\global\\tvp\\TimedVectorPairs.ini",
-            "RECORD blade_exec\n"
-            "VECPAIR 0.8 2.0 0.5 1.6 0 0.5 1.2 0\n"
-            "VECPAIR@ 2.0 0.5 3.0 1.8 0 0.5 1.2 0\n"
-            "VECPAIR 3.0 -2.0 1.0 1.4 0 0.5 1.0 0\n"
-            "END\n"};
+    return {"levels\\global\\tvp\\TimedVectorPairs.ini", "RECORD blade_exec\n"
+                                                         "VECPAIR 0.8 2.0 0.5 1.6 0 0.5 1.2 0\n"
+                                                         "VECPAIR@ 2.0 0.5 3.0 1.8 0 0.5 1.2 0\n"
+                                                         "VECPAIR 3.0 -2.0 1.0 1.4 0 0.5 1.0 0\n"
+                                                         "END\n"};
 }
 
 RwWriter::Bytes sampleExecutionModels() {

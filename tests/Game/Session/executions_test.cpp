@@ -37,10 +37,10 @@ TEST(Executions, ClipSetsForWeaponLevelAndVictim) {
          "Die_Knife_Sneak_Attack4", "SHARD/SHARD3A.RIB"},
         {18, 4, "attic", "Test_BodM1", 4, "Knife_Sneak_Attack4", "Damage_Knife_Sneak_Attack4",
          "Die_Knife_Sneak_Attack4", "SHARD/SHARD3B.RIB"},
-        {92, 1, "TESTLVL", "Test_BodM1", 1, "Spike_Dorura_Sneak_Attack", "Damage_Spike_Dorura_Sneak_Attack", "",
-         "PSPIKE/PSPIKEA.RIB"},
-        {58, 3, "Mansion_Int", "x", 3, "Bag_Sneak_Attack3", "Damage_Bag_Sneak_Attack3", "Die_Bag_Sneak_Attack3",
-         "BAG/BAG2B.RIB"},
+        {92, 1, "TESTLVL", "Test_BodM1", 1, "Spike_Dorura_Sneak_Attack", "Damage_Spike_Dorura_Sneak_Attack",
+         "", "PSPIKE/PSPIKEA.RIB"},
+        {58, 3, "Mansion_Int", "x", 3, "Bag_Sneak_Attack3", "Damage_Bag_Sneak_Attack3",
+         "Die_Bag_Sneak_Attack3", "BAG/BAG2B.RIB"},
         // The boss always takes level 2 and his own clip, without a number and without a death clip.
         {18, 4, "TESTLVL", "ram_bod1", 2, "Rarazov_Sneak_Attack", "Damage_Rarazov_Sneak_Attack", "",
          "SHARD/SHARD1A.RIB"},
@@ -69,7 +69,7 @@ TEST(Executions, ClipSetsForWeaponLevelAndVictim) {
 TEST(Executions, NoSetWithoutSlotOrEntry) {
     EXPECT_EQ(Executions::clipSet(weapon(17), 2, "x", "x").level, 0); // no slot
     EXPECT_TRUE(Executions::clipSet(weapon(17), 2, "x", "x").playerClip.empty());
-    EXPECT_EQ(Executions::clipSet(weapon(18, {2, 3}), 4, "x", "x").level, 0);       // no entry 4
+    EXPECT_EQ(Executions::clipSet(weapon(18, {2, 3}), 4, "x", "x").level, 0);         // no entry 4
     EXPECT_EQ(Executions::clipSet(weapon(18, {2, 3}), 3, "x", "Pig_BodF1").level, 0); // forced 1, none
     EXPECT_EQ(Executions::weaponSlot(109), -1);
     EXPECT_EQ(Executions::weaponName(14), "");
@@ -82,10 +82,14 @@ TEST(Executions, SoundPaths) {
         const char* levelName;
         const char* path;
     } cases[] = {
-        {34, 3, "x", "BASEBALL/BBAT2A.RIB"}, {18, 5, "x", ""},
-        {18, 1, "x", ""},                    {108, 2, "ESTATE_EXT", "CHAINSAW/CHAIN1B.RIB"},
-        {96, 7, "x", "PSPIKE/PSPIKEA.RIB"},  {24, 4, "x", "CLEAVER/CLEAVE3A.RIB"},
-        {95, 2, "x", ""},                    {17, 2, "x", ""},
+        {34, 3, "x", "BASEBALL/BBAT2A.RIB"},
+        {18, 5, "x", ""},
+        {18, 1, "x", ""},
+        {108, 2, "ESTATE_EXT", "CHAINSAW/CHAIN1B.RIB"},
+        {96, 7, "x", "PSPIKE/PSPIKEA.RIB"},
+        {24, 4, "x", "CLEAVER/CLEAVE3A.RIB"},
+        {95, 2, "x", ""},
+        {17, 2, "x", ""},
     };
     for (const auto& c : cases)
         EXPECT_EQ(Executions::soundPath(c.code, c.level, c.levelName), c.path) << c.code << " " << c.level;
@@ -97,11 +101,11 @@ Assets::RecordFile::Record block(const std::string& text) {
 
 TEST(Executions, CameraTracksSplitAtTheClosingLine) {
     const auto tracks = Executions::loadCameraTracks(block("VECPAIR 1.5 1 2 3 4 5 6 0\n"
-                                                          "vecpair 0.01 1 2 3 4 5 6 0 42\n"
-                                                          "VECPAIR 2 1 2 3 4 5\n" // seven fields: ignored
-                                                          "VECPAIR@ 0.5 x 2 3 4 5 6 0\n"
-                                                          "OTHER 1 2 3 4 5 6 7 8\n"
-                                                          "VECPAIR 3 -1 -2 -3 -4 -5 -6 0\n"));
+                                                           "vecpair 0.01 1 2 3 4 5 6 0 42\n"
+                                                           "VECPAIR 2 1 2 3 4 5\n" // seven fields: ignored
+                                                           "VECPAIR@ 0.5 x 2 3 4 5 6 0\n"
+                                                           "OTHER 1 2 3 4 5 6 7 8\n"
+                                                           "VECPAIR 3 -1 -2 -3 -4 -5 -6 0\n"));
     ASSERT_EQ(tracks.size(), 2u);
     ASSERT_EQ(tracks[0].segments.size(), 3u);
     ASSERT_EQ(tracks[1].segments.size(), 1u);
@@ -112,7 +116,8 @@ TEST(Executions, CameraTracksSplitAtTheClosingLine) {
     EXPECT_EQ(tracks[0].segments[2].target, Math::Vector3(4.0f, 5.0f, 6.0f));
     EXPECT_EQ(tracks[1].segments[0].eye, Math::Vector3(-1.0f, -2.0f, -3.0f));
 
-    const auto one = Executions::loadCameraTracks(block("VECPAIR 1 0 0 0 0 0 0 0\nVECPAIR 1 0 0 0 0 0 0 0\n"));
+    const auto one =
+        Executions::loadCameraTracks(block("VECPAIR 1 0 0 0 0 0 0 0\nVECPAIR 1 0 0 0 0 0 0 0\n"));
     ASSERT_EQ(one.size(), 1u);
     EXPECT_EQ(one[0].segments.size(), 2u);
     // A closing last line leaves no empty track behind, and an empty block has none.
@@ -132,9 +137,9 @@ TEST(Executions, CameraAtPicksTheSegmentAndTurnsTheOffsets) {
         int32_t segment;
         Math::Vector3 eye;
     } cases[] = {
-        {0.5f, 0.0f, 0, {11.0f, 3.0f, 18.0f}},   // right +x, forward -z
-        {1.0f, 0.0f, 1, {10.0f, 1.5f, 21.0f}},   // a segment ends where the next begins
-        {9.0f, 0.0f, 1, {10.0f, 1.5f, 21.0f}},   // past the end: the last
+        {0.5f, 0.0f, 0, {11.0f, 3.0f, 18.0f}},    // right +x, forward -z
+        {1.0f, 0.0f, 1, {10.0f, 1.5f, 21.0f}},    // a segment ends where the next begins
+        {9.0f, 0.0f, 1, {10.0f, 1.5f, 21.0f}},    // past the end: the last
         {0.5f, kQuarter, 0, {8.0f, 3.0f, 19.0f}}, // right -z, forward -x
     };
     for (const auto& c : cases) {
@@ -183,9 +188,9 @@ TEST(Executions, AutoExecuteText) {
         double notBefore;
         bool nearest;
     } cases[] = {
-        {"3", 3, 0.0, false},      {"3@5", 3, 5.0, false}, {"2@3!", 2, 3.0, true}, {"4!", 4, 0.0, true},
-        {"x", 0, 0.0, false},      {"", 0, 0.0, false},    {"2@x", 2, 0.0, false},
-        {"99999999999", 0, 0.0, false}, // out of range: level 0
+        {"3", 3, 0.0, false},   {"3@5", 3, 5.0, false},         {"2@3!", 2, 3.0, true},
+        {"4!", 4, 0.0, true},   {"x", 0, 0.0, false},           {"", 0, 0.0, false},
+        {"2@x", 2, 0.0, false}, {"99999999999", 0, 0.0, false}, // out of range: level 0
     };
     for (const auto& c : cases) {
         const Game::AutoExecuteRequest request = Game::parseAutoExecute(c.text);

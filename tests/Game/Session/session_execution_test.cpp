@@ -98,8 +98,8 @@ struct ExecutionLevel {
         body->clips["Die_Knife_Sneak_Attack2"] = {1.0f, 0.0f};
         body->clips["Fist_Grab"] = {1.0f, 0.0f};
         Game::HunterType type;
-        auto hunter = std::make_unique<Game::Hunter>(name, std::move(body), feet, heading, type, type.hitPoints,
-                                                     'M', Game::HunterBodySize{});
+        auto hunter = std::make_unique<Game::Hunter>(name, std::move(body), feet, heading, type,
+                                                     type.hitPoints, 'M', Game::HunterBodySize{});
         Game::Hunter& added = *hunter;
         runtime().hunters.push_back(std::move(hunter));
         const uint32_t handle = runtime().addEntity(name, Game::LevelRuntime::EntityKind::Hunter, feet);
@@ -240,8 +240,9 @@ TEST(SessionExecution, VictimModelsAndMissingSets) {
     // A victim of the pig's model stands the player 1.35 m off and takes level 1: the rig lacks that clip.
     Game::Hunter& pig = e.addHunter("pig", {0.0f, 0.0f, -3.0f}, 0.0f, "Pig_BodF1");
     s.executionCandidate = &pig;
-    EXPECT_NE(captured([&] { s.startExecution(4); })
-                  .find("session: no execution 4 for Blade_(CT) (clip 'Knife_Sneak_Attack1')"),
+    EXPECT_NE(captured([&] {
+                  s.startExecution(4);
+              }).find("session: no execution 4 for Blade_(CT) (clip 'Knife_Sneak_Attack1')"),
               std::string::npos);
     EXPECT_EQ(s.execution.victim, nullptr);
     // The spike (code 92) has a clip and a sound without a number; its camera block is missing, so the

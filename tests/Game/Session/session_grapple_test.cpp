@@ -53,8 +53,9 @@ struct GrappleLevel {
         body->clips = FakeBody::locomotionClips();
         body->clips["Fist_Grab"] = {1.0f, 0.0f};
         Game::HunterType type;
-        auto made = std::make_unique<Game::Hunter>("h1", std::move(body), Math::Vector3{0.0f, 0.0f, -distance},
-                                                   0.0f, type, 100.0f, 'M', Game::HunterBodySize{});
+        auto made =
+            std::make_unique<Game::Hunter>("h1", std::move(body), Math::Vector3{0.0f, 0.0f, -distance}, 0.0f,
+                                           type, 100.0f, 'M', Game::HunterBodySize{});
         hunter = made.get();
         runtime().hunters.push_back(std::move(made));
     }
@@ -173,7 +174,7 @@ TEST(SessionKnockDown, LaunchLandLieAndGetUp) {
         const char* getUp;
     } cases[] = {
         {{0.0f, 0.0f, -2.0f}, "Fall_Launch_Melee_Bkw_Fist", "Fall_Land_Melee_Bkw_Fist", "Getup_Bkw"}, // front
-        {{0.0f, 0.0f, 2.0f}, "Fall_Launch_Melee_Fwd", "Fall_Land_Melee_Fwd", "Getup_Fwd"},            // behind
+        {{0.0f, 0.0f, 2.0f}, "Fall_Launch_Melee_Fwd", "Fall_Land_Melee_Fwd", "Getup_Fwd"}, // behind
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.launch);
