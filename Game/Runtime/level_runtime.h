@@ -816,6 +816,10 @@ public:
     std::string frontEndStreamPath;
     int32_t frontEndStreamVolume = -1; // -1: no request
     std::vector<int32_t> silencedScriptSlots;
+
+    // The director's voice and the script cut-scene's screen look, as the session keeps them.
+    bool directorSpeechPlaying = false;
+    std::array<bool, 2> cutsceneEffects{true, true}; // the hand-held look and the noise of a cut-scene
 };
 
 } // namespace Game

@@ -65,11 +65,13 @@ void GameSession::update(float dt) {
         takeSavePointCheckpoint();                       // 18
         if (!videoPlaying() && levelCompleteFade < 0.0f) // 19
             levelTimeMs += std::lround(1000.0 * dt);
-        // 20: the level-complete fade joins here.
+    }
+    updateLevelComplete(dt); // 20
+    if (levelMode && runtime) {
         updateListener();           // 21
         updateRuntimeAftermath(dt); // 22
     }
-    // 23: subtitles join here.
+    updateSubtitles(dt);                  // 23
     runRunHook(dt);                       // 24
     cutscene.update(dt, renderer, audio); // 25
 }
@@ -213,10 +215,10 @@ void GameSession::updateRuntimeAftermath(float dt) {
     level.subtitlesOn = options.optionsBlock[OptionWord::Subtitles] != 0; // 22.5
     playFrontEndStream();                                                 // 22.6
     silenceSlots();                                                       // 22.7
-    // 22.8: director speech, pick-ups and blood pools join here. Until the player's reactions arrive,
-    // the runtime's requests of them are taken so that none outlives its frame.
-    level.takeDirectorSpeech();
-    level.pendingKills = 0;
+    reportDirectorStats(dt); // 22.8 (pick-ups and blood pools join here)
+    updateDirector(dt);
+    // Until the player's reactions arrive, the runtime's requests of them are taken so that none
+    // outlives its frame.
     level.takeGrabbingHunter();
     level.takeMeleeHitSource();
     level.takeMeleeHitReaction();
