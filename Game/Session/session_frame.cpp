@@ -76,7 +76,7 @@ void GameSession::update(float dt) {
     cutscene.update(dt, renderer, audio); // 25
 }
 
-void GameSession::takeThePlayer(float, PlayerInput& input) {
+void GameSession::takeThePlayer(float dt, PlayerInput& input) {
     const auto clearInput = [&input] { input = PlayerInput{}; };
     if (actions.executing) {
         clearInput();
@@ -85,6 +85,12 @@ void GameSession::takeThePlayer(float, PlayerInput& input) {
     }
     // The carried body, the gas can, the ladder and wall cover take the frame first as they arrive;
     // then melee, and otherwise combat, peeking and jumps.
+    if (updateMelee(dt)) {
+        clearInput();
+        endFirearmPose();
+        return;
+    }
+    updateCombat(dt, input);
     if (options.aiLog) {
         // The use context joins with the context actions; it stays "none" until then.
     }
@@ -217,13 +223,6 @@ void GameSession::updateRuntimeAftermath(float dt) {
     silenceSlots();                                                       // 22.7
     reportDirectorStats(dt); // 22.8 (pick-ups and blood pools join here)
     updateDirector(dt);
-    // Until the player's reactions arrive, the runtime's requests of them are taken so that none
-    // outlives its frame.
-    level.takeGrabbingHunter();
-    level.takeMeleeHitSource();
-    level.takeMeleeHitReaction();
-    level.takeShotAtPlayer();
-    level.takeBlockReaction();
     level.pushAway.pending = false;
 }
 

@@ -54,6 +54,7 @@ void GameSession::knockDown(const Math::Vector3& source, const std::string& weap
     combat.knockDownWeapon = weapon;
     combat.lyingForward = facing.x * (source.x - feet.x) + facing.z * (source.z - feet.z) < 0.0f;
     actions.knockDownState = 1;
+    combat.strikeTime = -1.0f;
     actions.attack.reset();
     actions.blocking = false;
     player.stopLayerAnimation();
