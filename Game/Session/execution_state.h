@@ -14,12 +14,7 @@ class Hunter;
 struct ExecutionRun {
     Hunter* victim = nullptr;
     const EntityType* weaponType = nullptr;
-    int32_t level = 0;
-    std::string playerClip;
-    std::string victimDamageClip;
-    std::string victimDeathClip;
-    std::string soundPath;
-    const EntityType::Execution* entry = nullptr;
+    ExecutionSet set; // level, clips, sound and entry
     ExecutionCameraTrack track;
     Math::Vector3 playerSpot;
     Math::Vector3 victimSpot;

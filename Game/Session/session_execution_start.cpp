@@ -51,12 +51,7 @@ void GameSession::startExecution(int32_t level) {
     ExecutionRun& run = execution;
     run.victim = &victim;
     run.weaponType = &weapon;
-    run.level = set.level;
-    run.playerClip = set.playerClip;
-    run.victimDamageClip = set.victimDamageClip;
-    run.victimDeathClip = set.victimDeathClip;
-    run.soundPath = set.soundPath;
-    run.entry = set.entry;
+    run.set = std::move(set);
 
     const float behind = Assets::iequals(victimModel, "Pig_BodF1") ? 1.35f : 1.0f;
     const Math::Vector3 feet = victim.feet();
@@ -66,39 +61,39 @@ void GameSession::startExecution(int32_t level) {
                       feet.z + behind * std::cos(run.heading)};
     motion.place(run.playerSpot + Math::Vector3{0.0f, collision.bodyCentreHeight, 0.0f}, run.heading,
                  motion.pitch);
-    run.length = player.clipDuration(run.playerClip);
+    run.length = player.clipDuration(run.set.playerClip);
 
     for (const Assets::RecordFile::Record& block : runtime->timedVectorPairs.records) {
-        if (!Assets::iequals(block.name, run.entry->tvpName))
+        if (!Assets::iequals(block.name, run.set.entry->tvpName))
             continue;
         std::vector<ExecutionCameraTrack> tracks = Executions::loadCameraTracks(block);
         if (!tracks.empty())
             run.track = std::move(tracks[uniformBelow(killRandom, static_cast<uint32_t>(tracks.size()))]);
     }
 
-    runtime->executionType = std::clamp(run.level - 2, 0, 2);
-    runtime->startExecution(victim, run.victimSpot, run.heading, run.victimDamageClip);
+    runtime->executionType = std::clamp(run.set.level - 2, 0, 2);
+    runtime->startExecution(victim, run.victimSpot, run.heading, run.set.victimDamageClip);
 
     if (!directorMilestonesDrawn)
         reportDirectorMilestones();
-    directorStats.countExecution(run.level);
+    directorStats.countExecution(run.set.level);
     directorCounters[1] += 1;
-    directorCounters[2] += run.level + 2;
+    directorCounters[2] += run.set.level + 2;
 
     player.stopLayerAnimation();
-    playPlayerClip(run.playerClip, false);
+    playPlayerClip(run.set.playerClip, false);
     actions.executing = true;
-    actions.executionLevel = Executions::levelName(weapon, run.level);
+    actions.executionLevel = Executions::levelName(weapon, run.set.level);
     loadExecutionWeaponModel();
     executionCandidate = nullptr;
     playExecutionSound();
-    std::cerr << "session: execution " << run.level << " of " << entityName(*runtime, &victim) << " with "
-              << weapon.name << " (" << run.playerClip << ", " << run.length << " s, camera "
-              << run.entry->tvpName << ", sound " << run.soundPath << ")\n";
+    std::cerr << "session: execution " << run.set.level << " of " << entityName(*runtime, &victim) << " with "
+              << weapon.name << " (" << run.set.playerClip << ", " << run.length << " s, camera "
+              << run.set.entry->tvpName << ", sound " << run.set.soundPath << ")\n";
 }
 
 void GameSession::loadExecutionWeaponModel() {
-    const EntityType::Execution& entry = *execution.entry;
+    const EntityType::Execution& entry = *execution.set.entry;
     std::string name = entry.model;
     if (name.empty() && !entry.modelAnim.empty())
         name = execution.weaponType->model;
@@ -154,12 +149,12 @@ void GameSession::destroyWeaponModel(std::unique_ptr<Character> model) {
 
 void GameSession::playExecutionSound() {
     const EntityType& weapon = *execution.weaponType;
-    if (execution.soundPath.empty()) {
+    if (execution.set.soundPath.empty()) {
         std::cerr << "session: no execution sound for " << weapon.name << "\n";
         return;
     }
     Assets::ValueOrStatus<Assets::PcmSound> sound =
-        Assets::loadAdpcmFile(nativePath(options.gameRoot + "audio/PC/EXECUTE/" + execution.soundPath));
+        Assets::loadAdpcmFile(nativePath(options.gameRoot + "audio/PC/EXECUTE/" + execution.set.soundPath));
     if (!sound) {
         std::cerr << "session: execution sound: " << sound.error().message << "\n";
         return;

@@ -102,7 +102,7 @@ void GameSession::updateExecutionHint(float dt) {
 void GameSession::updateRunningExecution(float dt) {
     ExecutionRun& run = execution;
     Hunter& victim = *run.victim;
-    const EntityType::Execution& entry = *run.entry;
+    const EntityType::Execution& entry = *run.set.entry;
     run.time += dt;
     const float t = run.time;
     if (!run.weaponDropped && t >= entry.hunterWeaponDropTime) {
@@ -142,7 +142,8 @@ void GameSession::updateRunningExecution(float dt) {
             executionWeaponModel->world = matrix;
         executionWeaponModel->update(dt);
     }
-    if (!run.victimKilled && victim.character && victim.character->clipDuration(run.victimDamageClip) <= t) {
+    if (!run.victimKilled && victim.character &&
+        victim.character->clipDuration(run.set.victimDamageClip) <= t) {
         killExecutionVictim();
     }
     if (t >= run.length)
@@ -153,7 +154,7 @@ void GameSession::endExecution() {
     ExecutionRun& run = execution;
     if (executionWeaponModel)
         retireWeaponModel(std::move(executionWeaponModel));
-    if (!run.weaponRemoved && run.entry && run.entry->playerWeaponDestroyTime >= 0.0f)
+    if (!run.weaponRemoved && run.set.entry && run.set.entry->playerWeaponDestroyTime >= 0.0f)
         runtime->removeInventoryItem(run.weaponType);
     if (!run.victimKilled)
         killExecutionVictim();
@@ -169,9 +170,10 @@ void GameSession::endExecution() {
 
 void GameSession::killExecutionVictim() {
     execution.victimKilled = true;
-    runtime->killByExecution(*execution.victim, execution.victimDeathClip);
+    runtime->killByExecution(*execution.victim, execution.set.victimDeathClip);
     std::cerr << "session: execution kills " << entityName(*runtime, execution.victim) << " ("
-              << (execution.victimDeathClip.empty() ? "no death clip" : execution.victimDeathClip) << ")\n";
+              << (execution.set.victimDeathClip.empty() ? "no death clip" : execution.set.victimDeathClip)
+              << ")\n";
 }
 
 void GameSession::retireWeaponModel(std::unique_ptr<Character> model) {

@@ -1,5 +1,7 @@
 #include "tests/support/engine_window_run.h"
 #include "tests/support/run_process.h"
+#include "tests/support/sample_root.h"
+#include "tests/support/sample_world_centre.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -7,10 +9,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 
 namespace fs = std::filesystem;
 
 namespace {
+
+constexpr const char* kXdotool = "/usr/bin/xdotool";
 
 // A copy of the program in its own folder, with the shaders beside it and a config folder whose
 // constants make the sample's blade a knife (weapon code 18).
@@ -64,5 +69,39 @@ TEST(ExecutionRun, AutoExecutionWithTheBlade) {
     EXPECT_NE(log.find("session: execution kills "), std::string::npos) << log;
     EXPECT_LT(log.find("session: execution kills "), log.find("session: execution done"));
     EXPECT_EQ(log.find("session: execution sound:"), std::string::npos) << log;
+    EXPECT_EQ(log.find("LeakSanitizer"), std::string::npos) << log;
+}
+
+// "g" with the player a metre behind hunter01 (file (0, 0, 0), facing the file's -y) grabs it.
+TEST(ExecutionRun, GrabFromBehind) {
+    if (!std::getenv("DISPLAY"))
+        GTEST_SKIP() << "needs a display";
+    if (!fs::exists(kXdotool))
+        GTEST_SKIP() << "needs xdotool";
+    TestSupport::TempDir out, home;
+    const auto made = TestSupport::runProcess(TAVOMIRE_SAMPLE_ROOT_EXE, {out.file("root")});
+    ASSERT_EQ(made.exitCode, 0) << made.err;
+    const std::string root = out.str() + "root/";
+    const std::array<float, 3> c =
+        TestSupport::worldCentre(root + "levels/" + TestSupport::sampleLevelName() + "/");
+    std::ostringstream at;
+    at << -c[0] << "," << -c[2] + 1.0f << ",0";
+    const std::vector<std::string> arguments{"--game-root",   root,          "--windowed",
+                                             "--size",        "320x240",     "--skip-menu",
+                                             "--no-cutscene", "--player-at", at.str()};
+    bool sent = false;
+    const auto run = TestSupport::runEngineInWindow(
+        TAVOMIRE_EXE, arguments, TestSupport::engineRunEnvironment(home.str()), out.file("engine.log"),
+        [&](const std::string& log) {
+            if (!sent && log.find("session: lighting") != std::string::npos) {
+                TestSupport::runProcess(kXdotool, {"search", "--onlyvisible", "--name", "^Tavomire$",
+                                                   "windowfocus", "--sync", "key", "g"});
+                sent = true;
+            }
+            return log.find("session: grapple ") != std::string::npos;
+        });
+    const std::string& log = run.output;
+    ASSERT_TRUE(run.exited) << log;
+    EXPECT_NE(log.find("session: grapple hunter01\n"), std::string::npos) << log;
     EXPECT_EQ(log.find("LeakSanitizer"), std::string::npos) << log;
 }

@@ -251,8 +251,8 @@ TEST(SessionExecution, VictimModelsAndMissingSets) {
     s.executionCandidate = &pig;
     const std::string spike = captured([&] { s.startExecution(3); });
     ASSERT_EQ(s.execution.victim, &pig) << spike;
-    EXPECT_EQ(s.execution.soundPath, "PSPIKE/PSPIKEA.RIB");
-    EXPECT_TRUE(s.execution.victimDeathClip.empty());
+    EXPECT_EQ(s.execution.set.soundPath, "PSPIKE/PSPIKEA.RIB");
+    EXPECT_TRUE(s.execution.set.victimDeathClip.empty());
     EXPECT_TRUE(s.execution.track.segments.empty());
     const Math::Vector3 feet = s.motion.position - Math::Vector3{0.0f, s.collision.bodyCentreHeight, 0.0f};
     EXPECT_NEAR(feet.z, -3.0f + 1.35f, 1e-4f);
