@@ -15,6 +15,7 @@ struct BitmapFont;
 struct TextRun {
     std::string text;
     uint32_t colour = 0;
+    bool operator==(const TextRun&) const = default;
 };
 using TextLine = std::vector<TextRun>;
 

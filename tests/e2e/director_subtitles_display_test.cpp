@@ -60,7 +60,7 @@ int32_t intAt(const std::vector<uint8_t>& block, size_t at) {
     return value;
 }
 
-struct Runs : testing::Test {
+struct DirectorSubtitlesRun : testing::Test {
     TestSupport::TempDir out, home;
     std::string root;
     void SetUp() override {
@@ -79,7 +79,7 @@ struct Runs : testing::Test {
     }
 };
 
-TEST_F(Runs, IntroSubtitlesShowOverTheVideo) {
+TEST_F(DirectorSubtitlesRun, IntroSubtitlesShowOverTheVideo) {
     uint32_t window[4] = {};
     uint32_t seen = 0;
     int polls = 0;
@@ -99,7 +99,7 @@ TEST_F(Runs, IntroSubtitlesShowOverTheVideo) {
     EXPECT_GT(seen, 0u) << "subtitle text near the bottom over the video";
 }
 
-TEST_F(Runs, FirstKillSpeaksAndTheCountersSurviveSaves) {
+TEST_F(DirectorSubtitlesRun, FirstKillSpeaksAndTheCountersSurviveSaves) {
     const std::string save = out.file("f5.sav");
     std::vector<std::string> env = TestSupport::engineRunEnvironment(home.str());
     env.push_back("TAVOMIRE_KILL=hunter01@2");

@@ -21,10 +21,6 @@ constexpr uint32_t kRed = rgb(235, 40, 40);
 constexpr uint32_t kBlue = rgb(70, 120, 255);
 constexpr uint32_t kGreen = rgb(60, 220, 60);
 
-bool operator==(const TextRun& a, const TextRun& b) {
-    return a.text == b.text && a.colour == b.colour;
-}
-
 TEST(TextMarkup, ColourWordsAndStrayTildes) {
     struct Case {
         const char* text;
