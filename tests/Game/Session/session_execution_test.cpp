@@ -265,7 +265,6 @@ TEST(SessionExecution, VictimModelsAndMissingSets) {
 TEST(SessionExecution, TheBagTakesItselfAtItsTime) {
     ExecutionLevel e;
     Game::GameSession& s = e.session();
-    e.t.clips.size();
     e.hold("Bag_(CT)");
     Game::Hunter& victim = e.addHunter("victim", {0.0f, 0.0f, -3.0f}, 0.0f);
     s.executionCandidate = &victim;
