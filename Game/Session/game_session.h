@@ -15,6 +15,7 @@
 #include "Game/Session/combat_state.h"
 #include "Game/Session/cutscene_player.h"
 #include "Game/Session/director_stats.h"
+#include "Game/Session/execution_state.h"
 #include "Game/Session/music_player.h"
 #include "Game/Session/player_action_state.h"
 #include "Game/Session/player_controls.h"
@@ -187,7 +188,7 @@ public:
     bool enterWallCover(float yaw);
     // Grapple and knock-down: a grab attempt on the target, the player held by the hunter, the frame's
     // knock-down and lying states (true while the player lies), the running grapple (true while it
-    // takes the player), and the grapple's end from any stage.
+    // takes the player), and the grapple's end from any stage (session_grapple.cpp).
     bool beginGrabAttempt(Hunter& target);
     bool beginHeldByHunter(Hunter& hunter);
     bool updateKnockDown(float dt, bool shot);
@@ -205,7 +206,6 @@ public:
     // The HUD font: the level's font table with the executable's font texture from the HUD art.
     BitmapFont hudFont() const;
     SessionPresses eventPresses;
-    int32_t requestedExecutionLevel = 0; // set on release of a charged hold over a marked hunter
     RenderListState renderState;
     std::string locomotionPhaseClip; // the clip the phase belongs to
     bool throwStance = false;
@@ -436,6 +436,46 @@ public:
         Engine::StickPosition rightStick;
     };
     std::function<Devices()> readDevices;
+
+    // ---- Executions (session_executions.cpp, session_execution_start.cpp).
+    // The frame's effect updates, then the hold, the prompt and the test hook, or the running execution.
+    void updateExecution(float dt);
+    // Begins the execution of the candidate at the level.
+    void startExecution(int32_t level);
+    void updateExecutionHint(float dt);
+    void runAutoExecuteHook();
+    void updateRunningExecution(float dt);
+    void endExecution();
+    void killExecutionVictim();
+    void loadExecutionWeaponModel();
+    void playExecutionSound();
+    // Hides a weapon model and keeps it until the session ends.
+    void retireWeaponModel(std::unique_ptr<Character> model);
+    // Takes a weapon model's meshes and textures out of the scene and off the GPU.
+    void destroyWeaponModel(std::unique_ptr<Character> model);
+    // The model name the runtime gave the hunter; empty when none.
+    std::string hunterModelName(const Hunter* hunter) const;
+    Hunter* executionCandidate = nullptr;
+    ExecutionRun execution;
+    ExecutionPromptPlan executionPrompts;
+    std::unique_ptr<Character> executionWeaponModel;
+    std::vector<std::unique_ptr<Character>> retiredWeaponModels;
+    std::shared_ptr<DffLibrary> executionModelLibrary; // pak/modelspc.dff when the runtime has none
+
+    // ---- Grapple and knock-down (session_grapple.cpp). The grapple and lying states are
+    // actions.grappleState and actions.knockDownState; the hunter and the lying record are combat's.
+    void knockDown(const Math::Vector3& source, const std::string& weapon);
+    GrappleRun grapple;
+
+    // STAND-IN: the effect updates that run first in the execution update and the head burst; their
+    // own parts fill them (session_effect_stand_ins.cpp).
+    void updateGore(float dt);
+    void updateRats(float dt);
+    void updateCrows(float dt);
+    void updateLitter(float dt);
+    void updatePropAnimations(float dt);
+    void burstHead(Hunter& hunter, int32_t kind);
+    DffLibrary* globalModelPack();
 
 private:
     std::array<int32_t, GameSettings::BindingTableWords> m_defaultBindings = GameSettings().keyBindings;

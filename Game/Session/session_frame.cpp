@@ -32,7 +32,8 @@ void GameSession::update(float dt) {
         controls.clearMouse();
         player.setTransform({0.0f, 0.0f, 0.0f}, std::numbers::pi_v<float>);
     } else {
-        controls.clearMouse(); // 4 (the execution update and its effects join here)
+        controls.clearMouse(); // 4
+        updateExecution(dt);
         actions.recoil.recover(dt);
         actions.firedThisFrame = false;
         runInputHooks(dt, input); // 5
@@ -224,9 +225,6 @@ void GameSession::updateRuntimeAftermath(float dt) {
     silenceSlots();                                                       // 22.7
     reportDirectorStats(dt); // 22.8 (pick-ups and blood pools join here)
     updateDirector(dt);
-    // Until the knock-down arrives, its request is taken so that none outlives its frame; melee and
-    // combat take the others.
-    level.takeMeleeHitReaction();
     level.pushAway.pending = false;
 }
 

@@ -50,7 +50,8 @@ bool GameSession::load(const SessionSetup& setup) {
     levelName = setup.level;
     levelFolder = options.gameRoot + "levels/" + setup.level + "/";
     sceneIndex = sceneIndexOf(options.gameRoot, levelName);
-    directorMilestonesDrawn = false; // 4 (the execution prompt plan joins here)
+    directorMilestonesDrawn = false; // 4
+    executionPrompts = ExecutionPromptPlan::forScene(sceneIndex);
 
     std::cerr << "session: " << (levelMode ? "level " + levelName : std::string("character-only rig"));
     if (!setup.savePath.empty())

@@ -1,4 +1,5 @@
 #include "tests/support/sample_items.h"
+#include "tests/support/sample_executions.h"
 #include "tests/support/sample_hud.h"
 #include "tests/support/sample_session_art.h"
 
@@ -30,7 +31,8 @@ std::vector<TextRecord> sampleItemTypes() {
 }
 
 Bytes sampleItemModels() {
-    return join({quadClump("Glock_(CT)", 0.1f, 0.2f, "crate"), quadClump("GasCan", 0.3f, 0.4f, "crate")});
+    return join({quadClump("Glock_(CT)", 0.1f, 0.2f, "crate"), quadClump("GasCan", 0.3f, 0.4f, "crate"),
+                 sampleExecutionModels()});
 }
 
 std::string sampleMoverLines() {

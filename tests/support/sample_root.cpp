@@ -9,6 +9,7 @@
 #include "tests/support/sample_character.h"
 #include "tests/support/sample_director.h"
 #include "tests/support/sample_effects.h"
+#include "tests/support/sample_executions.h"
 #include "tests/support/sample_hud.h"
 #include "tests/support/sample_items.h"
 #include "tests/support/sample_level.h"
@@ -51,6 +52,7 @@ void writeSampleRoot(const fs::path& root) {
     writeSampleIntro(root / "levels" / sampleLevelName(), sampleLevelName());
     writeSampleLevelText(root / "levels" / sampleLevelName(), sampleLevelName());
     writeSampleMusic(root, sampleLevelName());
+    writeSampleExecutionSounds(root);
 }
 
 } // namespace TestSupport
