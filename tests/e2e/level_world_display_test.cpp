@@ -210,6 +210,42 @@ Window findWindow(const TestSupport::ScreenCapture& capture) {
     return {true, geometry[0], geometry[1]};
 }
 
+// What differs from the view behind the player, who faces the north wall: the wall in a band across
+// the middle, nothing above it, the floor below with its dark corner on the left (x and z below
+// -2 m) and the player's dark-blue legs at the bottom, left of the centre. Empty when it all holds.
+std::string viewProblems(const TestSupport::ScreenCapture& capture, const Window& window) {
+    std::ostringstream problems;
+    const auto rgb = [](const uint8_t* p) {
+        return std::to_string(p[0]) + "," + std::to_string(p[1]) + "," + std::to_string(p[2]);
+    };
+    const uint8_t* legs = pixel(capture, window.x0 + 140, window.y0 + 230);
+    if (!isPlayerLegs(legs))
+        problems << "player's legs: " << rgb(legs) << "\n";
+    for (uint32_t x : {30u, 60u, 230u, 260u}) {
+        const uint8_t* floor = pixel(capture, window.x0 + x, window.y0 + 236);
+        if (x < 160 && !(floor[0] < 30 && floor[1] < 30 && floor[2] < 30))
+            problems << "dark floor at column " << x << ": " << rgb(floor) << "\n";
+        if (x >= 160 && !isGrey(floor))
+            problems << "floor at column " << x << ": " << rgb(floor) << "\n";
+        std::vector<uint32_t> redRows;
+        for (uint32_t y = 0; y < 240; ++y)
+            if (isRed(pixel(capture, window.x0 + x, window.y0 + y)))
+                redRows.push_back(y);
+        if (redRows.empty()) {
+            problems << "no wall at column " << x << "\n";
+            continue;
+        }
+        const uint32_t top = redRows.front(), foot = redRows.back();
+        if (top < 120 || top > 142 || foot < 176 || foot > 196 || redRows.size() != foot - top + 1)
+            problems << "wall at column " << x << ": rows " << top << "-" << foot << ", " << redRows.size()
+                     << " red\n";
+        const uint8_t* sky = pixel(capture, window.x0 + x, window.y0 + 60);
+        if (isRed(sky) || isGrey(sky))
+            problems << "above the wall at column " << x << ": " << rgb(sky) << "\n";
+    }
+    return problems.str();
+}
+
 } // namespace
 
 TEST(LevelWorldRun, SampleLevelLoadsDrawsAndUnloads) {
@@ -221,20 +257,20 @@ TEST(LevelWorldRun, SampleLevelLoadsDrawsAndUnloads) {
     // The engine runs until the level shows in its window.
     TestSupport::ScreenCapture capture;
     Window window;
-    const auto run = TestSupport::runEngineInWindow(
-        TAVOMIRE_EXE,
-        {"--game-root", sample.root, "--windowed", "--size", "320x240", "--skip-menu", "--no-cutscene",
-         "--validation"},
-        TestSupport::engineRunEnvironment(home.str()), sample.out.file("engine.log"),
-        [&](const std::string& log) {
-            if (log.find("[assets] level loaded") == std::string::npos)
-                return false;
-            capture = TestSupport::captureScreen();
-            window = findWindow(capture);
-            // The first frames may not be presented yet, nor
-            // drawn from behind the player.
-            return window.found && isPlayerLegs(pixel(capture, window.x0 + 140, window.y0 + 230));
-        });
+    const auto run =
+        TestSupport::runEngineInWindow(TAVOMIRE_EXE,
+                                       {"--game-root", sample.root, "--windowed", "--size", "320x240",
+                                        "--skip-menu", "--no-cutscene", "--validation"},
+                                       TestSupport::engineRunEnvironment(home.str()),
+                                       sample.out.file("engine.log"), [&](const std::string& log) {
+                                           if (log.find("[assets] level loaded") == std::string::npos)
+                                               return false;
+                                           capture = TestSupport::captureScreen();
+                                           window = findWindow(capture);
+                                           // The first frames come before the player camera, and a hunter may
+                                           // walk through the view: wait for the view to show.
+                                           return window.found && viewProblems(capture, window).empty();
+                                       });
     const std::string& output = run.output;
 
     ASSERT_TRUE(run.exited) << "no exit after the quit request\n" << output;
@@ -254,36 +290,8 @@ TEST(LevelWorldRun, SampleLevelLoadsDrawsAndUnloads) {
               std::string::npos)
         << output;
 
-    // The camera stands behind the player, who faces the north wall: the wall in a band across the
-    // middle, nothing above it, the floor below with its dark corner on the left (x and z below
-    // -2 m) and the player's dark-blue legs at the bottom, left of the centre.
     ASSERT_TRUE(window.found) << "no engine window; " << capture.error << output;
-    const uint8_t* legs = pixel(capture, window.x0 + 140, window.y0 + 230);
-    EXPECT_TRUE(isPlayerLegs(legs)) << "player's legs: " << int(legs[0]) << "," << int(legs[1]) << ","
-                                    << int(legs[2]);
-    for (uint32_t x : {30u, 60u, 230u, 260u}) {
-        const uint8_t* floor = pixel(capture, window.x0 + x, window.y0 + 236);
-        const std::string rgb =
-            std::to_string(floor[0]) + "," + std::to_string(floor[1]) + "," + std::to_string(floor[2]);
-        if (x < 160) {
-            EXPECT_TRUE(floor[0] < 30 && floor[1] < 30 && floor[2] < 30)
-                << "dark floor at column " << x << ": " << rgb;
-        } else {
-            EXPECT_TRUE(isGrey(floor)) << "floor at column " << x << ": " << rgb;
-        }
-        std::vector<uint32_t> redRows;
-        for (uint32_t y = 0; y < 240; ++y)
-            if (isRed(pixel(capture, window.x0 + x, window.y0 + y)))
-                redRows.push_back(y);
-        ASSERT_FALSE(redRows.empty()) << "no wall at column " << x;
-        EXPECT_GE(redRows.front(), 120u) << "wall top at column " << x;
-        EXPECT_LE(redRows.front(), 142u) << "wall top at column " << x;
-        EXPECT_GE(redRows.back(), 176u) << "wall foot at column " << x;
-        EXPECT_LE(redRows.back(), 196u) << "wall foot at column " << x;
-        EXPECT_EQ(redRows.size(), redRows.back() - redRows.front() + 1) << "one band at column " << x;
-        const uint8_t* sky = pixel(capture, window.x0 + x, window.y0 + 60);
-        EXPECT_TRUE(!isRed(sky) && !isGrey(sky)) << "above the wall at column " << x;
-    }
+    EXPECT_EQ(viewProblems(capture, window), "");
 }
 
 TEST(LevelWorldRun, SaveWithoutTheCrateLeavesItOut) {
