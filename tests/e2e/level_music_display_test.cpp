@@ -80,6 +80,10 @@ MusicRun runLevel(const std::string& level, const std::vector<std::string>& extr
     MusicRun run;
     run.result = TestSupport::runProcess(TAVOMIRE_EXE, arguments, environment);
     run.mix = leftChannel(out.file("mix.wav"));
+    // The recording goes on through the teardown, after the music stopped; on a loaded machine that
+    // silence can outlast the second the tests measure, so it is cut off.
+    while (!run.mix.empty() && std::abs(run.mix.back()) < 8)
+        run.mix.pop_back();
     return run;
 }
 
