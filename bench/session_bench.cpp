@@ -2,7 +2,8 @@
 // audio engine closed): construct, load and destroy, beside the two loads it is built around, the
 // asset store's level load with the collision world it needs and the level runtime's load alone.
 // The difference is what the session adds: the character, its animations, the settling, the HUD
-// art, the font and speech tables, the intro's first frame and the teardown.
+// art, the font and speech tables, the intro's first frame and the teardown. Also one frame of play
+// beside the level runtime's update alone, and the per-frame render list and locomotion steps.
 #include "Assets/asset_store.h"
 #include "Audio/audio_engine.h"
 #include "Game/AI/hunter.h"
@@ -270,6 +271,28 @@ void readSubtitleBytes(benchmark::State& state) {
     }
 }
 
+// One frame of play at 60 Hz on the loaded sample level, headless: input, the player's move, the level
+// runtime, the character, the camera, the sounds and the music (budget: 0.3 ms), beside the level
+// runtime's own update of the same frame.
+void sessionFrame(benchmark::State& state) {
+    Game::GameSession& session = loadedSession();
+    QuietStreams quiet;
+    for (auto _ : state) {
+        session.update(1.0f / 60.0f);
+        quiet.sink.str({});
+    }
+}
+
+void runtimeFrame(benchmark::State& state) {
+    Game::GameSession& session = loadedSession();
+    const Game::PlayerSnapshot snapshot = session.runtime->playerSnapshot;
+    QuietStreams quiet;
+    for (auto _ : state) {
+        session.runtime->update(1.0f / 60.0f, snapshot);
+        quiet.sink.str({});
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -284,6 +307,12 @@ int main(int argc, char** argv) {
         ->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("LoadVideoSubtitles_10k", loadSubtitles)->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("ReadSubtitleBytes_10k", readSubtitleBytes)->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("SessionFrame_Sample", sessionFrame)
+        ->Unit(benchmark::kMicrosecond)
+        ->Repetitions(3);
+    benchmark::RegisterBenchmark("RuntimeFrame_Sample", runtimeFrame)
+        ->Unit(benchmark::kMicrosecond)
+        ->Repetitions(3);
     benchmark::RegisterBenchmark("SessionLoad_Sample", sessionLoad)
         ->Unit(benchmark::kMillisecond)
         ->Repetitions(3);
@@ -296,5 +325,6 @@ int main(int argc, char** argv) {
                                  {"LocomotionAndPhase", "MotionStep"},
                                  {"DirectorUpdate", "TallyLoop"},
                                  {"TakeCheckpoint_Sample", "WorldAndScriptSnapshot_Sample"},
-                                 {"LoadVideoSubtitles_10k", "ReadSubtitleBytes_10k"}});
+                                 {"LoadVideoSubtitles_10k", "ReadSubtitleBytes_10k"},
+                                 {"SessionFrame_Sample", "RuntimeFrame_Sample"}});
 }

@@ -55,7 +55,8 @@ struct MusicRun {
 };
 
 // The real program on the sample root for 80 frames with the wave backend recording the mix.
-MusicRun runLevel(const std::string& level, const std::vector<std::string>& extraArguments) {
+MusicRun runLevel(const std::string& level, const std::vector<std::string>& extraArguments,
+                  const std::vector<std::string>& extraEnvironment = {}) {
     TempDir home, out;
     const auto made = TestSupport::runProcess(TAVOMIRE_SAMPLE_ROOT_EXE, {out.file("root")});
     EXPECT_EQ(made.exitCode, 0) << made.err;
@@ -67,13 +68,22 @@ MusicRun runLevel(const std::string& level, const std::vector<std::string>& extr
                                           "--size",        "320x240",           "--skip-menu",
                                           "--no-cutscene", "--level",           level};
     arguments.insert(arguments.end(), extraArguments.begin(), extraArguments.end());
+    std::vector<std::string> environment = {"APPDATA=" + home.file("appdata"),
+                                            "HOME=" + home.file("home"),
+                                            "USERPROFILE=" + home.file("home"),
+                                            "TAVOMIRE_TEST_FRAMES=80",
+                                            "ALSOFT_DRIVERS=wave",
+                                            "ALSOFT_CONF=" + conf,
+                                            "LD_PRELOAD=libvulkan_lvp.so",
+                                            "ASAN_OPTIONS=verify_asan_link_order=0"};
+    environment.insert(environment.end(), extraEnvironment.begin(), extraEnvironment.end());
     MusicRun run;
-    run.result = TestSupport::runProcess(
-        TAVOMIRE_EXE, arguments,
-        {"APPDATA=" + home.file("appdata"), "HOME=" + home.file("home"), "USERPROFILE=" + home.file("home"),
-         "TAVOMIRE_TEST_FRAMES=80", "ALSOFT_DRIVERS=wave", "ALSOFT_CONF=" + conf,
-         "LD_PRELOAD=libvulkan_lvp.so", "ASAN_OPTIONS=verify_asan_link_order=0"});
+    run.result = TestSupport::runProcess(TAVOMIRE_EXE, arguments, environment);
     run.mix = leftChannel(out.file("mix.wav"));
+    // The recording goes on through the teardown, after the music stopped; on a loaded machine that
+    // silence can outlast the second the tests measure, so it is cut off.
+    while (!run.mix.empty() && std::abs(run.mix.back()) < 8)
+        run.mix.pop_back();
     return run;
 }
 
@@ -94,6 +104,20 @@ TEST(LevelMusic, CalmStemAndAmbienceSoundOnTheMusicLevel) {
     EXPECT_GT(toneAmplitude(run.mix, 660), 200.0);
     EXPECT_LT(toneAmplitude(run.mix, 330), 50.0);
     EXPECT_LT(toneAmplitude(run.mix, 440), 50.0);
+}
+
+// A hunter alerted to the player (who cannot die) turns the music from the calm stem to an alert one.
+TEST(LevelMusic, AProvokedHunterBringsInAnAlertStem) {
+    if (!std::getenv("DISPLAY"))
+        GTEST_SKIP() << "needs a display";
+    const MusicRun run = runLevel("estate_ext", {}, {"TAVOMIRE_PROVOKE=hunter01", "TAVOMIRE_GOD=1"});
+    ASSERT_EQ(run.result.exitCode, 0) << run.result.err;
+    ASSERT_GE(run.mix.size(), size_t(kMixRate));
+    const double calm = toneAmplitude(run.mix, 220);
+    const double alert = std::max(toneAmplitude(run.mix, 330), toneAmplitude(run.mix, 440));
+    EXPECT_GT(alert, 200.0) << "330 Hz " << toneAmplitude(run.mix, 330) << ", 440 Hz "
+                            << toneAmplitude(run.mix, 440);
+    EXPECT_LT(calm, alert) << "220 Hz " << calm;
 }
 
 TEST(LevelMusic, NoMusicOptionAndALevelWithoutMusic) {
