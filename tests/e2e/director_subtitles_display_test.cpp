@@ -163,7 +163,10 @@ TEST_F(DirectorSubtitlesRun, FirstKillSpeaksAndTheCountersSurviveSaves) {
                 !TestSupport::engineWindowGeometry(window))
                 return false;
             if (!keys) {
+                // The first frames may not be presented yet: wait for the level's picture.
                 before = meanLevel(TestSupport::captureScreen(), window);
+                if (before < 5.0)
+                    return false;
                 keys = sendKeys({"F5", "F12"});
                 return false;
             }

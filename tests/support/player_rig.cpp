@@ -110,4 +110,23 @@ void writePlayerRigModel(const std::filesystem::path& path) {
     writeBytes(dictionary, RwWriter::texDictionary({body}));
 }
 
+std::vector<RigClip> grappleAndKnockDownClips() {
+    return {{"Fist_Grab", 1.0f},
+            {"Fist_Grab_Fail", 0.8f},
+            {"Fist_Grapple_Attack1", 1.0f},
+            {"Fist_Grapple_Attack2", 1.0f},
+            {"Fist_Grapple_Attack3", 1.0f},
+            {"Fist_Grapple_Break_Attack1", 0.6f},
+            {"Fist_Grappled_Damage1", 1.0f},
+            {"Fist_Grappled_Break_Attack1", 0.6f},
+            {"Fall_Launch_Melee_Bkw_Fist", 0.5f},
+            {"Fall_Land_Melee_Bkw_Fist", 0.7f},
+            {"Fall_Launch_Melee_Fwd", 0.4f},
+            {"Fall_Land_Melee_Fwd", 0.4f},
+            {"Firearm_Lying_Cycle_Bkw", 1.0f},
+            {"Damage_Lying_Bkw", 0.3f},
+            {"Getup_Bkw", 1.2f},
+            {"Getup_Fwd", 1.2f}};
+}
+
 } // namespace TestSupport

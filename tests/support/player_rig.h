@@ -16,6 +16,9 @@ struct RigClip {
     float rise = 0.0f;   // metres up
 };
 
+// The player's grapple and knock-down clips of the fists, with lengths the tests work with.
+std::vector<RigClip> grappleAndKnockDownClips();
+
 // A small skinned player model of four bones under its top frame: the root-motion bone 1000, the
 // pelvis 1001 (0.95 m up) and the two hands 1075 and 1095; one 0.4 x 1.8 x 0.3 m box skinned to the
 // pelvis, textured "rig_body" from the dictionary beside it.

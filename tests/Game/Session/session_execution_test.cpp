@@ -30,23 +30,9 @@ struct ExecutionLevel {
         t.clips.insert(t.clips.end(), {{"Knife_Sneak_Attack2", 2.0f},
                                        {"Knife_Sneak_Attack3", 0.5f},
                                        {"Spike_Dorura_Sneak_Attack", 1.0f},
-                                       {"Melee_Hold_Execute_Sneak_Stand_T", 1.0f},
-                                       {"Fist_Grab", 1.0f},
-                                       {"Fist_Grab_Fail", 0.8f},
-                                       {"Fist_Grapple_Attack1", 1.0f},
-                                       {"Fist_Grapple_Attack2", 1.0f},
-                                       {"Fist_Grapple_Attack3", 1.0f},
-                                       {"Fist_Grapple_Break_Attack1", 0.6f},
-                                       {"Fist_Grappled_Damage1", 1.0f},
-                                       {"Fist_Grappled_Break_Attack1", 0.6f},
-                                       {"Fall_Launch_Melee_Bkw_Fist", 0.5f},
-                                       {"Fall_Land_Melee_Bkw_Fist", 0.7f},
-                                       {"Fall_Launch_Melee_Fwd", 0.4f},
-                                       {"Fall_Land_Melee_Fwd", 0.4f},
-                                       {"Firearm_Lying_Cycle_Bkw", 1.0f},
-                                       {"Damage_Lying_Bkw", 0.3f},
-                                       {"Getup_Bkw", 1.2f},
-                                       {"Getup_Fwd", 1.2f}});
+                                       {"Melee_Hold_Execute_Sneak_Stand_T", 1.0f}});
+        const auto grapple = TestSupport::grappleAndKnockDownClips();
+        t.clips.insert(t.clips.end(), grapple.begin(), grapple.end());
         auto& files = t.level.files;
         files.constants += "ct_test_knife 18\nct_test_spike 92\nct_bag 58\n";
         files.entityTypes.push_back({"Blade_(CT)",
