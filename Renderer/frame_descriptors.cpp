@@ -11,19 +11,18 @@ namespace Renderer {
 void FrameDescriptors::init(const VulkanDevice& gpu) {
     device = &gpu;
     setLayout = createDescriptorSetLayout(
-        gpu.device, {layoutBinding(0, VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER,
+        gpu.device, {layoutBinding(0, VK_DESCRIPTOR_TYPE_STORAGE_BUFFER,
                                    VK_SHADER_STAGE_VERTEX_BIT | VK_SHADER_STAGE_FRAGMENT_BIT),
                      layoutBinding(1, VK_DESCRIPTOR_TYPE_STORAGE_BUFFER, VK_SHADER_STAGE_VERTEX_BIT),
                      layoutBinding(2, VK_DESCRIPTOR_TYPE_STORAGE_BUFFER,
                                    VK_SHADER_STAGE_VERTEX_BIT | VK_SHADER_STAGE_FRAGMENT_BIT)});
 
-    const VkDescriptorPoolSize sizes[2] = {{VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER, 1},
-                                           {VK_DESCRIPTOR_TYPE_STORAGE_BUFFER, 2}};
+    const VkDescriptorPoolSize size{VK_DESCRIPTOR_TYPE_STORAGE_BUFFER, 3};
     VkDescriptorPoolCreateInfo poolInfo{};
     poolInfo.sType = VK_STRUCTURE_TYPE_DESCRIPTOR_POOL_CREATE_INFO;
     poolInfo.maxSets = 1;
-    poolInfo.poolSizeCount = 2;
-    poolInfo.pPoolSizes = sizes;
+    poolInfo.poolSizeCount = 1;
+    poolInfo.pPoolSizes = &size;
     vkCheck(vkCreateDescriptorPool(gpu.device, &poolInfo, nullptr, &pool), "vkCreateDescriptorPool(frame)");
     VkDescriptorSetAllocateInfo setInfo{};
     setInfo.sType = VK_STRUCTURE_TYPE_DESCRIPTOR_SET_ALLOCATE_INFO;
@@ -32,15 +31,15 @@ void FrameDescriptors::init(const VulkanDevice& gpu) {
     setInfo.pSetLayouts = &setLayout;
     vkCheck(vkAllocateDescriptorSets(gpu.device, &setInfo, &set), "vkAllocateDescriptorSets(frame)");
 
-    uniformBuffer = createBuffer(gpu, VK_BUFFER_USAGE_UNIFORM_BUFFER_BIT, sizeof(FrameUniforms));
-    writeBinding(0, VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER, uniformBuffer);
+    blockBuffer = createBuffer(gpu, VK_BUFFER_USAGE_STORAGE_BUFFER_BIT, sizeof(FrameUniforms));
+    writeBinding(0, VK_DESCRIPTOR_TYPE_STORAGE_BUFFER, blockBuffer);
     ensureStorage(boneBuffer, kInitialBoneBytes, 1);
     ensureStorage(lightBuffer, kInitialLightBytes, 2);
 }
 
 void FrameDescriptors::update(const FrameUniforms& block, const std::vector<GpuMatrix>& boneMatrices,
                               const std::vector<LightRecord>& lights) {
-    std::memcpy(uniformBuffer.mapped, &block, sizeof block);
+    std::memcpy(blockBuffer.mapped, &block, sizeof block);
     ensureStorage(boneBuffer, boneMatrices.size() * sizeof(GpuMatrix), 1);
     if (!boneMatrices.empty())
         std::memcpy(boneBuffer.mapped, boneMatrices.data(), boneMatrices.size() * sizeof(GpuMatrix));
@@ -62,7 +61,7 @@ void FrameDescriptors::ensureStorage(GpuBuffer& buffer, VkDeviceSize needed, uin
 void FrameDescriptors::destroy() {
     if (!device)
         return;
-    destroyBuffer(*device, uniformBuffer);
+    destroyBuffer(*device, blockBuffer);
     destroyBuffer(*device, boneBuffer);
     destroyBuffer(*device, lightBuffer);
     vkDestroyDescriptorPool(device->device, pool, nullptr);

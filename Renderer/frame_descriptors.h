@@ -13,7 +13,10 @@ struct VulkanDevice;
 
 // The one descriptor set that carries the frame block, the bone palettes and the lights to every
 // shader. Its buffers are overwritten in place each frame (one frame is in flight) and grow, at
-// least twofold, when a frame outgrows them.
+// least twofold, when a frame outgrows them. All three are storage buffers, the frame block too: the
+// lighting loops and branches on its values, and a driver may build (and keep) a new program for
+// every new value of a uniform block that a branch reads (the software rasteriser the tests run on
+// does, on every bind).
 class FrameDescriptors {
 public:
     static constexpr VkDeviceSize kInitialBoneBytes = 262144; // 4096 matrices
@@ -31,7 +34,7 @@ public:
     VkDescriptorSetLayout setLayout = VK_NULL_HANDLE;
     VkDescriptorPool pool = VK_NULL_HANDLE;
     VkDescriptorSet set = VK_NULL_HANDLE;
-    GpuBuffer uniformBuffer;
+    GpuBuffer blockBuffer;
     GpuBuffer boneBuffer;
     GpuBuffer lightBuffer;
 

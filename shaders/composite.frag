@@ -27,20 +27,22 @@ float grain(vec2 uv) {
     return fract(sin(dot(uv * composite.height + seed, vec2(12.9898, 78.233))) * 43758.5453);
 }
 
+// No branch reads the block: a driver may build (and keep) a new program for every value of a uniform
+// a branch depends on. Every step runs, weighed by the block's values (0 leaves the colour as it is).
 void main() {
-    vec3 colour = composite.overlayActive > 0.5 ? texture(overlayImage, inTexCoord).rgb
-                                                : texture(litImage, inTexCoord).rgb;
+    vec3 lit = texture(litImage, inTexCoord).rgb;
+    vec3 overlay = texture(overlayImage, inTexCoord).rgb;
+    vec3 colour = mix(lit, overlay, step(0.5, composite.overlayActive));
 
     // The screen effect: the pair sets a look (grey, dark corners, grain), the strength scales it.
     float strength = clamp(composite.effectStrength, 0.0, 1.0);
-    if (strength > 0.0) {
-        float grey = dot(colour, vec3(0.299, 0.587, 0.114));
-        colour = mix(colour, vec3(grey), clamp(composite.effectLook * strength, 0.0, 1.0));
-        vec2 centred = inTexCoord * 2.0 - 1.0;
-        float corners = clamp(dot(centred, centred) * 0.5, 0.0, 1.0);
-        colour *= 1.0 - clamp(composite.effectShade * strength, 0.0, 1.0) * corners;
-        colour += (grain(inTexCoord) - 0.5) * 0.25 * clamp(composite.effectShade * strength, 0.0, 1.0);
-    }
+    float grey = dot(colour, vec3(0.299, 0.587, 0.114));
+    colour = mix(colour, vec3(grey), clamp(composite.effectLook * strength, 0.0, 1.0));
+    vec2 centred = inTexCoord * 2.0 - 1.0;
+    float corners = clamp(dot(centred, centred) * 0.5, 0.0, 1.0);
+    float shade = clamp(composite.effectShade * strength, 0.0, 1.0);
+    colour *= 1.0 - shade * corners;
+    colour += (grain(inTexCoord) - 0.5) * 0.25 * shade;
     colour = mix(colour, vec3(1.0), clamp(composite.flash, 0.0, 1.0));
 
     colour = mix(colour, composite.fadeColour, clamp(composite.fadeAmount, 0.0, 1.0));

@@ -1,5 +1,6 @@
-// Set 0, binding 0: the per-frame block (624 bytes).
-layout(set = 0, binding = 0, std140) uniform FrameBlock {
+// Set 0, binding 0: the per-frame block (624 bytes), a storage buffer so that branches on its values
+// never make a driver specialise (and keep) a program per value.
+layout(set = 0, binding = 0, std140) readonly buffer FrameBlock {
     mat4 view;
     mat4 viewProjection;
     mat4 inverseViewProjection;

@@ -34,7 +34,7 @@ Renderer::LightRecord lightWithRange(float range) {
 }
 
 TEST_F(FrameDescriptorsTest, StorageGrowsAtLeastTwofoldAndNeverShrinks) {
-    EXPECT_EQ(frame.uniformBuffer.size, 624u);
+    EXPECT_EQ(frame.blockBuffer.size, 624u);
     EXPECT_EQ(frame.boneBuffer.size, 262144u);
     EXPECT_EQ(frame.lightBuffer.size, 8192u);
 
@@ -60,7 +60,7 @@ TEST_F(FrameDescriptorsTest, StorageGrowsAtLeastTwofoldAndNeverShrinks) {
         EXPECT_EQ(frame.lightBuffer.size, step.lightBytes) << step.lights << " lights";
         EXPECT_EQ(frame.boneBuffer.size, step.boneBytes) << step.bones << " bones";
         float count;
-        std::memcpy(&count, static_cast<const uint8_t*>(frame.uniformBuffer.mapped) + 216, sizeof count);
+        std::memcpy(&count, static_cast<const uint8_t*>(frame.blockBuffer.mapped) + 216, sizeof count);
         EXPECT_EQ(count, float(step.lights));
         if (!lights.empty()) {
             Renderer::LightRecord last;

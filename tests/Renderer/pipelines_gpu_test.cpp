@@ -63,7 +63,7 @@ struct Layouts {
 
     explicit Layouts(VkDevice d) : device(d) {
         frameSet = Renderer::createDescriptorSetLayout(
-            device, {layoutBinding(0, VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER, kVertex | kFragment),
+            device, {layoutBinding(0, VK_DESCRIPTOR_TYPE_STORAGE_BUFFER, kVertex | kFragment),
                      layoutBinding(1, VK_DESCRIPTOR_TYPE_STORAGE_BUFFER, kVertex),
                      layoutBinding(2, VK_DESCRIPTOR_TYPE_STORAGE_BUFFER, kVertex | kFragment)});
         materialSet = Renderer::createDescriptorSetLayout(device, {layoutBinding(0, kSampler, kFragment)});
