@@ -56,6 +56,21 @@ void decodeBlock(const uint8_t* block, size_t blockSize, int16_t* out, size_t st
     }
 }
 
+// Every channel owns one region of every unit, so all channels decode the same number of samples and
+// each can be written straight into its interleaved slots: channels [first, first + count) of the unit
+// go to `out`, `count` samples per frame.
+void decodeUnitChannels(const uint8_t* unit, uint32_t blockSize, uint32_t first, uint32_t count,
+                        int16_t* out) {
+    const size_t blocksPerRegion = kRegionBytes / blockSize;
+    const size_t samplesPerBlock = 1 + 2 * (blockSize - kBlockHeaderBytes);
+    for (uint32_t c = 0; c < count; ++c) {
+        const uint8_t* region = unit + size_t(first + c) * kRegionBytes;
+        for (size_t block = 0; block < blocksPerRegion; ++block)
+            decodeBlock(region + block * blockSize, blockSize, out + block * samplesPerBlock * count + c,
+                        count);
+    }
+}
+
 } // namespace
 
 size_t imaAdpcmUnitFrames(uint32_t blockSize) {
@@ -64,20 +79,27 @@ size_t imaAdpcmUnitFrames(uint32_t blockSize) {
     return (kRegionBytes / blockSize) * (1 + 2 * (blockSize - kBlockHeaderBytes));
 }
 
-// Every channel owns one region of every unit, so all channels decode the same number of samples and
-// each can be written straight into its interleaved slots.
 void decodeImaAdpcmUnit(const uint8_t* unit, uint32_t channels, uint32_t blockSize, int16_t* out) {
     if (imaAdpcmUnitFrames(blockSize) == 0)
         return;
     channels = channels == 0 ? 1 : channels;
-    const size_t blocksPerRegion = kRegionBytes / blockSize;
-    const size_t samplesPerBlock = 1 + 2 * (blockSize - kBlockHeaderBytes);
-    for (uint32_t channel = 0; channel < channels; ++channel) {
-        const uint8_t* region = unit + size_t(channel) * kRegionBytes;
-        for (size_t block = 0; block < blocksPerRegion; ++block)
-            decodeBlock(region + block * blockSize, blockSize,
-                        out + block * samplesPerBlock * channels + channel, channels);
-    }
+    decodeUnitChannels(unit, blockSize, 0, channels, out);
+}
+
+PcmSamples decodeImaAdpcmChannels(const std::vector<uint8_t>& data, uint32_t channels, uint32_t blockSize,
+                                  uint32_t first, uint32_t count) {
+    channels = channels == 0 ? 1 : channels;
+    const size_t framesPerUnit = imaAdpcmUnitFrames(blockSize);
+    if (framesPerUnit == 0 || count == 0 || first >= channels || count > channels - first)
+        return {};
+    const uint64_t unitBytes = uint64_t(channels) * kRegionBytes;
+    const uint64_t units = data.size() / unitBytes;
+    const size_t samplesPerUnit = framesPerUnit * count;
+    PcmSamples out(units * samplesPerUnit); // every slot is written below
+    for (uint64_t unit = 0; unit < units; ++unit)
+        decodeUnitChannels(data.data() + unit * unitBytes, blockSize, first, count,
+                           out.data() + unit * samplesPerUnit);
+    return out;
 }
 
 PcmSound decodeImaAdpcm(const std::vector<uint8_t>& data, uint32_t channels, uint32_t blockSize,

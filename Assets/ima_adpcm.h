@@ -9,9 +9,12 @@
 
 namespace Assets {
 
+// 16-bit samples in a buffer that is sized without being zeroed first (the decoders write every slot).
+using PcmSamples = std::vector<int16_t, UninitializedAllocator<int16_t>>;
+
 // 16-bit PCM, interleaved by channel.
 struct PcmSound {
-    std::vector<int16_t, UninitializedAllocator<int16_t>> samples;
+    PcmSamples samples;
     uint32_t channels = 0;
     uint32_t sampleRate = 0;
 };
@@ -31,6 +34,11 @@ size_t imaAdpcmUnitFrames(uint32_t blockSize);
 // frames of `channels` interleaved samples at `out`, for callers that stream a file a unit at a
 // time. A channel count of 0 is taken as 1.
 void decodeImaAdpcmUnit(const uint8_t* unit, uint32_t channels, uint32_t blockSize, int16_t* out);
+
+// Channels [first, first + count) of what decodeImaAdpcm gives for `channels` channels, interleaved by
+// those `count` channels, decoding only them. Empty when the range lies outside the channels.
+PcmSamples decodeImaAdpcmChannels(const std::vector<uint8_t>& data, uint32_t channels, uint32_t blockSize,
+                                  uint32_t first, uint32_t count);
 
 // A mono 44.1 kHz execution sound (block size 1024) with its quiet tail (|sample| <= 63) removed.
 ValueOrStatus<PcmSound> loadAdpcmFile(const std::string& path);

@@ -16,6 +16,7 @@
 #include <memory>
 #include <random>
 #include <sstream>
+#include <vector>
 
 namespace {
 
@@ -132,7 +133,12 @@ BENCHMARK(BM_ShotEvent)->Repetitions(3);
 
 } // namespace
 
+// The shot and its four plays share one audio engine, whose mixer and voice buffers favour whichever
+// case runs second: the repetitions run in a shuffled order unless the command line says otherwise.
 int main(int argc, char** argv) {
-    return Bench::runSideBySide(argc, argv,
+    std::vector<char*> args(argv, argv + argc);
+    char interleave[] = "--benchmark_enable_random_interleaving=true";
+    args.insert(args.begin() + 1, interleave);
+    return Bench::runSideBySide(int(args.size()), args.data(),
                                 {{"BM_ProbeSweep", "BM_SweepRaysAlone"}, {"BM_ShotEvent", "BM_FourPlaySfx"}});
 }

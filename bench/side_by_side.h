@@ -24,9 +24,11 @@ public:
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred)
-                seconds[run.run_name.function_name].push_back(
-                    run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit));
+            if (run.run_type == Run::RT_Iteration && !run.error_occurred) {
+                const double unit = benchmark::GetTimeUnitMultiplier(run.time_unit);
+                seconds[run.run_name.function_name].push_back(run.GetAdjustedRealTime() / unit);
+                cpuSeconds[run.run_name.function_name].push_back(run.GetAdjustedCPUTime() / unit);
+            }
     }
 
     void printRatios(const std::vector<Pair>& pairs) {
@@ -40,6 +42,11 @@ public:
                         pair.ours.c_str(), pair.reference.c_str(), oursMin * 1e3, referenceMin * 1e3,
                         oursMin / referenceMin, oursMedian * 1e3, referenceMedian * 1e3,
                         oursMedian / referenceMedian);
+            // On a loaded machine the wall clock also counts the time the process waited for a core.
+            const double oursCpu = median(cpuSeconds[pair.ours]),
+                         referenceCpu = median(cpuSeconds[pair.reference]);
+            std::printf("%s vs %s: CPU median %.3f ms vs %.3f ms = %.2fx\n", pair.ours.c_str(),
+                        pair.reference.c_str(), oursCpu * 1e3, referenceCpu * 1e3, oursCpu / referenceCpu);
         }
     }
 
@@ -50,7 +57,8 @@ private:
         return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
     }
 
-    std::map<std::string, std::vector<double>> seconds; // per case, one entry per repetition
+    std::map<std::string, std::vector<double>> seconds;    // per case, one entry per repetition
+    std::map<std::string, std::vector<double>> cpuSeconds; // the same, the running thread's CPU time
 };
 
 inline int runSideBySide(int argc, char** argv, const std::vector<Pair>& pairs) {

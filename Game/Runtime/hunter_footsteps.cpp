@@ -61,11 +61,15 @@ bool stepBetween(float p, float q) {
 void LevelRuntime::hunterFootsteps(Hunter& hunter) {
     FootstepState& state = footstepStates[&hunter];
     const std::string clip = hunter.character ? hunter.character->currentClipName() : std::string();
-    if (hunter.state == HunterState::Dead || clip.empty() || !isSteppingClip(clip)) {
+    if (hunter.state == HunterState::Dead || clip.empty()) {
         state.phase = -1.0f;
         return;
     }
-    const float duration = hunter.character->clipDuration(clip);
+    if (clip != state.timedClip) {
+        state.timedClip = clip;
+        state.cycle = isSteppingClip(clip) ? hunter.character->clipDuration(clip) : 0.0f;
+    }
+    const float duration = state.cycle;
     if (!(duration > 0.0f)) {
         state.phase = -1.0f;
         return;

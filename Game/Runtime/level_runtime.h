@@ -629,6 +629,10 @@ public:
         std::string lastClip;
         float phase = -1.0f;
         uint8_t surface = 0;
+        // The clip looked up last and its cycle in seconds (0: not a stepping clip, or one the body
+        // lacks): the body's clip lookup runs once per clip change, not every frame.
+        std::string timedClip;
+        float cycle = 0.0f;
     };
     // The sound numbered by the call's second argument, once at `position`: gain from the third
     // argument (0..127), range from the fourth in tenths of a metre (30 m without one above 0).

@@ -1,12 +1,12 @@
 #include "Game/Session/music_player.h"
 
 #include "Assets/ima_adpcm.h"
+#include "Assets/read_file.h"
 #include "Audio/audio_engine.h"
 #include "Game/paths.h"
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 #include <iostream>
 #include <iterator>
 #include <sstream>
@@ -69,16 +69,6 @@ std::string lowerCase(std::string text) {
     return text;
 }
 
-// Channel `channel` of every frame of `pcm`, or the pair `channel`, `channel` + 1 interleaved.
-std::vector<int16_t> takeChannels(const Assets::PcmSound& pcm, size_t frames, uint32_t channel, bool pair) {
-    const size_t width = pair ? 2 : 1;
-    std::vector<int16_t> out(frames * width);
-    for (size_t f = 0; f < frames; ++f)
-        for (size_t c = 0; c < width; ++c)
-            out[f * width + c] = pcm.samples[f * kChannels + channel + c];
-    return out;
-}
-
 } // namespace
 
 uint32_t musicLevelNumber(const std::string& levelName) {
@@ -97,10 +87,8 @@ std::string MusicPlayer::stemPath(const std::string& levelName, char letter) {
 }
 
 std::vector<uint8_t> MusicPlayer::readStemFile(const std::string& path) {
-    std::ifstream in(nativePath(path), std::ios::binary);
-    if (!in)
-        return {};
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    Assets::ReadResult read = Assets::readFile(path);
+    return read ? std::move(read.value()) : std::vector<uint8_t>();
 }
 
 void MusicPlayer::loadStem(const std::string& gameRoot, const std::string& levelName, Stem& stem, char letter,
@@ -108,8 +96,7 @@ void MusicPlayer::loadStem(const std::string& gameRoot, const std::string& level
     const std::vector<uint8_t> bytes = readStemFile(gameRoot + stemPath(levelName, letter));
     if (bytes.empty())
         return;
-    const Assets::PcmSound pcm = Assets::decodeImaAdpcm(bytes, 2, blockSize, sampleRate);
-    stem.pcm.assign(pcm.samples.begin(), pcm.samples.end());
+    stem.pcm = Assets::decodeImaAdpcmChannels(bytes, 2, blockSize, 0, 2);
     stem.stereo = true;
     stem.sampleRate = sampleRate;
 }
@@ -123,27 +110,24 @@ bool MusicPlayer::load(const std::string& gameRoot, const SessionSetup& setup) {
         std::cerr << "music: cannot read " << path << "\n";
         return false;
     }
-    const Assets::PcmSound pcm = Assets::decodeImaAdpcm(bytes, kChannels, 512, kRate);
-    bytes = {};
-    const size_t frames = pcm.samples.size() / kChannels;
-    for (uint32_t i = 0; i < 4; ++i) {
-        stems[i].pcm = takeChannels(pcm, frames, 2 * i, true);
-        stems[i].stereo = true;
-        stems[i].sampleRate = kRate;
-    }
-    for (uint32_t i = 4; i < 6; ++i) {
-        stems[i].pcm = takeChannels(pcm, frames, i + 4, false);
-        stems[i].stereo = false;
-        stems[i].sampleRate = kRate;
-    }
+    // Each stem decodes only its own channels, straight into its buffer.
+    const auto decodeStem = [&bytes](Stem& stem, uint32_t channel, bool pair) {
+        stem.pcm = Assets::decodeImaAdpcmChannels(bytes, kChannels, 512, channel, pair ? 2 : 1);
+        stem.stereo = pair;
+        stem.sampleRate = kRate;
+    };
+    for (uint32_t i = 0; i < 4; ++i)
+        decodeStem(stems[i], 2 * i, true);
+    for (uint32_t i = 4; i < 6; ++i)
+        decodeStem(stems[i], i + 4, false);
     placedPair = placesPair(musicLevelNumber(setup.level));
-    stems[6].pcm = takeChannels(pcm, frames, 10, !placedPair);
-    stems[6].stereo = !placedPair;
-    stems[6].sampleRate = kRate;
+    decodeStem(stems[6], 10, !placedPair);
     if (placedPair)
-        stems[7].pcm = takeChannels(pcm, frames, 11, false);
+        decodeStem(stems[7], 11, false);
     else
         stems[7].pcm.clear();
+    bytes = {};
+    const size_t frames = stems[0].pcm.size() / 2;
     stems[7].stereo = false;
     stems[7].sampleRate = kRate;
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Assets/ima_adpcm.h"
 #include "Game/Runtime/script_audio.h"
 #include "Game/session_setup.h"
 
@@ -23,7 +24,7 @@ uint32_t musicLevelNumber(const std::string& levelName);
 class MusicPlayer {
 public:
     struct Stem {
-        std::vector<int16_t> pcm; // interleaved when stereo
+        Assets::PcmSamples pcm; // interleaved when stereo
         bool stereo = true;
         int32_t sampleRate = 22050;
         int32_t voice = -1;

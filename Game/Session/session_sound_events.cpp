@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <optional>
 #include <string>
 
 namespace Game {
@@ -64,12 +65,19 @@ void GameSession::playSoundEvents(int32_t kind, uint16_t code, float value, cons
         if (const int32_t sample = WeaponSounds::eventSample(static_cast<uint32_t>(kind)); sample >= 0)
             layers.push_back({sample, 1.0f, -1, 0});
     }
+    // Every layer sounds from the same point, so one sight test serves them all.
+    std::optional<float> visibility;
     for (const WeaponSounds::Layer& layer : layers) {
         const SampleDefaults defaults = sfxDefaults(static_cast<uint32_t>(layer.sample));
         float volume = static_cast<float>(defaults.volume);
         if (layer.side != 0)
             volume *= acousticProbe.openness(layer.side);
-        float gain = soundVolumeAt(roundHalfAway(volume), defaults.range, position);
+        float gain = soundVolumeAtOcclusion(roundHalfAway(volume), defaults.range, position, false);
+        if (!(gain > 0.0f))
+            continue;
+        if (!visibility)
+            visibility = collision.visibilityAlong(position, camera->position);
+        gain *= *visibility;
         if (!(gain > 0.0f))
             continue;
         if (layer.pan >= 0)

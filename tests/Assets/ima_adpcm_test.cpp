@@ -146,6 +146,42 @@ TEST(ImaAdpcm, UnitByUnitMatchesTheWholeDecode) {
     EXPECT_EQ(Assets::imaAdpcmUnitFrames(65536), 1u + 2 * 65532);
 }
 
+// A run of channels decoded alone equals those channels of the whole decode; a range outside the
+// channels, a bad block size or a file shorter than one unit gives nothing.
+TEST(ImaAdpcm, ChannelRunMatchesTheWholeDecode) {
+    constexpr uint32_t kChannels = 5, kBlock = 512;
+    const std::vector<uint8_t> data = TestSupport::randomImaAdpcmBlocks(
+        2 * kChannels * (kRegion / kBlock) + 1, kBlock, 11); // two units and a stray block
+    const Assets::PcmSound whole = decodeImaAdpcm(data, kChannels, kBlock, 22050);
+    const size_t frames = whole.samples.size() / kChannels;
+    ASSERT_EQ(frames, 2 * Assets::imaAdpcmUnitFrames(kBlock));
+    struct Case {
+        uint32_t first, count;
+    } runs[] = {{0, 1}, {0, 2}, {3, 2}, {4, 1}, {1, 3}, {0, kChannels}};
+    for (const Case& run : runs) {
+        const Assets::PcmSamples part =
+            Assets::decodeImaAdpcmChannels(data, kChannels, kBlock, run.first, run.count);
+        ASSERT_EQ(part.size(), frames * run.count) << run.first << "+" << run.count;
+        for (size_t f = 0; f < frames; ++f)
+            for (uint32_t c = 0; c < run.count; ++c)
+                ASSERT_EQ(part[f * run.count + c], whole.samples[f * kChannels + run.first + c])
+                    << run.first << "+" << run.count << " frame " << f << " channel " << c;
+    }
+    struct Bad {
+        uint32_t first, count, blockSize;
+        size_t bytes;
+    } bad[] = {{5, 1, kBlock, data.size()},
+               {4, 2, kBlock, data.size()},
+               {0, 0, kBlock, data.size()},
+               {0, 1, 3, data.size()},
+               {0, 1, kBlock, kChannels * kRegion - 1}};
+    for (const Bad& b : bad) {
+        const std::vector<uint8_t> bytes(data.begin(), data.begin() + std::ptrdiff_t(b.bytes));
+        EXPECT_TRUE(Assets::decodeImaAdpcmChannels(bytes, kChannels, b.blockSize, b.first, b.count).empty())
+            << b.first << "+" << b.count << " block " << b.blockSize << ", " << b.bytes << " bytes";
+    }
+}
+
 // sox decodes IMA ADPCM WAV with the reference step arithmetic, bit for bit. (ffmpeg's IMA WAV decoder
 // rounds the difference as (2 * code + 1) * step / 8 and so differs by a unit here and there.)
 TEST(ImaAdpcm, AgreesWithAnOutsideDecoder) {

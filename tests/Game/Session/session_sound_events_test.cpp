@@ -135,6 +135,23 @@ TEST(SessionSoundEvents, AShotNearbyPlaysFourPanedLayersScaledByTheSidesOpenness
     EXPECT_NEAR(farVoices[2].position.z, far.z, 1e-4f);
 }
 
+// A shot under the floor: every layer is damped by what lies between the shot and the listener.
+TEST(SessionSoundEvents, AShotBehindAFloorDampsEveryLayerAlike) {
+    SoundLevel level;
+    Game::GameSession& s = level.session();
+    const Vector3 shot = SoundLevel::kCamera + Vector3{5.0f, -5.0f, 0.0f};
+    const float passed = s.collision.visibilityAlong(shot, SoundLevel::kCamera);
+    ASSERT_LT(passed, 1.0f);
+    ASSERT_GT(passed, 0.0f);
+    EXPECT_EQ(level.heard([&] { s.playSoundEvents(39, 11, 0.0f, shot); }),
+              (std::vector<int32_t>{187, 188, 185, 186}));
+    const std::vector<Voice> voices = level.voices();
+    ASSERT_EQ(voices.size(), 4u);
+    const float distance = Math::length(shot - SoundLevel::kCamera);
+    for (size_t i = 0; i < 4; ++i) // both sides open: every layer at full volume before the floor
+        EXPECT_NEAR(voices[i].gain, falloffGain(127, 50.0f, distance) * passed * kPanGain, 1e-5f) << i;
+}
+
 TEST(SessionSoundEvents, DryFireAndEventsThatPlayNothing) {
     SoundLevel level;
     Game::GameSession& s = level.session();
