@@ -72,10 +72,10 @@ TEST(ExecutionRun, AutoExecutionWithTheBlade) {
     EXPECT_EQ(log.find("LeakSanitizer"), std::string::npos) << log;
 }
 
-// "g" with the player a metre behind hunter01 (file (0, 0, 0), facing the file's -y) grabs it.
-// Disabled: on the sample level hunter01 sights the player before the key arrives and no grapple
-// starts; the start spot has to be found anew.
-TEST(ExecutionRun, DISABLED_GrabFromBehind) {
+// hunter01 walks to the node "gate" (file (-8, 0, 0)) and stands about 1.1 m short of it, facing -x.
+// Eight seconds in, the test hook puts the player 2.1 m east of the node, facing the same way; once he
+// has landed (the second AI trace after the move), "g" grabs the hunter from behind.
+TEST(ExecutionRun, GrabFromBehind) {
     if (!std::getenv("DISPLAY"))
         GTEST_SKIP() << "needs a display";
     if (!fs::exists(kXdotool))
@@ -86,16 +86,21 @@ TEST(ExecutionRun, DISABLED_GrabFromBehind) {
     const std::string root = out.str() + "root/";
     const std::array<float, 3> c =
         TestSupport::worldCentre(root + "levels/" + TestSupport::sampleLevelName() + "/");
-    std::ostringstream at;
-    at << -c[0] << "," << -c[2] + 1.0f << ",0";
-    const std::vector<std::string> arguments{"--game-root",   root,          "--windowed",
-                                             "--size",        "320x240",     "--skip-menu",
-                                             "--no-cutscene", "--player-at", at.str()};
+    const std::array<float, 2> gate{-8.0f, 0.0f};
+    std::ostringstream move;
+    move << "TAVOMIRE_MOVE=8:" << gate[0] - c[0] + 2.1f << "," << -gate[1] - c[2] << ",90";
+    std::vector<std::string> env = TestSupport::engineRunEnvironment(home.str());
+    env.push_back(move.str());
+    const std::vector<std::string> arguments{"--game-root", root,          "--windowed",    "--size",
+                                             "320x240",     "--skip-menu", "--no-cutscene", "--ai-log"};
     bool sent = false;
     const auto run = TestSupport::runEngineInWindow(
-        TAVOMIRE_EXE, arguments, TestSupport::engineRunEnvironment(home.str()), out.file("engine.log"),
-        [&](const std::string& log) {
-            if (!sent && log.find("session: lighting") != std::string::npos) {
+        TAVOMIRE_EXE, arguments, env, out.file("engine.log"), [&](const std::string& log) {
+            if (!sent) {
+                const size_t moved = log.find("session: test: moved to");
+                const size_t trace = log.find("[ai] player", moved == std::string::npos ? log.size() : moved);
+                if (trace == std::string::npos || log.find("[ai] player", trace + 1) == std::string::npos)
+                    return false;
                 TestSupport::runProcess(kXdotool, {"search", "--onlyvisible", "--name", "^Tavomire$",
                                                    "windowfocus", "--sync", "key", "g"});
                 sent = true;
@@ -104,6 +109,7 @@ TEST(ExecutionRun, DISABLED_GrabFromBehind) {
         });
     const std::string& log = run.output;
     ASSERT_TRUE(run.exited) << log;
+    EXPECT_TRUE(run.exitedWithZero()) << log;
     EXPECT_NE(log.find("session: grapple hunter01\n"), std::string::npos) << log;
     EXPECT_EQ(log.find("LeakSanitizer"), std::string::npos) << log;
 }
