@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -35,6 +37,21 @@ std::string programWithBladeConstants(const TestSupport::TempDir& dir) {
     }
     std::ofstream(program / "config" / "script_constants.txt", std::ios::app) << "\nct_sample_blade 18\n";
     return (program / "tavomire").string();
+}
+
+// Whether an AI trace of the player from `from` on shows him standing on the floor (his feet at
+// the height of the nearest node).
+bool traceShowsThePlayerLanded(const std::string& log, size_t from) {
+    for (size_t at = log.find("[ai] player ", from); at != std::string::npos;
+         at = log.find("[ai] player ", at + 1)) {
+        float feet = 0.0f, node = 0.0f;
+        const size_t heights = log.find("; feet y ", at);
+        if (heights != std::string::npos && heights < log.find('\n', at) &&
+            std::sscanf(log.c_str() + heights, "; feet y %f node y %f", &feet, &node) == 2 &&
+            std::fabs(feet - node) < 0.1f)
+            return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -72,9 +89,9 @@ TEST(ExecutionRun, AutoExecutionWithTheBlade) {
     EXPECT_EQ(log.find("LeakSanitizer"), std::string::npos) << log;
 }
 
-// hunter01 walks to the node "gate" (file (-8, 0, 0)) and stands about 1.1 m short of it, facing -x.
-// Eight seconds in, the test hook puts the player 2.1 m east of the node, facing the same way; once he
-// has landed (the second AI trace after the move), "g" grabs the hunter from behind.
+// hunter01 walks to the node "gate" (file (-8, 0, 0)) and stands about 1.1 m short of it, facing -x,
+// from 5.5 s on. Seven seconds in, the test hook puts the player 2.1 m east of the node, facing the
+// same way; once a trace shows him landed, "g" grabs the hunter from behind.
 TEST(ExecutionRun, GrabFromBehind) {
     if (!std::getenv("DISPLAY"))
         GTEST_SKIP() << "needs a display";
@@ -88,7 +105,7 @@ TEST(ExecutionRun, GrabFromBehind) {
         TestSupport::worldCentre(root + "levels/" + TestSupport::sampleLevelName() + "/");
     const std::array<float, 2> gate{-8.0f, 0.0f};
     std::ostringstream move;
-    move << "TAVOMIRE_MOVE=8:" << gate[0] - c[0] + 2.1f << "," << -gate[1] - c[2] << ",90";
+    move << "TAVOMIRE_MOVE=7:" << gate[0] - c[0] + 2.1f << "," << -gate[1] - c[2] << ",90";
     std::vector<std::string> env = TestSupport::engineRunEnvironment(home.str());
     env.push_back(move.str());
     const std::vector<std::string> arguments{"--game-root", root,          "--windowed",    "--size",
@@ -98,8 +115,7 @@ TEST(ExecutionRun, GrabFromBehind) {
         TAVOMIRE_EXE, arguments, env, out.file("engine.log"), [&](const std::string& log) {
             if (!sent) {
                 const size_t moved = log.find("session: test: moved to");
-                const size_t trace = log.find("[ai] player", moved == std::string::npos ? log.size() : moved);
-                if (trace == std::string::npos || log.find("[ai] player", trace + 1) == std::string::npos)
+                if (moved == std::string::npos || !traceShowsThePlayerLanded(log, moved))
                     return false;
                 TestSupport::runProcess(kXdotool, {"search", "--onlyvisible", "--name", "^Tavomire$",
                                                    "windowfocus", "--sync", "key", "g"});
