@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <system_error>
 
 namespace fs = std::filesystem;
 
@@ -19,16 +20,24 @@ namespace {
 
 constexpr const char* kXdotool = "/usr/bin/xdotool";
 
-// A copy of the program in its own folder, with the shaders beside it and a config folder whose
-// constants make the sample's blade a knife (weapon code 18).
+// A link to the file where the file system allows one (the program is large), else a copy.
+void linkOrCopy(const fs::path& from, const fs::path& to) {
+    std::error_code failed;
+    fs::create_hard_link(from, to, failed);
+    if (failed)
+        fs::copy_file(from, to);
+}
+
+// The program in its own folder, with the shaders beside it and a config folder whose constants make
+// the sample's blade a knife (weapon code 18).
 std::string programWithBladeConstants(const TestSupport::TempDir& dir) {
     const fs::path built = fs::path(TAVOMIRE_EXE).parent_path();
     const fs::path program = dir.path() / "bin";
     fs::create_directories(program / "config");
-    fs::copy_file(TAVOMIRE_EXE, program / "tavomire");
+    linkOrCopy(TAVOMIRE_EXE, program / "tavomire");
     for (const fs::directory_entry& entry : fs::directory_iterator(built))
         if (entry.path().extension() == ".spv")
-            fs::copy_file(entry.path(), program / entry.path().filename());
+            linkOrCopy(entry.path(), program / entry.path().filename());
     for (const char* name : {"keymap.txt", "script_constants.txt"}) {
         fs::path from = built / "config" / name;
         if (!fs::exists(from))
