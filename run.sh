@@ -20,7 +20,7 @@ show_progress() {
 }
 [[ -t 2 ]] && printf 'run.sh: building tavomire' >&2 || echo "run.sh: building tavomire" >&2
 if ! { cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DTAVOMIRE_BUILD_BENCH=OFF &&
-       cmake --build build/release -j"$(nproc)" --target tavomire tavomire-sample-root; } 2>&1 | show_progress; then
+       cmake --build build/release -j"$(nproc)" --target tavomire tavomire-sample-root tavomire_config; } 2>&1 | show_progress; then
     [[ -t 2 ]] && echo >&2
     cat "$build_log" >&2
     echo "run.sh: the build failed (log above, also in $build_log)" >&2

@@ -5,6 +5,7 @@
 #include "Game/AI/hunter.h"
 #include "Game/Characters/dff_library.h"
 #include "Game/Session/game_session.h"
+#include "Game/World/level_world.h"
 #include "Game/paths.h"
 #include "Renderer/mesh.h"
 #include "Renderer/vulkan_renderer.h"
@@ -115,6 +116,9 @@ void GameSession::loadExecutionWeaponModel() {
     options.modelPath = library->path;
     options.library = library;
     options.clumpName = name;
+    // The level's dictionary is loaded once with the world; a copy per execution would pile up in the
+    // retired models.
+    options.textures = runtime->levelWorld ? &runtime->levelWorld->textures : nullptr;
     if (!model->load(options, scene)) {
         destroyWeaponModel(std::move(model));
         return;

@@ -6,10 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <system_error>
 
 namespace fs = std::filesystem;
 
@@ -17,16 +20,24 @@ namespace {
 
 constexpr const char* kXdotool = "/usr/bin/xdotool";
 
-// A copy of the program in its own folder, with the shaders beside it and a config folder whose
-// constants make the sample's blade a knife (weapon code 18).
+// A link to the file where the file system allows one (the program is large), else a copy.
+void linkOrCopy(const fs::path& from, const fs::path& to) {
+    std::error_code failed;
+    fs::create_hard_link(from, to, failed);
+    if (failed)
+        fs::copy_file(from, to);
+}
+
+// The program in its own folder, with the shaders beside it and a config folder whose constants make
+// the sample's blade a knife (weapon code 18).
 std::string programWithBladeConstants(const TestSupport::TempDir& dir) {
     const fs::path built = fs::path(TAVOMIRE_EXE).parent_path();
     const fs::path program = dir.path() / "bin";
     fs::create_directories(program / "config");
-    fs::copy_file(TAVOMIRE_EXE, program / "tavomire");
+    linkOrCopy(TAVOMIRE_EXE, program / "tavomire");
     for (const fs::directory_entry& entry : fs::directory_iterator(built))
         if (entry.path().extension() == ".spv")
-            fs::copy_file(entry.path(), program / entry.path().filename());
+            linkOrCopy(entry.path(), program / entry.path().filename());
     for (const char* name : {"keymap.txt", "script_constants.txt"}) {
         fs::path from = built / "config" / name;
         if (!fs::exists(from))
@@ -35,6 +46,21 @@ std::string programWithBladeConstants(const TestSupport::TempDir& dir) {
     }
     std::ofstream(program / "config" / "script_constants.txt", std::ios::app) << "\nct_sample_blade 18\n";
     return (program / "tavomire").string();
+}
+
+// Whether an AI trace of the player from `from` on shows him standing on the floor (his feet at
+// the height of the nearest node).
+bool traceShowsThePlayerLanded(const std::string& log, size_t from) {
+    for (size_t at = log.find("[ai] player ", from); at != std::string::npos;
+         at = log.find("[ai] player ", at + 1)) {
+        float feet = 0.0f, node = 0.0f;
+        const size_t heights = log.find("; feet y ", at);
+        if (heights != std::string::npos && heights < log.find('\n', at) &&
+            std::sscanf(log.c_str() + heights, "; feet y %f node y %f", &feet, &node) == 2 &&
+            std::fabs(feet - node) < 0.1f)
+            return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -72,10 +98,10 @@ TEST(ExecutionRun, AutoExecutionWithTheBlade) {
     EXPECT_EQ(log.find("LeakSanitizer"), std::string::npos) << log;
 }
 
-// "g" with the player a metre behind hunter01 (file (0, 0, 0), facing the file's -y) grabs it.
-// Disabled: on the sample level hunter01 sights the player before the key arrives and no grapple
-// starts; the start spot has to be found anew.
-TEST(ExecutionRun, DISABLED_GrabFromBehind) {
+// hunter01 walks to the node "gate" (file (-8, 0, 0)) and stands about 1.1 m short of it, facing -x,
+// from 5.5 s on. Seven seconds in, the test hook puts the player 2.1 m east of the node, facing the
+// same way; once a trace shows him landed, "g" grabs the hunter from behind.
+TEST(ExecutionRun, GrabFromBehind) {
     if (!std::getenv("DISPLAY"))
         GTEST_SKIP() << "needs a display";
     if (!fs::exists(kXdotool))
@@ -86,16 +112,20 @@ TEST(ExecutionRun, DISABLED_GrabFromBehind) {
     const std::string root = out.str() + "root/";
     const std::array<float, 3> c =
         TestSupport::worldCentre(root + "levels/" + TestSupport::sampleLevelName() + "/");
-    std::ostringstream at;
-    at << -c[0] << "," << -c[2] + 1.0f << ",0";
-    const std::vector<std::string> arguments{"--game-root",   root,          "--windowed",
-                                             "--size",        "320x240",     "--skip-menu",
-                                             "--no-cutscene", "--player-at", at.str()};
+    const std::array<float, 2> gate{-8.0f, 0.0f};
+    std::ostringstream move;
+    move << "TAVOMIRE_MOVE=7:" << gate[0] - c[0] + 2.1f << "," << -gate[1] - c[2] << ",90";
+    std::vector<std::string> env = TestSupport::engineRunEnvironment(home.str());
+    env.push_back(move.str());
+    const std::vector<std::string> arguments{"--game-root", root,          "--windowed",    "--size",
+                                             "320x240",     "--skip-menu", "--no-cutscene", "--ai-log"};
     bool sent = false;
     const auto run = TestSupport::runEngineInWindow(
-        TAVOMIRE_EXE, arguments, TestSupport::engineRunEnvironment(home.str()), out.file("engine.log"),
-        [&](const std::string& log) {
-            if (!sent && log.find("session: lighting") != std::string::npos) {
+        TAVOMIRE_EXE, arguments, env, out.file("engine.log"), [&](const std::string& log) {
+            if (!sent) {
+                const size_t moved = log.find("session: test: moved to");
+                if (moved == std::string::npos || !traceShowsThePlayerLanded(log, moved))
+                    return false;
                 TestSupport::runProcess(kXdotool, {"search", "--onlyvisible", "--name", "^Tavomire$",
                                                    "windowfocus", "--sync", "key", "g"});
                 sent = true;
@@ -104,6 +134,7 @@ TEST(ExecutionRun, DISABLED_GrabFromBehind) {
         });
     const std::string& log = run.output;
     ASSERT_TRUE(run.exited) << log;
+    EXPECT_TRUE(run.exitedWithZero()) << log;
     EXPECT_NE(log.find("session: grapple hunter01\n"), std::string::npos) << log;
     EXPECT_EQ(log.find("LeakSanitizer"), std::string::npos) << log;
 }

@@ -285,6 +285,13 @@ std::vector<SampleClip> sampleClips() {
          3.0f,
          {swing(1071, z, 70, 3.0f, 9, 0), swing(1002, y, 20, 3.0f, 5, 0)}},
         {"PlayerAnims", "Melee_Hold_Execute_Sneak_Stand_T", 1.0f, {bend(1071, x, 0, 60, 1.0f)}},
+        // The fists' grab from behind, the grapple's blows and the hunter breaking free.
+        {"PlayerAnims", "Fist_Grab", 1.0f, {bend(1071, x, 0, 70, 1.0f), bend(1031, x, 0, 70, 1.0f)}},
+        {"PlayerAnims", "Fist_Grab_Fail", 0.8f, {swing(1071, x, 40, 0.8f, 5, 0)}},
+        {"PlayerAnims", "Fist_Grapple_Attack1", 1.0f, {swing(1071, x, 60, 1.0f, 5, 0)}},
+        {"PlayerAnims", "Fist_Grapple_Attack2", 1.0f, {swing(1031, x, 60, 1.0f, 5, 0)}},
+        {"PlayerAnims", "Fist_Grapple_Attack3", 1.0f, {swing(1071, z, 45, 1.0f, 5, 0)}},
+        {"PlayerAnims", "Fist_Grapple_Break_Attack1", 0.6f, {swing(1002, x, -20, 0.6f, 3, 0)}},
         {"GenHunterAnims", "Stand", 2.0f, {swing(1002, x, 1, 2.0f, 3, 0)}},
         {"GenHunterAnims", "Idle", 2.0f, {swing(1005, y, 20, 2.0f, 5, 1024)}},
         // The hunters' fist fighting: three quick blows, a hard one, the block and the stomp.
@@ -311,6 +318,11 @@ std::vector<SampleClip> sampleClips() {
         {"GenHunterAnims", "Die_Knife_Sneak_Attack2", 1.0f, {bend(1002, x, -30, -90, 1.0f)}},
         {"GenHunterAnims", "Damage_Knife_Sneak_Attack3", 2.0f, {swing(1002, y, -30, 2.0f, 5, 0)}},
         {"GenHunterAnims", "Die_Knife_Sneak_Attack3", 1.0f, {bend(1002, x, -30, -90, 1.0f)}},
+        // The held hunter's side of the fists' grapple.
+        {"GenHunterAnims", "Fist_Grappled_Damage1", 1.0f, {swing(1002, x, -20, 1.0f, 5, 0)}},
+        {"GenHunterAnims", "Fist_Grappled_Damage2", 1.0f, {swing(1002, y, -20, 1.0f, 5, 0)}},
+        {"GenHunterAnims", "Fist_Grappled_Damage3", 1.0f, {swing(1002, x, -30, 1.0f, 5, 0)}},
+        {"GenHunterAnims", "Fist_Grappled_Break_Attack1", 0.6f, {swing(1071, x, 80, 0.6f, 5, 0)}},
     };
 }
 

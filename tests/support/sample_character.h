@@ -17,7 +17,7 @@ std::vector<uint8_t> writeSampleFigure(const char* nodeName);
 // The level's allanims.ifp: "Stand", "Idle", the travelling "Run_Fwd" (5 units per second), the
 // one-shot "Wave", the travelling "Sprint_Fwd" (7.5), "Sneak_Walk_Fwd" (0.75) and "Sneak_Run_Fwd" (2.5),
 // "Sneak_Stand", the one-shot "Sit_Down" and "Sit_Idle" in "PlayerAnims", "Stand", "Idle" and the
-// fist-fighting clips in "GenHunterAnims".
+// fist-fighting clips in "GenHunterAnims"; the fists' grab and grapple clips on both sides.
 void writeSampleAnimations(const std::filesystem::path& levelDir);
 
 } // namespace TestSupport

@@ -1,7 +1,12 @@
 #include "Game/AI/hunter.h"
 #include "Game/Session/game_session.h"
+#include "Game/World/level_world.h"
+#include "Renderer/mesh.h"
+#include "Renderer/vulkan_renderer.h"
 #include "tests/support/hunter_harness.h"
 #include "tests/support/ima_adpcm_writer.h"
+#include "tests/support/rw_writer.h"
+#include "tests/support/test_level.h"
 #include "tests/support/test_level_session.h"
 
 #include <gtest/gtest.h>
@@ -22,7 +27,9 @@ constexpr float kDt = 0.05f;
 
 // The test level with a knife of code 18 (entries 1-4, entry 2 with timed events), a spike of code
 // 92 and a bag (CT_BAG, code 58); the knife's camera block holds a one-segment and a two-segment
-// track; the player rig has the execution, grapple and knock-down clips.
+// track; the player rig has the execution, grapple and knock-down clips. A cleaver of the knife's code
+// shows a weapon model at level 2: the rig's clump "player" (with bones) from the level's pack, which
+// also holds the rigid "blade_box"; the level's dictionary has the rig's texture "rig_body".
 struct ExecutionLevel {
     TestLevelSession t;
 
@@ -62,6 +69,22 @@ struct ExecutionLevel {
                                       {"NEXT_EXECUTION"},
                                       {"EXECUTE_TVP", "TVP_KNIFE"},
                                       {"EXECUTE_PLAYER_WEAPON_DESTROY_TIME", "0.1"}}});
+        files.entityTypes.push_back({"Cleaver_(CT)",
+                                     {{"CLASS", "EC_WEAPON"},
+                                      {"MODEL", "player"},
+                                      {"COLLECTABLE_TYPE", "CT_TEST_KNIFE"},
+                                      {"EXECUTE_TVP", "TVP_KNIFE"},
+                                      {"NEXT_EXECUTION"},
+                                      {"EXECUTE_TVP", "TVP_KNIFE"},
+                                      {"EXECUTE_MODEL", "player"}}});
+        std::vector<uint8_t>& models = files.levelFiles["pak/modelspc.dff"];
+        for (const std::vector<uint8_t>& clump :
+             {TestSupport::playerRigModel(), TestSupport::boxClump("blade_box", 0.05f, 0.3f, "rig_body")})
+            models.insert(models.end(), clump.begin(), clump.end());
+        TestSupport::RwWriter::NativeTexture rigBody;
+        rigBody.name = "rig_body";
+        rigBody.levels = {{90, 80, 70, 255}};
+        files.levelFiles["pak/modelspc.txd"] = TestSupport::RwWriter::texDictionary({rigBody});
         files.extraPackFiles->push_back({"levels/global/tvp/TimedVectorPairs.ini",
                                          "RECORD TVP_KNIFE\n"
                                          "VECPAIR@ 1 0 -2 1.5 0 0 1 0\n"
@@ -113,6 +136,43 @@ struct ExecutionLevel {
             .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     }
 };
+
+// The GPU side of the renderer, which a headless session never opens: while this lives, the material
+// cache holds a record (with null handles) for each mesh and texture of the models it was shown, as
+// a drawn frame leaves them, and the renderer carries out releases.
+class GpuRecords {
+public:
+    explicit GpuRecords(Renderer::VulkanRenderer& renderer) : m_renderer(renderer) {
+        renderer.materialCache.device = &renderer.device;
+        renderer.initialised = true;
+    }
+    ~GpuRecords() {
+        m_renderer.materialCache.meshes.clear();
+        m_renderer.materialCache.textures.clear();
+        m_renderer.materialCache.device = nullptr;
+        m_renderer.initialised = false;
+    }
+    void drawn(const Game::Character& model) {
+        for (const Renderer::Mesh* mesh : model.meshes)
+            m_renderer.materialCache.meshes[mesh].entityId = mesh->id;
+        for (uint32_t id : model.textures.ids())
+            m_renderer.materialCache.textures[id];
+    }
+    // How many of the meshes (compared by address only) still have their buffers.
+    size_t heldOf(const std::vector<const Renderer::Mesh*>& meshes) const {
+        size_t held = 0;
+        for (const Renderer::Mesh* mesh : meshes)
+            held += m_renderer.materialCache.meshes.count(mesh);
+        return held;
+    }
+
+private:
+    Renderer::VulkanRenderer& m_renderer;
+};
+
+std::vector<const Renderer::Mesh*> meshesOf(const Game::Character& model) {
+    return {model.meshes.begin(), model.meshes.end()};
+}
 
 // Runs the body with std::cerr captured; returns what it wrote.
 template <typename Body> std::string captured(Body body) {
@@ -198,6 +258,114 @@ TEST(SessionExecution, RunsFromPlacementToTheDeath) {
     EXPECT_EQ(s.actionTimer, 0.0f);
     EXPECT_FALSE(e.runtime().handCamActive);
     EXPECT_EQ(e.runtime().handCamOverlays, (std::array<bool, 4>{}));
+}
+
+TEST(SessionExecution, WeaponModelsFollowTheHandAndReleaseWhatTheyDrop) {
+    ExecutionLevel e;
+    e.hold("Cleaver_(CT)");
+    Game::GameSession& s = e.session();
+    Game::Hunter& victim = e.addHunter("victim", {0.0f, 0.0f, -3.0f}, 0.0f);
+    s.executionCandidate = &victim;
+    GpuRecords gpu(e.t.renderer);
+    const std::string start = captured([&] { s.startExecution(2); });
+    ASSERT_NE(s.executionWeaponModel, nullptr) << start;
+    // The model draws with the level's own texture: no copy of the dictionary per execution.
+    ASSERT_NE(e.runtime().levelWorld, nullptr);
+    const Renderer::RgbaImage* levelTexture = e.runtime().levelWorld->textures.find("rig_body");
+    ASSERT_NE(levelTexture, nullptr);
+    EXPECT_TRUE(s.executionWeaponModel->textures.entries.empty());
+    ASSERT_FALSE(s.executionWeaponModel->meshes.empty());
+    for (const Renderer::Mesh* mesh : s.executionWeaponModel->meshes)
+        EXPECT_EQ(mesh->material.texture, levelTexture);
+    // It follows the player's right hand (bone 1075 for the entry's bone 0) as the last frame posed it:
+    // the execution update comes before the player's animation.
+    captured([&] { s.update(kDt); });
+    Math::Matrix4 hand;
+    ASSERT_TRUE(s.player.bonePosition(1075, hand));
+    EXPECT_NE(hand.m, Math::Matrix4{}.m);
+    captured([&] { s.update(kDt); });
+    EXPECT_EQ(s.executionWeaponModel->world.m, hand.m);
+
+    // Later loads into the running execution, each with the entry's model and clip changed.
+    const struct {
+        const char* name;
+        const char* model;
+        const char* clip;
+        bool replaces, retires;
+        const char* line;
+    } cases[] = {
+        {"a model with bones replaces the held one", "player", "", true, false, "[model] "},
+        {"a model without bones is hidden and kept; the held one stays", "blade_box", "", false, true,
+         "session: execution model blade_box has no skeleton; the held weapon stays\n"},
+        {"a model that does not load is dropped", "no_such_blade", "", false, false,
+         "[model] no clump 'no_such_blade'"},
+        {"only a clip: the weapon's own model", "", "Spin", true, false,
+         "session: execution model player cannot play Spin\n"},
+        {"neither: no model", "", "", false, false, ""},
+    };
+    const Game::EntityType::Execution* original = s.execution.set.entry;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Game::EntityType::Execution entry = *original;
+        entry.model = c.model;
+        entry.modelAnim = c.clip;
+        s.execution.set.entry = &entry;
+        const Game::Character* held = s.executionWeaponModel.get();
+        gpu.drawn(*held);
+        const std::vector<const Renderer::Mesh*> heldMeshes = meshesOf(*held);
+        std::vector<uint32_t> heldIds;
+        for (const Renderer::Mesh* mesh : heldMeshes)
+            heldIds.push_back(mesh->id);
+        const size_t retired = s.retiredWeaponModels.size();
+        const size_t entities = s.scene.entities.size();
+        const std::string log = captured([&] { s.loadExecutionWeaponModel(); });
+        s.execution.set.entry = original;
+
+        EXPECT_NE(log.find(c.line), std::string::npos) << log;
+        ASSERT_NE(s.executionWeaponModel, nullptr);
+        if (c.replaces) {
+            // The dropped model's buffers went before its meshes left the scene.
+            EXPECT_EQ(gpu.heldOf(heldMeshes), 0u);
+            for (uint32_t id : heldIds)
+                EXPECT_EQ(s.scene.find(id), nullptr) << id;
+            EXPECT_EQ(s.scene.entities.size(), entities);
+        } else {
+            EXPECT_EQ(s.executionWeaponModel.get(), held);
+            EXPECT_EQ(gpu.heldOf(heldMeshes), heldMeshes.size());
+        }
+        ASSERT_EQ(s.retiredWeaponModels.size(), retired + (c.retires ? 1 : 0));
+        if (c.retires) {
+            const Game::Character& kept = *s.retiredWeaponModels.back();
+            ASSERT_FALSE(kept.meshes.empty());
+            for (const Renderer::Mesh* mesh : kept.meshes) {
+                EXPECT_FALSE(mesh->visible);
+                EXPECT_EQ(s.scene.find(mesh->id), mesh);
+            }
+        } else if (!c.replaces) {
+            EXPECT_EQ(s.scene.entities.size(), entities);
+        }
+    }
+
+    // The end hides the held model and keeps it with the retired ones until the session ends, which
+    // releases them all.
+    const Game::Character* last = s.executionWeaponModel.get();
+    std::string log;
+    for (int i = 0; i < 45 && s.execution.victim; ++i)
+        log += captured([&] { s.update(kDt); });
+    ASSERT_NE(log.find("session: execution done\n"), std::string::npos) << log;
+    EXPECT_EQ(s.executionWeaponModel, nullptr);
+    ASSERT_EQ(s.retiredWeaponModels.size(), 2u);
+    EXPECT_EQ(s.retiredWeaponModels.back().get(), last);
+    std::vector<const Renderer::Mesh*> kept;
+    for (const std::unique_ptr<Game::Character>& model : s.retiredWeaponModels) {
+        gpu.drawn(*model);
+        for (const Renderer::Mesh* mesh : model->meshes) {
+            EXPECT_FALSE(mesh->visible);
+            kept.push_back(mesh);
+        }
+    }
+    captured([&] { e.t.session.reset(); });
+    EXPECT_EQ(gpu.heldOf(kept), 0u);
 }
 
 TEST(SessionExecution, ALongDamageClipKillsAtTheEnd) {
