@@ -19,6 +19,7 @@
 #include "Game/Session/scripted_walk.h"
 #include "Game/Session/session_presses.h"
 #include "Game/Session/sound_dispatch.h"
+#include "Game/Session/traversal_state.h"
 #include "Game/World/collision_world.h"
 #include "Game/World/physics_world.h"
 #include "Game/bitmap_font.h"
@@ -327,6 +328,37 @@ public:
         Engine::StickPosition rightStick;
     };
     std::function<Devices()> readDevices;
+
+    // ---- Traversal: ladders, jumps and falls, carried bodies, peeking and the gas can
+    // (session_ladder.cpp, session_jump_fall.cpp, session_body_carry.cpp, session_gas_can.cpp).
+    // Each update returns true when it took the frame (and then consumed the input itself).
+    bool updateLadder(float dt, PlayerInput& input);
+    void updateJumpFall(float dt, PlayerInput& input);
+    bool pickUpBody(const Math::Vector3& feet, float yaw);
+    bool updateCarriedBody(float dt, PlayerInput& input);
+    void updatePeek(PlayerInput& input);
+    bool pickUpGasCan(const Math::Vector3& feet);
+    bool updateGasCan(float dt, PlayerInput& input);
+    Math::Vector3 playerFeet() const;
+    bool playerAlive() const;
+    void knockOffLadder();
+    void endClimb();
+    // Puts the body at rest there and the collision world's player body with it (its position and its
+    // shape's centre, the place it moves from next).
+    void setBodyAndCollisionPosition(const Math::Vector3& centre, float yaw);
+    void releaseCarriedBody();
+    void retireCanModel();
+    void destroyCanModel();
+    void pourGasCan(const UseAction& use);
+    void runFallHook(float dt);
+
+    LadderClimb ladder;
+    FallState fall;
+    BodyCarry carry;
+    GasCanHold gasCan;
+    int32_t peekSide = 0; // -1 left, 1 right, 0 none
+    std::array<bool, 3> peekKeys{}; // peek left, peek right, first-person view held this frame
+    std::vector<std::unique_ptr<Character>> retiredCanModels; // hidden until the session ends
 
 private:
     std::array<int32_t, GameSettings::BindingTableWords> m_defaultBindings = GameSettings().keyBindings;

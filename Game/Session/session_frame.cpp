@@ -73,15 +73,21 @@ void GameSession::update(float dt) {
     cutscene.update(dt, renderer, audio); // 25
 }
 
-void GameSession::takeThePlayer(float, PlayerInput& input) {
+void GameSession::takeThePlayer(float dt, PlayerInput& input) {
     const auto clearInput = [&input] { input = PlayerInput{}; };
     if (actions.executing) {
         clearInput();
         endFirearmPose();
         return;
     }
-    // The carried body, the gas can, the ladder and wall cover take the frame first as they arrive;
-    // then melee, and otherwise combat, peeking and jumps.
+    // The carried body, the gas can, the ladder and wall cover take the frame first; then melee, and
+    // otherwise combat, peeking and jumps.
+    if (updateCarriedBody(dt, input) || updateGasCan(dt, input) || updateLadder(dt, input)) {
+        endFirearmPose();
+        return;
+    }
+    updatePeek(input);
+    updateJumpFall(dt, input);
     if (options.aiLog) {
         // The use context joins with the context actions; it stays "none" until then.
     }

@@ -257,6 +257,7 @@ const std::vector<RunOrder>& runList() {
 
 void reset() {
     state() = HookState{};
+    resetTraversalHooks();
     TestSwitches::reset();
 }
 

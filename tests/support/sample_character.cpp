@@ -1,10 +1,12 @@
 #include "tests/support/sample_character.h"
+#include "tests/support/sample_traversal.h"
 
 #include "tests/support/ifp_writer.h"
 #include "tests/support/rw_writer.h"
 
 #include <cmath>
 #include <fstream>
+#include <iterator>
 
 namespace fs = std::filesystem;
 
@@ -302,6 +304,7 @@ void writeSampleAnimations(const fs::path& levelDir) {
         blocks.back().clips.push_back(
             {clip.name, std::nullopt, clip.duration, std::move(clip.channels), 0, 0});
     }
+    std::ranges::move(sampleTraversalClips(), std::back_inserter(blocks.front().clips));
     writeFile(levelDir / "allanims.ifp", file(blocks));
 }
 
