@@ -121,11 +121,11 @@ WorldSector floorSector() {
     return floor;
 }
 
-// The north wall with the ladder's landing behind it: a platform 3 m up and 2 m deep, from x 2 to 6.
+// The north wall with the ladder's landing behind it: a platform 3 m up and 4 m deep, from x 2 to 6.
 WorldSector northSector() {
     WorldSector north = quad({{{-10, 0, -10}, {-10, 3, -10}, {10, 3, -10}, {10, 0, -10}}}, 1, {0, 0, 127});
-    appendPart(north, quad({{{2, 3, -12}, {6, 3, -12}, {6, 3, -10}, {2, 3, -10}}}, 1, {0, 127, 0}));
-    north.boundsMin[2] = -12;
+    appendPart(north, quad({{{2, 3, -14}, {6, 3, -14}, {6, 3, -10}, {2, 3, -10}}}, 1, {0, 127, 0}));
+    north.boundsMin[2] = -14;
     return north;
 }
 
@@ -140,7 +140,7 @@ Bytes worldFile() {
     // Its bounds reach as far south as the landing reaches north, so that the world's centre stays at
     // the room's.
     WorldSector southBarrier = quad({{{10, 0, 10}, {10, 3, 10}, {-10, 3, 10}, {-10, 0, 10}}}, 2, {0, 0, -127});
-    southBarrier.boundsMax[2] = 12;
+    southBarrier.boundsMax[2] = 14;
     Bytes south = atomicSector(southBarrier);
     return world({materialList({-1, -1, -1}, {"floor", "wall", "INV_barrier.tga"}),
                   planeSector({floor, planeSector({north, east, west, south})})});
