@@ -11,6 +11,7 @@
 #include "Game/FrontEnd/radar.h"
 #include "Game/FrontEnd/stamina_meter.h"
 #include "Game/Runtime/level_runtime.h"
+#include "Game/Session/combat_state.h"
 #include "Game/Session/cutscene_player.h"
 #include "Game/Session/music_player.h"
 #include "Game/Session/player_action_state.h"
@@ -135,6 +136,35 @@ public:
     // STAND-IN until the session's surface sounds: hands the footstep to `footstepSink`.
     void playFootstep(uint16_t kind, const Math::Vector3& feet);
     std::function<void(uint16_t kind, const Math::Vector3& feet)> footstepSink;
+
+    // ---- Combat, melee and firearms (session_combat.cpp, session_melee.cpp, session_firearm.cpp).
+    // The player's combat step when nothing else took the frame: damage, push-back, the held weapon,
+    // death and the level-failed clock.
+    void updateCombat(float dt, PlayerInput& input);
+    // The use key, reactions, kicks, stomps, grapples and the block; true when the player is taken.
+    bool updateMelee(float dt);
+    // Zoom, lock-on, reload, gun-butt strike, fire and the aim pose of the held firearm.
+    void updateFirearm(float dt, PlayerInput& input);
+    // base + "Fwd"/"Bkw", then "_" + weapon, "_Fist" or nothing: the first the player has.
+    std::string meleeClipName(const std::string& base, bool forward, const std::string& weapon) const;
+    // The melee attack step on the session's attack button with the player's clip lengths.
+    MeleeStep hardFireClipName(float dt, const MeleeWeapon& weapon, bool mayAttack);
+    CombatState combat;
+    // Actions that later parts fill; each does nothing (false) until then (session_action_hooks.cpp).
+    void updateThrow(float dt, PlayerInput& input);
+    bool pickUpGasCan(const Math::Vector3& feet);
+    bool pickUpBody(const Math::Vector3& feet, float yaw);
+    bool enterWallCover(float yaw);
+    // Grapple and knock-down: a grab attempt on the target, the player held by the hunter, the frame's
+    // knock-down and lying states (true while the player lies), the running grapple (true while it
+    // takes the player), and the grapple's end from any stage.
+    bool beginGrabAttempt(Hunter& target);
+    bool beginHeldByHunter(Hunter& hunter);
+    bool updateKnockDown(float dt, bool shot);
+    bool updateGrapple(float dt, bool action1, int32_t struggles);
+    void endGrapple();
+    // An execution is being charged or runs.
+    bool executionCharging() const;
 
     // ---- The frame's screen quads (session_render_list.cpp).
     void buildRenderList(std::vector<Renderer::UiQuad>& quads);
