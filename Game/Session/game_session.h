@@ -152,8 +152,6 @@ public:
     CombatState combat;
     // Actions that later parts fill; each does nothing (false) until then (session_action_hooks.cpp).
     void updateThrow(float dt, PlayerInput& input);
-    bool pickUpGasCan(const Math::Vector3& feet);
-    bool pickUpBody(const Math::Vector3& feet, float yaw);
     bool enterWallCover(float yaw);
     // Grapple and knock-down: a grab attempt on the target, the player held by the hunter, the frame's
     // knock-down and lying states (true while the player lies), the running grapple (true while it

@@ -82,6 +82,7 @@ void GameSession::updateJumpFall(float dt, PlayerInput& input) {
         }
         if (fall.flailing && !fall.deadly && drop >= kDeadlyDrop && playerAlive()) {
             fall.deadly = true;
+            combat.deadlyFall = true;
             crossfade("Fall_Flail_Die_Upright", 0.15f, true);
             playSfx("SFX_GENERIC_PLAYER_PAIN_LONG", feet + Math::Vector3{0.0f, 1.6f, 0.0f}, 0.9f, true, 30.0f, 1.0f,
                     nullptr, 1.0f, -1.0f);
