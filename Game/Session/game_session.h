@@ -379,6 +379,8 @@ public:
     void destroyCanModel();
     void pourGasCan(const UseAction& use);
     void runFallHook(float dt);
+    // The use presses of the test hook, on a clock of their own that runs in every level frame.
+    void runUseHook(float dt);
 
     LadderClimb ladder;
     FallState fall;

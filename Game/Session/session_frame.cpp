@@ -75,6 +75,7 @@ void GameSession::update(float dt) {
 
 void GameSession::takeThePlayer(float dt, PlayerInput& input) {
     const auto clearInput = [&input] { input = PlayerInput{}; };
+    runUseHook(dt);
     if (actions.executing) {
         clearInput();
         endFirearmPose();

@@ -93,7 +93,7 @@ void GameSession::pourGasCan(const UseAction& use) {
     std::cerr << ")\n";
 }
 
-bool GameSession::updateGasCan(float dt, PlayerInput& input) {
+void GameSession::runUseHook(float dt) {
     for (int presses = SessionTestHooks::usePresses(dt); presses > 0; --presses) {
         actions.usePressed = true;
         const Math::Vector3 feet = playerFeet();
@@ -103,6 +103,9 @@ bool GameSession::updateGasCan(float dt, PlayerInput& input) {
         std::cerr << "session: test: use; he is at (" << feet.x << ", " << feet.y << ", " << feet.z
                   << "), the gas can " << can << " at (" << at.x << ", " << at.y << ", " << at.z << ")\n";
     }
+}
+
+bool GameSession::updateGasCan(float dt, PlayerInput& input) {
     if (actions.gasCanState == 0 || !runtime)
         return false;
     Math::Vector3 forward;

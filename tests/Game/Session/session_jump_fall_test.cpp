@@ -151,7 +151,7 @@ TEST(SessionJumpFall, FallAndUseHooks) {
         for (int i = 0; i < 12; ++i) { // 3 s
             Game::PlayerInput none;
             log += f.logOf([&] {
-                s.updateGasCan(0.25f, none);
+                s.runUseHook(0.25f);
                 if (s.actions.usePressed)
                     ++presses;
                 s.actions.usePressed = false;
