@@ -1,7 +1,8 @@
 // The player's action steps on the sample level, headless, each beside a reference on the same input.
 // "Traversal": the ladder search of a frame with forward input over 200 ladders none of which
 // qualifies (every ladder tested; budget 5 us a frame) beside a bare loop over the same ladders'
-// distances; the jump and fall step's two ground probes (in the air, and sprinting on the floor) beside the two bare collision raycasts they make.
+// distances; the jump and fall step's two ground probes (in the air, and sprinting on the floor) beside the
+// two bare collision raycasts they make.
 #include "Assets/asset_store.h"
 #include "Audio/audio_engine.h"
 #include "Game/Objects/ladders.h"
@@ -107,7 +108,8 @@ void jumpFallProbes(benchmark::State& state) {
     s.runtime->playerHealth = 100.0f;
     for (auto _ : state) {
         s.actions.jumpState = 0;
-        s.setBodyAndCollisionPosition(kAirFeet + Math::Vector3{0.0f, s.collision.bodyCentreHeight, 0.0f}, 0.0f);
+        s.setBodyAndCollisionPosition(kAirFeet + Math::Vector3{0.0f, s.collision.bodyCentreHeight, 0.0f},
+                                      0.0f);
         s.grounded = false;
         s.motion.velocity = {0.0f, -1.0f, 0.0f};
         Game::PlayerInput none;
@@ -133,8 +135,8 @@ void twoRaycasts(benchmark::State& state) {
     for (auto _ : state) {
         benchmark::DoNotOptimize(s.collision.raycast(kAirFeet + Math::Vector3{0.0f, 0.1f, 0.0f},
                                                      kAirFeet - Math::Vector3{0.0f, 1.0f, 0.0f}));
-        benchmark::DoNotOptimize(
-            s.collision.raycast(ahead + Math::Vector3{0.0f, 0.5f, 0.0f}, ahead - Math::Vector3{0.0f, 1.0f, 0.0f}));
+        benchmark::DoNotOptimize(s.collision.raycast(ahead + Math::Vector3{0.0f, 0.5f, 0.0f},
+                                                     ahead - Math::Vector3{0.0f, 1.0f, 0.0f}));
     }
 }
 
@@ -142,7 +144,8 @@ void twoRaycasts(benchmark::State& state) {
 
 int main(int argc, char** argv) {
     benchmark::RegisterBenchmark("Traversal_LadderSearch200", ladderSearch)->Unit(benchmark::kMicrosecond);
-    benchmark::RegisterBenchmark("Traversal_LadderDistancesLoop", ladderDistances)->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("Traversal_LadderDistancesLoop", ladderDistances)
+        ->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("Traversal_JumpFallProbes", jumpFallProbes)->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("Traversal_TwoRaycasts", twoRaycasts)->Unit(benchmark::kMicrosecond);
     return Bench::runSideBySide(argc, argv,

@@ -32,15 +32,18 @@ bool GameSession::pickUpBody(const Math::Vector3& feet, float yaw) {
     const float d = std::cos(yaw - hunter->heading);
     const bool front = hunter->isAnimForward();
     const bool turned = (front && d < 0.0f) || (!front && d > 0.0f);
-    const std::string clip = std::string("DeadBody_Pickup_") + (turned ? "180_" : "") + (front ? "Fwd" : "Bkw");
+    const std::string clip =
+        std::string("DeadBody_Pickup_") + (turned ? "180_" : "") + (front ? "Fwd" : "Bkw");
     const float heading = front == turned ? hunter->heading + kPi : hunter->heading;
     const float m = front ? -1.0f : 1.0f;
     const float s = std::sin(heading);
     const float c = std::cos(heading);
-    const Math::Vector3 offset = turned ? Math::Vector3{0.263f * c - 0.283f * s, 0.0f, -0.263f * s - 0.283f * c} * m
-                                        : Math::Vector3{-0.15f * c + 0.3f * s, 0.0f, 0.15f * s + 0.3f * c} * m;
+    const Math::Vector3 offset =
+        turned ? Math::Vector3{0.263f * c - 0.283f * s, 0.0f, -0.263f * s - 0.283f * c} * m
+               : Math::Vector3{-0.15f * c + 0.3f * s, 0.0f, 0.15f * s + 0.3f * c} * m;
     const Math::Vector3 bodyFeet = hunter->feet();
-    motion.place(bodyFeet - offset + Math::Vector3{0.0f, collision.bodyCentreHeight, 0.0f}, heading, motion.pitch);
+    motion.place(bodyFeet - offset + Math::Vector3{0.0f, collision.bodyCentreHeight, 0.0f}, heading,
+                 motion.pitch);
     playPlayerClip(clip, true);
     actions.bodyState = kPickingUp;
     carry.body = hunter;
@@ -132,9 +135,9 @@ bool GameSession::updateCarriedBody(float dt, PlayerInput& input) {
 }
 
 void GameSession::updatePeek(PlayerInput& input) {
-    const bool allowed = runtime && playerAlive() && !runtime->cutsceneActive && runtime->playerControllable &&
-                         !runtime->inputDisabled && grounded && !actions.aimingPose && actionTimer <= 0.0f &&
-                         !actions.executing && !peekKeys[2];
+    const bool allowed = runtime && playerAlive() && !runtime->cutsceneActive &&
+                         runtime->playerControllable && !runtime->inputDisabled && grounded &&
+                         !actions.aimingPose && actionTimer <= 0.0f && !actions.executing && !peekKeys[2];
     int32_t wanted = 0;
     if (allowed) {
         wanted = peekKeys[0] ? -1 : peekKeys[1] ? 1 : 0;
@@ -151,10 +154,11 @@ void GameSession::updatePeek(PlayerInput& input) {
             input.sprint = 0;
         else
             peekSide = 0;
-    } else if (wanted != 0 &&
-               motion.velocity.x * motion.velocity.x + motion.velocity.z * motion.velocity.z <= kPeekStillSpeedSquared) {
+    } else if (wanted != 0 && motion.velocity.x * motion.velocity.x + motion.velocity.z * motion.velocity.z <=
+                                  kPeekStillSpeedSquared) {
         peekSide = wanted;
-        const std::string clip = std::string(wanted < 0 ? "Peek_L_" : "Peek_R_") + (motion.crouched ? "Sneak" : "Stand");
+        const std::string clip =
+            std::string(wanted < 0 ? "Peek_L_" : "Peek_R_") + (motion.crouched ? "Sneak" : "Stand");
         player.crossfadeTo(clip, 0.1f, false, 1.0f, false);
         input.sprint = 0;
     }

@@ -53,7 +53,7 @@ void GameSession::destroyCanModel() {
         return;
     // The renderer keys its per-mesh state by the mesh's address, which a later mesh may reuse.
     const std::unordered_set<const Engine::Rw::Entity*> meshes(gasCan.canModel->meshes.begin(),
-                                                                gasCan.canModel->meshes.end());
+                                                               gasCan.canModel->meshes.end());
     for (const Renderer::Mesh* mesh : gasCan.canModel->meshes)
         renderer.releaseMesh(*mesh);
     std::erase_if(scene.byId, [&](const auto& entry) { return meshes.contains(entry.second); });

@@ -41,7 +41,8 @@ void GameSession::updateJumpFall(float dt, PlayerInput& input) {
         player.crossfadeTo(clip, blend, loop, 1.0f, false);
     };
     const auto groundWithin = [this](const Math::Vector3& point, float above, float below) {
-        return collision.raycast(point + Math::Vector3{0.0f, above, 0.0f}, point - Math::Vector3{0.0f, below, 0.0f})
+        return collision
+            .raycast(point + Math::Vector3{0.0f, above, 0.0f}, point - Math::Vector3{0.0f, below, 0.0f})
             .has_value();
     };
     const auto begin = [&] {
@@ -84,13 +85,13 @@ void GameSession::updateJumpFall(float dt, PlayerInput& input) {
             fall.deadly = true;
             combat.deadlyFall = true;
             crossfade("Fall_Flail_Die_Upright", 0.15f, true);
-            playSfx("SFX_GENERIC_PLAYER_PAIN_LONG", feet + Math::Vector3{0.0f, 1.6f, 0.0f}, 0.9f, true, 30.0f, 1.0f,
-                    nullptr, 1.0f, -1.0f);
+            playSfx("SFX_GENERIC_PLAYER_PAIN_LONG", feet + Math::Vector3{0.0f, 1.6f, 0.0f}, 0.9f, true, 30.0f,
+                    1.0f, nullptr, 1.0f, -1.0f);
             std::cerr << "session: a deadly fall\n";
         }
         if (fall.airTime > kMinAirTime && grounded) {
-            std::cerr << "session: landed after " << fall.airTime << " s, " << drop << " m down, at " << feet.x
-                      << ", " << feet.y << ", " << feet.z << "\n";
+            std::cerr << "session: landed after " << fall.airTime << " s, " << drop << " m down, at "
+                      << feet.x << ", " << feet.y << ", " << feet.z << "\n";
             if (runtime)
                 runtime->emitAiSound("JUMP_LAND", feet);
             playFootstep(kLandingStep, feet);

@@ -57,10 +57,10 @@ void GameSession::endClimb() {
 
 void GameSession::knockOffLadder() {
     const Math::Vector3 facing = actions.ladderFacing;
-    Math::Vector3 start = actions.ladderState == 3 ? Math::Vector3{actions.ladderAttach.x,
-                                                                   ladder.climbHeight - kBaseClimbLift,
-                                                                   actions.ladderAttach.z}
-                                                   : playerFeet();
+    Math::Vector3 start = actions.ladderState == 3
+                              ? Math::Vector3{actions.ladderAttach.x, ladder.climbHeight - kBaseClimbLift,
+                                              actions.ladderAttach.z}
+                              : playerFeet();
     start -= Math::Vector3{facing.x, 0.0f, facing.z} * kKnockBack;
     const Math::Vector3 centre = start + Math::Vector3{0.0f, collision.bodyCentreHeight, 0.0f};
     const float yaw = facingYaw();
@@ -85,8 +85,8 @@ bool GameSession::updateLadder(float dt, PlayerInput& input) {
         Math::Vector3 wish = right * input.moveRight + forward * input.moveForward;
         wish.y = 0.0f;
         const float wishLength = Math::length(wish);
-        if (!grounded || actionTimer > 0.0f || actions.executing || !playerAlive() || runtime->ladders.empty() ||
-            !(wishLength > 0.1f)) {
+        if (!grounded || actionTimer > 0.0f || actions.executing || !playerAlive() ||
+            runtime->ladders.empty() || !(wishLength > 0.1f)) {
             ladder.pushTimer = 0.0f;
             return false;
         }
@@ -135,9 +135,10 @@ bool GameSession::updateLadder(float dt, PlayerInput& input) {
         actions.ladderInUse = true;
         actions.ladderFacing = chosen->direction;
         const char* clip = phase == 1 ? "Ladder_OnBase" : "Ladder_OnTop";
-        actions.ladderAttach = phase == 1 ? Math::Vector3{mountX, chosen->bottomY, mountZ}
-                                          : Math::Vector3{mountX + kTopReach * chosen->direction.x, chosen->topY,
-                                                          mountZ + kTopReach * chosen->direction.z};
+        actions.ladderAttach = phase == 1
+                                   ? Math::Vector3{mountX, chosen->bottomY, mountZ}
+                                   : Math::Vector3{mountX + kTopReach * chosen->direction.x, chosen->topY,
+                                                   mountZ + kTopReach * chosen->direction.z};
         playPlayerClip(clip, false);
         ladder.clipTimer = std::max(kMinClipTime, player.clipDuration(clip));
         std::cerr << "session: ladder " << (phase == 1 ? "up" : "down") << " (" << clip << ")\n";
@@ -165,7 +166,8 @@ bool GameSession::updateLadder(float dt, PlayerInput& input) {
     case 1:
     case 2: {
         const bool base = actions.ladderState == 1;
-        motion.position = {ladder.mountX, (base ? l.bottomY : l.topY - kTopMountDrop) + centre, ladder.mountZ};
+        motion.position = {ladder.mountX, (base ? l.bottomY : l.topY - kTopMountDrop) + centre,
+                           ladder.mountZ};
         ladder.clipTimer -= dt;
         if (ladder.clipTimer <= 0.0f) {
             ladder.climbHeight = base ? l.bottomY + kBaseClimbLift : l.topY - kTopClimbDrop;
@@ -177,8 +179,9 @@ bool GameSession::updateLadder(float dt, PlayerInput& input) {
         break;
     }
     case 3: {
-        const float climbSpeed = std::max(
-            kMinClimbSpeed, player.clipRootRise("Ladder_Cycle") / std::max(0.1f, player.clipDuration("Ladder_Cycle")));
+        const float climbSpeed =
+            std::max(kMinClimbSpeed, player.clipRootRise("Ladder_Cycle") /
+                                         std::max(0.1f, player.clipDuration("Ladder_Cycle")));
         const float direction = forwardAxis > 0.0f ? 1.0f : forwardAxis < 0.0f ? -1.0f : 0.0f;
         player.main.speed = direction;
         ladder.climbHeight += direction * climbSpeed * dt;
@@ -202,10 +205,10 @@ bool GameSession::updateLadder(float dt, PlayerInput& input) {
         if (ladder.clipTimer > 0.0f)
             break;
         const bool top = actions.ladderState == 5;
-        const Math::Vector3 end = top ? Math::Vector3{ladder.mountX + kTopExit * l.direction.x,
-                                                      l.topY + kTopExit * l.direction.y,
-                                                      ladder.mountZ + kTopExit * l.direction.z}
-                                      : Math::Vector3{ladder.mountX, l.bottomY, ladder.mountZ};
+        const Math::Vector3 end =
+            top ? Math::Vector3{ladder.mountX + kTopExit * l.direction.x, l.topY + kTopExit * l.direction.y,
+                                ladder.mountZ + kTopExit * l.direction.z}
+                : Math::Vector3{ladder.mountX, l.bottomY, ladder.mountZ};
         const float yaw = facingYaw();
         endClimb();
         setBodyAndCollisionPosition(end + Math::Vector3{0.0f, centre, 0.0f}, yaw);

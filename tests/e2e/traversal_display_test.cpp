@@ -38,19 +38,20 @@ TEST(TraversalRun, FallLadderBodyAndGasCan) {
         "session: pouring the gas can (Gas_Can_Pour, the can Gas_Can_Pour_Can)\n",
     };
     std::vector<std::string> environment = TestSupport::engineRunEnvironment(home.str());
-    environment.insert(environment.end(), {"TAVOMIRE_GOD=1", "TAVOMIRE_FALL=3@1",
-                                           "TAVOMIRE_MOVE=3:4,-9.6,0;7:0,0.8,0;12:-2,-3.6,180",
-                                           "TAVOMIRE_WALK=4:6", "TAVOMIRE_KILL=hunter01@0.1",
-                                           "TAVOMIRE_USE=8,10,13,15"});
-    const auto run = TestSupport::runEngineInWindow(
-        TAVOMIRE_EXE,
-        {"--game-root", root, "--windowed", "--size", "320x240", "--skip-menu", "--no-cutscene", "--no-mouse-look"},
-        environment, out.file("engine.log"), [&expected](const std::string& log) {
-            for (const std::string& line : expected)
-                if (log.find(line) == std::string::npos)
-                    return false;
-            return true;
-        });
+    environment.insert(environment.end(),
+                       {"TAVOMIRE_GOD=1", "TAVOMIRE_FALL=3@1",
+                        "TAVOMIRE_MOVE=3:4,-9.6,0;7:0,0.8,0;12:-2,-3.6,180", "TAVOMIRE_WALK=4:6",
+                        "TAVOMIRE_KILL=hunter01@0.1", "TAVOMIRE_USE=8,10,13,15"});
+    const auto run = TestSupport::runEngineInWindow(TAVOMIRE_EXE,
+                                                    {"--game-root", root, "--windowed", "--size", "320x240",
+                                                     "--skip-menu", "--no-cutscene", "--no-mouse-look"},
+                                                    environment, out.file("engine.log"),
+                                                    [&expected](const std::string& log) {
+                                                        for (const std::string& line : expected)
+                                                            if (log.find(line) == std::string::npos)
+                                                                return false;
+                                                        return true;
+                                                    });
     EXPECT_TRUE(run.exitedWithZero()) << run.output;
     size_t at = 0;
     for (const std::string& line : expected) { // in this order

@@ -1,5 +1,6 @@
 #include "Game/AI/hunter.h"
 #include "Game/AI/hunter_body.h"
+#include "Game/Script/value.h"
 #include "tests/Game/Session/traversal_fixture.h"
 #include "tests/support/test_level_session.h"
 
@@ -136,8 +137,8 @@ TEST(SessionCarry, DeathOrTheBodysRemovalEndsTheCarry) {
         Game::PlayerInput none;
         s.updateCarriedBody(2.0f, none);
         ASSERT_EQ(s.actions.bodyState, 2);
-        if (removed)
-            s.runtime->takeOutOfPlay(h);
+        if (removed) // as the script native "destroyentity" does
+            s.runtime->removeEntity(Game::Script::Value::fromString(h.name), h.name);
         else
             s.runtime->playerHealth = 0.0f;
         EXPECT_FALSE(s.updateCarriedBody(0.03f, none));
@@ -164,7 +165,9 @@ TEST(SessionCarry, TheBodyFollowsTheCarryingBone) {
     h.heading = 0.0f;
     const Math::Vector3 feet = h.feet();
     s.setBodyAndCollisionPosition(feet + Math::Vector3{0.0f, s.collision.bodyCentreHeight, 0.8f}, 0.0f);
-    ASSERT_TRUE(TraversalSession::logOf([&] { s.pickUpBody(s.playerFeet(), 0.0f); }).find("session: picking up") == 0);
+    ASSERT_TRUE(TraversalSession::logOf([&] {
+                    s.pickUpBody(s.playerFeet(), 0.0f);
+                }).find("session: picking up") == 0);
     Game::PlayerInput none;
     s.updateCarriedBody(1.5f, none);
     ASSERT_EQ(s.actions.bodyState, 2);

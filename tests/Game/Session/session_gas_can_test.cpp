@@ -46,7 +46,8 @@ TEST(SessionGasCan, PickUpTakesTheCanHalfwayThroughTheClip) {
     GasCanSession f;
     Game::GameSession& s = f.s;
     EXPECT_FALSE(s.pickUpGasCan({-2.0f, -1.5f, -2.6f})); // 1.4 m away
-    EXPECT_EQ(f.logOf([&] { EXPECT_TRUE(s.pickUpGasCan(s.playerFeet())); }), "session: picking up the gas can\n");
+    EXPECT_EQ(f.logOf([&] { EXPECT_TRUE(s.pickUpGasCan(s.playerFeet())); }),
+              "session: picking up the gas can\n");
     EXPECT_EQ(s.player.currentClipName(), "Gas_Pick_Up"); // 0.6 s
     Game::PlayerInput input = forwardInput();
     for (const float dt : {0.25f, 0.05f}) {

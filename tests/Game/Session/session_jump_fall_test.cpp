@@ -69,15 +69,16 @@ TEST(SessionJumpFall, LandingsByTheirDrop) {
         bool invulnerable;
         const char* clip;
         float actionTimer;
-        int phase;       // after the landing
-        bool alive;      // health above 0
-        int phaseLater;  // once the action timer has run out
+        int phase;      // after the landing
+        bool alive;     // health above 0
+        int phaseLater; // once the action timer has run out
         const char* later;
     } cases[] = {
         {"0.8 m: a jump's landing", 0.8f, false, "Jump_Land", 0.2f, 2, true, 0, "Jump_Land"},
         {"1.2 m: upright", 1.2f, false, "Fall_Land_Upright", 0.6f, 2, true, 3, "Getup_Upright"},
         {"8 m: deadly", 8.0f, false, "Fall_Flail_Die_Upright", 0.0f, 2, false, 2, "Fall_Flail_Die_Upright"},
-        {"8 m, invulnerable", 8.0f, true, "Fall_Flail_Die_Upright", 0.0f, 2, true, 2, "Fall_Flail_Die_Upright"},
+        {"8 m, invulnerable", 8.0f, true, "Fall_Flail_Die_Upright", 0.0f, 2, true, 2,
+         "Fall_Flail_Die_Upright"},
     };
     for (const auto& c : cases) {
         TraversalSession f;

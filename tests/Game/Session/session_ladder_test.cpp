@@ -18,7 +18,8 @@ constexpr float kDegrees = std::numbers::pi_v<float> / 180.0f;
 struct LadderSession : TraversalSession {
     const Game::Ladder& ladder = s.runtime->ladders.at(0);
     Math::Vector3 mountFeet() const {
-        return {ladder.face.x - 0.4f * ladder.direction.x, ladder.bottomY, ladder.face.z - 0.4f * ladder.direction.z};
+        return {ladder.face.x - 0.4f * ladder.direction.x, ladder.bottomY,
+                ladder.face.z - 0.4f * ladder.direction.z};
     }
     // Yaw that looks along the ladder's facing.
     float ladderYaw() const { return std::atan2(-ladder.direction.x, -ladder.direction.z); }
@@ -58,7 +59,8 @@ TEST(SessionLadder, GettingOnAtTheBase) {
             log += f.logOf([&] { s.updateLadder(push > 0.0f ? push : 0.1f, input); });
         }
         EXPECT_EQ(s.actions.ladderState != 0, c.mounts) << c.name;
-        EXPECT_EQ(log.find("session: ladder up (Ladder_OnBase)\n") != std::string::npos, c.mounts) << c.name << log;
+        EXPECT_EQ(log.find("session: ladder up (Ladder_OnBase)\n") != std::string::npos, c.mounts)
+            << c.name << log;
     }
     // Mounted: the character is drawn at the mount point facing the ladder; the getting-on clip plays.
     EXPECT_EQ(s.actions.ladderState, 1);
