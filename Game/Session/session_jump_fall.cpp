@@ -66,7 +66,8 @@ void GameSession::updateJumpFall(float dt, PlayerInput& input) {
             const Math::Vector3 flat{motion.velocity.x, 0.0f, motion.velocity.z};
             const float speed = Math::length(flat);
             if (!input.sprint || input.crouch || !(input.moveForward > 0.0f) || !(speed >= motion.runSpeed) ||
-                actionTimer > 0.0f || groundWithin(feet + flat * (kJumpProbeAhead / speed), 0.5f, 1.0f))
+                !(speed > 0.0f) || actionTimer > 0.0f ||
+                groundWithin(feet + flat * (kJumpProbeAhead / speed), 0.5f, 1.0f))
                 return;
         }
         input.jump = 1;
