@@ -11,12 +11,14 @@
 #include "Game/FrontEnd/radar.h"
 #include "Game/FrontEnd/stamina_meter.h"
 #include "Game/Runtime/level_runtime.h"
+#include "Game/Session/acoustic_probe.h"
 #include "Game/Session/combat_state.h"
 #include "Game/Session/cutscene_player.h"
 #include "Game/Session/music_player.h"
 #include "Game/Session/player_action_state.h"
 #include "Game/Session/player_controls.h"
 #include "Game/Session/player_motion.h"
+#include "Game/Session/player_sfx_cue.h"
 #include "Game/Session/scripted_walk.h"
 #include "Game/Session/session_presses.h"
 #include "Game/Session/sound_dispatch.h"
@@ -133,8 +135,7 @@ public:
     void updateLocomotionPhase(float dt);
     // Like playPlayerClip; the action timer takes the clip's duration times `factor`.
     bool playPlayerClipScaled(const std::string& clip, float factor, bool stripRoot);
-    // STAND-IN until the session's surface sounds: hands the footstep to `footstepSink`.
-    void playFootstep(uint16_t kind, const Math::Vector3& feet);
+    // Tests listen here for the footsteps the locomotion asks for (called before the sound plays).
     std::function<void(uint16_t kind, const Math::Vector3& feet)> footstepSink;
 
     // ---- Combat, melee and firearms (session_combat.cpp, session_melee.cpp, session_firearm.cpp).
@@ -300,8 +301,23 @@ public:
     float soundVolumeAt(int32_t volume, float range, const Math::Vector3& position);
     // As `soundVolumeAt`, with the surfaces in between counted only when `occlusion` is set.
     float soundVolumeAtOcclusion(int32_t volume, float range, const Math::Vector3& position, bool occlusion);
-    // One weapon sound event of the runtime's queue.
+    // ---- Sound events of the level (session_sound_events.cpp).
+    // One weapon sound event of the runtime's queue, by the weapon sound rules, its sides scaled by the
+    // acoustic probe.
     void playSoundEvents(int32_t kind, uint16_t code, float value, const Math::Vector3& position);
+    // The player's heartbeat and breathing, once per frame.
+    void updatePlayerSounds();
+    // One gore sample where blood or debris lands; a range of 0 or less takes the sample's own.
+    void playGoreSound(int32_t sample, const Math::Vector3& position, float range);
+    // The player's footstep on the surface under `feet` (kinds: 15 sneak run, 16 step, 17 run or
+    // sprint, 19 landing), and the dragged body's sound while a body is carried.
+    void playFootstep(uint16_t kind, const Math::Vector3& feet);
+    // Step 21's probe update from the listener.
+    void updateAcousticProbe(const Math::Vector3& forward);
+    AcousticProbe acousticProbe;
+    PlayerSfxCue playerSfxCue;
+    uint8_t lastFootstepSurface = 0; // material class last found under the player's feet
+    bool bodySoundToggle = false;    // alternates the carried body's two samples
     // The session's players as the queued-sound dispatch reaches them.
     SoundOutlet soundOutlet();
     // The runtime's queued sounds, the front-end stream request and the silenced script slots.

@@ -201,15 +201,17 @@ void GameSession::updateListener() {
     if (!camera)
         return;
     const float yaw = testCamera ? camera->yaw : motion.yaw;
-    audio.setListener(camera->position, Math::forwardFromYaw(yaw), {0.0f, 1.0f, 0.0f});
-    // The acoustic probe joins here.
+    const Math::Vector3 forward = Math::forwardFromYaw(yaw);
+    audio.setListener(camera->position, forward, {0.0f, 1.0f, 0.0f});
+    updateAcousticProbe(forward);
 }
 
 void GameSession::updateRuntimeAftermath(float dt) {
     LevelRuntime& level = *runtime;
-    // 22.1: gunfire and the player's sounds join here; the shots are taken so nothing piles up.
+    // 22.1: the gunfire joins here; the shots are taken so nothing piles up.
     level.gunfire.clear();
     level.decalRequests.clear();
+    updatePlayerSounds();
     playQueuedSounds();         // 22.2
     updateMusic(dt);            // 22.3
     if (level.pendingWeather) { // 22.4

@@ -111,6 +111,8 @@ bool GameSession::load(const SessionSetup& setup) {
                                tuning.staminaRecoveryMoving, tuning.staminaRecoveryStill,
                                tuning.staminaRecoveryPause};
         playerLoudness = 0.0f;
+        acousticProbe.reset();
+        playerSfxCue.reset();
 
         if (!options.noMusic && !music.load(options.gameRoot, setup))
             std::cerr << "session: no music for " << levelName << "\n";

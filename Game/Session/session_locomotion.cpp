@@ -167,9 +167,4 @@ bool GameSession::playPlayerClipScaled(const std::string& clip, float factor, bo
     return started;
 }
 
-void GameSession::playFootstep(uint16_t kind, const Math::Vector3& feet) {
-    if (footstepSink) // STAND-IN: the surface sounds join here
-        footstepSink(kind, feet);
-}
-
 } // namespace Game

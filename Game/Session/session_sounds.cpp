@@ -23,9 +23,6 @@ float GameSession::soundVolumeAtOcclusion(int32_t volume, float range, const Mat
                           occlusion);
 }
 
-// STAND-IN: the weapon sound events play nothing yet.
-void GameSession::playSoundEvents(int32_t, uint16_t, float, const Math::Vector3&) {}
-
 SoundOutlet GameSession::soundOutlet() {
     SoundOutlet out;
     out.playSfx = [this](const std::string& name, const Math::Vector3& position, float priority,
