@@ -71,6 +71,8 @@ bool GameSession::updateCarriedBody(float dt, PlayerInput& input) {
         return false;
     Hunter& hunter = *carry.body;
     if (hunter.removed || !hunter.character) { // a script took the body out of the level
+        hunter.posed = false;
+        hunter.posedOwnTransform = false;
         carry = BodyCarry{};
         actions.bodyState = 0;
         return false;

@@ -98,7 +98,7 @@ void GameSession::runUseHook(float dt) {
         actions.usePressed = true;
         const Math::Vector3 feet = playerFeet();
         const uint32_t can = runtime ? runtime->nearestCarriable(feet, 1000.0f) : 0;
-        const EntityRecord* record = can != 0 ? runtime->entity(can) : nullptr;
+        const LevelRuntime::EntityRecord* record = can != 0 ? runtime->entity(can) : nullptr;
         const Math::Vector3 at = record ? record->position : Math::Vector3{};
         std::cerr << "session: test: use; he is at (" << feet.x << ", " << feet.y << ", " << feet.z
                   << "), the gas can " << can << " at (" << at.x << ", " << at.y << ", " << at.z << ")\n";

@@ -4,6 +4,7 @@
 #include "tests/support/ifp_writer.h"
 #include "tests/support/rw_writer.h"
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <iterator>

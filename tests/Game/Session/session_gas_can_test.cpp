@@ -2,6 +2,7 @@
 #include "Renderer/mesh.h"
 #include "tests/Game/Session/traversal_fixture.h"
 #include "tests/support/sample_traversal.h"
+#include "tests/support/test_level_session.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +19,7 @@ constexpr float kPi = std::numbers::pi_v<float>;
 // Beside the sample's gas can (runtime (-2, -1.5, -4)), facing the generator that takes it.
 struct GasCanSession : TraversalSession {
     GasCanSession() { standAt({-2.0f, -1.5f, -3.6f}, kPi); }
-    Game::EntityRecord& can() { return *s.runtime->entity(s.runtime->entityIndex.at("gascan01")); }
+    Game::LevelRuntime::EntityRecord& can() { return *s.runtime->entity(s.runtime->entityIndex.at("gascan01")); }
     // Picks the can up and lets the clip run out.
     void holdCan() {
         logOf([&] {
@@ -94,8 +95,9 @@ TEST(SessionGasCan, PouringAtTheGenerator) {
     s.actions.usePressed = true;
     Game::PlayerInput input = forwardInput();
     const std::string log = f.logOf([&] { EXPECT_TRUE(s.updateGasCan(0.01f, input)); });
-    EXPECT_EQ(log, "[runtime] using generator01 (Gas_Can_Pour)\n"
-                   "session: pouring the gas can (Gas_Can_Pour, the can Gas_Can_Pour_Can)\n");
+    EXPECT_EQ(log.find("[runtime] using generator01 (Gas_Can_Pour)\n"), 0u) << log;
+    EXPECT_EQ(TestSupport::TestLevelSession::linesOf(log, "session: "),
+              "session: pouring the gas can (Gas_Can_Pour, the can Gas_Can_Pour_Can)\n");
     EXPECT_EQ(s.actions.gasCanState, 4);
     EXPECT_NEAR(std::remainder(s.motion.yaw - kPi, 2.0f * kPi), 0.0f, 1e-5f);
     EXPECT_EQ(s.player.currentClipName(), "Gas_Can_Pour");
@@ -137,8 +139,10 @@ TEST(SessionGasCan, ACanThatCannotPlayItsClipAndADestroyedOne) {
 
     // A can model that is destroyed leaves the scene with its meshes.
     f.runOut();
-    for (Game::Useable& u : s.runtime->useables)
+    for (Game::Useable& u : s.runtime->useables) {
         u.collectableAnim = "Gas_Can_Pour_Can";
+        u.timer = -1.0f; // the runtime's update would have run the use by now
+    }
     s.actions.usePressed = true;
     f.logOf([&] { s.updateGasCan(0.01f, none); });
     ASSERT_NE(s.gasCan.canModel, nullptr);

@@ -95,8 +95,9 @@ TEST(SessionJumpFall, LandingsByTheirDrop) {
         s.fall.startHeight = c.drop;
         Game::PlayerInput none;
         const std::string log = f.logOf([&] { s.updateJumpFall(0.05f, none); });
-        if (c.drop == 0.8f)
+        if (c.drop == 0.8f) {
             EXPECT_EQ(log, "session: landed after 0.25 s, 0.8 m down, at 40, 0, 2\n");
+        }
         EXPECT_EQ(log.find("session: a deadly fall\n") != std::string::npos, c.drop >= 8.0f) << c.name;
         EXPECT_EQ(s.player.currentClipName(), c.clip) << c.name;
         EXPECT_NEAR(s.actionTimer, c.actionTimer, 1e-6f) << c.name;
@@ -159,8 +160,9 @@ TEST(SessionJumpFall, FallAndUseHooks) {
                 if (i < 3)
                     s.updateJumpFall(0.25f, none);
             });
-            if (i == 1) // 0.5 s in
+            if (i == 1) { // 0.5 s in
                 EXPECT_EQ(s.motion.position.y, y + (c.lifts ? 3.0f : 0.0f)) << c.fall;
+            }
         }
         EXPECT_EQ(presses, c.uses) << c.use;
         size_t lifted = 0, used = 0;

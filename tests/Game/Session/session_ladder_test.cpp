@@ -47,11 +47,12 @@ TEST(SessionLadder, GettingOnAtTheBase) {
         {"0.24 s", {0.24f}, 0.0f, false},
         {"0.125 + 0.125 s", {0.125f, 0.125f}, 0.0f, true},
         {"a let-go resets", {0.2f, 0.0f, 0.1f}, 0.0f, false},
-        {"just inside half the cone", {0.25f}, f.ladder.baseFocus * 0.5f - 1.0f, true},
         {"beyond half the cone", {0.25f, 0.25f}, f.ladder.baseFocus * 0.5f + 1.0f, false},
+        {"just inside half the cone", {0.25f}, f.ladder.baseFocus * 0.5f - 1.0f, true},
     };
     for (const auto& c : cases) {
         s.endClimb();
+        s.actionTimer = 0.0f; // the last case's getting-on clip
         f.standAt(f.mountFeet(), f.ladderYaw() + c.yawOff * kDegrees);
         std::string log;
         for (float push : c.pushes) {
@@ -75,7 +76,7 @@ TEST(SessionLadder, GettingOnAtTheTopTowardTheMountPoint) {
     const Math::Vector3 mount = f.mountFeet();
     // On the landing, 1.6 m beyond the mount point, moving back toward it at an angle.
     const Math::Vector3 feet{mount.x, f.ladder.topY, mount.z + 1.6f * f.ladder.direction.z};
-    for (const float degrees : {44.0f, 46.0f}) {
+    for (const float degrees : {46.0f, 44.0f}) {
         s.endClimb();
         f.standAt(feet, std::numbers::pi_v<float>); // facing +z, toward the mount point
         Game::PlayerInput input = forwardInput(std::cos(degrees * kDegrees), std::sin(degrees * kDegrees));
@@ -128,8 +129,9 @@ TEST(SessionLadder, ClimbingUpAndOffAtTheTop) {
     for (int i = 0; i < 40 && s.actions.ladderState != 0; ++i) {
         Game::PlayerInput push = forwardInput();
         log += f.logOf([&] { s.updateLadder(0.05f, push); });
-        if (s.actions.ladderState == 5)
+        if (s.actions.ladderState == 5) {
             EXPECT_EQ(s.ladder.climbHeight, f.ladder.topY - 1.003f);
+        }
     }
     EXPECT_EQ(log, "session: off the ladder (top)\n");
     const Math::Vector3 mount = f.mountFeet();
