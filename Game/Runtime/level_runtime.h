@@ -675,6 +675,7 @@ public:
 
     // Level flags and the script camera.
     bool levelCompleted = false;
+    bool levelFailed = false; // the scripts declared the level failed; the session fails it
     float timerSeconds = 0.0f;
     bool timerRunning = false;
     bool timerShown = false;

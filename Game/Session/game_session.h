@@ -151,6 +151,34 @@ public:
     // The melee attack step on the session's attack button with the player's clip lengths.
     MeleeStep hardFireClipName(float dt, const MeleeWeapon& weapon, bool mayAttack);
     CombatState combat;
+    // The combat step's parts: the hunter's blow, the push-back, the held weapon, the moment of death.
+    void takeHunterBlow();
+    void applyPushBack(float dt);
+    void useHeldWeapon(float dt, PlayerInput& input);
+    void startDeath();
+    // The melee step's parts: the use key, the strike under way, the actions it starts, the block.
+    void useAction();
+    void clearStrike();
+    bool runStrike(float dt);
+    bool startMeleeAction(const MeleeWeapon& weapon, bool kick, bool stomp, bool grab);
+    std::string heldKickTypeName() const;
+    void updateBlock(float dt, const MeleeWeapon& weapon, bool mayBlock);
+    // Plays a reaction clip in the layer slot; the reaction time takes max(least, its length).
+    bool playReaction(const std::string& clip, bool loop, float least);
+    // The firearm step's parts (session_firearm.cpp).
+    void loadRoundByRound(const Firearm& firearm);
+    void updateZoom(float dt, const Firearm& firearm, bool mayAct);
+    void dropLockOn();
+    void updateLockOn(float dt, const Firearm& firearm, PlayerInput& input);
+    // Where the player aims from: 1.6 m above the feet, 1.0 m crouched.
+    Math::Vector3 aimSource() const;
+    void reloadFirearm(const Firearm& firearm, bool reloadPressed);
+    // The gun-butt strike's melee record: the held type's obstruct weapon, else the one for the grip.
+    const MeleeWeapon& obstructWeapon(const Firearm& firearm) const;
+    void runObstruct(float dt, const Firearm& firearm);
+    bool startObstruct(const Firearm& firearm);
+    void fireFirearm(const Firearm& firearm);
+    void updateAimPose(const Firearm& firearm, PlayerInput& input, bool mayAct);
     // Actions that later parts fill; each does nothing (false) until then (session_action_hooks.cpp).
     void updateThrow(float dt, PlayerInput& input);
     bool enterWallCover(float yaw);

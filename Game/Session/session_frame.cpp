@@ -81,12 +81,18 @@ void GameSession::takeThePlayer(float dt, PlayerInput& input) {
         endFirearmPose();
         return;
     }
-    // The carried body, the gas can, the ladder and wall cover take the frame first; then melee, and
-    // otherwise combat, peeking and jumps.
+    // The carried body, the gas can, the ladder and wall cover take the frame first (wall cover as it
+    // arrives); then melee, and otherwise combat, peeking and jumps.
     if (updateCarriedBody(dt, input) || updateGasCan(dt, input) || updateLadder(dt, input)) {
         endFirearmPose();
         return;
     }
+    if (updateMelee(dt)) {
+        clearInput();
+        endFirearmPose();
+        return;
+    }
+    updateCombat(dt, input);
     updatePeek(input);
     updateJumpFall(dt, input);
     if (options.aiLog) {
@@ -221,15 +227,11 @@ void GameSession::updateRuntimeAftermath(float dt) {
     level.subtitlesOn = options.optionsBlock[OptionWord::Subtitles] != 0; // 22.5
     playFrontEndStream();                                                 // 22.6
     silenceSlots();                                                       // 22.7
-    // 22.8: director speech, pick-ups and blood pools join here. Until the player's reactions arrive,
-    // the runtime's requests of them are taken so that none outlives its frame.
+    // 22.8: director speech, pick-ups and blood pools join here. Until the knock-down arrives, its
+    // request is taken so that none outlives its frame; melee and combat take the others.
     level.takeDirectorSpeech();
     level.pendingKills = 0;
-    level.takeGrabbingHunter();
-    level.takeMeleeHitSource();
     level.takeMeleeHitReaction();
-    level.takeShotAtPlayer();
-    level.takeBlockReaction();
     level.pushAway.pending = false;
 }
 

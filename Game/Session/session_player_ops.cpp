@@ -49,6 +49,11 @@ void GameSession::endFirearmPose() {
     actions.recentlyFired = false;
     actions.zoomStep = 0;
     actions.zoomFactor = 1.0f;
+    combat.lockOnHunter = nullptr;
+    renderState.lockOnTarget = nullptr;
+    combat.zoomLevel = 0;
+    combat.recentlyFiredTime = 0.0f;
+    eventPresses.firePressed = false;
     player.setVisible(true);
 }
 
