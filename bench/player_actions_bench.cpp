@@ -9,6 +9,7 @@
 #include "Game/Session/game_session.h"
 #include "Game/exe_tables.h"
 #include "Renderer/vulkan_renderer.h"
+#include "bench/quiet_streams.h"
 #include "bench/side_by_side.h"
 #include "tests/support/sample_root.h"
 #include "tests/support/sample_root_readers.h"
@@ -21,15 +22,7 @@
 
 namespace {
 
-struct QuietStreams {
-    std::ostringstream sink;
-    std::streambuf* err = std::cerr.rdbuf(sink.rdbuf());
-    std::streambuf* out = std::cout.rdbuf(sink.rdbuf());
-    ~QuietStreams() {
-        std::cerr.rdbuf(err);
-        std::cout.rdbuf(out);
-    }
-};
+using Bench::QuietStreams;
 
 // One session on the sample level, loaded once.
 Game::GameSession& loadedSession() {
