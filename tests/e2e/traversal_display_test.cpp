@@ -13,11 +13,11 @@
 namespace {
 
 // One run through the sample level's traversal actions, driven by the session's test hooks on the
-// level clock: a lift of 3 m at 1 s; at 3 s the ladder's mount point (runtime (4, -9.6), facing the
-// north wall) and a forward walk from 4 s to 6 s up the ladder onto the landing; at 7 s 0.8 m in
-// front of hunter01 (killed at 0.1 s where it starts, runtime (0, 0)), uses at 8 s (pick-up) and
-// 10 s (put down); at 12 s beside
-// gascan01 facing generator01, uses at 13 s (pick-up) and 15 s (pour). The player cannot be hurt.
+// level clock: a lift of 3 m at 1 s; at 3 s 0.8 m in front of hunter01 (killed at 0.1 s where it
+// starts, runtime (0, 0)), uses at 4 s (pick-up) and 6 s (put down); at 8 s beside gascan01 facing
+// generator01, uses at 9 s (pick-up) and 11 s (pour); at 13 s the ladder's mount point (runtime
+// (4, -9.6), facing the north wall), a use at 14 s that puts the can down there, and a forward walk
+// from 15 s to 17 s up the ladder onto the landing. The player cannot be hurt.
 TEST(TraversalRun, FallLadderBodyAndGasCan) {
     if (!std::getenv("DISPLAY"))
         GTEST_SKIP() << "needs a display";
@@ -30,18 +30,18 @@ TEST(TraversalRun, FallLadderBodyAndGasCan) {
         "session: test: lifted 3 m\n",
         "session: falling\n",
         "session: landed after ",
-        "session: ladder up (Ladder_OnBase)\n",
-        "session: off the ladder (top)\n",
         "session: picking up hunter01 (DeadBody_Pickup_",
         "session: put down hunter01\n",
         "session: picking up the gas can\n",
         "session: pouring the gas can (Gas_Can_Pour, the can Gas_Can_Pour_Can)\n",
+        "session: ladder up (Ladder_OnBase)\n",
+        "session: off the ladder (top)\n",
     };
     std::vector<std::string> environment = TestSupport::engineRunEnvironment(home.str());
     environment.insert(environment.end(),
                        {"TAVOMIRE_GOD=1", "TAVOMIRE_FALL=3@1",
-                        "TAVOMIRE_MOVE=3:4,-9.6,0;7:0,0.8,0;12:-2,-3.6,180", "TAVOMIRE_WALK=4:6",
-                        "TAVOMIRE_KILL=hunter01@0.1", "TAVOMIRE_USE=8,10,13,15"});
+                        "TAVOMIRE_MOVE=3:0,0.8,0;8:-2,-3.6,180;13:4,-9.6,0", "TAVOMIRE_WALK=15:17",
+                        "TAVOMIRE_KILL=hunter01@0.1", "TAVOMIRE_USE=4,6,9,11,14"});
     const auto run = TestSupport::runEngineInWindow(TAVOMIRE_EXE,
                                                     {"--game-root", root, "--windowed", "--size", "320x240",
                                                      "--skip-menu", "--no-cutscene", "--no-mouse-look"},
