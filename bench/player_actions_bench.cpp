@@ -1,10 +1,17 @@
-// The player's action steps on the sample level, headless, each beside a reference on the same input.
-// "Traversal": the ladder search of a frame with forward input over 200 ladders none of which
-// qualifies (every ladder tested; budget 5 us a frame) beside a bare loop over the same ladders'
-// distances; the jump and fall step's two ground probes (in the air, and sprinting on the floor) beside the
-// two bare collision raycasts they make.
+// The player's action steps of one frame, headless.
+//
+// "combat": one frame of the melee step and the combat step with the pistol held and aimed, 30
+// hunters within a few metres, beside the runtime's lock-on search alone on the same hunters (the
+// search the firearm step makes when nothing is locked on). The budget is 20 us a frame.
+//
+// "Traversal", on the sample level: the ladder search of a frame with forward input over 200 ladders
+// none of which qualifies (every ladder tested; budget 5 us a frame) beside a bare loop over the same
+// ladders' distances; the jump and fall step's two ground probes (in the air, and sprinting on the
+// floor) beside the two bare collision raycasts they make.
 #include "Assets/asset_store.h"
 #include "Audio/audio_engine.h"
+#include "Game/AI/hunter.h"
+#include "Game/Characters/character.h"
 #include "Game/Objects/ladders.h"
 #include "Game/Session/game_session.h"
 #include "Game/exe_tables.h"
@@ -14,11 +21,79 @@
 #include "tests/support/sample_root.h"
 #include "tests/support/sample_root_readers.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/test_level_session.h"
 
 #include <cmath>
 #include <iostream>
 #include <memory>
 #include <sstream>
+
+namespace {
+
+// A fake body whose character has meshes, so the hunter can be locked on to.
+class LoadedBody : public TestSupport::FakeBody {
+public:
+    LoadedBody() { full.hasMeshes = true; }
+    Game::Character* character() override { return &full; }
+    Game::Character full;
+};
+
+struct CombatScene {
+    TestSupport::TestLevelSession t;
+    Game::GameSession* s = nullptr;
+    std::ostringstream sink;
+
+    CombatScene() {
+        t.clips.push_back({"Glock_Fire_T", 0.2f});
+        t.clips.push_back({"1Handed_Aim_T", 1.0f});
+        t.load();
+        s = t.session.get();
+        Game::LevelRuntime& level = *s->runtime;
+        s->motion.place({0.0f, s->collision.bodyCentreHeight, 0.0f}, 0.0f, 0.0f);
+        level.giveItem("Pistol_(CT)");
+        for (int i = 0; i < 30; ++i) {
+            const float angle = 0.2f * static_cast<float>(i);
+            const float distance = 3.0f + 0.1f * static_cast<float>(i);
+            TestSupport::addFakeHunter(level, "h" + std::to_string(i),
+                                       {distance * std::sin(angle), 0.0f, -distance * std::cos(angle)}, 0.0f,
+                                       std::make_unique<LoadedBody>());
+        }
+        s->actions.aimHeld = true;
+    }
+};
+
+CombatScene& scene() {
+    static CombatScene combat;
+    return combat;
+}
+
+void combatFrame(benchmark::State& state) {
+    CombatScene& c = scene();
+    std::streambuf* err = std::cerr.rdbuf(c.sink.rdbuf());
+    for (auto _ : state) {
+        c.s->combat.lockOnHunter = nullptr; // search again each frame
+        c.s->actionTimer = 0.0f;
+        Game::PlayerInput input;
+        const bool taken = c.s->updateMelee(1.0f / 30.0f);
+        if (!taken)
+            c.s->updateCombat(1.0f / 30.0f, input);
+        benchmark::DoNotOptimize(input);
+        c.sink.str({});
+    }
+    std::cerr.rdbuf(err);
+}
+
+void lockOnSearchAlone(benchmark::State& state) {
+    CombatScene& c = scene();
+    const Math::Vector3 eye = c.s->aimSource();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(c.s->runtime->lockOnTarget(eye, c.s->motion.yaw, c.s->motion.pitch));
+}
+
+BENCHMARK(combatFrame)->Unit(benchmark::kMicrosecond)->Repetitions(5);
+BENCHMARK(lockOnSearchAlone)->Unit(benchmark::kMicrosecond)->Repetitions(5);
+
+} // namespace
 
 namespace {
 
@@ -142,6 +217,7 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark("Traversal_JumpFallProbes", jumpFallProbes)->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("Traversal_TwoRaycasts", twoRaycasts)->Unit(benchmark::kMicrosecond);
     return Bench::runSideBySide(argc, argv,
-                                {{"Traversal_LadderSearch200", "Traversal_LadderDistancesLoop"},
+                                {{"combatFrame", "lockOnSearchAlone"},
+                                 {"Traversal_LadderSearch200", "Traversal_LadderDistancesLoop"},
                                  {"Traversal_JumpFallProbes", "Traversal_TwoRaycasts"}});
 }

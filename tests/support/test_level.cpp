@@ -240,15 +240,21 @@ std::string TestLevel::update(float dt, const Game::PlayerSnapshot& snapshot) {
 }
 
 Game::Hunter& TestLevel::addHunter(const std::string& name, const Math::Vector3& feet, float heading) {
-    auto body = std::make_unique<FakeBody>();
+    return addFakeHunter(*runtime, name, feet, heading);
+}
+
+Game::Hunter& addFakeHunter(Game::LevelRuntime& runtime, const std::string& name, const Math::Vector3& feet,
+                            float heading, std::unique_ptr<FakeBody> body) {
+    if (!body)
+        body = std::make_unique<FakeBody>();
     body->clips = FakeBody::locomotionClips();
     Game::HunterType type;
     auto hunter = std::make_unique<Game::Hunter>(name, std::move(body), feet, heading, type, type.hitPoints,
                                                  'M', Game::HunterBodySize{});
     Game::Hunter& added = *hunter;
-    runtime->hunters.push_back(std::move(hunter));
-    const uint32_t handle = runtime->addEntity(name, Game::LevelRuntime::EntityKind::Hunter, feet);
-    runtime->entity(handle)->hunter = &added;
+    runtime.hunters.push_back(std::move(hunter));
+    const uint32_t handle = runtime.addEntity(name, Game::LevelRuntime::EntityKind::Hunter, feet);
+    runtime.entity(handle)->hunter = &added;
     return added;
 }
 

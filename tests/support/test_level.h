@@ -72,6 +72,11 @@ std::vector<uint8_t> boxClump(const char* name, float width, float height, const
 // Every part's files.
 TestLevelFiles testLevelFiles();
 
+// A hunter with a fake body (the locomotion clips) added to the runtime with its entity record; the
+// body may be one of the caller's.
+Game::Hunter& addFakeHunter(Game::LevelRuntime& runtime, const std::string& name, const Math::Vector3& feet,
+                            float heading = 0.0f, std::unique_ptr<FakeBody> body = nullptr);
+
 // The test level loaded headless: its files in a temporary game root, the level world in a scene that
 // no renderer draws, the collision world and the level runtime.
 class TestLevel {
