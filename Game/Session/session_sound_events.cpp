@@ -28,7 +28,9 @@ constexpr int32_t kDragSample = 267; // and 268, alternating
 constexpr uint16_t kLandingStep = 19;
 
 std::string sampleName(int32_t sample) {
-    return "#" + std::to_string(sample);
+    std::string name = "#";
+    name += std::to_string(sample);
+    return name;
 }
 
 // The usual small random detune of a sound effect.

@@ -1,7 +1,6 @@
-#include "Game/exe_tables.h"
-#include "Game/surface_materials.h"
 #include "tests/support/log_text.h"
 #include "tests/support/run_process.h"
+#include "tests/support/sample_floor_steps.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -23,12 +22,8 @@ TEST(LevelAudioRun, TheRadioPlaysAndTheHuntersStep) {
 
     // The floor's texture is "floor": its class comes from mat.bin, its samples from the class, their
     // names from the bank's list.
-    Game::SurfaceMaterials materials;
-    ASSERT_TRUE(materials.load(root + "levels/GLOBAL/DATA/mat.bin"));
-    const auto [first, last] = Game::SurfaceMaterials::footstepSounds(materials.find("floor"));
-    ASSERT_GE(first, 0);
-    const std::vector<std::string> names = Game::ExeTables::readSfxList(root + "audio/PC/SFX/sfx.lst");
-    ASSERT_LT(size_t(last), names.size());
+    const std::vector<std::string> floorSteps = TestSupport::sampleFloorStepNames(root);
+    ASSERT_FALSE(floorSteps.empty());
 
     auto run = TestSupport::runProcess(
         TAVOMIRE_EXE,
@@ -43,8 +38,5 @@ TEST(LevelAudioRun, TheRadioPlaysAndTheHuntersStep) {
     EXPECT_EQ(TestSupport::countOf(log, "[sound] SAMPLE_14054\n"), 1u) << log;
     EXPECT_EQ(TestSupport::countOf(log, "[sound] SAMPLE_14070\n"), 1u) << log;
     EXPECT_EQ(TestSupport::countOf(log, "[sound] SAMPLE_14072\n"), 1u) << log;
-    size_t steps = 0;
-    for (int32_t sample = first; sample <= last; ++sample)
-        steps += TestSupport::countOf(log, "[sound] " + names[size_t(sample)] + "\n");
-    EXPECT_GT(steps, 0u) << log;
+    EXPECT_GT(TestSupport::soundLinesOf(log, floorSteps), 0u) << log;
 }

@@ -67,7 +67,14 @@ void addHunterFiles(TestLevelFiles& files) {
                                   {"COLLECTABLE_TYPE", "CT_SHOTGUN"},
                                   {"WEAPON", "shotgun"},
                                   {"HOLSTER_SLOT", "BACK"}}});
-    files.constants += "ct_6shooter 9\nct_shotgun 3\n";
+    // A revolver whose weapon kind has layered shot sounds.
+    files.entityTypes.push_back({"Kind39_(CT)",
+                                 {{"CLASS", "EC_WEAPON"},
+                                  {"MODEL", "revolver_gun"},
+                                  {"COLLECTABLE_TYPE", "CT_KIND39"},
+                                  {"WEAPON", "6shooter"},
+                                  {"HOLSTER_SLOT", "BELT_RIGHT"}}});
+    files.constants += "ct_6shooter 9\nct_shotgun 3\nct_kind39 39\n";
     QlsScriptChunk crate;
     crate.name = crate.entityName = "crate01";
     crate.source = "scriptmain crate01;\nentity crate01 : et_object;\n"
