@@ -13,11 +13,12 @@
 namespace {
 
 // One run through the sample level's traversal actions, driven by the session's test hooks on the
-// level clock: a lift of 3 m at 1 s; at 3 s 0.8 m in front of hunter01 (killed at 0.1 s where it
-// starts, runtime (0, 0)), uses at 4 s (pick-up) and 6 s (put down); at 8 s beside gascan01 facing
-// generator01, uses at 9 s (pick-up) and 11 s (pour); at 13 s the ladder's mount point (runtime
-// (4, -9.6), facing the north wall), a use at 14 s that puts the can down there, and a forward walk
-// from 15 s to 17 s up the ladder onto the landing. The player cannot be hurt.
+// level clock. Each move puts the player 1 m above the floor, so he lands flailing and gets up first
+// (about 1.5 s). A lift of 3 m at 1 s; at 3 s 0.8 m in front of hunter01 (killed at 0.1 s where it
+// starts, runtime (0, 0)), uses at 5 s (pick-up) and 7 s (put down); at 9 s beside gascan01 facing
+// generator01, uses at 11 s (pick-up) and 13 s (pour); at 15 s the ladder's mount point (runtime
+// (4, -9.6), facing the north wall), a use at 17 s that puts the can down there, and a forward walk
+// from 18 s to 20 s up the ladder onto the landing. The player cannot be hurt.
 TEST(TraversalRun, FallLadderBodyAndGasCan) {
     if (!std::getenv("DISPLAY"))
         GTEST_SKIP() << "needs a display";
@@ -40,8 +41,8 @@ TEST(TraversalRun, FallLadderBodyAndGasCan) {
     std::vector<std::string> environment = TestSupport::engineRunEnvironment(home.str());
     environment.insert(environment.end(),
                        {"TAVOMIRE_GOD=1", "TAVOMIRE_FALL=3@1",
-                        "TAVOMIRE_MOVE=3:0,0.8,0;8:-2,-3.6,180;13:4,-9.6,0", "TAVOMIRE_WALK=15:17",
-                        "TAVOMIRE_KILL=hunter01@0.1", "TAVOMIRE_USE=4,6,9,11,14"});
+                        "TAVOMIRE_MOVE=3:0,0.8,0;9:-2,-3.6,180;15:4,-9.55,0", "TAVOMIRE_WALK=18:20",
+                        "TAVOMIRE_KILL=hunter01@0.1", "TAVOMIRE_USE=5,7,11,13,17"});
     const auto run = TestSupport::runEngineInWindow(TAVOMIRE_EXE,
                                                     {"--game-root", root, "--windowed", "--size", "320x240",
                                                      "--skip-menu", "--no-cutscene", "--no-mouse-look"},
