@@ -36,6 +36,9 @@ if [[ " $* " != *" --game-root "* && -z "${TAVOMIRE_GAME_ROOT:-}" ]]; then
     # The sample root's spark effect, started in front of the player once a second (TAVOMIRE_FX= turns
     # it off).
     export TAVOMIRE_FX="${TAVOMIRE_FX-SampleSparks}"
+    # The sample's blade executes as a knife: its collectable type takes the knife's weapon code.
+    constants=build/release/config/script_constants.txt
+    grep -qx "ct_sample_blade 18" "$constants" || echo "ct_sample_blade 18" >>"$constants"
     # The front end has no menus yet: without options, go straight to the sample level.
     if [[ $# -eq 0 ]]; then
         set -- --skip-menu

@@ -7,6 +7,7 @@
 #include "Audio/audio_engine.h"
 #include "Game/AI/hunter.h"
 #include "Game/Runtime/level_runtime.h"
+#include "Game/Session/director_stats.h"
 #include "Game/Session/game_session.h"
 #include "Game/World/collision_world.h"
 #include "Game/exe_tables.h"
@@ -17,7 +18,9 @@
 #include "tests/support/sample_root_readers.h"
 #include "tests/support/temp_dir.h"
 
+#include <fstream>
 #include <iostream>
+#include <iterator>
 #include <memory>
 #include <sstream>
 
@@ -168,6 +171,97 @@ void motionStep(benchmark::State& state) {
         benchmark::DoNotOptimize(motion.step(0.016f, input, true));
 }
 
+// ---- Director: one tally update per frame, a checkpoint of the sample level and a long subtitle file.
+
+// Alternating alerts, safe-zone stays and kills over scene 0's milestones.
+void directorUpdate(benchmark::State& state) {
+    Game::DirectorStats stats;
+    std::mt19937 generator(Game::GameSession::kDirectorSeed);
+    stats.init(0, 12, generator, {});
+    Game::DirectorStats::Input input;
+    input.dt = 1.0f / 60.0f;
+    uint32_t frame = 0;
+    for (auto _ : state) {
+        ++frame;
+        input.alerted = (frame & 1023) < 300;
+        input.inSafeZone = (frame & 511) > 200;
+        if ((frame & 4095) == 0)
+            stats.countKill();
+        benchmark::DoNotOptimize(stats.update(input));
+    }
+}
+
+// The reference: the same clock and episode counting written as a bare loop body.
+void tallyLoop(benchmark::State& state) {
+    float clock = 0.0f, calmUntil = -1.0f;
+    bool active = false;
+    int32_t alerts = 0;
+    uint32_t frame = 0;
+    for (auto _ : state) {
+        ++frame;
+        clock += 1.0f / 60.0f;
+        const bool alerted = (frame & 1023) < 300;
+        if (alerted && !active) {
+            alerts += calmUntil < 0.0f || clock >= calmUntil;
+            active = true;
+        } else if (!alerted && active) {
+            active = false;
+            calmUntil = clock + 10.0f;
+        }
+        benchmark::DoNotOptimize(alerts);
+    }
+}
+
+void takeCheckpoint(benchmark::State& state) {
+    Game::GameSession& session = loadedSession();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(session.takeCheckpoint());
+}
+
+// The reference: the runtime's two snapshots that the checkpoint is built around.
+void worldAndScriptSnapshot(benchmark::State& state) {
+    Game::GameSession& session = loadedSession();
+    const Game::PlayerSnapshot snapshot = session.playerSnapshot();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(session.runtime->worldSnapshot(snapshot.position, snapshot.facing,
+                                                                session.runtime->playerHealth));
+        benchmark::DoNotOptimize(session.runtime->scriptStateSnapshot());
+    }
+}
+
+const std::string& longSubtitleVideo() {
+    static const std::string video = [] {
+        const std::string path = sample().root.str() + "long.bik";
+        std::ofstream file(Game::GameSession::subtitlePathFor(path));
+        file << 10000 << "\n";
+        for (int i = 0; i < 10000; ++i)
+            file << "LINE" << i << " " << i * 3 << " " << i * 3 + 40 << "\n";
+        return path;
+    }();
+    return video;
+}
+
+void loadSubtitles(benchmark::State& state) {
+    Game::GameSession& session = loadedSession();
+    const std::string& video = longSubtitleVideo();
+    for (auto _ : state) {
+        QuietStreams quiet;
+        session.loadVideoSubtitles(video);
+        benchmark::DoNotOptimize(session.subtitleCues.data());
+    }
+    session.subtitleCues.clear();
+}
+
+// The reference: reading the file's bytes.
+void readSubtitleBytes(benchmark::State& state) {
+    const std::string path = Game::GameSession::subtitlePathFor(longSubtitleVideo());
+    for (auto _ : state) {
+        std::ifstream file(path, std::ios::binary);
+        std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        benchmark::DoNotOptimize(bytes.data());
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -175,6 +269,13 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark("AppendQuadsLoop", appendQuads)->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("LocomotionAndPhase", locomotion)->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("MotionStep", motionStep)->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("DirectorUpdate", directorUpdate);
+    benchmark::RegisterBenchmark("TallyLoop", tallyLoop);
+    benchmark::RegisterBenchmark("TakeCheckpoint_Sample", takeCheckpoint)->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("WorldAndScriptSnapshot_Sample", worldAndScriptSnapshot)
+        ->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("LoadVideoSubtitles_10k", loadSubtitles)->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("ReadSubtitleBytes_10k", readSubtitleBytes)->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("SessionLoad_Sample", sessionLoad)
         ->Unit(benchmark::kMillisecond)
         ->Repetitions(3);
@@ -184,5 +285,8 @@ int main(int argc, char** argv) {
     return Bench::runSideBySide(argc, argv,
                                 {{"SessionLoad_Sample", "LevelAndRuntimeLoad_Sample"},
                                  {"RenderListCamcorder", "AppendQuadsLoop"},
-                                 {"LocomotionAndPhase", "MotionStep"}});
+                                 {"LocomotionAndPhase", "MotionStep"},
+                                 {"DirectorUpdate", "TallyLoop"},
+                                 {"TakeCheckpoint_Sample", "WorldAndScriptSnapshot_Sample"},
+                                 {"LoadVideoSubtitles_10k", "ReadSubtitleBytes_10k"}});
 }

@@ -10,6 +10,7 @@
 #include "Game/World/level_world.h"
 #include "Renderer/mesh.h"
 #include "Renderer/scene.h"
+#include "tests/support/capsule_entry.h"
 #include "tests/support/rw_writer.h"
 #include "tests/support/test_level.h"
 
@@ -57,28 +58,9 @@ struct Body {
     }
 };
 
-// Nearest entry into a capsule in closed form (infinite cylinder, then the end spheres), or -1.
+// Nearest entry into a capsule in closed form, within reach, or -1.
 float closedFormEntry(const Game::HitVolume& v, const Ray& ray, float maxDistance) {
-    const Vector3 ba = v.b - v.a, oa = ray.origin - v.a;
-    const float baba = Math::dot(ba, ba), bard = Math::dot(ba, ray.direction), baoa = Math::dot(ba, oa);
-    const float rdoa = Math::dot(ray.direction, oa), oaoa = Math::dot(oa, oa), r = v.radius;
-    const float a = baba - bard * bard, b = baba * rdoa - baoa * bard,
-                c = baba * oaoa - baoa * baoa - r * r * baba;
-    float y = baoa;
-    if (a > 1e-9f) {
-        const float h = b * b - a * c;
-        if (h < 0)
-            return -1;
-        const float t = (-b - std::sqrt(h)) / a;
-        y = baoa + t * bard;
-        if (y > 0 && y < baba)
-            return t >= 0 && t <= maxDistance ? t : -1;
-    }
-    const Vector3 oc = y <= 0 ? oa : ray.origin - v.b;
-    const float bb = Math::dot(ray.direction, oc), h = bb * bb - (Math::dot(oc, oc) - r * r);
-    if (h <= 0)
-        return -1;
-    const float t = -bb - std::sqrt(h);
+    const float t = TestSupport::capsuleEntry<float>(v.a, v.b, v.radius, ray.origin, ray.direction);
     return t >= 0 && t <= maxDistance ? t : -1;
 }
 

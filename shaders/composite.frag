@@ -9,12 +9,12 @@ layout(set = 0, binding = 2, std140) uniform CompositeBlock {
     float fadeAmount;
     vec3 secondColour;
     float secondAmount;
-    float noiseAmount; // film grain, 0 = none
+    float effectStrength; // how strongly the look of the effect pair shows, 0 = none
     float overlayActive;
-    float vignette;    // darkening towards the corners, 0 = none
-    float desaturate;  // 0 = full colour, 1 = grey
-    float scanlines;   // darkening of every other pixel row, 0 = none
-    float noiseSeed;   // changes the grain pattern from frame to frame
+    float flash;          // lightens the picture towards white, 0 = none
+    float effectLook;     // the pair's first value: how grey the look is
+    float effectShade;    // the pair's second value: how dark its corners are, and its grain
+    float effectTime;     // seconds; moves the grain from frame to frame
     float height;      // the target's height in pixels
     float brightness;
 } composite;
@@ -23,23 +23,25 @@ layout(location = 0) in vec2 inTexCoord;
 layout(location = 0) out vec4 outColour;
 
 float grain(vec2 uv) {
-    return fract(sin(dot(uv * composite.height + composite.noiseSeed, vec2(12.9898, 78.233))) * 43758.5453);
+    float seed = fract(composite.effectTime * 7.31) * 97.0;
+    return fract(sin(dot(uv * composite.height + seed, vec2(12.9898, 78.233))) * 43758.5453);
 }
 
 void main() {
     vec3 colour = composite.overlayActive > 0.5 ? texture(overlayImage, inTexCoord).rgb
                                                 : texture(litImage, inTexCoord).rgb;
 
-    float grey = dot(colour, vec3(0.299, 0.587, 0.114));
-    colour = mix(colour, vec3(grey), clamp(composite.desaturate, 0.0, 1.0));
-    if (composite.noiseAmount > 0.0)
-        colour += (grain(inTexCoord) - 0.5) * composite.noiseAmount;
-    if (composite.scanlines > 0.0 && mod(floor(inTexCoord.y * composite.height), 2.0) > 0.5)
-        colour *= 1.0 - clamp(composite.scanlines, 0.0, 1.0);
-    if (composite.vignette > 0.0) {
+    // The screen effect: the pair sets a look (grey, dark corners, grain), the strength scales it.
+    float strength = clamp(composite.effectStrength, 0.0, 1.0);
+    if (strength > 0.0) {
+        float grey = dot(colour, vec3(0.299, 0.587, 0.114));
+        colour = mix(colour, vec3(grey), clamp(composite.effectLook * strength, 0.0, 1.0));
         vec2 centred = inTexCoord * 2.0 - 1.0;
-        colour *= 1.0 - clamp(composite.vignette, 0.0, 1.0) * clamp(dot(centred, centred) * 0.5, 0.0, 1.0);
+        float corners = clamp(dot(centred, centred) * 0.5, 0.0, 1.0);
+        colour *= 1.0 - clamp(composite.effectShade * strength, 0.0, 1.0) * corners;
+        colour += (grain(inTexCoord) - 0.5) * 0.25 * clamp(composite.effectShade * strength, 0.0, 1.0);
     }
+    colour = mix(colour, vec3(1.0), clamp(composite.flash, 0.0, 1.0));
 
     colour = mix(colour, composite.fadeColour, clamp(composite.fadeAmount, 0.0, 1.0));
     colour = mix(colour, composite.secondColour, clamp(composite.secondAmount, 0.0, 1.0));

@@ -13,6 +13,5 @@ void Radar::draw(std::vector<Renderer::UiQuad>&, const RadarView&) const {}
 
 void InventoryHud::draw(std::vector<Renderer::UiQuad>&, const BitmapFont&, const InventoryView&) const {}
 
-void ScreenMessages::draw(std::vector<Renderer::UiQuad>&, const BitmapFont&) const {}
 
 } // namespace Game

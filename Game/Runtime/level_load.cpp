@@ -93,7 +93,8 @@ void LevelRuntime::load(const Setup& levelSetup) {
 
     playerHealth = setup.playerHealth > 0.0f ? setup.playerHealth : typeData.hitPoints;
     difficulty = setup.difficulty;
-    // STAND-IN: the level text comes with the HUD.
+    if (screenMessages.loadText(setup.levelFolder, setup.levelName, setup.shortLanguageSuffix))
+        std::cerr << "runtime: level text loaded\n";
     loadDoors();
 
     if (levelWorld)

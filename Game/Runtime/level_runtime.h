@@ -21,6 +21,7 @@
 #include "Game/Objects/thrown_items.h"
 #include "Game/Objects/useables.h"
 #include "Game/Objects/world_items.h"
+#include "Game/Runtime/hand_cam_shake.h"
 #include "Game/Runtime/collision_view.h"
 #include "Game/Runtime/movers.h"
 #include "Game/Runtime/pending_request.h"
@@ -700,6 +701,9 @@ public:
     float whiteNoise = 0.0f;
     std::array<bool, 4> handCamOverlays{}; // the first is the time code
     bool handCamOtherEffects = false;
+    HandCamShake handCamAimShake;
+    HandCamShake handCamRollShake;
+    int32_t executionType = 0; // the running execution's level - 2, for the level scripts
     bool hudDrawn = true;
     uint32_t hudFlags = 255;
     uint32_t hudFlashFlags = 0; // a set bit blinks the element of the same HUD flag
@@ -818,6 +822,10 @@ public:
     bool dropBodyRequest = false;
     bool playerControllable = true;
     bool inputDisabled = false;
+
+    // The director's voice and the script cut-scene's screen look, as the session keeps them.
+    bool directorSpeechPlaying = false;
+    std::array<bool, 2> cutsceneEffects{true, true}; // the hand-held look and the noise of a cut-scene
 };
 
 } // namespace Game

@@ -70,6 +70,7 @@ void LevelRuntime::skipCutscene() {
         updateScriptCamera(kStep);
     }
     subtitleTime = 0.0f;
+    screenMessages.messageRemaining = 0.0f;
     directorSpeechQueue.clear();
     std::cerr << "runtime: cut-scene skipped\n";
 }

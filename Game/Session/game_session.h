@@ -14,6 +14,8 @@
 #include "Game/Session/acoustic_probe.h"
 #include "Game/Session/combat_state.h"
 #include "Game/Session/cutscene_player.h"
+#include "Game/Session/director_stats.h"
+#include "Game/Session/execution_state.h"
 #include "Game/Session/music_player.h"
 #include "Game/Session/player_action_state.h"
 #include "Game/Session/player_controls.h"
@@ -37,6 +39,7 @@
 
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <random>
@@ -184,7 +187,7 @@ public:
     bool enterWallCover(float yaw);
     // Grapple and knock-down: a grab attempt on the target, the player held by the hunter, the frame's
     // knock-down and lying states (true while the player lies), the running grapple (true while it
-    // takes the player), and the grapple's end from any stage.
+    // takes the player), and the grapple's end from any stage (session_grapple.cpp).
     bool beginGrabAttempt(Hunter& target);
     bool beginHeldByHunter(Hunter& hunter);
     bool updateKnockDown(float dt, bool shot);
@@ -202,11 +205,43 @@ public:
     // The HUD font: the level's font table with the executable's font texture from the HUD art.
     BitmapFont hudFont() const;
     SessionPresses eventPresses;
-    int32_t requestedExecutionLevel = 0; // set on release of a charged hold over a marked hunter
     RenderListState renderState;
     std::string locomotionPhaseClip; // the clip the phase belongs to
     bool throwStance = false;
     std::array<int32_t, 3> directorCounters{}; // kills, executions, points
+    // ---- Director speech, milestones and stats (session_director.cpp).
+    void updateDirector(float dt);
+    void reportDirectorStats(float dt);
+    void reportDirectorMilestones();
+    std::deque<std::string> directorParts; // sample names still to play of the current line
+    uint64_t directorPartCounter = 0;
+    float directorRemaining = 0.0f; // seconds left of the part playing
+    bool directorMilestonesDrawn = false;
+    DirectorStats directorStats;
+    std::array<int32_t, 4> directorLoggedTallies{}; // X, H, S, KT as last logged
+    // Where director parts play; returns the part's length in seconds. Unset: `playSfx`.
+    std::function<float(const std::string& name)> directorPartPlayer;
+
+    // ---- Checkpoint blocks and the level-complete fade (session_checkpoints.cpp, session_screen.cpp).
+    std::vector<uint8_t> stateRecord() const;
+    void restoreStateRecord(const std::vector<uint8_t>& block);
+    void updateLevelComplete(float dt);
+    float executionFlash = 0.0f; // the execution camera's screen flash, falls 2 per second
+
+    // ---- Cut-scene subtitles (session_subtitles.cpp).
+    struct SubtitleCue {
+        std::string key;
+        float start = 0.0f;
+        float end = 0.0f;
+    };
+    void loadVideoSubtitles(const std::string& videoPath);
+    void updateSubtitles(float dt);
+    // The subtitle file beside a video: its path up to the last '.', then "_n.SUB".
+    static std::string subtitlePathFor(const std::string& videoPath);
+    // Seconds of a frame number at 30 frames per second, through whole milliseconds.
+    static float subtitleFrameSeconds(int64_t frame);
+    std::vector<SubtitleCue> subtitleCues;
+    float subtitleClock = 0.0f;
     // The control bindings in play: the settings' key table, else the session's default copy.
     Engine::InputBindings bindings();
 
@@ -433,6 +468,46 @@ public:
     int32_t peekSide = 0; // -1 left, 1 right, 0 none
     std::array<bool, 3> peekKeys{}; // peek left, peek right, first-person view held this frame
     std::vector<std::unique_ptr<Character>> retiredCanModels; // hidden until the session ends
+
+    // ---- Executions (session_executions.cpp, session_execution_start.cpp).
+    // The frame's effect updates, then the hold, the prompt and the test hook, or the running execution.
+    void updateExecution(float dt);
+    // Begins the execution of the candidate at the level.
+    void startExecution(int32_t level);
+    void updateExecutionHint(float dt);
+    void runAutoExecuteHook();
+    void updateRunningExecution(float dt);
+    void endExecution();
+    void killExecutionVictim();
+    void loadExecutionWeaponModel();
+    void playExecutionSound();
+    // Hides a weapon model and keeps it until the session ends.
+    void retireWeaponModel(std::unique_ptr<Character> model);
+    // Takes a weapon model's meshes and textures out of the scene and off the GPU.
+    void destroyWeaponModel(std::unique_ptr<Character> model);
+    // The model name the runtime gave the hunter; empty when none.
+    std::string hunterModelName(const Hunter* hunter) const;
+    Hunter* executionCandidate = nullptr;
+    ExecutionRun execution;
+    ExecutionPromptPlan executionPrompts;
+    std::unique_ptr<Character> executionWeaponModel;
+    std::vector<std::unique_ptr<Character>> retiredWeaponModels;
+    std::shared_ptr<DffLibrary> executionModelLibrary; // pak/modelspc.dff when the runtime has none
+
+    // ---- Grapple and knock-down (session_grapple.cpp). The grapple and lying states are
+    // actions.grappleState and actions.knockDownState; the hunter and the lying record are combat's.
+    void knockDown(const Math::Vector3& source, const std::string& weapon);
+    GrappleRun grapple;
+
+    // STAND-IN: the effect updates that run first in the execution update and the head burst; their
+    // own parts fill them (session_effect_stand_ins.cpp).
+    void updateGore(float dt);
+    void updateRats(float dt);
+    void updateCrows(float dt);
+    void updateLitter(float dt);
+    void updatePropAnimations(float dt);
+    void burstHead(Hunter& hunter, int32_t kind);
+    DffLibrary* globalModelPack();
 
 private:
     std::array<int32_t, GameSettings::BindingTableWords> m_defaultBindings = GameSettings().keyBindings;

@@ -73,7 +73,18 @@ void GameSession::updateCameraPose(float dt) {
         debugCamera.update(dt, *camera);
         return;
     }
-    // An execution's camera track joins here.
+    if (execution.victim && !execution.track.segments.empty()) {
+        const Executions::CameraPose pose =
+            Executions::cameraAt(execution.track, execution.time, execution.playerSpot, execution.heading);
+        if (pose.segment != execution.cameraSegment && execution.cameraSegment >= 0)
+            executionFlash = 0.6f;
+        execution.cameraSegment = pose.segment;
+        const Look look = lookAt(pose.eye, pose.target);
+        // The camera shake joins here.
+        camera->setPose(pose.eye, look.yaw, look.pitch, 0.0f);
+        camera->refresh();
+        return;
+    }
     if (runtime) {
         const LevelRuntime::CutsceneCamera cut = runtime->cutsceneCamera();
         if (cut.valid) {

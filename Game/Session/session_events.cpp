@@ -247,8 +247,8 @@ void GameSession::releaseAction1() {
     if (!held)
         return;
     const int32_t level = executionLevelForHold(hold, *held);
-    if (level >= 1 && renderState.executionCandidate)
-        requestedExecutionLevel = level;
+    if (level >= 1 && executionCandidate)
+        startExecution(level);
 }
 
 bool GameSession::handleOtherEvent(const Event& event) {

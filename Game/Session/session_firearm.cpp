@@ -153,6 +153,8 @@ void GameSession::updateLockOn(float dt, const Firearm& firearm, PlayerInput& in
         combat.lockOnLookSum = 0.0f;
         combat.upperRange = false;
         actions.lockOnTarget = entityName(level, target);
+        if (actions.lockOnTarget.empty())
+            actions.lockOnTarget = target->name;
         renderState.lockOnTarget = target;
         std::cerr << "session: locked on to " << actions.lockOnTarget << "\n";
     }

@@ -32,7 +32,8 @@ void GameSession::update(float dt) {
         controls.clearMouse();
         player.setTransform({0.0f, 0.0f, 0.0f}, std::numbers::pi_v<float>);
     } else {
-        controls.clearMouse(); // 4 (the execution update and its effects join here)
+        controls.clearMouse(); // 4
+        updateExecution(dt);
         actions.recoil.recover(dt);
         actions.firedThisFrame = false;
         runInputHooks(dt, input); // 5
@@ -64,11 +65,13 @@ void GameSession::update(float dt) {
         takeSavePointCheckpoint();                       // 18
         if (!videoPlaying() && levelCompleteFade < 0.0f) // 19
             levelTimeMs += std::lround(1000.0 * dt);
-        // 20: the level-complete fade joins here.
+    }
+    updateLevelComplete(dt); // 20
+    if (levelMode && runtime) {
         updateListener();           // 21
         updateRuntimeAftermath(dt); // 22
     }
-    // 23: subtitles join here.
+    updateSubtitles(dt);                  // 23
     runRunHook(dt);                       // 24
     cutscene.update(dt, renderer, audio); // 25
 }
@@ -227,11 +230,8 @@ void GameSession::updateRuntimeAftermath(float dt) {
     level.subtitlesOn = options.optionsBlock[OptionWord::Subtitles] != 0; // 22.5
     playFrontEndStream();                                                 // 22.6
     silenceSlots();                                                       // 22.7
-    // 22.8: director speech, pick-ups and blood pools join here. Until the knock-down arrives, its
-    // request is taken so that none outlives its frame; melee and combat take the others.
-    level.takeDirectorSpeech();
-    level.pendingKills = 0;
-    level.takeMeleeHitReaction();
+    reportDirectorStats(dt); // 22.8 (pick-ups and blood pools join here)
+    updateDirector(dt);
     level.pushAway.pending = false;
 }
 

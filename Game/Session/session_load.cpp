@@ -50,6 +50,8 @@ bool GameSession::load(const SessionSetup& setup) {
     levelName = setup.level;
     levelFolder = options.gameRoot + "levels/" + setup.level + "/";
     sceneIndex = sceneIndexOf(options.gameRoot, levelName);
+    directorMilestonesDrawn = false; // 4
+    executionPrompts = ExecutionPromptPlan::forScene(sceneIndex);
 
     std::cerr << "session: " << (levelMode ? "level " + levelName : std::string("character-only rig"));
     if (!setup.savePath.empty())
@@ -220,7 +222,9 @@ void GameSession::applyFogOverride() {
 void GameSession::openIntro() {
     if (checkpoint || !options.cutscene)
         return;
-    cutscene.open(levelFolder + levelName + ".bik", renderer);
+    const std::string video = levelFolder + levelName + ".bik";
+    if (cutscene.open(video, renderer) && options.optionsBlock[OptionWord::Subtitles] != 0)
+        loadVideoSubtitles(video);
 }
 
 } // namespace Game

@@ -190,28 +190,24 @@ const uint8_t* pixel(const TestSupport::ScreenCapture& capture, uint32_t x, uint
 bool isGrey(const uint8_t* p) {
     return p[0] >= 30 && std::abs(p[0] - p[1]) <= 12 && std::abs(p[1] - p[2]) <= 12;
 }
+bool isPlayerLegs(const uint8_t* p) { // dark blue
+    return p[2] > p[0] + 12 && p[2] >= 50 && p[2] < 120;
+}
 bool isRed(const uint8_t* p) {
     return p[0] >= 60 && p[0] > 2 * p[1] && p[0] > 2 * p[2];
 }
 
-// The window's box in the capture: the floor fills its bottom rows from edge to edge.
+// The engine window's box on the screen, as the window system places it.
 struct Window {
     bool found = false;
     uint32_t x0 = 0, y0 = 0;
 };
 Window findWindow(const TestSupport::ScreenCapture& capture) {
-    Window window;
-    for (uint32_t y = capture.height; y-- > 0 && !window.found;)
-        for (uint32_t x = 0; x + 320 <= capture.width; ++x) {
-            if (!isGrey(pixel(capture, x, y)))
-                continue;
-            if (isGrey(pixel(capture, x + 319, y)) && y >= 239 &&
-                (x == 0 || !isGrey(pixel(capture, x - 1, y)))) {
-                window = {true, x, y - 239};
-                break;
-            }
-        }
-    return window;
+    uint32_t geometry[4];
+    if (capture.rgb.empty() || !TestSupport::engineWindowGeometry(geometry) || geometry[2] != 320 ||
+        geometry[3] != 240 || geometry[0] + 320 > capture.width || geometry[1] + 240 > capture.height)
+        return {};
+    return {true, geometry[0], geometry[1]};
 }
 
 } // namespace
@@ -225,18 +221,20 @@ TEST(LevelWorldRun, SampleLevelLoadsDrawsAndUnloads) {
     // The engine runs until the level shows in its window.
     TestSupport::ScreenCapture capture;
     Window window;
-    const auto run =
-        TestSupport::runEngineInWindow(TAVOMIRE_EXE,
-                                       {"--game-root", sample.root, "--windowed", "--size", "320x240",
-                                        "--skip-menu", "--no-cutscene", "--validation"},
-                                       TestSupport::engineRunEnvironment(home.str()),
-                                       sample.out.file("engine.log"), [&](const std::string& log) {
-                                           if (log.find("[assets] level loaded") == std::string::npos)
-                                               return false;
-                                           capture = TestSupport::captureScreen();
-                                           window = findWindow(capture);
-                                           return window.found;
-                                       });
+    const auto run = TestSupport::runEngineInWindow(
+        TAVOMIRE_EXE,
+        {"--game-root", sample.root, "--windowed", "--size", "320x240", "--skip-menu", "--no-cutscene",
+         "--validation"},
+        TestSupport::engineRunEnvironment(home.str()), sample.out.file("engine.log"),
+        [&](const std::string& log) {
+            if (log.find("[assets] level loaded") == std::string::npos)
+                return false;
+            capture = TestSupport::captureScreen();
+            window = findWindow(capture);
+            // The first frames may not be presented yet, nor
+            // drawn from behind the player.
+            return window.found && isPlayerLegs(pixel(capture, window.x0 + 140, window.y0 + 230));
+        });
     const std::string& output = run.output;
 
     ASSERT_TRUE(run.exited) << "no exit after the quit request\n" << output;
@@ -256,12 +254,14 @@ TEST(LevelWorldRun, SampleLevelLoadsDrawsAndUnloads) {
               std::string::npos)
         << output;
 
-    // The camera stands 5.5 m above the floor at its south edge looking north: the floor along the
-    // bottom edge, the north wall in a band below the middle, nothing above. Pixels are taken off
-    // the centre column, where the player will stand.
-    ASSERT_TRUE(window.found) << "no level picture; " << capture.error << output;
-    for (uint32_t x : {40u, 90u, 230u, 280u}) {
-        // The floor's left half in view lies in its dark corner (x and z below -2 m).
+    // The camera stands behind the player, who faces the north wall: the wall in a band across the
+    // middle, nothing above it, the floor below with its dark corner on the left (x and z below
+    // -2 m) and the player's dark-blue legs at the bottom, left of the centre.
+    ASSERT_TRUE(window.found) << "no engine window; " << capture.error << output;
+    const uint8_t* legs = pixel(capture, window.x0 + 140, window.y0 + 230);
+    EXPECT_TRUE(isPlayerLegs(legs)) << "player's legs: " << int(legs[0]) << "," << int(legs[1]) << ","
+                                    << int(legs[2]);
+    for (uint32_t x : {30u, 60u, 230u, 260u}) {
         const uint8_t* floor = pixel(capture, window.x0 + x, window.y0 + 236);
         const std::string rgb =
             std::to_string(floor[0]) + "," + std::to_string(floor[1]) + "," + std::to_string(floor[2]);
@@ -276,10 +276,10 @@ TEST(LevelWorldRun, SampleLevelLoadsDrawsAndUnloads) {
             if (isRed(pixel(capture, window.x0 + x, window.y0 + y)))
                 redRows.push_back(y);
         ASSERT_FALSE(redRows.empty()) << "no wall at column " << x;
-        EXPECT_GE(redRows.front(), 140u) << "wall top at column " << x;
-        EXPECT_LE(redRows.front(), 160u) << "wall top at column " << x;
-        EXPECT_GE(redRows.back(), 180u) << "wall foot at column " << x;
-        EXPECT_LE(redRows.back(), 200u) << "wall foot at column " << x;
+        EXPECT_GE(redRows.front(), 120u) << "wall top at column " << x;
+        EXPECT_LE(redRows.front(), 142u) << "wall top at column " << x;
+        EXPECT_GE(redRows.back(), 176u) << "wall foot at column " << x;
+        EXPECT_LE(redRows.back(), 196u) << "wall foot at column " << x;
         EXPECT_EQ(redRows.size(), redRows.back() - redRows.front() + 1) << "one band at column " << x;
         const uint8_t* sky = pixel(capture, window.x0 + x, window.y0 + 60);
         EXPECT_TRUE(!isRed(sky) && !isGrey(sky)) << "above the wall at column " << x;

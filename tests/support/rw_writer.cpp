@@ -298,4 +298,22 @@ Bytes clump(const ClumpDesc& desc, uint32_t stamp) {
     return chunk(0x10, join(parts), stamp);
 }
 
+GeometryDesc uprightQuad(float width, float height, const std::string& texture) {
+    GeometryDesc g;
+    g.positions = {{0, 0, 0}, {width, 0, 0}, {width, height, 0}, {0, height, 0}};
+    g.normals.assign(4, {0, 0, 1});
+    g.uvs = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+    g.triangles = {{0, 1, 2, 0}, {0, 2, 3, 0}};
+    g.materials = {{{255, 255, 255, 255}, texture}};
+    return g;
+}
+
+Bytes quadClump(const std::string& name, float width, float height, const std::string& texture) {
+    ClumpDesc model;
+    model.frames[0].nodeName = name;
+    model.geometries = {uprightQuad(width, height, texture)};
+    model.atomics = {{0, 0}};
+    return clump(model);
+}
+
 } // namespace TestSupport::RwWriter

@@ -147,4 +147,10 @@ Bytes geometry(const GeometryDesc& desc, uint32_t stamp = kStamp36003);
 Bytes frameList(const std::vector<FrameDesc>& frames, uint32_t stamp = kStamp36003);
 Bytes clump(const ClumpDesc& desc, uint32_t stamp = kStamp36003);
 
+// A white quad standing in the X/Y plane from (0, 0, 0) to (width, height, 0), textured with one
+// material.
+GeometryDesc uprightQuad(float width, float height, const std::string& texture);
+// A model of that one quad, named after its root frame.
+Bytes quadClump(const std::string& name, float width, float height, const std::string& texture);
+
 } // namespace TestSupport::RwWriter

@@ -241,7 +241,10 @@ std::vector<SampleClip> sampleClips() {
         {"PlayerAnims", "Sneak_Walk_Bkw", 1.0f, {travel(0.6f, 1.0f), swing(1041, x, -15, 1.0f, 5, 0)}},
         {"PlayerAnims", "Sneak_Walk_Left", 1.0f, {travel(0.6f, 1.0f), swing(1041, z, 15, 1.0f, 5, 0)}},
         {"PlayerAnims", "Sneak_Walk_Right", 1.0f, {travel(0.6f, 1.0f), swing(1041, z, -15, 1.0f, 5, 0)}},
-        {"PlayerAnims", "Stand_Turn", 0.8f, {swing(1041, y, 20, 0.8f, 5, 0), swing(1051, y, -20, 0.8f, 5, 0)}},
+        {"PlayerAnims",
+         "Stand_Turn",
+         0.8f,
+         {swing(1041, y, 20, 0.8f, 5, 0), swing(1051, y, -20, 0.8f, 5, 0)}},
         // The other actions of the default animation keymap: crouched, sitting down, seated.
         {"PlayerAnims",
          "Sneak_Stand",
@@ -275,6 +278,16 @@ std::vector<SampleClip> sampleClips() {
         {"PlayerAnims", "1Handed_Aim_T", 1.0f, {bend(1071, x, -90, -90, 0)}},
         {"PlayerAnims", "Gun_Move_Fwd", 1.0f, {travel(2.5f, 1.0f), swing(1041, x, 25, 1.0f, 5, 0)}},
         {"PlayerAnims", "1Handed_Obstruct_Hit", 0.6f, {swing(1071, y, 60, 0.6f, 5, 0)}},
+        // The knife's executions from behind and the charge before them.
+        {"PlayerAnims",
+         "Knife_Sneak_Attack2",
+         2.5f,
+         {swing(1071, x, 80, 2.5f, 7, 0), swing(1002, x, 15, 2.5f, 5, 0)}},
+        {"PlayerAnims",
+         "Knife_Sneak_Attack3",
+         3.0f,
+         {swing(1071, z, 70, 3.0f, 9, 0), swing(1002, y, 20, 3.0f, 5, 0)}},
+        {"PlayerAnims", "Melee_Hold_Execute_Sneak_Stand_T", 1.0f, {bend(1071, x, 0, 60, 1.0f)}},
         {"GenHunterAnims", "Stand", 2.0f, {swing(1002, x, 1, 2.0f, 3, 0)}},
         {"GenHunterAnims", "Idle", 2.0f, {swing(1005, y, 20, 2.0f, 5, 1024)}},
         // The hunters' fist fighting: three quick blows, a hard one, the block and the stomp.
@@ -296,6 +309,11 @@ std::vector<SampleClip> sampleClips() {
          "Walk_Fwd_Aware_M",
          1.0f,
          {travel(1.3f, 1.0f), swing(1041, x, 30, 1.0f, 5, 0), swing(1051, x, -30, 1.0f, 5, 0)}},
+        // The victims' side of the knife's executions.
+        {"GenHunterAnims", "Damage_Knife_Sneak_Attack2", 1.5f, {swing(1002, x, -30, 1.5f, 5, 0)}},
+        {"GenHunterAnims", "Die_Knife_Sneak_Attack2", 1.0f, {bend(1002, x, -30, -90, 1.0f)}},
+        {"GenHunterAnims", "Damage_Knife_Sneak_Attack3", 2.0f, {swing(1002, y, -30, 2.0f, 5, 0)}},
+        {"GenHunterAnims", "Die_Knife_Sneak_Attack3", 1.0f, {bend(1002, x, -30, -90, 1.0f)}},
     };
 }
 

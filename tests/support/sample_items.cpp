@@ -1,4 +1,5 @@
 #include "tests/support/sample_items.h"
+#include "tests/support/sample_executions.h"
 #include "tests/support/sample_hud.h"
 #include "tests/support/sample_session_art.h"
 
@@ -10,24 +11,6 @@
 namespace TestSupport {
 
 using namespace RwWriter;
-
-namespace {
-
-Bytes quadModel(const std::string& name, float width, float height) {
-    ClumpDesc model;
-    model.frames[0].nodeName = name;
-    GeometryDesc g;
-    g.positions = {{0, 0, 0}, {width, 0, 0}, {width, height, 0}, {0, height, 0}};
-    g.normals.assign(4, {0, 0, 1});
-    g.uvs = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
-    g.triangles = {{0, 1, 2, 0}, {0, 2, 3, 0}};
-    g.materials = {{{255, 255, 255, 255}, "crate"}};
-    model.geometries = {g};
-    model.atomics = {{0, 0}};
-    return clump(model);
-}
-
-} // namespace
 
 std::vector<InstRecordDesc> sampleItemInstances() {
     const auto& p = kSamplePistolFile;
@@ -48,7 +31,8 @@ std::vector<TextRecord> sampleItemTypes() {
 }
 
 Bytes sampleItemModels() {
-    return join({quadModel("Glock_(CT)", 0.1f, 0.2f), quadModel("GasCan", 0.3f, 0.4f)});
+    return join({quadClump("Glock_(CT)", 0.1f, 0.2f, "crate"), quadClump("GasCan", 0.3f, 0.4f, "crate"),
+                 sampleExecutionModels()});
 }
 
 std::string sampleMoverLines() {

@@ -7,7 +7,9 @@
 #include "tests/support/pe_writer.h"
 #include "tests/support/sample_bindings.h"
 #include "tests/support/sample_character.h"
+#include "tests/support/sample_director.h"
 #include "tests/support/sample_effects.h"
+#include "tests/support/sample_executions.h"
 #include "tests/support/sample_hud.h"
 #include "tests/support/sample_items.h"
 #include "tests/support/sample_level.h"
@@ -33,6 +35,7 @@ void writeSampleRoot(const fs::path& root) {
     writeSampleReaderData(root, sampleLevelName());
     // The game's executable with tables of our own making, and the sound bank its speech tables index.
     ExeSample exe = sampleExe();
+    addSampleDirectorLine(exe);
     writeSampleKeyBindings(exe.defaultBindings);
     const std::vector<uint8_t> exeBytes = writeSampleExe(exe);
     std::ofstream(root / "Game.exe", std::ios::binary)
@@ -47,7 +50,9 @@ void writeSampleRoot(const fs::path& root) {
     writeSampleItems(root);
     writeSampleScriptContainer(root);
     writeSampleIntro(root / "levels" / sampleLevelName(), sampleLevelName());
+    writeSampleLevelText(root / "levels" / sampleLevelName(), sampleLevelName());
     writeSampleMusic(root, sampleLevelName());
+    writeSampleExecutionSounds(root);
 }
 
 } // namespace TestSupport

@@ -1,4 +1,5 @@
 #include "tests/support/sample_root_readers.h"
+#include "tests/support/sample_executions.h"
 #include "tests/support/sample_world_objects.h"
 
 #include "tests/support/ai_graph_fixture.h"
@@ -158,6 +159,7 @@ std::vector<PackedFile> sampleTuningFiles(const std::string& levelName) {
         entityTypes += writeRecordText({record});
     entityTypes += writeRecordText(sampleItemTypes());
     entityTypes += writeRecordText(sampleTraversalTypes());
+    entityTypes += writeRecordText(sampleExecutionTypes());
     // The level's look: CLOUDY is avoided, so the automatic choice takes WINDY.
     const std::string levelSetup = writeRecordText({
         {"world1", {{"FAR_CLIP", "110"}, {"FOG_COLOUR", "20", "24", "40"}}},
@@ -177,7 +179,8 @@ std::vector<PackedFile> sampleTuningFiles(const std::string& levelName) {
             {level + "entityTypeData.ini", entityTypes},
             {level + "levelSetup.ini", levelSetup},
             {level + "spl\\splines.ini", splines},
-            sampleParticleRecords()};
+            sampleParticleRecords(),
+            sampleExecutionCameras()};
 }
 
 void writeSampleReaderData(const fs::path& root, const char* levelName) {

@@ -9,7 +9,6 @@ namespace {
 
 using namespace RwWriter;
 
-// A model of one quad standing in its X/Y plane, width by height, named after its root frame.
 // Adds records to a text of the tuning pack, after those other parts put there.
 void appendToPack(TestLevelFiles& files, const std::string& path, const std::string& text) {
     for (PackedFile& file : *files.extraPackFiles)
@@ -18,20 +17,6 @@ void appendToPack(TestLevelFiles& files, const std::string& path, const std::str
             return;
         }
     files.extraPackFiles->push_back({path, text});
-}
-
-Bytes quadModel(const std::string& name, float width, float height) {
-    ClumpDesc model;
-    model.frames[0].nodeName = name;
-    GeometryDesc g;
-    g.positions = {{0, 0, 0}, {width, 0, 0}, {width, height, 0}, {0, height, 0}};
-    g.normals.assign(4, {0, 0, 1});
-    g.uvs = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
-    g.triangles = {{0, 1, 2, 0}, {0, 2, 3, 0}};
-    g.materials = {{{255, 255, 255, 255}, "item"}};
-    model.geometries = {g};
-    model.atomics = {{0, 0}};
-    return clump(model);
 }
 
 } // namespace
@@ -66,9 +51,9 @@ void addObjectInstances(TestLevelFiles& files) {
 // models of the door, the pistol, the brick and the can appended to the level's model file.
 void addObjectFiles(TestLevelFiles& files) {
     Bytes& models = files.levelFiles["pak/modelspc.dff"];
-    models = join({models, quadModel("Test_Door", 1, 2), quadModel("Pistol_(CT)", 0.1f, 0.2f),
-                   quadModel("glock_gun", 0.1f, 0.2f), quadModel("brick", 0.2f, 0.1f),
-                   quadModel("GasCan", 0.3f, 0.4f)});
+    models = join({models, quadClump("Test_Door", 1, 2, "item"), quadClump("Pistol_(CT)", 0.1f, 0.2f, "item"),
+                   quadClump("glock_gun", 0.1f, 0.2f, "item"), quadClump("brick", 0.2f, 0.1f, "item"),
+                   quadClump("GasCan", 0.3f, 0.4f, "item")});
 
     const auto weapon = [](const char* weaponName, const char* collectable, const char* slot,
                            const char* material) {

@@ -1,5 +1,6 @@
 #include "Game/Objects/hit_zones.h"
 #include "Game/Tables/type_data.h"
+#include "tests/support/capsule_entry.h"
 
 #include <gtest/gtest.h>
 
@@ -114,39 +115,6 @@ TEST(HitZones, CapsulesPickTheNearestAndOriginInsideIsZero) {
     EXPECT_EQ(Game::shotHitTest(volumes, {}, 0.0f, {0, 3.0f, -5}, {0, 0, 1}, 50).zone, 0);
 }
 
-// Entry of a ray into a capsule worked out in closed form (infinite cylinder, then the end spheres);
-// negative for a miss. The ray starts outside; its direction need not be exactly of unit length.
-double analyticEntry(const Game::HitVolume& v, const Vector3& o, const Vector3& d) {
-    const double bax = v.b.x - v.a.x, bay = v.b.y - v.a.y, baz = v.b.z - v.a.z;
-    const double oax = o.x - v.a.x, oay = o.y - v.a.y, oaz = o.z - v.a.z;
-    const double baba = bax * bax + bay * bay + baz * baz;
-    const double bard = bax * d.x + bay * d.y + baz * d.z;
-    const double baoa = bax * oax + bay * oay + baz * oaz;
-    const double rdoa = d.x * oax + d.y * oay + d.z * oaz;
-    const double oaoa = oax * oax + oay * oay + oaz * oaz;
-    const double dd = double(d.x) * d.x + double(d.y) * d.y + double(d.z) * d.z;
-    const double r = v.radius;
-    const double a = baba * dd - bard * bard;
-    const double b = baba * rdoa - baoa * bard;
-    const double c = baba * oaoa - baoa * baoa - r * r * baba;
-    double y = baoa; // axis coordinate used to pick the end sphere
-    if (a > 1e-12) {
-        const double h = b * b - a * c;
-        if (h < 0)
-            return -1;
-        const double t = (-b - std::sqrt(h)) / a;
-        y = baoa + t * bard;
-        if (y > 0 && y < baba)
-            return t;
-    }
-    const double cx = y <= 0 ? oax : o.x - v.b.x, cy = y <= 0 ? oay : o.y - v.b.y,
-                 cz = y <= 0 ? oaz : o.z - v.b.z;
-    const double bb = d.x * cx + d.y * cy + d.z * cz;
-    const double cc = cx * cx + cy * cy + cz * cz - r * r;
-    const double h = bb * bb - dd * cc;
-    return h > 0 ? (-bb - std::sqrt(h)) / dd : -1;
-}
-
 TEST(HitZones, CapsuleSearchAgreesWithTheClosedForm) {
     std::mt19937 rng(4711);
     std::uniform_real_distribution<float> unit(-1.0f, 1.0f);
@@ -160,7 +128,7 @@ TEST(HitZones, CapsuleSearchAgreesWithTheClosedForm) {
         const Vector3 origin = Math::normalize(Vector3{unit(rng), unit(rng), unit(rng)}) * 6.0f;
         const Vector3 aim = (v.a + v.b) * 0.5f + Vector3{unit(rng), unit(rng), unit(rng)} * 0.4f;
         const Vector3 direction = Math::normalize(aim - origin);
-        const double expected = analyticEntry(v, origin, direction);
+        const double expected = TestSupport::capsuleEntry<double>(v.a, v.b, v.radius, origin, direction);
         const Game::HitResult hit = Game::shotHitTest({v}, {}, 0.0f, origin, direction, 20.0f);
         if (expected < 0) {
             EXPECT_EQ(hit.zone, 0) << i;

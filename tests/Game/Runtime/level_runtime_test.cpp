@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 Game::LevelRuntime::Setup setupOf(const std::string& level, const std::string& folder,
@@ -25,7 +27,9 @@ std::string loadCapturingLog(Game::LevelRuntime& runtime, const Game::LevelRunti
     testing::internal::CaptureStderr();
     runtime.load(setup);
     const std::string log = testing::internal::GetCapturedStderr();
-    std::string tables = log.substr(0, log.find("runtime: damageable props"));
+    // The tables' lines end where the level text's line (or, without one, the props') begins.
+    const size_t text = std::min(log.find("text: "), log.find("runtime: level text"));
+    std::string tables = log.substr(0, std::min(text, log.find("runtime: damageable props")));
     const size_t constants = log.find("runtime: script constants missing");
     if (constants != std::string::npos)
         tables += log.substr(constants, log.find('\n', constants) + 1 - constants);

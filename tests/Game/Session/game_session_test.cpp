@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <iostream>
+#include <optional>
 #include <sstream>
 
 using testing::internal::CaptureStderr;
@@ -210,7 +211,8 @@ TEST(GameSession, SettlesThePlayerAndTogglesTheCollisionBox) {
     SessionFixture f;
     Game::SessionSetup setup;
     setup.level = TestSupport::sampleLevelName();
-    Game::GameSession session(f.options, f.renderer, f.audio, f.assets);
+    std::optional<Game::GameSession> held;
+    Game::GameSession& session = held.emplace(f.options, f.renderer, f.audio, f.assets);
     CaptureStdout();
     CaptureStderr();
     session.load(setup);
@@ -237,8 +239,12 @@ TEST(GameSession, SettlesThePlayerAndTogglesTheCollisionBox) {
     v.key.repeat = false;
     session.handleEvent(v);
     EXPECT_FALSE(session.collision.debugMesh->visible);
-    std::cout << collision;
+    // The unload's lines stay out of the test's output.
     CaptureStdout();
+    CaptureStderr();
+    held.reset();
+    GetCapturedStderr();
+    GetCapturedStdout();
 }
 
 // The sample's OnCreate makes the spot lamp flicker and forces the cloudy weather 5 s in; the session

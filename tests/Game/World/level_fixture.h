@@ -24,17 +24,6 @@ inline int32_t word(float value) {
     return std::bit_cast<int32_t>(value);
 }
 
-// A quad standing in the X/Y plane from (0, 0, 0) to (width, height, 0), textured with one material.
-inline GeometryDesc uprightQuad(float width, float height, const std::string& texture) {
-    GeometryDesc g;
-    g.positions = {{0, 0, 0}, {width, 0, 0}, {width, height, 0}, {0, height, 0}};
-    g.normals.assign(4, {0, 0, 1});
-    g.uvs = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
-    g.triangles = {{0, 1, 2, 0}, {0, 2, 3, 0}};
-    g.materials = {{{255, 255, 255, 255}, texture}};
-    return g;
-}
-
 // One clump whose root frame carries the model's name; each further atomic gets a child frame.
 struct Atomic {
     std::string frameName; // empty: the atomic sits on the root frame

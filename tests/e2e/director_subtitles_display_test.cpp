@@ -1,0 +1,188 @@
+// The director and the intro's subtitles in the running game: subtitle text over the intro video, the
+// milestones and the first kill's line, the director counters kept through F5 saves, and the fade to
+// black when the level is complete.
+#include "Game/Session/director_stats.h"
+#include "Game/save_file.h"
+#include "tests/support/engine_window_run.h"
+#include "tests/support/run_process.h"
+#include "tests/support/sample_director.h"
+#include "tests/support/screen_capture.h"
+#include "tests/support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <sstream>
+#include <thread>
+
+namespace {
+
+constexpr const char* kXdotool = "/usr/bin/xdotool";
+
+// Pixels of the window's bottom band that are light and not the video's magenta: the subtitle's
+// glyphs.
+uint32_t subtitlePixels(const TestSupport::ScreenCapture& capture, const uint32_t window[4]) {
+    uint32_t count = 0;
+    for (uint32_t y = window[1] + window[3] * 82 / 100; y < window[1] + window[3] && y < capture.height; ++y)
+        for (uint32_t x = window[0]; x < window[0] + window[2] && x < capture.width; ++x) {
+            const uint8_t* p = &capture.rgb[(size_t(y) * capture.width + x) * 3];
+            if (p[0] > 150 && p[1] > 150)
+                ++count;
+        }
+    return count;
+}
+
+double meanLevel(const TestSupport::ScreenCapture& capture, const uint32_t window[4]) {
+    double sum = 0.0;
+    size_t n = 0;
+    for (uint32_t y = window[1]; y < window[1] + window[3] && y < capture.height; ++y)
+        for (uint32_t x = window[0]; x < window[0] + window[2] && x < capture.width; ++x, ++n) {
+            const uint8_t* p = &capture.rgb[(size_t(y) * capture.width + x) * 3];
+            sum += p[0] + p[1] + p[2];
+        }
+    return n ? sum / double(n) : 0.0;
+}
+
+bool sendKeys(const std::vector<std::string>& keys) {
+    std::vector<std::string> arguments{"search",      "--onlyvisible", "--name", "^Tavomire$",
+                                       "windowfocus", "--sync",        "key"};
+    arguments.insert(arguments.end(), keys.begin(), keys.end());
+    return TestSupport::runProcess(kXdotool, arguments).exitCode == 0;
+}
+
+int32_t intAt(const std::vector<uint8_t>& block, size_t at) {
+    int32_t value = 0;
+    if (block.size() >= at + 4)
+        std::memcpy(&value, &block[at], 4);
+    return value;
+}
+
+struct DirectorSubtitlesRun : testing::Test {
+    TestSupport::TempDir out, home;
+    std::string root;
+    void SetUp() override {
+        if (!std::getenv("DISPLAY"))
+            GTEST_SKIP() << "needs a display";
+        if (!std::filesystem::exists(kXdotool))
+            GTEST_SKIP() << "needs xdotool";
+        const auto made = TestSupport::runProcess(TAVOMIRE_SAMPLE_ROOT_EXE, {out.file("root")});
+        ASSERT_EQ(made.exitCode, 0) << made.err;
+        root = out.str() + "root/";
+    }
+    std::vector<std::string> arguments(std::vector<std::string> extra) const {
+        std::vector<std::string> all{"--game-root", root, "--windowed", "--size", "320x240", "--skip-menu"};
+        all.insert(all.end(), extra.begin(), extra.end());
+        return all;
+    }
+};
+
+TEST_F(DirectorSubtitlesRun, IntroSubtitlesShowOverTheVideo) {
+    uint32_t window[4] = {};
+    uint32_t seen = 0;
+    int polls = 0;
+    const auto run = TestSupport::runEngineInWindow(
+        TAVOMIRE_EXE, arguments({}), TestSupport::engineRunEnvironment(home.str()), out.file("intro.log"),
+        [&](const std::string& log) {
+            if (log.find("session: video subtitles") == std::string::npos ||
+                !TestSupport::engineWindowGeometry(window))
+                return false;
+            seen = std::max(seen, subtitlePixels(TestSupport::captureScreen(), window));
+            return seen > 0 || ++polls > 20;
+        });
+    ASSERT_TRUE(run.exited) << run.output;
+    EXPECT_TRUE(run.exitedWithZero()) << run.output;
+    EXPECT_NE(run.output.find("session: video subtitles 2\n"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("runtime: level text loaded\n"), std::string::npos) << run.output;
+    EXPECT_GT(seen, 0u) << "subtitle text near the bottom over the video";
+}
+
+TEST_F(DirectorSubtitlesRun, FirstKillSpeaksAndTheCountersSurviveSaves) {
+    const std::string save = out.file("f5.sav");
+    std::vector<std::string> env = TestSupport::engineRunEnvironment(home.str());
+    env.push_back("TAVOMIRE_KILL=hunter01@2");
+    bool sent = false;
+    const auto first = TestSupport::runEngineInWindow(
+        TAVOMIRE_EXE, arguments({"--no-cutscene", "--save-out", save}), env, out.file("kill.log"),
+        [&](const std::string& log) {
+            if (!sent && log.find("session: director speech 30") != std::string::npos)
+                sent = sendKeys({"F5"});
+            return sent && log.find("session: F5 wrote") != std::string::npos;
+        });
+    const std::string& log = first.output;
+    ASSERT_TRUE(first.exited) << log;
+    EXPECT_TRUE(first.exitedWithZero()) << log;
+
+    // The milestones the director draws for scene 0 with the level's hunters.
+    const std::string prefix = "session: director milestones (scene 0, ";
+    const size_t at = log.find(prefix);
+    ASSERT_NE(at, std::string::npos) << log;
+    int hunters = 0;
+    std::istringstream(log.substr(at + prefix.size())) >> hunters;
+    EXPECT_EQ(hunters, 2);
+    Game::DirectorStats expected;
+    std::mt19937 generator(0x44495245);
+    expected.init(0, hunters, generator, {});
+    std::ostringstream line;
+    line << prefix << hunters << " hunters)";
+    const auto print = [&](const char* label, const auto& values) {
+        line << " " << label;
+        for (int8_t v : values)
+            line << " " << int(v);
+    };
+    print("X", expected.xMilestones);
+    print("KT", expected.ktMilestones);
+    print("H", expected.hMilestones);
+    print("S", expected.sMilestones);
+    EXPECT_NE(log.find(line.str() + "\n"), std::string::npos) << line.str() << "\n" << log;
+    EXPECT_NE(log.find(" KT 1\n"), std::string::npos) << log;
+    EXPECT_NE(
+        log.find("session: director speech 30 -> " + std::string(TestSupport::kSampleKillSample) + "\n"),
+        std::string::npos)
+        << log;
+
+    Game::SaveFile written;
+    ASSERT_TRUE(written.load(save));
+    EXPECT_EQ(intAt(written.sessionBlock, 8), 1) << "kills";
+    EXPECT_EQ(intAt(written.sessionBlock, 28), 2) << "points";
+    const int32_t firstTime = intAt(written.sessionBlock, 16);
+    EXPECT_GT(firstTime, 0);
+
+    // Started from that save, a second F5 keeps the counters and the level time goes on; F12 completes
+    // the level and the picture fades.
+    const std::string second = out.file("f5b.sav");
+    uint32_t window[4] = {};
+    double before = -1.0, after = -1.0;
+    bool keys = false;
+    const auto resumed = TestSupport::runEngineInWindow(
+        TAVOMIRE_EXE, arguments({"--save", save, "--save-out", second}),
+        TestSupport::engineRunEnvironment(home.str()), out.file("resume.log"), [&](const std::string& log) {
+            if (log.find("session: lighting") == std::string::npos ||
+                !TestSupport::engineWindowGeometry(window))
+                return false;
+            if (!keys) {
+                before = meanLevel(TestSupport::captureScreen(), window);
+                keys = sendKeys({"F5", "F12"});
+                return false;
+            }
+            if (log.find("session: level complete, fading out") == std::string::npos)
+                return false;
+            std::this_thread::sleep_for(std::chrono::seconds(1));
+            after = meanLevel(TestSupport::captureScreen(), window);
+            return true;
+        });
+    ASSERT_TRUE(resumed.exited) << resumed.output;
+    EXPECT_TRUE(resumed.exitedWithZero()) << resumed.output;
+    EXPECT_NE(resumed.output.find("session: level complete, fading out\n"), std::string::npos)
+        << resumed.output;
+    Game::SaveFile again;
+    ASSERT_TRUE(again.load(second)) << resumed.output;
+    EXPECT_EQ(intAt(again.sessionBlock, 8), 1);
+    EXPECT_EQ(intAt(again.sessionBlock, 28), 2);
+    EXPECT_GE(intAt(again.sessionBlock, 16), firstTime);
+    EXPECT_LT(after, before * 0.8) << "darker a second after the level was complete";
+}
+
+} // namespace
