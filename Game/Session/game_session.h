@@ -13,6 +13,7 @@
 #include "Game/Runtime/level_runtime.h"
 #include "Game/Session/acoustic_probe.h"
 #include "Game/Session/combat_state.h"
+#include "Game/Session/cover_state.h"
 #include "Game/Session/cutscene_player.h"
 #include "Game/Session/director_stats.h"
 #include "Game/Session/execution_state.h"
@@ -182,8 +183,9 @@ public:
     bool startObstruct(const Firearm& firearm);
     void fireFirearm(const Firearm& firearm);
     void updateAimPose(const Firearm& firearm, PlayerInput& input, bool mayAct);
-    // Actions that later parts fill; each does nothing (false) until then (session_action_hooks.cpp).
+    // Charges and releases a throw of the held throwing weapon (session_throw.cpp).
     void updateThrow(float dt, PlayerInput& input);
+    // Puts the player's back to a wall beside him; false when there is none (session_wall_cover.cpp).
     bool enterWallCover(float yaw);
     // Grapple and knock-down: a grab attempt on the target, the player held by the hunter, the frame's
     // knock-down and lying states (true while the player lies), the running grapple (true while it
@@ -318,7 +320,7 @@ public:
     float attackHoldTime = 10.0f;
     std::array<float, 2> firearmPair{1.0f, -1.0f};
     Math::Vector3 wallDirection{0.0f, 1.0f, 0.0f};
-    int32_t useContext = 9;        // none
+    int32_t loggedUseContext = 9;  // the use context last logged; 9 none
     float locomotionPhase = -1.0f; // the footstep phase; -1 while none is tracked
     std::array<int32_t, 2> comboCounters{2, 2};
     std::mt19937 coronaRandom{kCoronaSeed};
@@ -492,7 +494,43 @@ public:
     ExecutionPromptPlan executionPrompts;
     std::unique_ptr<Character> executionWeaponModel;
     std::vector<std::unique_ptr<Character>> retiredWeaponModels;
-    std::shared_ptr<DffLibrary> executionModelLibrary; // pak/modelspc.dff when the runtime has none
+    // The session model library: pak/modelspc.dff when the runtime has none, read at most once.
+    std::shared_ptr<DffLibrary> executionModelLibrary;
+    bool sessionModelLibraryTried = false;
+
+    // ---- Wall cover (session_wall_cover.cpp, session_cover_actions.cpp), the use context
+    // (session_use_context.cpp), pick-ups and carried item models (session_pickups.cpp).
+    // A wall straight ahead within `length` along the horizontal `direction`, seen by two rays 0.15 m
+    // either side of `origin`.
+    WallProbe probeWall(const Math::Vector3& origin, const Math::Vector3& direction, float length) const;
+    // The wall ends within 0.4 m on that side (-1 left, 1 right of `right`).
+    bool wallEndsBeside(const Math::Vector3& origin, const Math::Vector3& right, const Math::Vector3& normal,
+                        int32_t side) const;
+    // True while cover takes the frame (it then consumed the input).
+    bool updateWallCover(float dt, PlayerInput& input);
+    // What the use action would do now: 0 cover, 1 carry/hold, 2/3 ally, 4 carriable, 5 useable, 6 wall,
+    // 7 dead hunter, 8 lying hunter, 9 nothing.
+    int32_t useContext();
+    // The camera pivot's sideways shift while the player looks around a wall end or a corner.
+    Math::Vector3 coverCameraShift() const;
+    void clearWallCover();
+    // The probe height above the feet: 1.0 m standing, 0.6 m crouched.
+    float wallProbeHeight(bool crouched) const;
+    // Cover's steps after the wall check: a running blow or throw, starting one, firing, striking.
+    bool runCoverAction(float dt, int32_t weaponClass);
+    bool startCoverAction(int32_t weaponClass, bool crouched);
+    bool coverFirearm(float dt, const Firearm& firearm, bool crouched, bool action1);
+    int32_t coverSideWhereWallEnds(int32_t preferred) const;
+    // The pick-up feedback and the hand and belt models (session_pickups.cpp).
+    void updatePickups();
+    // The runtime's model library, else the level's pak/modelspc.dff loaded once; null without either.
+    DffLibrary* sessionModelLibrary();
+    // Takes meshes that a detach left in the scene out of it and off the GPU.
+    void dropDetachedMeshes(std::vector<Renderer::Mesh*>& meshes);
+    WallCover cover;
+    ThrowCharge throwing;
+    CarriedModels carriedModels;
+    uint32_t carriedModelChanges = 0; // detaches and attaches of the hand and belt models
 
     // ---- Grapple and knock-down (session_grapple.cpp). The grapple and lying states are
     // actions.grappleState and actions.knockDownState; the hunter and the lying record are combat's.
