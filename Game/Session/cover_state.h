@@ -1,6 +1,9 @@
 #pragma once
 
+#include "Math/matrix4.h"
 #include "Math/vector3.h"
+
+#include <array>
 
 #include <cstdint>
 #include <string>
@@ -26,6 +29,14 @@ struct WallCover {
     bool released = false;      // the blow or throw has struck or left the hand
 };
 
+// The held weapon's class as cover sees it.
+constexpr int32_t kCoverNoWeapon = 0;
+constexpr int32_t kCoverFirearm = 1;
+constexpr int32_t kCoverMelee = 2;
+constexpr int32_t kCoverThrowable = 3;
+// The item number of the melee weapons that cover treats as clubs whatever their flags.
+constexpr int32_t kMeleeItemNumber = 108;
+
 // What a wall probe found.
 struct WallProbe {
     Math::Vector3 normal; // horizontal unit vector out of the wall, against the probe
@@ -37,8 +48,6 @@ struct WallProbe {
 struct ThrowCharge {
     bool charging = false;
     float chargeTime = 0.0f;
-    float hookClock = 0.0f; // the throw test hook's own clock
-    bool hookFired = false;
 };
 
 // The item models on the player's character: the clump in his hand and those on his holster bones
@@ -46,9 +55,16 @@ struct ThrowCharge {
 struct CarriedModels {
     std::string handItem;
     std::vector<std::string> beltItems;
+    // What was last asked for: a model that fails to attach is not tried again every frame.
+    std::string handWanted;
+    std::vector<std::string> beltWanted;
 };
 
 // The bone a holster slot hangs its item on, by name in any case; -1 for a slot without a bone.
 int16_t holsterBone(const std::string& slotName);
+// The placement of an item on its holster bone: the rotation (x, y, z, w; normalised, the identity at
+// length 0, inverted for a clump with bones of its own), then the translation.
+Math::Matrix4 holsterTransform(const Math::Vector3& translation, const std::array<float, 4>& rotation,
+                               bool clumpHasBones);
 
 } // namespace Game

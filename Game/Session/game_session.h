@@ -504,6 +504,8 @@ public:
     // either side of `origin`.
     WallProbe probeWall(const Math::Vector3& origin, const Math::Vector3& direction, float length) const;
     // The wall ends within 0.4 m on that side (-1 left, 1 right of `right`).
+    // The first wall found within reach forward, right, left or back of the yaw, at the probe height.
+    WallProbe wallBeside(float yaw, bool crouched) const;
     bool wallEndsBeside(const Math::Vector3& origin, const Math::Vector3& right, const Math::Vector3& normal,
                         int32_t side) const;
     // True while cover takes the frame (it then consumed the input).
@@ -517,10 +519,13 @@ public:
     // The probe height above the feet: 1.0 m standing, 0.6 m crouched.
     float wallProbeHeight(bool crouched) const;
     // Cover's steps after the wall check: a running blow or throw, starting one, firing, striking.
-    bool runCoverAction(float dt, int32_t weaponClass);
+    bool runCoverAction(float dt);
     bool startCoverAction(int32_t weaponClass, bool crouched);
     bool coverFirearm(float dt, const Firearm& firearm, bool crouched, bool action1);
-    int32_t coverSideWhereWallEnds(int32_t preferred) const;
+    // The preferred side (-1 left, 1 right) when the wall ends there, else the other when it ends
+    // there, else 0.
+    int32_t coverSideWhereWallEnds(int32_t preferred, bool crouched) const;
+    int32_t preferredCoverSide() const;
     // The pick-up feedback and the hand and belt models (session_pickups.cpp).
     void updatePickups();
     // The runtime's model library, else the level's pak/modelspc.dff loaded once; null without either.

@@ -9,6 +9,7 @@
 #include "Renderer/vulkan_renderer.h"
 
 #include <cmath>
+#include <iostream>
 #include <numbers>
 
 namespace Game {
@@ -84,9 +85,10 @@ void GameSession::takeThePlayer(float dt, PlayerInput& input) {
         endFirearmPose();
         return;
     }
-    // The carried body, the gas can, the ladder and wall cover take the frame first (wall cover as it
-    // arrives); then melee, and otherwise combat, peeking and jumps.
-    if (updateCarriedBody(dt, input) || updateGasCan(dt, input) || updateLadder(dt, input)) {
+    // The carried body, the gas can, the ladder and wall cover take the frame first; then melee, and
+    // otherwise combat, peeking and jumps.
+    if (updateCarriedBody(dt, input) || updateGasCan(dt, input) || updateLadder(dt, input) ||
+        updateWallCover(dt, input)) {
         endFirearmPose();
         return;
     }
@@ -99,7 +101,11 @@ void GameSession::takeThePlayer(float dt, PlayerInput& input) {
     updatePeek(input);
     updateJumpFall(dt, input);
     if (options.aiLog) {
-        // The use context joins with the context actions; it stays "none" until then.
+        const int32_t context = useContext();
+        if (context != loggedUseContext) {
+            loggedUseContext = context;
+            std::cerr << "session: use context " << context << "\n";
+        }
     }
 }
 
@@ -230,8 +236,9 @@ void GameSession::updateRuntimeAftermath(float dt) {
     level.subtitlesOn = options.optionsBlock[OptionWord::Subtitles] != 0; // 22.5
     playFrontEndStream();                                                 // 22.6
     silenceSlots();                                                       // 22.7
-    reportDirectorStats(dt); // 22.8 (pick-ups and blood pools join here)
+    reportDirectorStats(dt); // 22.8 (blood pools join here)
     updateDirector(dt);
+    updatePickups();
     level.pushAway.pending = false;
 }
 

@@ -258,6 +258,7 @@ const std::vector<RunOrder>& runList() {
 void reset() {
     state() = HookState{};
     resetTraversalHooks();
+    resetThrowHook();
     TestSwitches::reset();
 }
 

@@ -76,6 +76,10 @@ std::optional<FallLift> fallLift(float dt);
 int usePresses(float dt);
 void resetTraversalHooks();
 
+// TAVOMIRE_THROW "delay": true once per process, in the frame its clock reaches the delay.
+bool throwPress(float dt);
+void resetThrowHook();
+
 // Forgets everything read (the other test switches too) and every clock; tests only.
 void reset();
 
