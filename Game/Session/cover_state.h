@@ -60,6 +60,12 @@ struct CarriedModels {
     std::vector<std::string> beltWanted;
 };
 
+struct EntityType;
+class TypeData;
+// The front-end sound of picking the item up: GUN for a firearm or ammunition, MELEE for another
+// weapon, HEALTH for anything else.
+const char* pickupSound(const EntityType& item, const TypeData& types);
+
 // The bone a holster slot hangs its item on, by name in any case; -1 for a slot without a bone.
 int16_t holsterBone(const std::string& slotName);
 // The placement of an item on its holster bone: the rotation (x, y, z, w; normalised, the identity at

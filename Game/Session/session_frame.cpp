@@ -236,7 +236,7 @@ void GameSession::updateRuntimeAftermath(float dt) {
     level.subtitlesOn = options.optionsBlock[OptionWord::Subtitles] != 0; // 22.5
     playFrontEndStream();                                                 // 22.6
     silenceSlots();                                                       // 22.7
-    reportDirectorStats(dt); // 22.8 (blood pools join here)
+    reportDirectorStats(dt);                                              // 22.8 (blood pools join here)
     updateDirector(dt);
     updatePickups();
     level.pushAway.pending = false;

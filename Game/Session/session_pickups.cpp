@@ -29,6 +29,12 @@ bool equalNoCase(const std::string& a, const char* b) {
 
 } // namespace
 
+const char* pickupSound(const EntityType& item, const TypeData& types) {
+    if ((item.isWeapon && types.findFirearm(item.weapon)) || item.collectableType.starts_with("CT_AMMO_"))
+        return "SFX_FRONTEND_PICKUP_GUN";
+    return item.isWeapon ? "SFX_FRONTEND_PICKUP_MELEE" : "SFX_FRONTEND_PICKUP_HEALTH";
+}
+
 int16_t holsterBone(const std::string& slotName) {
     if (equalNoCase(slotName, "BELT_LEFT"))
         return 4444;
@@ -99,12 +105,8 @@ void GameSession::updatePickups() {
     LevelRuntime& level = *runtime;
     if (const EntityType* item = level.takePickedUpItem()) { // 1
         inventoryHud.pickupText(item->number);
-        const bool gun = (item->isWeapon && level.typeData.findFirearm(item->weapon)) ||
-                         item->collectableType.starts_with("CT_AMMO_");
-        const char* sound = gun              ? "SFX_FRONTEND_PICKUP_GUN"
-                            : item->isWeapon ? "SFX_FRONTEND_PICKUP_MELEE"
-                                             : "SFX_FRONTEND_PICKUP_HEALTH";
-        playSfx(sound, playerFeet(), kPickupPriority, false, kPickupRange, 1.0f, nullptr, 1.0f, -1.0f);
+        playSfx(pickupSound(*item, level.typeData), playerFeet(), kPickupPriority, false, kPickupRange, 1.0f,
+                nullptr, 1.0f, -1.0f);
     }
     DffLibrary* library = sessionModelLibrary(); // 2
     if (!library)

@@ -7,6 +7,7 @@
 #include "tests/support/sample_character.h"
 #include "tests/support/sample_items.h"
 #include "tests/support/sample_props.h"
+#include "tests/support/sample_cover.h"
 #include "tests/support/sample_traversal.h"
 #include "tests/support/sample_world_objects.h"
 
@@ -251,7 +252,7 @@ Bytes models() {
     pistol.atomics = {{0, 0}};
     return join({clump(crate), clump(door), clump(lamp), clump(barrel()), writeSampleFigure("hunter_test"),
                  clump(pistol), sampleSwitchModel(), sampleItemModels(), sampleAudioModels(),
-                 sampleTraversalModels()});
+                 sampleTraversalModels(), sampleCoverModels()});
 }
 
 Bytes collisions() {

@@ -10,6 +10,7 @@
 #include "tests/support/record_text_writer.h"
 #include "tests/support/sample_effects.h"
 #include "tests/support/sample_items.h"
+#include "tests/support/sample_cover.h"
 #include "tests/support/sample_traversal.h"
 #include "tests/support/sfx_bank_writer.h"
 #include "tests/support/spline_writer.h"
@@ -160,6 +161,7 @@ std::vector<PackedFile> sampleTuningFiles(const std::string& levelName) {
     entityTypes += writeRecordText(sampleItemTypes());
     entityTypes += writeRecordText(sampleTraversalTypes());
     entityTypes += writeRecordText(sampleExecutionTypes());
+    entityTypes += writeRecordText(sampleCoverTypes());
     // The level's look: CLOUDY is avoided, so the automatic choice takes WINDY.
     const std::string levelSetup = writeRecordText({
         {"world1", {{"FAR_CLIP", "110"}, {"FOG_COLOUR", "20", "24", "40"}}},

@@ -162,7 +162,7 @@ TEST(GameSession, CharacterOnlyRigLoadsNoLevel) {
     // then the keymap, whose base action plays on the player.
     EXPECT_EQ(GetCapturedStderr(), "session: character-only rig\n[model] " + f.root.str() +
                                        "levels/GLOBAL/CHARPAK/" + TAVOMIRE_PLAYER_MODEL +
-                                       " meshes=2 tris=108 skinned=2 bones=11 scale=4 textures=2\n"
+                                       " meshes=2 tris=108 skinned=2 bones=12 scale=4 textures=2\n"
                                        "[keymap] loaded " +
                                        f.options.keymap + ": 1 actions, 0 key bindings\n");
     EXPECT_EQ(session.animator.character, &session.player);
