@@ -459,6 +459,8 @@ public:
     void retireCanModel();
     void destroyCanModel();
     void pourGasCan(const UseAction& use);
+    // Half a metre ahead of the feet, or short of a wall or ledge in between.
+    Math::Vector3 canPutDownPoint() const;
     void runFallHook(float dt);
     // The use presses of the test hook, on a clock of their own that runs in every level frame.
     void runUseHook(float dt);
@@ -467,7 +469,7 @@ public:
     FallState fall;
     BodyCarry carry;
     GasCanHold gasCan;
-    int32_t peekSide = 0; // -1 left, 1 right, 0 none
+    int32_t peekSide = 0;           // -1 left, 1 right, 0 none
     std::array<bool, 3> peekKeys{}; // peek left, peek right, first-person view held this frame
     std::vector<std::unique_ptr<Character>> retiredCanModels; // hidden until the session ends
 

@@ -120,7 +120,7 @@ void GameSession::moveBody(float dt, const PlayerInput& input) {
         PhysicsBody& body = *collision.playerBody;
         body.position = body.shape.centre = motion.position;
         body.velocity = motion.velocity;
-        grounded = collision.moveBody(body);
+        grounded = collision.sweepBody(body, before);
         motion.position = body.position;
     }
 }

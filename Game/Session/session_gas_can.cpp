@@ -18,6 +18,8 @@ namespace {
 
 constexpr float kCanReach = 1.3f;
 constexpr float kPutDownAhead = 0.5f;
+constexpr float kCanRayHeight = 0.2f;
+constexpr float kCanRadius = 0.2f;
 constexpr float kMinClipTime = 0.1f;
 constexpr int16_t kCanHandBone = 1075;
 constexpr int32_t kPickingUp = 1;
@@ -93,6 +95,16 @@ void GameSession::pourGasCan(const UseAction& use) {
     std::cerr << ")\n";
 }
 
+Math::Vector3 GameSession::canPutDownPoint() const {
+    Math::Vector3 forward;
+    Math::Vector3 right;
+    forwardRightFromYaw(motion.yaw, forward, right);
+    const Math::Vector3 feet = playerFeet();
+    // Tested a little above the floor, so that a wall or a ledge in front keeps the can on this side.
+    const Math::Vector3 up{0.0f, kCanRayHeight, 0.0f};
+    return collision.clampSegment(feet + up, feet + up + forward * kPutDownAhead, kCanRadius) - up;
+}
+
 void GameSession::runUseHook(float dt) {
     for (int presses = SessionTestHooks::usePresses(dt); presses > 0; --presses) {
         actions.usePressed = true;
@@ -108,10 +120,6 @@ void GameSession::runUseHook(float dt) {
 bool GameSession::updateGasCan(float dt, PlayerInput& input) {
     if (actions.gasCanState == 0 || !runtime)
         return false;
-    Math::Vector3 forward;
-    Math::Vector3 right;
-    forwardRightFromYaw(motion.yaw, forward, right);
-    const Math::Vector3 putDownPoint = playerFeet() + forward * kPutDownAhead;
     const auto clear = [this] {
         gasCan.object = 0;
         gasCan.clipTimer = 0.0f;
@@ -120,7 +128,7 @@ bool GameSession::updateGasCan(float dt, PlayerInput& input) {
     };
     const auto putDown = [&] {
         if (gasCan.takenUp)
-            runtime->putDownObject(gasCan.object, putDownPoint, motion.yaw);
+            runtime->putDownObject(gasCan.object, canPutDownPoint(), motion.yaw);
         retireCanModel();
         clear();
     };

@@ -19,7 +19,9 @@ constexpr float kPi = std::numbers::pi_v<float>;
 // Beside the sample's gas can (runtime (-2, -1.5, -4)), facing the generator that takes it.
 struct GasCanSession : TraversalSession {
     GasCanSession() { standAt({-2.0f, -1.5f, -3.6f}, kPi); }
-    Game::LevelRuntime::EntityRecord& can() { return *s.runtime->entity(s.runtime->entityIndex.at("gascan01")); }
+    Game::LevelRuntime::EntityRecord& can() {
+        return *s.runtime->entity(s.runtime->entityIndex.at("gascan01"));
+    }
     // Picks the can up and lets the clip run out.
     void holdCan() {
         logOf([&] {
@@ -165,6 +167,28 @@ TEST(SessionGasCan, DyingWithTheCanLeavesItAhead) {
     const std::string log = f.logOf([&] { EXPECT_FALSE(s.updateGasCan(0.01f, none)); });
     EXPECT_EQ(log, "[runtime] gascan01 put down at (-2, -1.5, -4.1)\n");
     EXPECT_EQ(s.actions.gasCanState, 0);
+}
+
+// Facing the north wall 0.45 m away (its plane at runtime z = -10), a put-down by use or by death
+// leaves the can on the near side of the wall, 0.2 m short of it.
+TEST(SessionGasCan, APutDownAtAWallStaysOnThisSide) {
+    for (const bool dies : {false, true}) {
+        GasCanSession f;
+        Game::GameSession& s = f.s;
+        f.holdCan();
+        f.standAt({-4.0f, -1.5f, -9.55f}, 0.0f);
+        Game::PlayerInput none;
+        if (dies)
+            s.runtime->playerHealth = 0.0f;
+        else
+            s.actions.usePressed = true;
+        std::string log = f.logOf([&] { s.updateGasCan(0.01f, none); });
+        log += f.runOut();
+        EXPECT_EQ(s.actions.gasCanState, 0) << dies;
+        EXPECT_NE(log.find("[runtime] gascan01 put down at (-4, -1.5, -9.8)\n"), std::string::npos)
+            << dies << "\n"
+            << log;
+    }
 }
 
 } // namespace

@@ -180,4 +180,20 @@ TEST(SessionJumpFall, FallAndUseHooks) {
     }
 }
 
+// Frames of a tenth of a second (a loaded machine's): walking into the sample room's north wall
+// (runtime z = -10) at 5 m/s keeps the player in the room, standing on its floor.
+TEST(SessionJumpFall, LongFramesDoNotPassAWall) {
+    TraversalSession f;
+    Game::GameSession& s = f.s;
+    f.standAt({-4.0f, -1.5f, -9.5f}, 0.0f);
+    const std::string log = f.logOf([&] {
+        for (int i = 0; i < 20; ++i)
+            f.frame(forwardInput(), 0.1f);
+    });
+    EXPECT_EQ(TestSupport::TestLevelSession::linesOf(log, "session: "), "");
+    EXPECT_GT(s.playerFeet().z, -10.0f + s.collision.bodyRadius - 0.01f);
+    EXPECT_NEAR(s.playerFeet().y, -1.5f, 0.01f);
+    EXPECT_TRUE(s.grounded);
+}
+
 } // namespace
