@@ -4,6 +4,9 @@
 // hunters within a few metres, beside the runtime's lock-on search alone on the same hunters (the
 // search the firearm step makes when nothing is locked on). The budget is 20 us a frame.
 //
+// "context": the use context with 30 hunters about beside the eight wall rays of its wall row alone
+// (budget 20 us).
+//
 // "execution": one charging frame of the execution update with 30 hunters about, beside the
 // execution-target search alone (the ratio shows what the rest of the frame costs; the frame should
 // stay below 5 µs); and starting an execution when the camera file holds 2,000 blocks.
@@ -97,6 +100,28 @@ void lockOnSearchAlone(benchmark::State& state) {
 
 BENCHMARK(combatFrame)->Unit(benchmark::kMicrosecond)->Repetitions(5);
 BENCHMARK(lockOnSearchAlone)->Unit(benchmark::kMicrosecond)->Repetitions(5);
+
+// The use context among the 30 hunters (nothing in reach, so every row is tried), beside the eight
+// wall rays of its wall row alone.
+void useContextFrame(benchmark::State& state) {
+    CombatScene& c = scene();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(c.s->useContext());
+}
+
+void eightWallRays(benchmark::State& state) {
+    CombatScene& c = scene();
+    const Math::Vector3 origin = c.s->playerFeet() + Math::Vector3{0.0f, 1.0f, 0.0f};
+    const Math::Vector3 side{0.15f, 0.0f, 0.0f};
+    for (auto _ : state)
+        for (const Math::Vector3& d : {Math::Vector3{0.0f, 0.0f, -0.9f}, Math::Vector3{0.9f, 0.0f, 0.0f},
+                                       Math::Vector3{-0.9f, 0.0f, 0.0f}, Math::Vector3{0.0f, 0.0f, 0.9f}})
+            for (const float s : {1.0f, -1.0f})
+                benchmark::DoNotOptimize(c.s->collision.raycast(origin + side * s, origin + side * s + d));
+}
+
+BENCHMARK(useContextFrame)->Unit(benchmark::kMicrosecond)->Repetitions(5);
+BENCHMARK(eightWallRays)->Unit(benchmark::kMicrosecond)->Repetitions(5);
 
 // The test level with a knife of code 18 held, the player at the origin facing -z and 30 hunters
 // around him; `blocks` camera blocks in the timed-vector-pairs file, the knife's the last.
@@ -300,6 +325,7 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark("Traversal_TwoRaycasts", twoRaycasts)->Unit(benchmark::kMicrosecond);
     return Bench::runSideBySide(argc, argv,
                                 {{"combatFrame", "lockOnSearchAlone"},
+                                 {"useContextFrame", "eightWallRays"},
                                  {"ExecutionChargingFrame", "ExecutionTargetAlone"},
                                  {"Traversal_LadderSearch200", "Traversal_LadderDistancesLoop"},
                                  {"Traversal_JumpFallProbes", "Traversal_TwoRaycasts"}});
