@@ -1,17 +1,34 @@
-// The player's action steps of one frame on the test level, headless.
+// The player's action steps of one frame, headless.
 //
 // "combat": one frame of the melee step and the combat step with the pistol held and aimed, 30
 // hunters within a few metres, beside the runtime's lock-on search alone on the same hunters (the
 // search the firearm step makes when nothing is locked on). The budget is 20 us a frame.
 //
+// "context": the use context with 30 hunters about beside the eight wall rays of its wall row alone
+// (budget 20 us).
+//
 // "execution": one charging frame of the execution update with 30 hunters about, beside the
 // execution-target search alone (the ratio shows what the rest of the frame costs; the frame should
 // stay below 5 µs); and starting an execution when the camera file holds 2,000 blocks.
+//
+// "Traversal", on the sample level: the ladder search of a frame with forward input over 200 ladders
+// none of which qualifies (every ladder tested; budget 5 us a frame) beside a bare loop over the same
+// ladders' distances; the jump and fall step's two ground probes (in the air, and sprinting on the
+// floor) beside the two bare collision raycasts they make.
+#include "Assets/asset_store.h"
+#include "Audio/audio_engine.h"
 #include "Game/AI/hunter.h"
 #include "Game/Characters/character.h"
+#include "Game/Objects/ladders.h"
 #include "Game/Session/game_session.h"
+#include "Game/exe_tables.h"
+#include "Renderer/vulkan_renderer.h"
+#include "bench/quiet_streams.h"
 #include "bench/side_by_side.h"
 #include "tests/support/hunter_harness.h"
+#include "tests/support/sample_root.h"
+#include "tests/support/sample_root_readers.h"
+#include "tests/support/temp_dir.h"
 #include "tests/support/test_level_session.h"
 
 #include <cmath>
@@ -83,6 +100,28 @@ void lockOnSearchAlone(benchmark::State& state) {
 
 BENCHMARK(combatFrame)->Unit(benchmark::kMicrosecond)->Repetitions(5);
 BENCHMARK(lockOnSearchAlone)->Unit(benchmark::kMicrosecond)->Repetitions(5);
+
+// The use context among the 30 hunters (nothing in reach, so every row is tried), beside the eight
+// wall rays of its wall row alone.
+void useContextFrame(benchmark::State& state) {
+    CombatScene& c = scene();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(c.s->useContext());
+}
+
+void eightWallRays(benchmark::State& state) {
+    CombatScene& c = scene();
+    const Math::Vector3 origin = c.s->playerFeet() + Math::Vector3{0.0f, 1.0f, 0.0f};
+    const Math::Vector3 side{0.15f, 0.0f, 0.0f};
+    for (auto _ : state)
+        for (const Math::Vector3& d : {Math::Vector3{0.0f, 0.0f, -0.9f}, Math::Vector3{0.9f, 0.0f, 0.0f},
+                                       Math::Vector3{-0.9f, 0.0f, 0.0f}, Math::Vector3{0.0f, 0.0f, 0.9f}})
+            for (const float s : {1.0f, -1.0f})
+                benchmark::DoNotOptimize(c.s->collision.raycast(origin + side * s, origin + side * s + d));
+}
+
+BENCHMARK(useContextFrame)->Unit(benchmark::kMicrosecond)->Repetitions(5);
+BENCHMARK(eightWallRays)->Unit(benchmark::kMicrosecond)->Repetitions(5);
 
 // The test level with a knife of code 18 held, the player at the origin facing -z and 30 hunters
 // around him; `blocks` camera blocks in the timed-vector-pairs file, the knife's the last.
@@ -163,8 +202,131 @@ BENCHMARK(ExecutionStartAmong2000Blocks)->Unit(benchmark::kMicrosecond)->Repetit
 
 } // namespace
 
+namespace {
+
+using Bench::QuietStreams;
+
+// One session on the sample level, loaded once.
+Game::GameSession& loadedSession() {
+    static TestSupport::TempDir root;
+    static Game::StartupOptions options;
+    static Renderer::VulkanRenderer renderer;
+    static Audio::AudioEngine audio;
+    static Assets::AssetStore assets;
+    static std::unique_ptr<Game::GameSession> session = [] {
+        TestSupport::writeSampleRoot(root.path());
+        Game::ExeTables tables = Game::ExeTables::instance();
+        tables.tuningPackPath = TestSupport::sampleTuningPackPath();
+        Game::ExeTables::assign(std::move(tables));
+        options.gameRoot = root.str();
+        options.cutscene = false;
+        auto made = std::make_unique<Game::GameSession>(options, renderer, audio, assets);
+        Game::SessionSetup setup;
+        setup.level = TestSupport::sampleLevelName();
+        QuietStreams quiet;
+        made->load(setup);
+        return made;
+    }();
+    return *session;
+}
+
+// 200 ladders in a row 2 m apart, all facing away from a player who stands in the middle of the row:
+// close enough to some, never inside their cones, and far below their tops.
+std::vector<Game::Ladder> ladderRow() {
+    std::vector<Game::Ladder> ladders(200);
+    for (size_t i = 0; i < ladders.size(); ++i) {
+        Game::Ladder& l = ladders[i];
+        l.face = {-200.0f + 2.0f * static_cast<float>(i), -1.5f, 0.0f};
+        l.direction = {0.0f, 0.0f, 1.0f};
+        l.bottomY = -1.5f;
+        l.topY = 20.0f;
+    }
+    return ladders;
+}
+
+void ladderSearch(benchmark::State& state) {
+    Game::GameSession& s = loadedSession();
+    s.runtime->ladders = ladderRow();
+    s.endClimb();
+    s.setBodyAndCollisionPosition({1.0f, -1.5f + s.collision.bodyCentreHeight, -0.3f}, 0.0f);
+    s.grounded = true;
+    s.actionTimer = 0.0f;
+    for (auto _ : state) {
+        Game::PlayerInput input;
+        input.moveForward = 1.0f;
+        benchmark::DoNotOptimize(s.updateLadder(0.016f, input));
+    }
+    if (s.actions.ladderState != 0)
+        state.SkipWithError("a ladder was mounted");
+}
+
+// The reference: the horizontal distance to each ladder's mount point in a bare loop.
+void ladderDistances(benchmark::State& state) {
+    const std::vector<Game::Ladder> ladders = ladderRow();
+    const Math::Vector3 feet{1.0f, -1.5f, -0.3f};
+    for (auto _ : state) {
+        float nearest = 1e9f;
+        for (const Game::Ladder& l : ladders)
+            nearest = std::min(nearest, std::hypot(l.face.x - 0.4f * l.direction.x - feet.x,
+                                                   l.face.z - 0.4f * l.direction.z - feet.z));
+        benchmark::DoNotOptimize(nearest);
+    }
+}
+
+// The player falling half a metre above the sample's floor (the in-air probe finds it: no fall) and
+// then sprinting on it toward its east wall (the ledge probe 0.7 m ahead finds the floor: no jump).
+const Math::Vector3 kAirFeet{0.0f, -1.0f, 0.0f};
+const Math::Vector3 kRunFeet{0.0f, -1.5f, 0.0f};
+
+void jumpFallProbes(benchmark::State& state) {
+    Game::GameSession& s = loadedSession();
+    s.runtime->playerHealth = 100.0f;
+    for (auto _ : state) {
+        s.actions.jumpState = 0;
+        s.setBodyAndCollisionPosition(kAirFeet + Math::Vector3{0.0f, s.collision.bodyCentreHeight, 0.0f},
+                                      0.0f);
+        s.grounded = false;
+        s.motion.velocity = {0.0f, -1.0f, 0.0f};
+        Game::PlayerInput none;
+        s.updateJumpFall(0.016f, none);
+        s.actions.jumpState = 0;
+        s.setBodyAndCollisionPosition(kRunFeet + Math::Vector3{0.0f, s.collision.bodyCentreHeight, 0.0f},
+                                      -1.5707964f);
+        s.grounded = true;
+        s.motion.velocity = {9.0f, 0.0f, 0.0f};
+        Game::PlayerInput sprint;
+        sprint.moveForward = 1.0f;
+        sprint.sprint = 1;
+        s.updateJumpFall(0.016f, sprint);
+        benchmark::DoNotOptimize(sprint.jump);
+    }
+    if (s.actions.jumpState != 0)
+        state.SkipWithError("a fall or a jump began");
+}
+
+void twoRaycasts(benchmark::State& state) {
+    Game::GameSession& s = loadedSession();
+    const Math::Vector3 ahead = kRunFeet + Math::Vector3{0.7f, 0.0f, 0.0f};
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(s.collision.raycast(kAirFeet + Math::Vector3{0.0f, 0.1f, 0.0f},
+                                                     kAirFeet - Math::Vector3{0.0f, 1.0f, 0.0f}));
+        benchmark::DoNotOptimize(s.collision.raycast(ahead + Math::Vector3{0.0f, 0.5f, 0.0f},
+                                                     ahead - Math::Vector3{0.0f, 1.0f, 0.0f}));
+    }
+}
+
+} // namespace
+
 int main(int argc, char** argv) {
-    return Bench::runSideBySide(
-        argc, argv,
-        {{"combatFrame", "lockOnSearchAlone"}, {"ExecutionChargingFrame", "ExecutionTargetAlone"}});
+    benchmark::RegisterBenchmark("Traversal_LadderSearch200", ladderSearch)->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("Traversal_LadderDistancesLoop", ladderDistances)
+        ->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("Traversal_JumpFallProbes", jumpFallProbes)->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("Traversal_TwoRaycasts", twoRaycasts)->Unit(benchmark::kMicrosecond);
+    return Bench::runSideBySide(argc, argv,
+                                {{"combatFrame", "lockOnSearchAlone"},
+                                 {"useContextFrame", "eightWallRays"},
+                                 {"ExecutionChargingFrame", "ExecutionTargetAlone"},
+                                 {"Traversal_LadderSearch200", "Traversal_LadderDistancesLoop"},
+                                 {"Traversal_JumpFallProbes", "Traversal_TwoRaycasts"}});
 }

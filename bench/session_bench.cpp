@@ -13,6 +13,7 @@
 #include "Game/World/collision_world.h"
 #include "Game/exe_tables.h"
 #include "Renderer/vulkan_renderer.h"
+#include "bench/quiet_streams.h"
 #include "bench/side_by_side.h"
 #include "tests/support/sample_root.h"
 #include "tests/support/sample_root_readers.h"
@@ -44,16 +45,7 @@ SampleRoot& sample() {
     return root;
 }
 
-// The load's log lines go nowhere while it is measured.
-struct QuietStreams {
-    std::ostringstream sink;
-    std::streambuf* err = std::cerr.rdbuf(sink.rdbuf());
-    std::streambuf* out = std::cout.rdbuf(sink.rdbuf());
-    ~QuietStreams() {
-        std::cerr.rdbuf(err);
-        std::cout.rdbuf(out);
-    }
-};
+using Bench::QuietStreams;
 
 void sessionLoad(benchmark::State& state) {
     SampleRoot& root = sample();

@@ -308,6 +308,7 @@ public:
     float investigateTimer = 0.0f;
     bool posed = false;
     bool posedOwnTransform = false;
+    bool putDown = false; // the player put the body down: it lies on its back
     Math::Matrix4 posedTransform;
     int32_t roundsInClip = 0;
     float fireCooldown = 0.0f;

@@ -460,7 +460,7 @@ void Hunter::placeBody(const std::string& clip, const Math::Vector3& feetPositio
 }
 
 bool Hunter::isAnimForward() const {
-    return character->currentClipName().find("_Fwd") != std::string::npos;
+    return !putDown && character->currentClipName().find("_Fwd") != std::string::npos;
 }
 
 void Hunter::checkCallForHelp(bool mayShout, const HunterWorld& world) {

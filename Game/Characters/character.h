@@ -152,7 +152,9 @@ public:
                 Renderer::TextureStore* store, const Math::Matrix4* extraOffset);
     bool attachFromFile(const LoadOptions& options, const std::string& clumpName, int16_t boneId,
                         Renderer::Scene& scene, Renderer::TextureStore* store);
-    bool detach(const std::string& name, int16_t boneId);
+    // Hides the clump's meshes and forgets them; they stay in the scene. `detached`, when given,
+    // receives them so that the caller can take them out of the scene.
+    bool detach(const std::string& name, int16_t boneId, std::vector<Renderer::Mesh*>* detached = nullptr);
     bool hasAttachment(const std::string& name, int16_t boneId) const;
     void setVisible(bool visible);
     void setTint(const std::array<float, 4>& colour);

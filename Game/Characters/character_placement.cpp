@@ -173,12 +173,14 @@ auto findGroup(Groups& groups, const std::vector<int16_t>& boneIds, const std::s
 
 } // namespace
 
-bool Character::detach(const std::string& name, int16_t id) {
+bool Character::detach(const std::string& name, int16_t id, std::vector<Renderer::Mesh*>* detached) {
     const auto group = findGroup(attachments, boneId, name, id);
     if (group == attachments.end())
         return false;
     for (Renderer::Mesh* mesh : group->meshes) {
         mesh->visible = false;
+        if (detached)
+            detached->push_back(mesh);
         const auto at = std::find(meshes.begin(), meshes.end(), mesh);
         if (at == meshes.end())
             continue;

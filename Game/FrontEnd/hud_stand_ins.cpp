@@ -13,5 +13,10 @@ void Radar::draw(std::vector<Renderer::UiQuad>&, const RadarView&) const {}
 
 void InventoryHud::draw(std::vector<Renderer::UiQuad>&, const BitmapFont&, const InventoryView&) const {}
 
+// Keeps the number; the message's text and timing arrive with the HUD.
+void InventoryHud::pickupText(int32_t itemNumber) {
+    pickupNumber = itemNumber;
+}
+
 
 } // namespace Game

@@ -4,6 +4,7 @@
 #include "Game/FrontEnd/hud_state.h"
 #include "Renderer/ui_quad.h"
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,9 @@ public:
     bool load(const Renderer::TextureStore& art, const std::string& gameRoot);
     // Appends the held item's strap, icon and counts (hud_stand_ins.cpp).
     void draw(std::vector<Renderer::UiQuad>& quads, const BitmapFont& font, const InventoryView& view) const;
+    // Shows the pick-up message of the item with that number (hud_stand_ins.cpp).
+    void pickupText(int32_t itemNumber);
+    int32_t pickupNumber = -1; // the item whose pick-up message shows, -1 none
 
     const Renderer::TextureStore* artStore = nullptr;
     const Renderer::RgbaImage* strap = nullptr;

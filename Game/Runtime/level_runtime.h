@@ -821,6 +821,11 @@ public:
     std::string frontEndStreamPath;
     int32_t frontEndStreamVolume = -1; // -1: no request
     std::vector<int32_t> silencedScriptSlots;
+    // The player natives' switches the session's actions read: the player drops the carried body (taken
+    // by the session while it carries one), the player is under the user's control, user input is off.
+    bool dropBodyRequest = false;
+    bool playerControllable = true;
+    bool inputDisabled = false;
 
     // The director's voice and the script cut-scene's screen look, as the session keeps them.
     bool directorSpeechPlaying = false;

@@ -13,6 +13,7 @@
 #include "Game/Runtime/level_runtime.h"
 #include "Game/Session/acoustic_probe.h"
 #include "Game/Session/combat_state.h"
+#include "Game/Session/cover_state.h"
 #include "Game/Session/cutscene_player.h"
 #include "Game/Session/director_stats.h"
 #include "Game/Session/execution_state.h"
@@ -24,6 +25,7 @@
 #include "Game/Session/scripted_walk.h"
 #include "Game/Session/session_presses.h"
 #include "Game/Session/sound_dispatch.h"
+#include "Game/Session/traversal_state.h"
 #include "Game/World/collision_world.h"
 #include "Game/World/physics_world.h"
 #include "Game/bitmap_font.h"
@@ -181,10 +183,9 @@ public:
     bool startObstruct(const Firearm& firearm);
     void fireFirearm(const Firearm& firearm);
     void updateAimPose(const Firearm& firearm, PlayerInput& input, bool mayAct);
-    // Actions that later parts fill; each does nothing (false) until then (session_action_hooks.cpp).
+    // Charges and releases a throw of the held throwing weapon (session_throw.cpp).
     void updateThrow(float dt, PlayerInput& input);
-    bool pickUpGasCan(const Math::Vector3& feet);
-    bool pickUpBody(const Math::Vector3& feet, float yaw);
+    // Puts the player's back to a wall beside him; false when there is none (session_wall_cover.cpp).
     bool enterWallCover(float yaw);
     // Grapple and knock-down: a grab attempt on the target, the player held by the hunter, the frame's
     // knock-down and lying states (true while the player lies), the running grapple (true while it
@@ -319,7 +320,7 @@ public:
     float attackHoldTime = 10.0f;
     std::array<float, 2> firearmPair{1.0f, -1.0f};
     Math::Vector3 wallDirection{0.0f, 1.0f, 0.0f};
-    int32_t useContext = 9;        // none
+    int32_t loggedUseContext = 9;  // the use context last logged; 9 none
     float locomotionPhase = -1.0f; // the footstep phase; -1 while none is tracked
     std::array<int32_t, 2> comboCounters{2, 2};
     std::mt19937 coronaRandom{kCoronaSeed};
@@ -437,6 +438,41 @@ public:
     };
     std::function<Devices()> readDevices;
 
+    // ---- Traversal: ladders, jumps and falls, carried bodies, peeking and the gas can
+    // (session_ladder.cpp, session_jump_fall.cpp, session_body_carry.cpp, session_gas_can.cpp).
+    // Each update returns true when it took the frame (and then consumed the input itself).
+    bool updateLadder(float dt, PlayerInput& input);
+    void updateJumpFall(float dt, PlayerInput& input);
+    bool pickUpBody(const Math::Vector3& feet, float yaw);
+    bool updateCarriedBody(float dt, PlayerInput& input);
+    void updatePeek(PlayerInput& input);
+    bool pickUpGasCan(const Math::Vector3& feet);
+    bool updateGasCan(float dt, PlayerInput& input);
+    Math::Vector3 playerFeet() const;
+    bool playerAlive() const;
+    void knockOffLadder();
+    void endClimb();
+    // Puts the body at rest there and the collision world's player body with it (its position and its
+    // shape's centre, the place it moves from next).
+    void setBodyAndCollisionPosition(const Math::Vector3& centre, float yaw);
+    void releaseCarriedBody();
+    void retireCanModel();
+    void destroyCanModel();
+    void pourGasCan(const UseAction& use);
+    // Half a metre ahead of the feet, or short of a wall or ledge in between.
+    Math::Vector3 canPutDownPoint() const;
+    void runFallHook(float dt);
+    // The use presses of the test hook, on a clock of their own that runs in every level frame.
+    void runUseHook(float dt);
+
+    LadderClimb ladder;
+    FallState fall;
+    BodyCarry carry;
+    GasCanHold gasCan;
+    int32_t peekSide = 0;           // -1 left, 1 right, 0 none
+    std::array<bool, 3> peekKeys{}; // peek left, peek right, first-person view held this frame
+    std::vector<std::unique_ptr<Character>> retiredCanModels; // hidden until the session ends
+
     // ---- Executions (session_executions.cpp, session_execution_start.cpp).
     // The frame's effect updates, then the hold, the prompt and the test hook, or the running execution.
     void updateExecution(float dt);
@@ -460,7 +496,48 @@ public:
     ExecutionPromptPlan executionPrompts;
     std::unique_ptr<Character> executionWeaponModel;
     std::vector<std::unique_ptr<Character>> retiredWeaponModels;
-    std::shared_ptr<DffLibrary> executionModelLibrary; // pak/modelspc.dff when the runtime has none
+    // The session model library: pak/modelspc.dff when the runtime has none, read at most once.
+    std::shared_ptr<DffLibrary> executionModelLibrary;
+    bool sessionModelLibraryTried = false;
+
+    // ---- Wall cover (session_wall_cover.cpp, session_cover_actions.cpp), the use context
+    // (session_use_context.cpp), pick-ups and carried item models (session_pickups.cpp).
+    // A wall straight ahead within `length` along the horizontal `direction`, seen by two rays 0.15 m
+    // either side of `origin`.
+    WallProbe probeWall(const Math::Vector3& origin, const Math::Vector3& direction, float length) const;
+    // The wall ends within 0.4 m on that side (-1 left, 1 right of `right`).
+    // The first wall found within reach forward, right, left or back of the yaw, at the probe height.
+    WallProbe wallBeside(float yaw, bool crouched) const;
+    bool wallEndsBeside(const Math::Vector3& origin, const Math::Vector3& right, const Math::Vector3& normal,
+                        int32_t side) const;
+    // True while cover takes the frame (it then consumed the input).
+    bool updateWallCover(float dt, PlayerInput& input);
+    // What the use action would do now: 0 cover, 1 carry/hold, 2/3 ally, 4 carriable, 5 useable, 6 wall,
+    // 7 dead hunter, 8 lying hunter, 9 nothing.
+    int32_t useContext();
+    // The camera pivot's sideways shift while the player looks around a wall end or a corner.
+    Math::Vector3 coverCameraShift() const;
+    void clearWallCover();
+    // The probe height above the feet: 1.0 m standing, 0.6 m crouched.
+    float wallProbeHeight(bool crouched) const;
+    // Cover's steps after the wall check: a running blow or throw, starting one, firing, striking.
+    bool runCoverAction(float dt);
+    bool startCoverAction(int32_t weaponClass, bool crouched);
+    bool coverFirearm(float dt, const Firearm& firearm, bool crouched, bool action1);
+    // The preferred side (-1 left, 1 right) when the wall ends there, else the other when it ends
+    // there, else 0.
+    int32_t coverSideWhereWallEnds(int32_t preferred, bool crouched) const;
+    int32_t preferredCoverSide() const;
+    // The pick-up feedback and the hand and belt models (session_pickups.cpp).
+    void updatePickups();
+    // The runtime's model library, else the level's pak/modelspc.dff loaded once; null without either.
+    DffLibrary* sessionModelLibrary();
+    // Takes meshes that a detach left in the scene out of it and off the GPU.
+    void dropDetachedMeshes(std::vector<Renderer::Mesh*>& meshes);
+    WallCover cover;
+    ThrowCharge throwing;
+    CarriedModels carriedModels;
+    uint32_t carriedModelChanges = 0; // detaches and attaches of the hand and belt models
 
     // ---- Grapple and knock-down (session_grapple.cpp). The grapple and lying states are
     // actions.grappleState and actions.knockDownState; the hunter and the lying record are combat's.

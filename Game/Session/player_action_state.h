@@ -42,7 +42,6 @@ struct PlayerActionState {
     bool ladderInUse = false;
     bool inCover = false;
     float coverOffset = 0.0f;
-    Math::Vector3 coverShift; // the camera's shift while in cover
     bool peeking = false;
     int32_t jumpState = 0;
 };

@@ -105,8 +105,8 @@ void GameSession::updateCameraPose(float dt) {
         return;
     Math::Vector3 pivot = motion.cameraPivot();
     Math::Vector3 point = motion.cameraPoint;
-    if (Math::length(actions.coverShift) > 0.0f) {
-        const Math::Vector3 shifted = collision.clampSegment(pivot, pivot + actions.coverShift, 0.25f);
+    if (const Math::Vector3 shift = coverCameraShift(); Math::length(shift) > 0.0f) {
+        const Math::Vector3 shifted = collision.clampSegment(pivot, pivot + shift, 0.25f);
         const Math::Vector3 moved = shifted - pivot;
         pivot = shifted;
         point += moved;

@@ -9,6 +9,7 @@
 #include "Renderer/vulkan_renderer.h"
 
 #include <cmath>
+#include <iostream>
 #include <numbers>
 
 namespace Game {
@@ -78,21 +79,33 @@ void GameSession::update(float dt) {
 
 void GameSession::takeThePlayer(float dt, PlayerInput& input) {
     const auto clearInput = [&input] { input = PlayerInput{}; };
+    runUseHook(dt);
     if (actions.executing) {
         clearInput();
         endFirearmPose();
         return;
     }
-    // The carried body, the gas can, the ladder and wall cover take the frame first as they arrive;
-    // then melee, and otherwise combat, peeking and jumps.
+    // The carried body, the gas can, the ladder and wall cover take the frame first; then melee, and
+    // otherwise combat, peeking and jumps.
+    if (updateCarriedBody(dt, input) || updateGasCan(dt, input) || updateLadder(dt, input) ||
+        updateWallCover(dt, input)) {
+        endFirearmPose();
+        return;
+    }
     if (updateMelee(dt)) {
         clearInput();
         endFirearmPose();
         return;
     }
     updateCombat(dt, input);
+    updatePeek(input);
+    updateJumpFall(dt, input);
     if (options.aiLog) {
-        // The use context joins with the context actions; it stays "none" until then.
+        const int32_t context = useContext();
+        if (context != loggedUseContext) {
+            loggedUseContext = context;
+            std::cerr << "session: use context " << context << "\n";
+        }
     }
 }
 
@@ -107,7 +120,7 @@ void GameSession::moveBody(float dt, const PlayerInput& input) {
         PhysicsBody& body = *collision.playerBody;
         body.position = body.shape.centre = motion.position;
         body.velocity = motion.velocity;
-        grounded = collision.moveBody(body);
+        grounded = collision.sweepBody(body, before);
         motion.position = body.position;
     }
 }
@@ -223,8 +236,9 @@ void GameSession::updateRuntimeAftermath(float dt) {
     level.subtitlesOn = options.optionsBlock[OptionWord::Subtitles] != 0; // 22.5
     playFrontEndStream();                                                 // 22.6
     silenceSlots();                                                       // 22.7
-    reportDirectorStats(dt); // 22.8 (pick-ups and blood pools join here)
+    reportDirectorStats(dt);                                              // 22.8 (blood pools join here)
     updateDirector(dt);
+    updatePickups();
     level.pushAway.pending = false;
 }
 

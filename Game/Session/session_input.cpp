@@ -44,6 +44,7 @@ PlayerInput GameSession::readPlayerInput(float dt) {
     frame.inventorySwap = held(PlayerAction::InventorySwap);
     craneKeys = {held(PlayerAction::Left), held(PlayerAction::Right), held(PlayerAction::Action1)};
     heldActionBits = (held(PlayerAction::Use) ? 1 : 0) | (held(PlayerAction::Action1) ? 8 : 0);
+    peekKeys = {held(PlayerAction::PeekLeft), held(PlayerAction::PeekRight), held(PlayerAction::FirstPerson)};
     frame.leftStick = devices.leftStick;
     frame.rightStick = devices.rightStick;
     frame.coverOrCarrying = actions.inCover || actions.bodyState != 0;

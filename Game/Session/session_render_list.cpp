@@ -164,7 +164,7 @@ void GameSession::buildRenderList(std::vector<UiQuad>& quads) {
     state.health = level.playerHealth / std::max(1.0f, level.typeData.hunterType("player").hitPoints);
     state.stamina = stamina.level;
     state.crouched = motion.crouched;
-    state.contextAction = contextSwitch().value_or(useContext);
+    state.contextAction = contextSwitch().value_or(useContext());
     state.inSafeZone = level.playerSnapshot.inSafeZone != 0;
     state.huntersAlerted = level.anyHunterAlerted();
     state.iconBlinks = (level.hudFlashFlags & 2) != 0;

@@ -257,6 +257,8 @@ const std::vector<RunOrder>& runList() {
 
 void reset() {
     state() = HookState{};
+    resetTraversalHooks();
+    resetThrowHook();
     TestSwitches::reset();
 }
 

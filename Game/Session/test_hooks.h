@@ -64,6 +64,22 @@ std::vector<RunOrder> dueRuns(float dt);
 // The list as parsed (the session's loadRunHook).
 const std::vector<RunOrder>& runList();
 
+// TAVOMIRE_FALL "height[@delay]": once per process, when its clock reaches the delay, the height to lift
+// the player by and its text as given.
+struct FallLift {
+    float height = 0.0f;
+    std::string text;
+};
+std::optional<FallLift> fallLift(float dt);
+
+// TAVOMIRE_USE "t1,t2,...": how many of the listed times the clock reached this frame.
+int usePresses(float dt);
+void resetTraversalHooks();
+
+// TAVOMIRE_THROW "delay": true once per process, in the frame its clock reaches the delay.
+bool throwPress(float dt);
+void resetThrowHook();
+
 // Forgets everything read (the other test switches too) and every clock; tests only.
 void reset();
 

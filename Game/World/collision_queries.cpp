@@ -15,6 +15,8 @@ using Math::Vector3;
 
 constexpr int kMaxSteppedHits = 64;
 constexpr float kStepPast = 0.001f;
+constexpr float kSweepStep = 0.5f; // of the body's radius
+constexpr int kMaxSweepSteps = 64;
 
 // A point mapped through a matrix, divided by the fourth row when that is not 0.
 Vector3 mapPoint(const Math::Matrix4& m, const Vector3& p) {
@@ -264,6 +266,25 @@ bool CollisionWorld::moveBody(PhysicsBody& body) const {
     const bool grounded = moveSphere(position, velocity);
     body.position = position;
     body.shape.centre = position;
+    body.velocity = velocity;
+    return grounded;
+}
+
+bool CollisionWorld::sweepBody(PhysicsBody& body, const Vector3& from) const {
+    const Vector3 travel = body.position - from;
+    const float length = Math::length(travel);
+    if (!std::isfinite(length) || !std::isfinite(from.x + from.y + from.z))
+        return moveBody(body);
+    // Bounded work whatever the speed: past the cap the steps grow instead.
+    const int steps =
+        std::clamp(static_cast<int>(std::ceil(length / (kSweepStep * bodyRadius))), 1, kMaxSweepSteps);
+    Vector3 position = from, velocity = body.velocity;
+    bool grounded = false;
+    for (int step = 1; step <= steps; ++step) {
+        position += travel / static_cast<float>(steps);
+        grounded = moveSphere(position, velocity);
+    }
+    body.position = body.shape.centre = position;
     body.velocity = velocity;
     return grounded;
 }

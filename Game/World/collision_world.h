@@ -95,6 +95,10 @@ public:
     uint8_t footstepSurfaceBelow(const Math::Vector3& position) const;
     bool moveSphere(Math::Vector3& centre, Math::Vector3& velocity) const;
     bool moveBody(PhysicsBody& body) const;
+    // The body's move from `from` to its position, taken in steps no longer than half its radius and
+    // pushed out after each, so that a long frame cannot carry it through a wall or a floor; the
+    // result is the last step's grounded flag.
+    bool sweepBody(PhysicsBody& body, const Math::Vector3& from) const;
     Renderer::Mesh* setDebugMeshVisible(bool visible);
 
     // Builds the world, drops the player's body at the spawn and lets it settle, then adds the

@@ -23,7 +23,7 @@ TEST(SampleLevel, EveryLevelFileReads) {
     auto world = Assets::readBspWorld(level + "scene1.bsp");
     ASSERT_TRUE(world.has_value()) << world.error().message;
     EXPECT_EQ(world.value().sectors.size(), 5u);
-    EXPECT_EQ(world.value().triangleCount, 14u); // the floor's three quads, four walls
+    EXPECT_EQ(world.value().triangleCount, 16u); // the floor's three quads, four walls, the ladder's landing
     EXPECT_EQ(world.value().layoutMatches, 5u);
     EXPECT_EQ(world.value().materials, (std::vector<std::string>{"floor", "wall", "INV_barrier.tga"}));
     auto decals = Assets::readBspWorld(level + "scene2.bsp");
@@ -35,8 +35,9 @@ TEST(SampleLevel, EveryLevelFileReads) {
 
     auto models = Assets::readDff(level + "pak/modelspc.dff");
     ASSERT_TRUE(models.has_value()) << models.error().message;
-    // The props, the hunters' figure, their pistol, the lever, the items, the radio and the blade.
-    ASSERT_EQ(models.value().size(), 11u);
+    // The props, the hunters' figure, their pistol, the lever, the items, the radio, the blade and the
+    // gas can held while pouring.
+    ASSERT_EQ(models.value().size(), 12u);
     ASSERT_EQ(models.value()[0].atomics.size(), 2u); // the crate's damage stages
     EXPECT_EQ(models.value()[0].atomics[0].name, "crate_L0");
     EXPECT_EQ(models.value()[0].atomics[1].name, "crate_L1");

@@ -86,7 +86,7 @@ TEST(CharacterModelRun, RigLoadsThePlayerAtEightUnitsTall) {
     EXPECT_NE(output.find("session: character-only rig\n"), std::string::npos) << output;
     const std::string summary = sample.summaryLine(8.0f);
     EXPECT_EQ(summary,
-              "[model] " + sample.model + " meshes=2 tris=108 skinned=2 bones=11 scale=4 textures=2\n");
+              "[model] " + sample.model + " meshes=2 tris=108 skinned=2 bones=12 scale=4 textures=2\n");
     EXPECT_NE(output.find(summary), std::string::npos) << output;
     EXPECT_EQ(output.find("session: animations failed to load"), std::string::npos) << output;
     EXPECT_EQ(output.find("session: WARNING"), std::string::npos) << output;

@@ -64,7 +64,8 @@ TEST(WorldObjectsRun, TriggerSpawnsAndTheLeverAndLadderLoad) {
            << ")\n";
     const auto& s = TestSupport::kSampleSavePointScript;
     const auto& h = TestSupport::kSampleHunterScript;
-    for (const std::string& line : {std::string("runtime: useables 1\n"), ladder.str(),
+    // The useables: switch01 and the gas can's generator01.
+    for (const std::string& line : {std::string("runtime: useables 2\n"), ladder.str(),
                                     "runtime: spawned Gen_Save_Point save02 (Trigger_Inst) at " +
                                         point(s[0] - c[0], s[1] - c[1], s[2] - c[2]) + "\n",
                                     "runtime: spawned hunter_test hunter03 (Hunter_Inst) at " +

@@ -1,10 +1,14 @@
 #include "tests/support/sample_character.h"
+#include "tests/support/sample_cover.h"
+#include "tests/support/sample_traversal.h"
 
 #include "tests/support/ifp_writer.h"
 #include "tests/support/rw_writer.h"
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <iterator>
 
 namespace fs = std::filesystem;
 
@@ -37,7 +41,8 @@ const SampleBone kBones[] = {
     {1071, 3, 0, {-0.22f, 1.5f, 0}}, // right arm
     {1075, 7, 1, {-0.3f, 1.0f, 0}},  // right hand
     {1041, 2, 3, {0.1f, 0.9f, 0}},   // left leg
-    {1051, 2, 1, {-0.1f, 0.9f, 0}},  // right leg
+    {1051, 2, 3, {-0.1f, 0.9f, 0}},  // right leg
+    {5555, 2, 1, {-0.18f, 0.95f, 0}}, // right belt holster
 };
 constexpr int kBoneCount = static_cast<int>(std::size(kBones));
 
@@ -350,6 +355,8 @@ void writeSampleAnimations(const fs::path& levelDir) {
         blocks.back().clips.push_back(
             {clip.name, std::nullopt, clip.duration, std::move(clip.channels), 0, 0});
     }
+    std::ranges::move(sampleTraversalClips(), std::back_inserter(blocks.front().clips));
+    std::ranges::move(sampleCoverClips(), std::back_inserter(blocks.front().clips));
     writeFile(levelDir / "allanims.ifp", file(blocks));
 }
 

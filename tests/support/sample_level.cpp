@@ -7,6 +7,8 @@
 #include "tests/support/sample_character.h"
 #include "tests/support/sample_items.h"
 #include "tests/support/sample_props.h"
+#include "tests/support/sample_cover.h"
+#include "tests/support/sample_traversal.h"
 #include "tests/support/sample_world_objects.h"
 
 #include <algorithm>
@@ -89,6 +91,20 @@ WorldSector quad(std::array<std::array<float, 3>, 4> corners, uint16_t materialI
     return s;
 }
 
+// Appends the part's vertices and triangles to the sector (bounds untouched).
+void appendPart(WorldSector& sector, const WorldSector& part) {
+    const auto base = uint16_t(sector.positions.size());
+    sector.positions.insert(sector.positions.end(), part.positions.begin(), part.positions.end());
+    sector.normals.insert(sector.normals.end(), part.normals.begin(), part.normals.end());
+    sector.uvs.insert(sector.uvs.end(), part.uvs.begin(), part.uvs.end());
+    sector.colours.insert(sector.colours.end(), part.colours.begin(), part.colours.end());
+    for (auto triangle : part.triangles) {
+        for (int k = 0; k < 3; ++k)
+            triangle[size_t(k)] = uint16_t(triangle[size_t(k)] + base);
+        sector.triangles.push_back(triangle);
+    }
+}
+
 // The floor in three quads of one sector: the corner with x and z below -2 is prelit almost black
 // (5/255), so that the graph nodes there count as dark places for hunters to search and hide in.
 WorldSector floorSector() {
@@ -99,34 +115,34 @@ WorldSector floorSector() {
     };
     WorldSector floor = parts[0];
     floor.colours.assign(4, {5, 5, 5, 255});
-    for (const WorldSector& part : {parts[1], parts[2]}) {
-        const auto base = uint16_t(floor.positions.size());
-        floor.positions.insert(floor.positions.end(), part.positions.begin(), part.positions.end());
-        floor.normals.insert(floor.normals.end(), part.normals.begin(), part.normals.end());
-        floor.uvs.insert(floor.uvs.end(), part.uvs.begin(), part.uvs.end());
-        floor.colours.insert(floor.colours.end(), part.colours.begin(), part.colours.end());
-        for (auto triangle : part.triangles) {
-            for (int k = 0; k < 3; ++k)
-                triangle[size_t(k)] = uint16_t(triangle[size_t(k)] + base);
-            floor.triangles.push_back(triangle);
-        }
-    }
+    for (const WorldSector& part : {parts[1], parts[2]})
+        appendPart(floor, part);
     floor.boundsMin = {-10, 0, -10};
     floor.boundsMax = {10, 0, 10};
     return floor;
 }
 
+// The north wall with the ladder's landing behind it: a platform 3 m up and 4 m deep, from x 2 to 6.
+WorldSector northSector() {
+    WorldSector north = quad({{{-10, 0, -10}, {-10, 3, -10}, {10, 3, -10}, {10, 0, -10}}}, 1, {0, 0, 127});
+    appendPart(north, quad({{{2, 3, -14}, {6, 3, -14}, {6, 3, -10}, {2, 3, -10}}}, 1, {0, 127, 0}));
+    north.boundsMin[2] = -14;
+    return north;
+}
+
 Bytes worldFile() {
     Bytes floor = atomicSector(floorSector());
-    Bytes north =
-        atomicSector(quad({{{-10, 0, -10}, {-10, 3, -10}, {10, 3, -10}, {10, 0, -10}}}, 1, {0, 0, 127}));
+    Bytes north = atomicSector(northSector());
     Bytes east =
         atomicSector(quad({{{10, 0, -10}, {10, 3, -10}, {10, 3, 10}, {10, 0, 10}}}, 1, {-127, 0, 0}));
     Bytes west =
         atomicSector(quad({{{-10, 0, 10}, {-10, 3, 10}, {-10, 3, -10}, {-10, 0, -10}}}, 1, {127, 0, 0}));
     // The south side: a barrier that collides but is not drawn.
-    Bytes south =
-        atomicSector(quad({{{10, 0, 10}, {10, 3, 10}, {-10, 3, 10}, {-10, 0, 10}}}, 2, {0, 0, -127}));
+    // Its bounds reach as far south as the landing reaches north, so that the world's centre stays at
+    // the room's.
+    WorldSector southBarrier = quad({{{10, 0, 10}, {10, 3, 10}, {-10, 3, 10}, {-10, 0, 10}}}, 2, {0, 0, -127});
+    southBarrier.boundsMax[2] = 14;
+    Bytes south = atomicSector(southBarrier);
     return world({materialList({-1, -1, -1}, {"floor", "wall", "INV_barrier.tga"}),
                   planeSector({floor, planeSector({north, east, west, south})})});
 }
@@ -235,7 +251,8 @@ Bytes models() {
     pistol.geometries = {upright(0.1f, 0.2f)};
     pistol.atomics = {{0, 0}};
     return join({clump(crate), clump(door), clump(lamp), clump(barrel()), writeSampleFigure("hunter_test"),
-                 clump(pistol), sampleSwitchModel(), sampleItemModels(), sampleAudioModels()});
+                 clump(pistol), sampleSwitchModel(), sampleItemModels(), sampleAudioModels(),
+                 sampleTraversalModels(), sampleCoverModels()});
 }
 
 Bytes collisions() {
@@ -295,6 +312,8 @@ Bytes moreInstances() {
     for (const InstRecordDesc& worldObject : sampleWorldObjectInstances())
         records.push_back(instRecord(worldObject));
     for (const InstRecordDesc& item : sampleItemInstances())
+        records.push_back(instRecord(item));
+    for (const InstRecordDesc& item : sampleTraversalInstances())
         records.push_back(instRecord(item));
     for (const InstRecordDesc& radio : sampleAudioInstances())
         records.push_back(instRecord(radio));

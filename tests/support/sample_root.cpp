@@ -7,6 +7,7 @@
 #include "tests/support/pe_writer.h"
 #include "tests/support/sample_bindings.h"
 #include "tests/support/sample_character.h"
+#include "tests/support/sample_cover.h"
 #include "tests/support/sample_director.h"
 #include "tests/support/sample_effects.h"
 #include "tests/support/sample_executions.h"
@@ -36,6 +37,7 @@ void writeSampleRoot(const fs::path& root) {
     // The game's executable with tables of our own making, and the sound bank its speech tables index.
     ExeSample exe = sampleExe();
     addSampleDirectorLine(exe);
+    addSamplePickupSounds(exe);
     writeSampleKeyBindings(exe.defaultBindings);
     const std::vector<uint8_t> exeBytes = writeSampleExe(exe);
     std::ofstream(root / "Game.exe", std::ios::binary)

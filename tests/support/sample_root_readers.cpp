@@ -10,6 +10,8 @@
 #include "tests/support/record_text_writer.h"
 #include "tests/support/sample_effects.h"
 #include "tests/support/sample_items.h"
+#include "tests/support/sample_cover.h"
+#include "tests/support/sample_traversal.h"
 #include "tests/support/sfx_bank_writer.h"
 #include "tests/support/spline_writer.h"
 
@@ -157,7 +159,9 @@ std::vector<PackedFile> sampleTuningFiles(const std::string& levelName) {
     for (const TextRecord& record : sampleWorldObjectTypes())
         entityTypes += writeRecordText({record});
     entityTypes += writeRecordText(sampleItemTypes());
+    entityTypes += writeRecordText(sampleTraversalTypes());
     entityTypes += writeRecordText(sampleExecutionTypes());
+    entityTypes += writeRecordText(sampleCoverTypes());
     // The level's look: CLOUDY is avoided, so the automatic choice takes WINDY.
     const std::string levelSetup = writeRecordText({
         {"world1", {{"FAR_CLIP", "110"}, {"FOG_COLOUR", "20", "24", "40"}}},

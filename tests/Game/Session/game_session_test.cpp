@@ -99,8 +99,8 @@ TEST(GameSession, LevelLoadAndUnload) {
         EXPECT_EQ(session.camera->position, Math::Vector3(0, 4, 10));
         // Mode 2 keeps the level's ambient colour, the mean prelight of the sample's world.
         EXPECT_EQ(session.scene.lightingMode, 2u);
-        // 24 vertices at 200/255 and the floor's dark corner of 4 at 5/255.
-        EXPECT_FLOAT_EQ(session.scene.ambientColour[0], (24 * 200.0f + 4 * 5.0f) / 28.0f / 255.0f);
+        // 28 vertices at 200/255 (the landing's 4 among them) and the floor's dark corner of 4 at 5/255.
+        EXPECT_FLOAT_EQ(session.scene.ambientColour[0], (28 * 200.0f + 4 * 5.0f) / 32.0f / 255.0f);
         CaptureStdout();
     }
     EXPECT_EQ(GetCapturedStdout(), "[assets] level unloaded: freed 21 entities\n");
@@ -162,7 +162,7 @@ TEST(GameSession, CharacterOnlyRigLoadsNoLevel) {
     // then the keymap, whose base action plays on the player.
     EXPECT_EQ(GetCapturedStderr(), "session: character-only rig\n[model] " + f.root.str() +
                                        "levels/GLOBAL/CHARPAK/" + TAVOMIRE_PLAYER_MODEL +
-                                       " meshes=2 tris=108 skinned=2 bones=11 scale=4 textures=2\n"
+                                       " meshes=2 tris=108 skinned=2 bones=12 scale=4 textures=2\n"
                                        "[keymap] loaded " +
                                        f.options.keymap + ": 1 actions, 0 key bindings\n");
     EXPECT_EQ(session.animator.character, &session.player);

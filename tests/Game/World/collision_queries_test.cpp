@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <random>
 
 namespace {
@@ -213,6 +214,36 @@ TEST(CollisionQueries, MoveSphereSteppingSnappingAndPushes) {
     EXPECT_NEAR(body.position.y, 1.15f, 1e-6f);
     EXPECT_EQ(body.shape.centre, body.position);
     EXPECT_EQ(body.velocity.y, 0.0f);
+}
+
+// A frame's whole move at once: one step would cross the wall's plane or the floor (and come out
+// on the far side); taken in steps the body stops in front of the wall or stands on the floor.
+TEST(CollisionQueries, SweepTakesALongMoveInSteps) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Row {
+        const char* what;
+        Vector3 from, to;
+        bool grounded;
+        Vector3 centreAfter;
+    } rows[] = {
+        {"0.6 m into the north wall", {0, 1.15f, -9.5f}, {0, 1.15f, -10.1f}, true, {0, 1.15f, -9.5f}},
+        {"a 3.5 m drop to the floor", {-5, 3.0f, 0}, {-5, -0.5f, 0}, true, {-5, 1.15f, 0}},
+        {"a drop onto the ledge's top", {4, 3.0f, 0}, {4, 0.2f, 0}, true, {4, 1.65f, 0}},
+        {"no move: as moveBody", {-5, 1.35f, 0}, {-5, 1.35f, 0}, true, {-5, 1.15f, 0}},
+        {"no usable start: as moveBody", {nan, 0, 0}, {-5, 1.35f, 0}, true, {-5, 1.15f, 0}},
+    };
+    Room room;
+    for (const Row& row : rows) {
+        Game::PhysicsBody body;
+        body.position = row.to;
+        body.velocity = {0, -1, 0};
+        EXPECT_EQ(room.collision.sweepBody(body, row.from), row.grounded) << row.what;
+        EXPECT_NEAR(body.position.x, row.centreAfter.x, 1e-4f) << row.what;
+        EXPECT_NEAR(body.position.y, row.centreAfter.y, 1e-4f) << row.what;
+        EXPECT_NEAR(body.position.z, row.centreAfter.z, 1e-4f) << row.what;
+        EXPECT_EQ(body.shape.centre, body.position) << row.what;
+        EXPECT_LE(body.velocity.y, 0.0f) << row.what;
+    }
 }
 
 TEST(CollisionQueries, DynamicObjectsCarryTheBody) {
