@@ -48,6 +48,7 @@
 
 namespace Renderer {
 class Camera;
+class Light;
 class VulkanRenderer;
 } // namespace Renderer
 namespace Audio {
@@ -473,9 +474,23 @@ public:
     void updateRats(float dt);
     void updateCrows(float dt);
     void updateLitter(float dt);
-    void updatePropAnimations(float dt);
     void burstHead(Hunter& hunter, int32_t kind);
     DffLibrary* globalModelPack();
+
+    // ---- Coronas, torches and prop animations (session_coronas.cpp, session_prop_animations.cpp).
+    // The level's lamp coronas, at load.
+    void rebuildCoronas();
+    // The torches, then the frame's visible coronas (into renderState.visibleCoronas).
+    void updateCoronas();
+    void updateTorches();
+    // The runtime's prop-animation requests, then the animated props' visibility and clocks.
+    void updatePropAnimations(float dt);
+    std::vector<Corona> coronas;      // the level's lamps, at most 80
+    std::vector<Corona> torchCoronas; // rebuilt every frame
+    std::vector<Renderer::Light*> torchLights; // owned by the scene; only grows
+    uint64_t torchesLogged = 0;
+    int32_t coronaFrame = 0;
+    std::unordered_map<int32_t, std::unique_ptr<Character>> propCharacters; // by instance id
 
 private:
     std::array<int32_t, GameSettings::BindingTableWords> m_defaultBindings = GameSettings().keyBindings;

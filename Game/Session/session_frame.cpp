@@ -148,7 +148,7 @@ void GameSession::updateWithRuntime(float dt, const PlayerInput& input) {
         level.cameraUp = {view.at(1, 0), view.at(1, 1), view.at(1, 2)};
     }
     level.update(dt, snapshot); // 11.3
-    // 11.4: coronas join here.
+    updateCoronas(); // 11.4
     updateCrane(dt, input); // 11.5: the frame's look x turns it (taken before the deltas were cleared)
     level.mutilatedHunters.clear(); // 11.6: the heads burst with the gore
     // 11.7
