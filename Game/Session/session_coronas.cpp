@@ -11,6 +11,7 @@
 
 #include "Assets/record_text.h"
 
+#include <bit>
 #include <cmath>
 #include <iostream>
 
@@ -20,7 +21,7 @@ namespace {
 
 constexpr int16_t kWeaponBone = 1075;
 constexpr size_t kMaxTorches = 10;
-constexpr float kTorchCone = 0.343024f;
+const float kTorchCone = std::bit_cast<float>(0x3EAFA0D6u); // 0.343024 rad, to the bit
 constexpr float kDegreesToRadians = 0.017453292f;
 
 struct TorchHolder {

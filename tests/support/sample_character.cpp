@@ -2,6 +2,7 @@
 
 #include "tests/support/ifp_writer.h"
 #include "tests/support/rw_writer.h"
+#include "tests/support/sample_coronas.h"
 
 #include <cmath>
 #include <fstream>
@@ -338,6 +339,7 @@ void writeSampleAnimations(const fs::path& levelDir) {
         blocks.back().clips.push_back(
             {clip.name, std::nullopt, clip.duration, std::move(clip.channels), 0, 0});
     }
+    blocks.push_back(sampleEntityAnimsBlock());
     writeFile(levelDir / "allanims.ifp", file(blocks));
 }
 
