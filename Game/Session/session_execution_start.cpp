@@ -99,15 +99,7 @@ void GameSession::loadExecutionWeaponModel() {
         name = execution.weaponType->model;
     if (name.empty())
         return;
-    DffLibrary* library = runtime->modelLibrary.get();
-    if (!library) {
-        if (!executionModelLibrary) {
-            Character::LoadOptions file;
-            file.modelPath = nativePath(levelFolder + "pak/modelspc.dff");
-            executionModelLibrary = DffLibrary::load(file);
-        }
-        library = executionModelLibrary.get();
-    }
+    DffLibrary* library = levelModelLibrary();
     if (!library)
         return;
     auto model = std::make_unique<Character>();
