@@ -40,10 +40,11 @@ struct GoreLevel {
             }
         }
         if (withPackTextures) {
-            RwWriter::NativeTexture gore;
+            TestSupport::RwWriter::NativeTexture gore;
             gore.name = "gore";
-            gore.levels = {RwWriter::Bytes{120, 0, 0, 255}};
-            t.level.files.rootFiles["levels/GLOBAL/PAK/gmodelspc.txd"] = RwWriter::texDictionary({gore}, 1);
+            gore.levels = {TestSupport::RwWriter::Bytes{120, 0, 0, 255}};
+            t.level.files.rootFiles["levels/GLOBAL/PAK/gmodelspc.txd"] =
+                TestSupport::RwWriter::texDictionary({gore}, 1);
         }
         t.options.aiLog = true;
         t.load();
@@ -94,9 +95,10 @@ struct GoreLevel {
         character->update(0.0f);
         std::shared_ptr<Game::DffLibrary> parts = runtime().modelLibrary;
         EXPECT_TRUE(parts && character->attach(*parts, headPart, 1001, session().scene, nullptr, nullptr));
-        if (session().globalModelPack())
+        if (session().globalModelPack()) {
             EXPECT_TRUE(character->attach(*session().packModels, "Bag_Head", 1001, session().scene, nullptr,
                                           nullptr));
+        }
         testing::internal::GetCapturedStderr();
         testing::internal::GetCapturedStdout();
         Game::HunterType type;
