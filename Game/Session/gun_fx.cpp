@@ -149,7 +149,8 @@ void GunFx::placeShell(Shell& shell) {
 }
 
 void GunFx::ejectShells(const EntityType& type, const Math::Matrix4& weapon, float delay, float floorHeight) {
-    const int32_t count = std::max(type.shellNumber, 1);
+    // More shells than the pool holds would only take over the same records again and again.
+    const int32_t count = std::clamp(type.shellNumber, 1, static_cast<int32_t>(kShellPoolLimit));
     for (int32_t i = 0; i < count; ++i) {
         Shell* shell = acquireShell(type.shellModel);
         if (!shell)
