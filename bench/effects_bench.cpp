@@ -25,23 +25,22 @@ constexpr float kCell = 0.5f;
 
 // A rolling floor of 200k triangles, 158 m across, with a colour per triangle.
 const Game::LevelWorld& generatedWorld() {
-    static const Game::LevelWorld world = [] {
-        Game::LevelWorld w;
-        const auto height = [](int x, int z) {
-            return 0.3f * std::sin(0.2f * float(x)) * std::cos(0.17f * float(z));
-        };
-        const auto at = [&](int x, int z) {
-            return Math::Vector3{float(x) * kCell, height(x, z), float(z) * kCell};
-        };
-        for (int z = 0; z < kGrid; ++z)
-            for (int x = 0; x < kGrid; ++x) {
-                w.collisionTriangles.push_back({at(x, z), at(x, z + 1), at(x + 1, z + 1)});
-                w.collisionTriangles.push_back({at(x, z), at(x + 1, z + 1), at(x + 1, z)});
-            }
-        w.floorColours.assign(w.collisionTriangles.size(),
+    static Game::LevelWorld world;
+    if (!world.collisionTriangles.empty())
+        return world;
+    const auto height = [](int x, int z) {
+        return 0.3f * std::sin(0.2f * float(x)) * std::cos(0.17f * float(z));
+    };
+    const auto at = [&](int x, int z) {
+        return Math::Vector3{float(x) * kCell, height(x, z), float(z) * kCell};
+    };
+    for (int z = 0; z < kGrid; ++z)
+        for (int x = 0; x < kGrid; ++x) {
+            world.collisionTriangles.push_back({at(x, z), at(x, z + 1), at(x + 1, z + 1)});
+            world.collisionTriangles.push_back({at(x, z), at(x + 1, z + 1), at(x + 1, z)});
+        }
+    world.floorColours.assign(world.collisionTriangles.size(),
                               {0.5f, 0.5f, 0.5f, 1, 0.5f, 0.5f, 0.5f, 1, 0.5f, 0.5f, 0.5f, 1});
-        return w;
-    }();
     return world;
 }
 

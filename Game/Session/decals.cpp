@@ -1,5 +1,6 @@
 #include "Game/Session/decals.h"
 
+#include "Game/Session/session_random.h"
 #include "Game/World/level_world.h"
 #include "Renderer/clump_meshes.h"
 #include "Renderer/mesh.h"
@@ -16,11 +17,6 @@ namespace {
 
 constexpr float kDegreesToRadians = 0.017453292f;
 constexpr uint32_t kDecalMaterialFlags = 0x105809;
-
-// The top 11 bits of one draw, as a fraction of 2047.
-float elevenBitFraction(std::mt19937& random) {
-    return static_cast<float>(random() >> 21) / 2047.0f;
-}
 
 bool finite(const Math::Vector3& v) {
     return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);

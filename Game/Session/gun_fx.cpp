@@ -3,6 +3,7 @@
 #include "Assets/txd_reader.h"
 #include "Game/Characters/dff_library.h"
 #include "Game/Objects/gunfire_event.h"
+#include "Game/Session/session_random.h"
 #include "Game/Tables/entity_types.h"
 #include "Game/World/collision_world.h"
 #include "Game/surface_materials.h"
@@ -63,11 +64,7 @@ void GunFx::load(Renderer::Scene* newScene, const std::string& gameRoot, DffLibr
 }
 
 float GunFx::draw() {
-    for (;;) {
-        const float u = static_cast<float>(random()) * 0x1p-32f;
-        if (u < 1.0f)
-            return u;
-    }
+    return unitDraw(random);
 }
 
 Math::Vector3 GunFx::muzzlePoint(const EntityType& type, const Math::Matrix4& weapon) {
@@ -149,7 +146,8 @@ void GunFx::placeShell(Shell& shell) {
 }
 
 void GunFx::ejectShells(const EntityType& type, const Math::Matrix4& weapon, float delay, float floorHeight) {
-    const int32_t count = std::max(type.shellNumber, 1);
+    // More shells than the pool holds would only take over the same records again and again.
+    const int32_t count = std::clamp(type.shellNumber, 1, static_cast<int32_t>(kShellPoolLimit));
     for (int32_t i = 0; i < count; ++i) {
         Shell* shell = acquireShell(type.shellModel);
         if (!shell)

@@ -2,6 +2,7 @@
 #include "Game/AI/hunter.h"
 #include "Game/Characters/dff_library.h"
 #include "Game/Session/game_session.h"
+#include "Game/Session/session_random.h"
 
 #include <algorithm>
 #include <climits>
@@ -23,29 +24,6 @@ constexpr int32_t kFirstSplatSample = 230;
 constexpr float kDebrisSoundRange = 15.0f;
 constexpr float kGravity = 9.81f;
 constexpr float kTau = 6.2831855f;
-
-// A uniform integer in [0, n): the high half of draw x n, drawn again while the low half falls
-// below 2^32 mod n.
-uint32_t uniformBelow(std::mt19937& random, uint32_t n) {
-    const uint32_t threshold = static_cast<uint32_t>((uint64_t{1} << 32) % n);
-    for (;;) {
-        const uint64_t product = uint64_t{random()} * n;
-        if (static_cast<uint32_t>(product) >= threshold)
-            return static_cast<uint32_t>(product >> 32);
-    }
-}
-
-float elevenBitFraction(std::mt19937& random) {
-    return static_cast<float>(random() >> 21) / 2047.0f;
-}
-
-float unitDraw(std::mt19937& random) {
-    for (;;) {
-        const float u = static_cast<float>(random()) * 0x1p-32f;
-        if (u < 1.0f)
-            return u;
-    }
-}
 
 } // namespace
 

@@ -25,6 +25,7 @@ TEST_F(DecalCycleTest, TwoHundredFramesEachDroppingTheOldestDecal) {
     textures.addPicture("blood", 2, 2, red, 0);
 
     Renderer::Scene scene;
+    scene.sunShadows = false; // the frames only need to draw the decals
     auto camera = std::make_unique<Renderer::Camera>();
     camera->setPerspective(float(GpuTesting::kWindowWidth) / float(GpuTesting::kWindowHeight), 60, 0.1f, 100);
     camera->setPose({0, 6, 0.01f}, 0, -1.5f, 0);

@@ -75,7 +75,7 @@ TEST_F(GoreRun, PoolUnderTheKilledHunterAndABurstHead) {
             if (std::chrono::steady_clock::now() - pooled < std::chrono::milliseconds(1500))
                 return false;
             after = std::max(after, poolPixels(TestSupport::captureScreen(), window));
-            return after > before && log.find("session: hunter02's head bursts") != std::string::npos;
+            return after > before + 50 && log.find("session: hunter02's head bursts") != std::string::npos;
         });
     const std::string& log = run.output;
     ASSERT_TRUE(run.exited) << log;
@@ -88,7 +88,7 @@ TEST_F(GoreRun, PoolUnderTheKilledHunterAndABurstHead) {
     EXPECT_EQ(occurrences(log, line), 1u) << log;
     EXPECT_NE(log.find("session: hunter02's head bursts\n"), std::string::npos) << log;
     EXPECT_EQ(log.find("gun fx: "), std::string::npos) << log;
-    EXPECT_GT(after, before) << "the pool's colour in the picture";
+    EXPECT_GT(after, before + 50) << "the pool's colour in the picture (pixels before " << before << ")";
 }
 
 TEST_F(GoreRun, GunEffectsReportAMissingDictionary) {

@@ -155,6 +155,7 @@ TEST(GunFx, ShellCountsAndDelays) {
                  {"number -2", -2, 0.0f, false, 1},
                  {"number 3", 3, 0.1f, false, 3},
                  {"no ejection by default", 1, -1.0f, false, 0},
+                 {"a huge number fills the pool once", 2000000000, 0.0f, false, 32},
                  {"fired shells eject none", 1, 0.0f, true, 1}};
     for (const Case& c : cases) {
         GunFxRig r;

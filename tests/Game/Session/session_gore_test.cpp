@@ -84,7 +84,7 @@ struct GoreLevel {
     // A hunter whose body is the rig (its bone 1001 stands for the head) wearing the level's
     // "Test_HedM1" and the pack's "Bag_Head" there; the runtime knows its model as `model`.
     Game::Hunter& addRigHunter(const std::string& name, const Vector3& feet, const std::string& model,
-                               const std::string& headPart) {
+                               const std::string& headPart, bool wearsBag = true) {
         auto character = std::make_shared<Game::Character>();
         Game::Character::LoadOptions rig;
         rig.modelPath = t.options.character;
@@ -95,7 +95,7 @@ struct GoreLevel {
         character->update(0.0f);
         std::shared_ptr<Game::DffLibrary> parts = runtime().modelLibrary;
         EXPECT_TRUE(parts && character->attach(*parts, headPart, 1001, session().scene, nullptr, nullptr));
-        if (session().globalModelPack()) {
+        if (wearsBag && session().globalModelPack()) {
             EXPECT_TRUE(character->attach(*session().packModels, "Bag_Head", 1001, session().scene, nullptr,
                                           nullptr));
         }
@@ -329,6 +329,26 @@ TEST(SessionGore, MutilatedHuntersBurstWithTheFrame) {
     EXPECT_TRUE(g.runtime().mutilatedHunters.empty());
     EXPECT_EQ(s.directorCounters[2], points); // not counted
     EXPECT_EQ(s.goreDebris.size(), 4u);
+}
+
+TEST(SessionGore, TheExecutionBagTakesTheHeadsPlace) {
+    GoreLevel g;
+    Game::GameSession& s = g.session();
+    Game::Hunter& h = g.addRigHunter("h1", {1.0f, 0.0f, -2.0f}, "Test_BodM1", "Test_HedM1", false);
+    Game::EntityType bag;
+    bag.collectableType = "CT_BAG";
+    Game::EntityType::Execution entry;
+    entry.hunterWeaponDropTime = 100.0f;
+    entry.playerWeaponDestroyTime = 0.0f;
+    s.execution.victim = &h;
+    s.execution.weaponType = &bag;
+    s.execution.set.entry = &entry;
+    s.execution.length = 10.0f;
+    s.execution.victimKilled = true;
+    g.log([&] { s.updateRunningExecution(kDt); });
+    const Game::Character& body = *g.bodies.back();
+    EXPECT_TRUE(body.hasAttachment("Bag_Head", 1001));
+    EXPECT_FALSE(body.hasAttachment("Test_HedM1", INT16_MIN));
 }
 
 // The player's gunfire of a frame: the rig's bone 1075 holds the weapon.
