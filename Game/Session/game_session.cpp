@@ -27,6 +27,10 @@ GameSession::~GameSession() {
     if (runtime)
         for (uint32_t id : runtime->textureIds())
             renderer.releaseTexture(id);
+    for (uint32_t id : gunFx.textures.ids())
+        renderer.releaseTexture(id);
+    for (uint32_t id : packTextures.ids())
+        renderer.releaseTexture(id);
 }
 
 Engine::InputBindings GameSession::bindings() {

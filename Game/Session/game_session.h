@@ -15,8 +15,11 @@
 #include "Game/Session/combat_state.h"
 #include "Game/Session/cover_state.h"
 #include "Game/Session/cutscene_player.h"
+#include "Game/Session/decals.h"
 #include "Game/Session/director_stats.h"
 #include "Game/Session/execution_state.h"
+#include "Game/Session/gore.h"
+#include "Game/Session/gun_fx.h"
 #include "Game/Session/music_player.h"
 #include "Game/Session/player_action_state.h"
 #include "Game/Session/player_controls.h"
@@ -50,6 +53,7 @@
 
 namespace Renderer {
 class Camera;
+class Light;
 class VulkanRenderer;
 } // namespace Renderer
 namespace Audio {
@@ -544,15 +548,58 @@ public:
     void knockDown(const Math::Vector3& source, const std::string& weapon);
     GrappleRun grapple;
 
-    // STAND-IN: the effect updates that run first in the execution update and the head burst; their
-    // own parts fill them (session_effect_stand_ins.cpp).
-    void updateGore(float dt);
+    // STAND-IN: the ambient updates that run first in the execution update; their own parts fill
+    // them (session_effect_stand_ins.cpp).
     void updateRats(float dt);
     void updateCrows(float dt);
     void updateLitter(float dt);
+    // ---- Gun effects and decals (session_gunfire.cpp, gun_fx.cpp, decals.cpp).
+    // The runtime's gunfire of the frame: crow and rat hits, flashes, streaks and shells; then the
+    // shells' bounce sounds.
+    void updateGunfire(float dt);
+    // The gun effects' pointers and textures for the level (load step).
+    void loadGunFx();
+    GunFx gunFx{kGunFxSeed};
+    Decals decals;
+
+    // ---- Blood and gore (session_gore.cpp).
+    // A blood splat of the kind at the point: a gore sample, "FXRAT1" and a decal; the decal's id or 0.
+    uint32_t addBloodSplat(const Math::Vector3& position);
+    uint32_t addBloodSplatOfKind(const Math::Vector3& position, uint32_t kind);
+    // The runtime's queued decals, then the pools under dead hunters and the dead player.
+    void updateBloodPools(float dt);
+    // Bursts the hunter's head into flying pieces; `countIt` adds a point to the director's counter.
+    void burstHead(Hunter& hunter, bool countIt);
+    // Moves the burst heads' pieces; each lands once on its hunter's floor.
+    void updateGore(float dt);
+    // One body's pool: counts its first second, then places and grows the decal.
+    void growBloodPool(const void* body, const Math::Vector3& feet, float dt);
+    // The player holds this body (no pool under it meanwhile).
+    bool bodyInHands(const Hunter& hunter) const;
+    // Keyed by the body: the hunter, or the session itself for the player.
+    std::unordered_map<const void*, BloodPool> bloodPools;
+    std::vector<GoreDebris> goreDebris;
+
+    // ---- The global model pack (session_model_pack.cpp): loads on first use; true when loaded.
+    bool globalModelPack();
+    std::shared_ptr<DffLibrary> packModels;
+    Renderer::TextureStore packTextures;
+    bool packTexturesAdded = false; // the dictionary goes into the store once, whatever the model file does
+
+    // ---- Coronas, torches and prop animations (session_coronas.cpp, session_prop_animations.cpp).
+    // The level's lamp coronas, at load.
+    void rebuildCoronas();
+    // The torches, then the frame's visible coronas (into renderState.visibleCoronas).
+    void updateCoronas();
+    void updateTorches();
+    // The runtime's prop-animation requests, then the animated props' visibility and clocks.
     void updatePropAnimations(float dt);
-    void burstHead(Hunter& hunter, int32_t kind);
-    DffLibrary* globalModelPack();
+    std::vector<Corona> coronas;      // the level's lamps, at most 80
+    std::vector<Corona> torchCoronas; // rebuilt every frame
+    std::vector<Renderer::Light*> torchLights; // owned by the scene; only grows
+    uint64_t torchesLogged = 0;
+    int32_t coronaFrame = 0;
+    std::unordered_map<int32_t, std::unique_ptr<Character>> propCharacters; // by instance id
 
 private:
     std::array<int32_t, GameSettings::BindingTableWords> m_defaultBindings = GameSettings().keyBindings;

@@ -115,7 +115,7 @@ void GameSession::updateRunningExecution(float dt) {
     }
     if (!run.headBurst && entry.headExplodeTime > 0.0f && t >= entry.headExplodeTime) {
         run.headBurst = true;
-        burstHead(victim, 1);
+        burstHead(victim, true);
     }
     if (!run.weaponRemoved && entry.playerWeaponDestroyTime >= 0.0f && t >= entry.playerWeaponDestroyTime) {
         run.weaponRemoved = true;
@@ -127,8 +127,8 @@ void GameSession::updateRunningExecution(float dt) {
             std::string head = model;
             if (const size_t at = head.find("Bod"); at != std::string::npos)
                 head.replace(at, 3, "Hed");
-            if (DffLibrary* pack = globalModelPack())
-                if (body->attach(*pack, "Bag_Head", 1001, scene, nullptr, nullptr)) {
+            if (globalModelPack())
+                if (body->attach(*packModels, "Bag_Head", 1001, scene, &packTextures, nullptr)) {
                     body->detach(head, kAnyBone);
                     if (executionWeaponModel)
                         executionWeaponModel->setVisible(false);

@@ -161,9 +161,12 @@ void GameSession::updateWithRuntime(float dt, const PlayerInput& input) {
         level.cameraUp = {view.at(1, 0), view.at(1, 1), view.at(1, 2)};
     }
     level.update(dt, snapshot); // 11.3
-    // 11.4: coronas join here.
+    updateCoronas(); // 11.4
     updateCrane(dt, input); // 11.5: the frame's look x turns it (taken before the deltas were cleared)
-    level.mutilatedHunters.clear(); // 11.6: the heads burst with the gore
+    const std::vector<Hunter*> bursts = std::move(level.mutilatedHunters); // 11.6
+    level.mutilatedHunters.clear();
+    for (Hunter* hunter : bursts)
+        burstHead(*hunter, false);
     // 11.7
     const float speed = horizontalSpeed(motion.velocity);
     const bool moving = speed > kStandingSpeed;
@@ -223,9 +226,7 @@ void GameSession::updateListener() {
 
 void GameSession::updateRuntimeAftermath(float dt) {
     LevelRuntime& level = *runtime;
-    // 22.1: the gunfire joins here; the shots are taken so nothing piles up.
-    level.gunfire.clear();
-    level.decalRequests.clear();
+    updateGunfire(dt); // 22.1
     updatePlayerSounds();
     playQueuedSounds();         // 22.2
     updateMusic(dt);            // 22.3
@@ -236,9 +237,10 @@ void GameSession::updateRuntimeAftermath(float dt) {
     level.subtitlesOn = options.optionsBlock[OptionWord::Subtitles] != 0; // 22.5
     playFrontEndStream();                                                 // 22.6
     silenceSlots();                                                       // 22.7
-    reportDirectorStats(dt);                                              // 22.8 (blood pools join here)
+    reportDirectorStats(dt);                                              // 22.8 (pick-ups and blood pools join here)
     updateDirector(dt);
     updatePickups();
+    updateBloodPools(dt);
     level.pushAway.pending = false;
 }
 

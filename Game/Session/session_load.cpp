@@ -103,10 +103,13 @@ bool GameSession::load(const SessionSetup& setup) {
         if (pedClips.clips.empty() && !pedClips.load(options.pedAnims))
             std::cerr << "session: cannot read " << options.pedAnims << "\n";
         loadHudArt();
+        if (assets.levelWorld)
+            decals.reset(&scene, &renderer, assets.levelWorld.get(), &hud.art);
         loadFont();
         if (!directorSpeech.load(options.directorSpeech))
             std::cerr << "session: no director speech table (" << options.directorSpeech << ")\n";
         runtime->load(runtimeSetup);
+        loadGunFx();
 
         const TypeData& tuning = runtime->typeData;
         stamina = StaminaMeter{tuning.staminaTotalSprintTime, tuning.staminaRecoveryRunning,

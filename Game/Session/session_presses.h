@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Game/Session/coronas.h"
 #include "Math/vector3.h"
 
 #include <array>
@@ -40,10 +41,7 @@ struct SessionPresses {
 };
 
 // One corona flare of the frame, on screen.
-struct CoronaSprite {
-    std::array<float, 4> rect{}; // x0, y0, x1, y1
-    std::array<uint8_t, 3> colour{};
-};
+using CoronaSprite = VisibleCorona;
 
 // The use context the test switch asks for: the text as a decimal number, clamped to 32 bits.
 int32_t parseContextSwitch(const char* text);

@@ -8,6 +8,7 @@ namespace Game {
 
 void GameSession::startRuntime() {
     runtime->start();
+    rebuildCoronas();
     for (const std::string& text : options.runScripts) {
         const size_t colon = text.find(':');
         const std::string entityName = text.substr(0, colon);

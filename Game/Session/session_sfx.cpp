@@ -109,4 +109,12 @@ float listenerVolume(const Math::Vector3* listener, const CollisionWorld* collis
     return level * collision->visibilityAlong(position, *listener);
 }
 
+float sfxPitchFromRand(int r) {
+    return 1.0f + static_cast<float>(r % 33 - 16) / 256.0f;
+}
+
+float randomSfxPitch() {
+    return sfxPitchFromRand(std::rand());
+}
+
 } // namespace Game

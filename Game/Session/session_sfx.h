@@ -47,4 +47,9 @@ float playBankSample(Audio::AudioEngine& audio, Assets::SfxBank* bank, SfxVarian
 float listenerVolume(const Math::Vector3* listener, const CollisionWorld* collision, int32_t volume,
                      float range, const Math::Vector3& position, bool occlusion);
 
+// The usual small random detune of a sound effect, 1 + ((r mod 33) - 16) / 256, from one value r of
+// the C library's rand; randomSfxPitch draws r itself.
+float sfxPitchFromRand(int r);
+float randomSfxPitch();
+
 } // namespace Game

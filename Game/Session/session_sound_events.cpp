@@ -2,6 +2,7 @@
 // player's heartbeat and breathing, gore, footsteps and the carried body.
 #include "Game/Runtime/script_audio.h"
 #include "Game/Session/game_session.h"
+#include "Game/Session/session_sfx.h"
 #include "Game/Session/sound_rules.h"
 #include "Game/surface_materials.h"
 #include "Renderer/camera.h"
@@ -36,7 +37,7 @@ std::string sampleName(int32_t sample) {
 
 // The usual small random detune of a sound effect.
 float randomPitch() {
-    return 1.0f + static_cast<float>(std::rand() % 33 - 16) / 256.0f;
+    return randomSfxPitch();
 }
 
 SampleDefaults footstepLoudness(uint16_t kind) {

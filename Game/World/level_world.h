@@ -137,6 +137,11 @@ private:
 bool isPropInstanceType(const std::string& className);
 // The rotation of a stored quaternion in the engine's frame; the identity for a zero quaternion.
 Math::Matrix4 instanceRotation(float qx, float qy, float qz, float qw);
+// The same rotation under the name the session's effects use: the engine matrix of a base-game
+// quaternion (x, y, z, w), normalised first.
+inline Math::Matrix4 matrixFromBaseQuaternion(float x, float y, float z, float w) {
+    return instanceRotation(x, y, z, w);
+}
 // True when the name, lower-cased and without extension, contains "shadow".
 bool isShadowTextureName(const std::string& name);
 // True for the textures of surfaces that collide but are never drawn: the name, lower-cased and

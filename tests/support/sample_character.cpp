@@ -4,6 +4,7 @@
 
 #include "tests/support/ifp_writer.h"
 #include "tests/support/rw_writer.h"
+#include "tests/support/sample_coronas.h"
 
 #include <algorithm>
 #include <cmath>
@@ -357,6 +358,7 @@ void writeSampleAnimations(const fs::path& levelDir) {
     }
     std::ranges::move(sampleTraversalClips(), std::back_inserter(blocks.front().clips));
     std::ranges::move(sampleCoverClips(), std::back_inserter(blocks.front().clips));
+    blocks.push_back(sampleEntityAnimsBlock());
     writeFile(levelDir / "allanims.ifp", file(blocks));
 }
 

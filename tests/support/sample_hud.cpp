@@ -8,8 +8,6 @@
 
 namespace TestSupport {
 
-namespace {
-
 RwWriter::NativeTexture plain(const char* name, std::array<uint8_t, 3> rgb) {
     RwWriter::NativeTexture t;
     t.name = name;
@@ -20,8 +18,6 @@ RwWriter::NativeTexture plain(const char* name, std::array<uint8_t, 3> rgb) {
     t.levels = {pixels};
     return t;
 }
-
-} // namespace
 
 std::vector<RwWriter::NativeTexture> sampleHudArt() {
     return {plain("mansneak", {90, 90, 200}), plain("manrun", {200, 90, 90}), plain("radar", {20, 60, 20}),

@@ -2,6 +2,7 @@
 
 #include "tests/support/rw_writer.h"
 
+#include <array>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -12,6 +13,8 @@ namespace TestSupport {
 // "mansneak" and "manrun", the radar's "radar", "mappos", "mapdir" and "maptri", and the inventory
 // strap "invstrap" (2 x 2, each its own colour).
 std::vector<RwWriter::NativeTexture> sampleHudArt();
+// A 2 x 2 opaque picture of one colour.
+RwWriter::NativeTexture plain(const char* name, std::array<uint8_t, 3> rgb);
 
 // An intro cut-scene: 160 x 120, 90 frames at 30 per second of one bright magenta picture, with one
 // 22050 Hz sound track.

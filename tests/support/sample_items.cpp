@@ -1,5 +1,7 @@
 #include "tests/support/sample_items.h"
+
 #include "tests/support/sample_executions.h"
+#include "tests/support/sample_gore.h"
 #include "tests/support/sample_hud.h"
 #include "tests/support/sample_session_art.h"
 
@@ -32,7 +34,7 @@ std::vector<TextRecord> sampleItemTypes() {
 
 Bytes sampleItemModels() {
     return join({quadClump("Glock_(CT)", 0.1f, 0.2f, "crate"), quadClump("GasCan", 0.3f, 0.4f, "crate"),
-                 sampleExecutionModels()});
+                 sampleExecutionModels(), sampleShellModels()});
 }
 
 std::string sampleMoverLines() {
@@ -59,6 +61,7 @@ void writeSampleItems(const std::filesystem::path& root) {
     std::vector<NativeTexture> pictures = sampleHudArt();
     pictures.insert(pictures.begin(), halo);
     std::ranges::move(sampleSessionArt(), std::back_inserter(pictures));
+    std::ranges::move(sampleDecalArt(), std::back_inserter(pictures));
     const Bytes bytes = texDictionary(pictures, 1);
     std::filesystem::create_directories(root / "pictures");
     std::ofstream(root / "pictures" / "frontend_pc.txd", std::ios::binary)

@@ -5,6 +5,7 @@
 #include "tests/support/rw_writer.h"
 #include "tests/support/sample_audio.h"
 #include "tests/support/sample_character.h"
+#include "tests/support/sample_coronas.h"
 #include "tests/support/sample_items.h"
 #include "tests/support/sample_props.h"
 #include "tests/support/sample_cover.h"
@@ -241,6 +242,12 @@ Bytes models() {
         frame.nodeName = part;
         lamp.frames.push_back(frame);
     }
+    FrameDesc hotspot; // where the lamp's corona shines
+    hotspot.parent = 0;
+    hotspot.nodeName = "HOTSPOT";
+    hotspot.matrix = {
+        1, 0, 0, 0, 1, 0, 0, 0, 1, kSampleLampHotspot[0], kSampleLampHotspot[1], kSampleLampHotspot[2]};
+    lamp.frames.push_back(hotspot);
     lamp.geometries = {upright(0.2f, 2.5f), upright(0.2f, 1.0f)};
     lamp.atomics = {{1, 0}, {2, 1}};
 
@@ -315,6 +322,8 @@ Bytes moreInstances() {
         records.push_back(instRecord(item));
     for (const InstRecordDesc& item : sampleTraversalInstances())
         records.push_back(instRecord(item));
+    for (const InstRecordDesc& lamp : sampleCoronaInstances())
+        records.push_back(instRecord(lamp));
     for (const InstRecordDesc& radio : sampleAudioInstances())
         records.push_back(instRecord(radio));
     return instFile(records);

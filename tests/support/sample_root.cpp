@@ -11,6 +11,7 @@
 #include "tests/support/sample_director.h"
 #include "tests/support/sample_effects.h"
 #include "tests/support/sample_executions.h"
+#include "tests/support/sample_gore.h"
 #include "tests/support/sample_hud.h"
 #include "tests/support/sample_items.h"
 #include "tests/support/sample_level.h"
@@ -55,6 +56,7 @@ void writeSampleRoot(const fs::path& root) {
     writeSampleLevelText(root / "levels" / sampleLevelName(), sampleLevelName());
     writeSampleMusic(root, sampleLevelName());
     writeSampleExecutionSounds(root);
+    writeSampleGore(root);
 }
 
 } // namespace TestSupport

@@ -2,6 +2,8 @@
 
 #include "tests/support/qls_writer.h"
 #include "tests/support/sample_audio.h"
+#include "tests/support/sample_coronas.h"
+#include "tests/support/sample_gore.h"
 #include "tests/support/sample_items.h"
 #include "tests/support/sample_props.h"
 #include "tests/support/sample_world_objects.h"
@@ -62,6 +64,8 @@ void writeSampleScripts(const std::filesystem::path& levelDir, const std::string
         records.push_back(program);
     records.push_back(sampleCrateProgram());
     records.push_back(sampleAudioProgram());
+    records.push_back(sampleCoronaProgram());
+    records.push_back(sampleGoreProgram());
     const std::vector<uint8_t> bytes = qlsFile(records);
     std::filesystem::create_directories(levelDir / "scripts");
     std::ofstream(levelDir / "scripts" / (levelName + ".qls"), std::ios::binary)

@@ -69,18 +69,31 @@ std::vector<QlsScriptChunk> sampleWorldObjectPrograms() {
     return {trigger, lever};
 }
 
-// A lever box 0.2 m wide and 0.4 m tall on a root frame named after its type.
+// A lever plate 0.2 m wide and 0.4 m tall on a root frame named after its type, skinned to one bone
+// (id 1) so that it can play the entity clips.
 Bytes sampleSwitchModel() {
     ClumpDesc lever;
     lever.frames[0].nodeName = "Gen_Switch";
+    FrameDesc bone;
+    bone.parent = 0;
+    bone.hAnim = true;
+    bone.hAnimId = 1;
+    bone.hierarchy = {{1, 0, 0}};
+    lever.frames.push_back(bone);
     GeometryDesc g;
+    g.hasSkin = true;
+    g.skin.boneCount = 1;
+    g.skin.usedBones = {0};
+    g.skin.inverseMatrices = {{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}};
+    g.skin.indices.assign(4, {0, 0, 0, 0});
+    g.skin.weights.assign(4, {1, 0, 0, 0});
     g.positions = {{0, 0, 0}, {0.2f, 0, 0}, {0.2f, 0.4f, 0}, {0, 0.4f, 0}};
     g.normals.assign(4, {0, 0, 1});
     g.uvs = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
     g.triangles = {{0, 1, 2, 0}, {0, 2, 3, 0}};
     g.materials = {{{255, 255, 255, 255}, "crate"}};
     lever.geometries = {g};
-    lever.atomics = {{0, 0}};
+    lever.atomics = {{1, 0}};
     return clump(lever);
 }
 

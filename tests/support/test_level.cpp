@@ -176,6 +176,7 @@ TestLevelFiles testLevelFiles() {
     addTriggerFiles(files);
     addObjectFiles(files);
     addAudioFiles(files);
+    addGunFxFiles(files);
     return files;
 }
 

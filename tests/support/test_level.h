@@ -54,6 +54,8 @@ void addObjectFiles(TestLevelFiles& files);
 // and two floors beside the core one: class 2 ("steel_floor", x -5..5, z 40..60) and class 16, which has
 // no footsteps ("soft_floor", z -60..-40); between them and the core floor lie gaps.
 void addAudioFiles(TestLevelFiles& files);
+// The gun effects' dictionary below the game root (test_level_gun_fx.cpp).
+void addGunFxFiles(TestLevelFiles& files);
 // Clips of the footstep tests: Sneak_Walk_Fwd 1.2 s, Walk_Fwd 1 s, Run_Fwd 0.8 s, Idle 2 s.
 std::map<std::string, FakeBody::Clip> footstepClips();
 // The hunter-speech table's file below the game root; the setup names it when the files hold it.

@@ -1,0 +1,25 @@
+// The global model pack: the small props and creatures any level may draw, read on first use.
+#include "Assets/txd_reader.h"
+#include "Game/Characters/dff_library.h"
+#include "Game/Session/game_session.h"
+
+namespace Game {
+
+bool GameSession::globalModelPack() {
+    if (packModels)
+        return true;
+    Character::LoadOptions file;
+    file.modelPath = options.gameRoot + "levels/GLOBAL/PAK/gmodelspc.dff";
+    packModels = DffLibrary::load(file);
+    // The dictionary is read once: entries of a texture store are only ever appended, so reading it
+    // again on every call while the model file is missing would grow the store each frame.
+    if (!packTexturesAdded) {
+        packTexturesAdded = true;
+        if (Assets::TxdResult pictures =
+                Assets::loadTxd(options.gameRoot + "levels/GLOBAL/PAK/gmodelspc.txd"))
+            packTextures.add(pictures.value());
+    }
+    return packModels != nullptr;
+}
+
+} // namespace Game

@@ -1,0 +1,123 @@
+// Coronas, torches and prop animations in the running game: the sample's bright lamp draws its flare
+// where the camera sees it, the hunter's pistol torch lights up (and the player's with the pistol
+// given), and lamp03's program makes switch01 swing.
+#include "tests/support/engine_window_run.h"
+#include "tests/support/log_text.h"
+#include "tests/support/run_process.h"
+#include "tests/support/sample_coronas.h"
+#include "tests/support/sample_root.h"
+#include "tests/support/sample_world_centre.h"
+#include "tests/support/screen_capture.h"
+#include "tests/support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
+namespace {
+
+using TestSupport::countOf;
+
+struct Shot {
+    TestSupport::EngineWindowRun run;
+    std::array<int, 3> centre{-1, -1, -1}; // the window's centre pixel once the lines were there
+};
+
+// A run with the debug camera 17 m in front of lamp03's hotspot, facing it level; it ends once the
+// coronas, the torch count and the lever's clip are logged and the centre was captured.
+Shot runFacingTheLamp(const std::string& root, const std::string& logPath, const std::string& home,
+                      const std::string& torchLine, std::vector<std::string> extra) {
+    const std::string level = root + "levels/" + TestSupport::sampleLevelName() + "/";
+    const std::array<float, 3> c = TestSupport::worldCentre(level);
+    const auto& p = TestSupport::kSampleCoronaLampFile;
+    const auto& h = TestSupport::kSampleLampHotspot;
+    const float x = p[0] - c[0] + h[0], y = p[2] - c[1] + h[1], z = -p[1] - c[2] + h[2] - 17.0f;
+    std::vector<std::string> arguments{"--game-root", root,           "--windowed", "--size",
+                                       "320x240",     "--skip-menu",  "--no-cutscene", "--ai-log",
+                                       "--camera",
+                                       std::to_string(x) + "," + std::to_string(y) + "," + std::to_string(z) +
+                                           ",180,0"};
+    arguments.insert(arguments.end(), extra.begin(), extra.end());
+    Shot shot;
+    int ticks = 0;
+    shot.run = TestSupport::runEngineInWindow(
+        TAVOMIRE_EXE, arguments, TestSupport::engineRunEnvironment(home), logPath, [&](const std::string& log) {
+            if (log.find("session: coronas 3\n") == std::string::npos ||
+                log.find(torchLine) == std::string::npos ||
+                log.find("session: prop Gen_Switch plays Lever_Swing (loop) at (") == std::string::npos ||
+                ++ticks < 2)
+                return false;
+            uint32_t window[4] = {};
+            if (!TestSupport::engineWindowGeometry(window))
+                return false;
+            const TestSupport::ScreenCapture capture = TestSupport::captureScreen();
+            const uint32_t cx = window[0] + window[2] / 2, cy = window[1] + window[3] / 2;
+            if (capture.rgb.empty() || cx >= capture.width || cy >= capture.height)
+                return false;
+            const uint8_t* px = &capture.rgb[(size_t(cy) * capture.width + cx) * 3];
+            shot.centre = {px[0], px[1], px[2]};
+            return true;
+        });
+    return shot;
+}
+
+// Sets lamp03's brightness word (its last, 255.0) to 0 in the sample's second instance file.
+bool darkenTheLamp(const std::string& root) {
+    const std::string path = root + "levels/" + TestSupport::sampleLevelName() + "/entity2.inst";
+    std::ifstream in(path, std::ios::binary);
+    std::vector<char> bytes{std::istreambuf_iterator<char>(in), {}};
+    const uint32_t words[2] = {std::bit_cast<uint32_t>(1.0f), std::bit_cast<uint32_t>(255.0f)};
+    char pattern[8];
+    std::memcpy(pattern, words, 8); // little-endian, as the file stores them
+    const auto at = std::search(bytes.begin(), bytes.end(), pattern, pattern + 8);
+    if (at == bytes.end())
+        return false;
+    std::fill(at + 4, at + 8, 0);
+    std::ofstream(path, std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
+    return true;
+}
+
+} // namespace
+
+TEST(Coronas, TheBrightLampFlaresTorchesLightAndTheLeverSwings) {
+    if (!std::getenv("DISPLAY"))
+        GTEST_SKIP() << "needs a display";
+    TestSupport::TempDir out, home;
+    const auto made = TestSupport::runProcess(TAVOMIRE_SAMPLE_ROOT_EXE, {out.file("root")});
+    ASSERT_EQ(made.exitCode, 0) << made.err;
+    const std::string root = out.str() + "root/";
+
+    const Shot bright = runFacingTheLamp(root, out.file("bright.log"), home.str(), "session: torches lit 1\n", {});
+    const std::string& log = bright.run.output;
+    EXPECT_TRUE(bright.run.exitedWithZero()) << "status " << bright.run.status << "\n" << log;
+    EXPECT_EQ(countOf(log, "session: coronas 3\n"), 1u) << log;
+    EXPECT_EQ(countOf(log, "session: torches lit 1\n"), 1u) << log;
+    EXPECT_LT(log.find("session: coronas 3\n"), log.find("session: torches lit 1\n")) << log;
+    EXPECT_EQ(countOf(log, "session: prop Gen_Switch plays Lever_Swing (loop) at ("), 1u) << log;
+    EXPECT_EQ(log.find("has no model to animate"), std::string::npos) << log;
+
+    // The same view with the lamp's brightness at 0, the pistol given to the player: no flare at the
+    // centre, two torches.
+    ASSERT_TRUE(darkenTheLamp(root));
+    const Shot dark = runFacingTheLamp(root, out.file("dark.log"), home.str(), "session: torches lit 2\n",
+                                       {"--give", "Glock_(CT)"});
+    EXPECT_TRUE(dark.run.exitedWithZero()) << "status " << dark.run.status << "\n" << dark.run.output;
+    EXPECT_EQ(countOf(dark.run.output, "session: torches lit 2\n"), 1u) << dark.run.output;
+    EXPECT_EQ(countOf(dark.run.output, "session: coronas 3\n"), 1u) << dark.run.output;
+
+    // The flare adds its colour, the lamp's warm white scaled so its red is 25-29, on top of the
+    // picture behind it.
+    ASSERT_GE(bright.centre[0], 0);
+    ASSERT_GE(dark.centre[0], 0);
+    const int red = bright.centre[0] - dark.centre[0];
+    const int green = bright.centre[1] - dark.centre[1];
+    const int blue = bright.centre[2] - dark.centre[2];
+    EXPECT_GE(red, 23) << bright.centre[0] << " vs " << dark.centre[0];
+    EXPECT_LE(red, 31);
+    EXPECT_NEAR(green, red * 0.85, 3.0);
+    EXPECT_NEAR(blue, red * 0.6, 3.0);
+}
