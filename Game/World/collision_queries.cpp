@@ -276,8 +276,10 @@ bool CollisionWorld::sweepBody(PhysicsBody& body, const Vector3& from) const {
     if (!std::isfinite(length) || !std::isfinite(from.x + from.y + from.z))
         return moveBody(body);
     // Bounded work whatever the speed: past the cap the steps grow instead.
-    const int steps =
-        std::clamp(static_cast<int>(std::ceil(length / (kSweepStep * bodyRadius))), 1, kMaxSweepSteps);
+    const float wanted = std::ceil(length / (kSweepStep * bodyRadius)); // inf or NaN without a radius
+    int steps = 1;
+    if (wanted >= 1.0f)
+        steps = wanted < kMaxSweepSteps ? static_cast<int>(wanted) : kMaxSweepSteps;
     Vector3 position = from, velocity = body.velocity;
     bool grounded = false;
     for (int step = 1; step <= steps; ++step) {

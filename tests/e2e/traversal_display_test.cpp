@@ -1,65 +1,132 @@
 #include "tests/support/engine_window_run.h"
 #include "tests/support/run_process.h"
-#include "tests/support/sample_root.h"
-#include "tests/support/sample_traversal.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 namespace {
 
-// One run through the sample level's traversal actions, driven by the session's test hooks on the
-// level clock. Each move puts the player 1 m above the floor, so he lands flailing and gets up first
-// (about 1.5 s). A lift of 3 m at 1 s; at 3 s 0.8 m in front of hunter01 (killed at 0.1 s where it
-// starts, runtime (0, 0)), uses at 5 s (pick-up) and 7 s (put down); at 9 s beside gascan01 facing
-// generator01, uses at 11 s (pick-up) and 13 s (pour); at 15 s the ladder's mount point (runtime
-// (4, -9.6), facing the north wall), a use at 17 s that puts the can down there, and a forward walk
-// from 18 s to 20 s up the ladder onto the landing. The player cannot be hurt.
+constexpr const char* kXdotool = "/usr/bin/xdotool";
+
+// What the test does before it waits for a step's line: nothing, a press of the use key (E, pressed
+// again every two seconds until the line comes, as a press during a landing or a get-up does
+// nothing), or the forward key (W) held down.
+enum class Input { None, Use, Forward };
+
+struct Step {
+    Input input;
+    const char* line;
+};
+
+struct Scene {
+    const char* name;
+    const char* playerAt; // runtime x, z, yaw
+    std::vector<std::string> hooks;
+    std::vector<Step> steps;
+};
+
+bool xdotool(const std::vector<std::string>& action) {
+    std::vector<std::string> arguments{"search",     "--onlyvisible", "--name",
+                                       "^Tavomire$", "windowfocus",   "--sync"};
+    arguments.insert(arguments.end(), action.begin(), action.end());
+    return TestSupport::runProcess(kXdotool, arguments).exitCode == 0;
+}
+
+// Runs the real program on the sample root from the scene's place and gives each step's input only
+// once the line of the step before has come, so the run does not depend on how fast the machine is.
+// Returns the log; every line must come in the order given.
+std::string runScene(const Scene& scene, const std::string& root) {
+    TestSupport::TempDir home, out;
+    std::vector<std::string> environment = TestSupport::engineRunEnvironment(home.str());
+    environment.push_back("TAVOMIRE_GOD=1");
+    environment.insert(environment.end(), scene.hooks.begin(), scene.hooks.end());
+
+    using Clock = std::chrono::steady_clock;
+    size_t step = 0;
+    size_t searchFrom = 0;
+    bool forwardHeld = false;
+    Clock::time_point lastPress{};
+    const auto giveInput = [&](Input input) {
+        if (input == Input::Use && xdotool({"key", "e"}))
+            lastPress = Clock::now();
+        if (input == Input::Forward && !forwardHeld)
+            forwardHeld = xdotool({"keydown", "w"});
+    };
+    const auto run =
+        TestSupport::runEngineInWindow(TAVOMIRE_EXE,
+                                       {"--game-root", root, "--windowed", "--size", "320x240", "--skip-menu",
+                                        "--no-cutscene", "--no-mouse-look", "--player-at", scene.playerAt},
+                                       environment, out.file("engine.log"), [&](const std::string& log) {
+                                           while (step < scene.steps.size()) {
+                                               const size_t found =
+                                                   log.find(scene.steps[step].line, searchFrom);
+                                               if (found == std::string::npos) {
+                                                   if (scene.steps[step].input == Input::Use &&
+                                                       Clock::now() - lastPress > std::chrono::seconds(2))
+                                                       giveInput(Input::Use);
+                                                   return false;
+                                               }
+                                               searchFrom = found + 1;
+                                               if (++step < scene.steps.size())
+                                                   giveInput(scene.steps[step].input);
+                                           }
+                                           if (forwardHeld)
+                                               xdotool({"keyup", "w"});
+                                           return true;
+                                       });
+    EXPECT_TRUE(run.exitedWithZero()) << scene.name << "\n" << run.output;
+    EXPECT_EQ(step, scene.steps.size())
+        << scene.name << ": no \"" << scene.steps[std::min(step, scene.steps.size() - 1)].line << "\"\n"
+        << run.output;
+    EXPECT_EQ(run.output.find("LeakSanitizer"), std::string::npos) << scene.name << "\n" << run.output;
+    return run.output;
+}
+
+// The sample level's traversal actions in three short runs of the real program, the player unhurt:
+// - a lift of 3 m a second in, 0.8 m in front of hunter01 (killed where it starts, runtime (0, 0)),
+//   then use presses pick its body up and put it down;
+// - beside gascan01 facing generator01: use presses pick the can up and pour it;
+// - at the ladder's mount point (runtime (4, -9.55), facing the north wall): forward held climbs it
+//   onto the landing.
 TEST(TraversalRun, FallLadderBodyAndGasCan) {
     if (!std::getenv("DISPLAY"))
         GTEST_SKIP() << "needs a display";
-    TestSupport::TempDir home, out;
-    auto made = TestSupport::runProcess(TAVOMIRE_SAMPLE_ROOT_EXE, {out.file("root")});
-    ASSERT_EQ(made.exitCode, 0) << made.err;
-    const std::string root = out.str() + "root/";
-
-    const std::vector<std::string> expected = {
-        "session: test: lifted 3 m\n",
-        "session: falling\n",
-        "session: landed after ",
-        "session: picking up hunter01 (DeadBody_Pickup_",
-        "session: put down hunter01\n",
-        "session: picking up the gas can\n",
-        "session: pouring the gas can (Gas_Can_Pour, the can Gas_Can_Pour_Can)\n",
-        "session: ladder up (Ladder_OnBase)\n",
-        "session: off the ladder (top)\n",
+    if (!std::filesystem::exists(kXdotool))
+        GTEST_SKIP() << "needs xdotool";
+    const Scene scenes[] = {
+        {"fall and body",
+         "0,0.8,0",
+         {"TAVOMIRE_FALL=3@1", "TAVOMIRE_KILL=hunter01@0.1"},
+         {{Input::None, "session: test: lifted 3 m\n"},
+          {Input::None, "session: falling\n"},
+          {Input::None, "session: landed after "},
+          {Input::Use, "session: picking up hunter01 (DeadBody_Pickup_"},
+          {Input::Use, "session: put down hunter01\n"}}},
+        {"gas can",
+         "-2,-3.6,180",
+         {},
+         {{Input::None, "session: lighting"},
+          {Input::Use, "session: picking up the gas can\n"},
+          {Input::Use, "session: pouring the gas can (Gas_Can_Pour, the can Gas_Can_Pour_Can)\n"}}},
+        {"ladder",
+         "4,-9.55,0",
+         {},
+         {{Input::None, "session: lighting"},
+          {Input::Forward, "session: ladder up (Ladder_OnBase)\n"},
+          {Input::Forward, "session: off the ladder (top)\n"}}},
     };
-    std::vector<std::string> environment = TestSupport::engineRunEnvironment(home.str());
-    environment.insert(environment.end(),
-                       {"TAVOMIRE_GOD=1", "TAVOMIRE_FALL=3@1",
-                        "TAVOMIRE_MOVE=3:0,0.8,0;9:-2,-3.6,180;15:4,-9.55,0", "TAVOMIRE_WALK=18:20",
-                        "TAVOMIRE_KILL=hunter01@0.1", "TAVOMIRE_USE=5,7,11,13,17"});
-    const auto run = TestSupport::runEngineInWindow(TAVOMIRE_EXE,
-                                                    {"--game-root", root, "--windowed", "--size", "320x240",
-                                                     "--skip-menu", "--no-cutscene", "--no-mouse-look"},
-                                                    environment, out.file("engine.log"),
-                                                    [&expected](const std::string& log) {
-                                                        for (const std::string& line : expected)
-                                                            if (log.find(line) == std::string::npos)
-                                                                return false;
-                                                        return true;
-                                                    });
-    EXPECT_TRUE(run.exitedWithZero()) << run.output;
-    size_t at = 0;
-    for (const std::string& line : expected) { // in this order
-        const size_t found = run.output.find(line, at);
-        EXPECT_NE(found, std::string::npos) << line << "\n" << run.output;
-        if (found != std::string::npos)
-            at = found;
+    TestSupport::TempDir out;
+    const auto made = TestSupport::runProcess(TAVOMIRE_SAMPLE_ROOT_EXE, {out.file("root")});
+    ASSERT_EQ(made.exitCode, 0) << made.err;
+    for (const Scene& scene : scenes) {
+        const std::string log = runScene(scene, out.str() + "root/");
+        EXPECT_EQ(log.find("session: a deadly fall"), std::string::npos) << scene.name << "\n" << log;
     }
 }
 

@@ -169,9 +169,12 @@ TEST(SessionJumpFall, FallAndUseHooks) {
         for (size_t at = log.find("session: test: lifted 3 m\n"); at != std::string::npos;
              at = log.find("session: test: lifted", at + 1))
             ++lifted;
-        for (size_t at = log.find("session: test: use; he is at (40, "); at != std::string::npos;
-             at = log.find("session: test: use;", at + 1))
+        // No carriable lies within a metre of his height there (he stays up after the lift: no moves).
+        const std::string useLine = std::string("session: test: use; he is at (40, ") +
+                                    (c.lifts ? "3" : "0") + ", 2), the gas can 0 at (0, 0, 0)\n";
+        for (size_t at = log.find(useLine); at != std::string::npos; at = log.find(useLine, at + 1))
             ++used;
+        EXPECT_EQ(log.find("session: test: use;") == std::string::npos, c.uses == 0) << log;
         EXPECT_EQ(lifted, static_cast<size_t>(c.lifts)) << log;
         EXPECT_EQ(used, static_cast<size_t>(c.uses)) << log;
         unsetenv("TAVOMIRE_FALL");
