@@ -42,9 +42,8 @@ uint32_t GameSession::addBloodSplatOfKind(const Math::Vector3& position, uint32_
                       decalRandom);
 }
 
-// STAND-IN: no body can be carried yet; the carried-body part answers this from its own state.
-bool GameSession::bodyInHands(const Hunter&) const {
-    return false;
+bool GameSession::bodyInHands(const Hunter& hunter) const {
+    return actions.bodyState != 0 && carry.body == &hunter;
 }
 
 void GameSession::growBloodPool(const void* body, const Math::Vector3& feet, float dt) {

@@ -211,6 +211,22 @@ TEST(SessionGore, PoolsUnderTheDeadGrowOncePlaced) {
     EXPECT_EQ(s.bloodPools.at(&afloat).decal, -1);
 }
 
+TEST(SessionGore, ACarriedBodyGetsNoPoolUntilPutDown) {
+    GoreLevel g;
+    Game::GameSession& s = g.session();
+    Game::Hunter& body = TestSupport::addFakeHunter(g.runtime(), "h1", {2.0f, 0.0f, 2.0f});
+    body.state = Game::HunterState::Dead;
+    s.actions.bodyState = 2;
+    s.carry.body = &body;
+    EXPECT_EQ(g.log([&] { s.updateBloodPools(2.0f); }), "");
+    EXPECT_EQ(s.bloodPools.count(&body), 0u);
+
+    s.actions.bodyState = 0;
+    s.carry.body = nullptr;
+    s.updateBloodPools(0.99f);
+    EXPECT_EQ(g.log([&] { s.updateBloodPools(0.01f); }), "session: blood pool at (2, 2) y 0\n");
+}
+
 TEST(SessionGore, TheDeadPlayerGetsAPoolAndQueuedDecalsAreDrawn) {
     GoreLevel g;
     Game::GameSession& s = g.session();
