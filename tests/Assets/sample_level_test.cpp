@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 TEST(SampleLevel, EveryLevelFileReads) {
     TestSupport::TempDir root;
     TestSupport::writeSampleRoot(root.path());
@@ -59,6 +61,7 @@ TEST(SampleLevel, EveryLevelFileReads) {
                                                                 {"Gen_Switch", 6},
                                                                 {"Glock_(CT)", 7},
                                                                 {"GasCan", 8}}));
+    EXPECT_EQ(Assets::indexClumps(bytes.value(), {"Gas_Can"}).size(), 1u); // the can held while pouring
 
     auto collisions = Assets::parseCol(level + "collisions.col");
     ASSERT_TRUE(collisions.has_value()) << collisions.error().message;
@@ -76,7 +79,8 @@ TEST(SampleLevel, EveryLevelFileReads) {
     EXPECT_EQ(instances.value()[6].name, "hunter02");
     auto more = Assets::parseInst(level + "entity2.inst");
     ASSERT_TRUE(more.has_value()) << more.error().message;
-    // crate02, the cart, the barrel, the trigger, the switch, the ladder, the pistol, the gas can, save01
-    // and the radio.
-    EXPECT_EQ(more.value().size(), 11u);
+    // crate02, the cart, the barrel, the trigger, the switch, the ladder, the pistol, the gas can, save01,
+    // the radio and the generator the can is poured into.
+    EXPECT_EQ(more.value().size(), 12u);
+    EXPECT_TRUE(std::ranges::any_of(more.value(), [](const auto& r) { return r.name == "generator01"; }));
 }
