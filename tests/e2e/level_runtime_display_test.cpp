@@ -1,6 +1,7 @@
 #include "Assets/instance_file.h"
 #include "Assets/node_graph.h"
 #include "Game/Script/value.h"
+#include "tests/support/engine_window_run.h"
 #include "tests/support/log_text.h"
 #include "tests/support/run_process.h"
 #include "tests/support/sample_root.h"
@@ -64,15 +65,15 @@ TEST(LevelRuntimeRun, SampleLevelStartsAndThePlayerHides) {
     ASSERT_GT(dark, 0u);
 
     // The player stands in that corner on a dark node: at file (-8, 4), level (-8, -4).
-    auto run = TestSupport::runProcess(TAVOMIRE_EXE,
-                                       {"--game-root", root, "--windowed", "--size", "320x240", "--skip-menu",
-                                        "--no-cutscene", "--ai-log", "--player-at", "-8,-4"},
-                                       {"APPDATA=" + home.file("appdata"), "HOME=" + home.file("home"),
-                                        "USERPROFILE=" + home.file("home"), "TAVOMIRE_TEST_FRAMES=60",
-                                        "ALSOFT_DRIVERS=null", "LD_PRELOAD=libvulkan_lvp.so",
-                                        "ASAN_OPTIONS=verify_asan_link_order=0"});
-    EXPECT_EQ(run.exitCode, 0) << run.err;
-    const std::string& log = run.err;
+    // The AI log comes every two seconds of play however fast the frames go: the run ends on its line.
+    const auto run = TestSupport::runEngineInWindow(
+        TAVOMIRE_EXE,
+        {"--game-root", root, "--windowed", "--size", "320x240", "--skip-menu", "--no-cutscene", "--ai-log",
+         "--player-at", "-8,-4"},
+        TestSupport::engineRunEnvironment(home.str()), out.file("engine.log"),
+        [](const std::string& log) { return log.find("[ai] player hp ") != std::string::npos; });
+    EXPECT_TRUE(run.exitedWithZero()) << run.output;
+    const std::string& log = run.output;
 
     std::ostringstream summary;
     summary << "runtime: entities " << entities << ", triggers " << triggers << ", hunters " << hunters

@@ -3,6 +3,7 @@
 #include "Game/Session/game_session.h"
 #include "Game/exe_tables.h"
 #include "Renderer/vulkan_renderer.h"
+#include "tests/support/engine_window_run.h"
 #include "tests/support/run_process.h"
 #include "tests/support/sample_props.h"
 #include "tests/support/sample_root.h"
@@ -41,20 +42,25 @@ TEST(PropsInPlay, TheSampleLevelDropsAPropExplodesAndTakesACheckpoint) {
     auto made = TestSupport::runProcess(TAVOMIRE_SAMPLE_ROOT_EXE, {out.file("root")});
     ASSERT_EQ(made.exitCode, 0) << made.err;
 
-    auto run = TestSupport::runProcess(
+    // The drop comes 5 s into the level however fast the frames go: the run ends on the log lines.
+    const auto run = TestSupport::runEngineInWindow(
         TAVOMIRE_EXE,
         {"--game-root", out.str() + "root/", "--windowed", "--size", "160x120", "--skip-menu",
          "--no-cutscene", "--ai-log", "--player-at", TestSupport::sampleSavePointAt()},
-        environment(home, {"TAVOMIRE_TEST_FRAMES=400", "TAVOMIRE_DROP=hunter01@5"}));
-    EXPECT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_EQ(countOf(run.err, "\nruntime: damageable props 2\n"), 1u) << run.err;
-    EXPECT_EQ(countOf(run.err, " m away drops on hunter01\n"), 1u) << run.err;
-    EXPECT_NE(run.err.find("\n[physics] test: a prop "), std::string::npos) << run.err;
-    EXPECT_NE(run.err.find("\n[physics] a prop crushes hunter01 (1000)\n"), std::string::npos) << run.err;
-    EXPECT_EQ(countOf(run.err, "\nsession: save point - checkpoint taken ("), 1u) << run.err;
-    EXPECT_NE(run.err.find("\n[runtime] the blast reaches crate01\n[runtime] molotov goes off\n"),
+        environment(home, {"TAVOMIRE_DROP=hunter01@5"}), out.file("drop.log"), [](const std::string& log) {
+            return log.find("\n[physics] a prop crushes hunter01 (1000)\n") != std::string::npos &&
+                   log.find("[runtime] molotov goes off\n") != std::string::npos;
+        });
+    EXPECT_TRUE(run.exitedWithZero()) << run.output;
+    EXPECT_EQ(countOf(run.output, "\nruntime: damageable props 2\n"), 1u) << run.output;
+    EXPECT_EQ(countOf(run.output, " m away drops on hunter01\n"), 1u) << run.output;
+    EXPECT_NE(run.output.find("\n[physics] test: a prop "), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("\n[physics] a prop crushes hunter01 (1000)\n"), std::string::npos)
+        << run.output;
+    EXPECT_EQ(countOf(run.output, "\nsession: save point - checkpoint taken ("), 1u) << run.output;
+    EXPECT_NE(run.output.find("\n[runtime] the blast reaches crate01\n[runtime] molotov goes off\n"),
               std::string::npos)
-        << run.err;
+        << run.output;
 }
 
 // A checkpoint written from the sample level loaded headless (with save02 spawned) starts the level
