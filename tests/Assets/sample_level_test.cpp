@@ -38,8 +38,8 @@ TEST(SampleLevel, EveryLevelFileReads) {
     auto models = Assets::readDff(level + "pak/modelspc.dff");
     ASSERT_TRUE(models.has_value()) << models.error().message;
     // The props, the hunters' figure, their pistol, the lever, the items, the radio, the blade, the gas
-    // can held while pouring and the pistol's shell casing.
-    ASSERT_EQ(models.value().size(), 13u);
+    // can held while pouring, the pistol's shell casing and the brick.
+    ASSERT_EQ(models.value().size(), 14u);
     ASSERT_EQ(models.value()[0].atomics.size(), 2u); // the crate's damage stages
     EXPECT_EQ(models.value()[0].atomics[0].name, "crate_L0");
     EXPECT_EQ(models.value()[0].atomics[1].name, "crate_L1");
