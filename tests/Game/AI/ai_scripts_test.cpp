@@ -126,15 +126,15 @@ TEST(AiScripts, SampleRootLevelSetsUpItsGuard) {
     LevelScripts s;
     s.run(levelDir + "scripts/" + level + ".qls", {Game::Script::toLower(level)});
     EXPECT_TRUE(s.engine.failedPrograms.empty()) << s.loadErr;
-    // The level's, the player's, the trigger's, the switch's, the crate's, the radio's and hunter02's
-    // programs; only the AI natives are bound here, so the level's OnCreate reports the runtime's natives
-    // it calls before its first sleep.
-    EXPECT_EQ(s.engine.programs.size(), 7u);
+    // The level's, the player's, the trigger's, the switch's, the crate's, the radio's, hunter02's and
+    // lamp03's programs; only the AI natives are bound here, so the programs report the runtime's natives
+    // they call.
+    EXPECT_EQ(s.engine.programs.size(), 8u);
     EXPECT_EQ(s.engine.unboundNatives(),
-              (std::vector<std::string>{"createandfireweapon", "endscriptaudioslotlooped", "forceweathertype",
-                                        "hunteruseswitch", "loadscriptaudioslot", "movemovertoidleposition",
-                                        "mutilatehunter", "playaudiooneshotfromentity",
-                                        "playscriptaudioslotloopedfromentity",
+              (std::vector<std::string>{"createandfireweapon", "endscriptaudioslotlooped", "entityplayanim",
+                                        "forceweathertype", "hunteruseswitch", "loadscriptaudioslot",
+                                        "movemovertoidleposition", "mutilatehunter",
+                                        "playaudiooneshotfromentity", "playscriptaudioslotloopedfromentity",
                                         "playscriptaudioslotoneshotfromentity", "randnum", "setlightflicker",
                                         "setmoveridleposition", "spawnstaticentity"}));
     const std::string program = Game::Script::toLower(level) + ":oncreate)\n";

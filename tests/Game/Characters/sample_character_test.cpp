@@ -26,7 +26,7 @@ TEST(SampleCharacter, PlayerModelAndAnimations) {
     testing::internal::CaptureStderr();
     ASSERT_TRUE(player.load(options, scene));
     testing::internal::GetCapturedStderr();
-    EXPECT_EQ(player.parent, (std::vector<int32_t>{-1, 0, 1, 2, 3, 3, 5, 3, 7, 2, 2}));
+    EXPECT_EQ(player.parent, (std::vector<int32_t>{-1, 0, 1, 2, 3, 3, 5, 3, 7, 2, 2, 2}));
     EXPECT_EQ(player.boneId[4], 1005);
     EXPECT_EQ(player.boneId[8], 1075);
     EXPECT_EQ(player.rootIndex, 1);

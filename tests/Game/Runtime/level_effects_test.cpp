@@ -46,20 +46,24 @@ TEST(LevelEffects, LoadCountsTheEffectsOfBothSources) {
         const char* line; // null: no line at all
         size_t textures;
     } cases[] = {
+        // The dictionaries hold the spark and the gun effects' streak and fire pictures.
         {"file, record and dictionary", [](TestSupport::TestLevelFiles&) {}, "runtime: particle effects 3\n",
-         1},
+         3},
         {"no effect file",
          [](TestSupport::TestLevelFiles& f) { f.rootFiles.erase("levels/GLOBAL/SFX/qv_fx_pc.fxp"); },
-         "runtime: particle effects 1\n", 1},
+         "runtime: particle effects 1\n", 3},
         {"no record file",
          [](TestSupport::TestLevelFiles& f) {
              std::erase_if(*f.extraPackFiles, [](const auto& p) {
                  return p.storedName.find("ParticleEffects") != std::string::npos;
              });
          },
-         "runtime: particle effects 2\n", 1},
+         "runtime: particle effects 2\n", 3},
         {"no dictionaries",
-         [](TestSupport::TestLevelFiles& f) { f.rootFiles.erase("levels/GLOBAL/SFX/qv_fx_pc.txd"); },
+         [](TestSupport::TestLevelFiles& f) {
+             f.rootFiles.erase("levels/GLOBAL/SFX/qv_fx_pc.txd");
+             f.rootFiles.erase("levels/GLOBAL/SFX/sfx_pc.txd");
+         },
          "runtime: particle effects 3\n", 0},
         {"no pack", [](TestSupport::TestLevelFiles& f) { f.extraPackFiles.reset(); }, nullptr, 0},
     };
@@ -357,7 +361,7 @@ TEST(LevelEffects, TextureIdsListItemsThenEffectsThenHunters) {
     runtime.itemTextures.add({halo});
     std::vector<uint32_t> expected = runtime.itemTextures.ids();
     const std::vector<uint32_t> effects = runtime.effectTextures.ids();
-    ASSERT_EQ(effects.size(), 1u);
+    ASSERT_EQ(effects.size(), 3u); // the spark, the streak and the fire
     expected.insert(expected.end(), effects.begin(), effects.end());
     EXPECT_EQ(runtime.textureIds(), expected);
     level.addHunter("bodyless", {0, 0, 0}); // its body has no character: no textures

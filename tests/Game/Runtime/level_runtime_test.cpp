@@ -77,7 +77,7 @@ TEST(LevelRuntime, LoadsTheTypeDataFromTheTuningPack) {
     ASSERT_NE(runtime.cameraSplines.find("INTRO_LOOK"), nullptr);
     EXPECT_FALSE(runtime.cameraSplines.find("INTRO_LOOK")->follow);
     EXPECT_EQ(runtime.cameraSplines.find("header"), nullptr);
-    ASSERT_EQ(runtime.entityTypes.types().size(), 5u); // with the gas can and the blade
+    ASSERT_EQ(runtime.entityTypes.types().size(), 6u); // with the gas can, the blade and the brick
     const Game::EntityType* glock = runtime.entityTypes.find("glock");
     ASSERT_NE(glock, nullptr);
     EXPECT_EQ(glock->number, 41);

@@ -82,8 +82,8 @@ TEST(GameSession, LevelLoadAndUnload) {
                       "\nsession: speeds move 5 run 7.5 sneak 0.75 sneak-run 2.5 m/s\n"
                       "session: cannot read \nsession: no director speech table ()\n"
                       "session: no music for " +
-                      setup.level + "\nsession: lighting mixed\n");
-        EXPECT_NE(err.find("level: props placed=10 "), std::string::npos) << err;
+                      setup.level + "\nsession: coronas 3\nsession: lighting mixed\n");
+        EXPECT_NE(err.find("level: props placed=11 "), std::string::npos) << err;
         EXPECT_NE(
             out.find("[assets] level loaded: " + f.root.str() + "levels/" + setup.level + "/ entities="),
             std::string::npos)
@@ -103,7 +103,7 @@ TEST(GameSession, LevelLoadAndUnload) {
         EXPECT_FLOAT_EQ(session.scene.ambientColour[0], (28 * 200.0f + 4 * 5.0f) / 32.0f / 255.0f);
         CaptureStdout();
     }
-    EXPECT_EQ(GetCapturedStdout(), "[assets] level unloaded: freed 21 entities\n");
+    EXPECT_EQ(GetCapturedStdout(), "[assets] level unloaded: freed 24 entities\n");
     EXPECT_EQ(f.assets.levelWorld, nullptr);
 }
 
