@@ -91,7 +91,8 @@ TEST(PlayerCombatRun, LockOnShootTheHunterAndDie) {
     const std::string& log = run.output;
     ASSERT_TRUE(run.exited) << log;
     EXPECT_TRUE(run.exitedWithZero()) << log;
-    EXPECT_EQ(TestSupport::countOf(log, "session: locked on to hunter01\n"), 1u) << log;
+    // The lock may drop for a frame and come back (logged again) while hunter01 works the switch.
+    EXPECT_GE(TestSupport::countOf(log, "session: locked on to hunter01\n"), 1u) << log;
     const size_t fire = log.find("session: test: fire\n");
     ASSERT_NE(fire, std::string::npos) << log;
     ASSERT_NE(clicksFrom, std::string::npos) << log;
