@@ -101,7 +101,7 @@ void GameSession::burstHead(Hunter& hunter, bool countIt) {
     for (int i = 1; i <= 4; ++i) {
         auto piece = std::make_unique<Character>();
         Character::LoadOptions load;
-        load.modelPath = options.gameRoot + "levels/GLOBAL/PAK/gmodelspc.dff";
+        load.modelPath = packModels->path;
         load.library = packModels.get();
         load.clumpName = "DedBit" + std::to_string(i);
         load.textures = &packTextures;
