@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <cmath>
 #include <iostream>
-#include <unordered_set>
 
 namespace Game {
 
@@ -51,16 +50,8 @@ void GameSession::retireCanModel() {
 }
 
 void GameSession::destroyCanModel() {
-    if (!gasCan.canModel)
-        return;
-    // The renderer keys its per-mesh state by the mesh's address, which a later mesh may reuse.
-    const std::unordered_set<const Engine::Rw::Entity*> meshes(gasCan.canModel->meshes.begin(),
-                                                               gasCan.canModel->meshes.end());
-    for (const Renderer::Mesh* mesh : gasCan.canModel->meshes)
-        renderer.releaseMesh(*mesh);
-    std::erase_if(scene.byId, [&](const auto& entry) { return meshes.contains(entry.second); });
-    std::erase_if(scene.entities, [&](const auto& entity) { return meshes.contains(entity.get()); });
-    gasCan.canModel.reset();
+    if (gasCan.canModel)
+        destroyWeaponModel(std::move(gasCan.canModel));
 }
 
 void GameSession::pourGasCan(const UseAction& use) {

@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
-#include <unordered_set>
 
 namespace Game {
 
@@ -90,14 +89,13 @@ DffLibrary* GameSession::sessionModelLibrary() {
 }
 
 void GameSession::dropDetachedMeshes(std::vector<Renderer::Mesh*>& meshes) {
-    if (meshes.empty())
-        return;
     // The renderer keys its per-mesh state by the mesh's address, which a later mesh may reuse.
-    for (const Renderer::Mesh* mesh : meshes)
+    std::vector<uint32_t> ids;
+    for (const Renderer::Mesh* mesh : meshes) {
         renderer.releaseMesh(*mesh);
-    const std::unordered_set<const Engine::Rw::Entity*> gone(meshes.begin(), meshes.end());
-    std::erase_if(scene.byId, [&](const auto& entry) { return gone.contains(entry.second); });
-    std::erase_if(scene.entities, [&](const auto& entity) { return gone.contains(entity.get()); });
+        ids.push_back(mesh->id);
+    }
+    scene.removeIds(ids);
     meshes.clear();
 }
 
