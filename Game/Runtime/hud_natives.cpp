@@ -48,6 +48,18 @@ void LevelRuntime::bindHudNatives() {
             hudFlashFlags &= ~kStatusIconBit;
         return Value::nil();
     });
+    // The hand-held camera's wobble: its switch, and one set of values for both axis groups.
+    scripts.registerNative("handcamsetactive", [this](NativeCall& call) {
+        handCamActive = call.arg(0).truth();
+        return Value::nil();
+    });
+    scripts.registerNative("handcamsetall", [this](NativeCall& call) {
+        handCamRollShake = {
+            static_cast<int32_t>(call.arg(0).asInteger()), static_cast<float>(call.arg(1).asReal()),
+            static_cast<float>(call.arg(2).asReal()), static_cast<float>(call.arg(3).asReal())};
+        handCamAimShake = handCamRollShake;
+        return Value::nil();
+    });
     // The camcorder overlay's switches, in the order of `handCamOverlays`.
     const char* const effects[] = {"handcamsetvideoeffecttimecode", "handcamsetvideoeffectrecorddot",
                                    "handcamsetvideoeffectfuzz", "handcamsetvideoeffectscrollbar"};

@@ -57,6 +57,10 @@ void LevelRuntime::bindViewNatives() {
         forceWeather(intArgument(call.arg(0)));
         return Value::nil();
     });
+    scripts.registerNative("switchlitteron", [this](NativeCall& call) {
+        litter = call.arg(0).truth();
+        return Value::nil();
+    });
 }
 
 } // namespace Game

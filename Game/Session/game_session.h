@@ -12,6 +12,7 @@
 #include "Game/FrontEnd/stamina_meter.h"
 #include "Game/Runtime/level_runtime.h"
 #include "Game/Session/acoustic_probe.h"
+#include "Game/Session/camera_shake.h"
 #include "Game/Session/combat_state.h"
 #include "Game/Session/cover_state.h"
 #include "Game/Session/cutscene_player.h"
@@ -20,6 +21,7 @@
 #include "Game/Session/execution_state.h"
 #include "Game/Session/gore.h"
 #include "Game/Session/gun_fx.h"
+#include "Game/Session/litter.h"
 #include "Game/Session/music_player.h"
 #include "Game/Session/player_action_state.h"
 #include "Game/Session/player_controls.h"
@@ -54,6 +56,7 @@
 namespace Renderer {
 class Camera;
 class Light;
+class Mesh;
 class VulkanRenderer;
 } // namespace Renderer
 namespace Audio {
@@ -335,8 +338,8 @@ public:
     std::mt19937 decalRandom{kDecalSeed};
     std::mt19937 ambientRandom{kAmbientSeed}; // rats, crows, blood splats and gunfire
     std::mt19937 shakeRandom{kShakeSeed};
-    bool litterVisible = true;
-    uint8_t litterAlpha = 255;
+    CameraShake cameraShake;
+    Litter litter;
     std::mt19937 litterRandom{kLitterSeed};
 
     // 45: frame tail.
@@ -553,6 +556,12 @@ public:
     void updateRats(float dt);
     void updateCrows(float dt);
     void updateLitter(float dt);
+    // ---- Camera shake and blown litter (session_camera_shake.cpp, session_litter.cpp).
+    // Turns the camera's angles (radians) by the hand-held wobble while the runtime's hand-cam is on.
+    void updateCameraShake(float dt, float& yaw, float& pitch, float& roll);
+    // The litter's view of the level this frame.
+    LitterWorld litterWorld() const;
+    std::array<Renderer::Mesh*, Litter::kSlots> litterQuads{}; // owned by the scene, built on first use
     // ---- Gun effects and decals (session_gunfire.cpp, gun_fx.cpp, decals.cpp).
     // The runtime's gunfire of the frame: crow and rat hits, flashes, streaks and shells; then the
     // shells' bounce sounds.

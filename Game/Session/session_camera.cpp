@@ -79,9 +79,10 @@ void GameSession::updateCameraPose(float dt) {
         if (pose.segment != execution.cameraSegment && execution.cameraSegment >= 0)
             executionFlash = 0.6f;
         execution.cameraSegment = pose.segment;
-        const Look look = lookAt(pose.eye, pose.target);
-        // The camera shake joins here.
-        camera->setPose(pose.eye, look.yaw, look.pitch, 0.0f);
+        Look look = lookAt(pose.eye, pose.target);
+        float roll = 0.0f;
+        updateCameraShake(dt, look.yaw, look.pitch, roll);
+        camera->setPose(pose.eye, look.yaw, look.pitch, roll);
         camera->refresh();
         return;
     }
@@ -94,9 +95,10 @@ void GameSession::updateCameraPose(float dt) {
             return;
         }
         if (runtime->scriptCameraActive) {
-            // The camera shake joins here.
-            const Look look = lookAt(runtime->scriptCameraPosition, runtime->scriptCameraTarget);
-            camera->setPose(runtime->scriptCameraPosition, look.yaw, look.pitch, 0.0f);
+            Look look = lookAt(runtime->scriptCameraPosition, runtime->scriptCameraTarget);
+            float roll = 0.0f;
+            updateCameraShake(dt, look.yaw, look.pitch, roll);
+            camera->setPose(runtime->scriptCameraPosition, look.yaw, look.pitch, roll);
             camera->refresh();
             return;
         }

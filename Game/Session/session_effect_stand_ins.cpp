@@ -6,6 +6,5 @@ namespace Game {
 
 void GameSession::updateRats(float) {}
 void GameSession::updateCrows(float) {}
-void GameSession::updateLitter(float) {}
 
 } // namespace Game
