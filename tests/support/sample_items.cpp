@@ -3,6 +3,7 @@
 #include "tests/support/sample_executions.h"
 #include "tests/support/sample_gore.h"
 #include "tests/support/sample_hud.h"
+#include "tests/support/sample_litter.h"
 #include "tests/support/sample_session_art.h"
 
 #include <algorithm>
@@ -62,6 +63,7 @@ void writeSampleItems(const std::filesystem::path& root) {
     pictures.insert(pictures.begin(), halo);
     std::ranges::move(sampleSessionArt(), std::back_inserter(pictures));
     std::ranges::move(sampleDecalArt(), std::back_inserter(pictures));
+    std::ranges::move(sampleLitterArt(), std::back_inserter(pictures));
     const Bytes bytes = texDictionary(pictures, 1);
     std::filesystem::create_directories(root / "pictures");
     std::ofstream(root / "pictures" / "frontend_pc.txd", std::ios::binary)
