@@ -1,5 +1,5 @@
 #include "Game/Runtime/level_runtime.h"
-#include "Game/Script/native_call.h"
+#include "tests/support/call_native.h"
 
 #include <gtest/gtest.h>
 
@@ -9,13 +9,7 @@ namespace {
 
 using Game::HandCamShake;
 using Game::Script::Value;
-
-Value callNative(Game::LevelRuntime& runtime, const std::string& name, std::vector<Value> args) {
-    Game::Script::Task task;
-    Game::Script::NativeCall call{runtime.scripts, task, std::move(args), 0, {}, 0};
-    call.argCount = call.args.size();
-    return runtime.scripts.natives.at(name)(call);
-}
+using TestSupport::callNative;
 
 TEST(HandCamNatives, SwitchAndOneSetForBothAxisGroups) {
     Game::LevelRuntime runtime;

@@ -14,10 +14,18 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 
 namespace SessionTests {
+
+// What the step writes to std::cerr.
+inline std::string logOf(const std::function<void()>& step) {
+    testing::internal::CaptureStderr();
+    step();
+    return testing::internal::GetCapturedStderr();
+}
 
 // One sample root per test program; each fixture loads its own session on it.
 inline const std::string& sampleRoot() {

@@ -1,8 +1,8 @@
-#include "Game/Script/native_call.h"
 #include "Game/Session/game_session.h"
 #include "Game/options_block.h"
 #include "Renderer/camera.h"
 #include "tests/Game/Session/sample_session_fixture.h"
+#include "tests/support/call_native.h"
 
 #include <gtest/gtest.h>
 
@@ -10,6 +10,7 @@
 #include <numbers>
 
 using SessionTests::SampleSession;
+using TestSupport::callNative;
 
 namespace {
 
@@ -26,14 +27,6 @@ bool sameShake(const Game::CameraShake& a, const Game::CameraShake& b) {
            a.rollVelocity == b.rollVelocity && a.yawOffsetDegrees == b.yawOffsetDegrees &&
            a.pitchOffsetDegrees == b.pitchOffsetDegrees && a.rollOffsetDegrees == b.rollOffsetDegrees &&
            a.accumulator == b.accumulator && a.hasLast == b.hasLast;
-}
-
-Game::Script::Value callNative(Game::LevelRuntime& runtime, const char* name,
-                               std::vector<Game::Script::Value> args) {
-    Game::Script::Task task;
-    const uint64_t count = args.size();
-    Game::Script::NativeCall call{runtime.scripts, task, std::move(args), count, {}, 0};
-    return runtime.scripts.natives.at(name)(call);
 }
 
 // The execution camera on a one-segment track, or the scripted camera.

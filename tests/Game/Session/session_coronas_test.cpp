@@ -14,15 +14,10 @@
 #include <bit>
 #include <cmath>
 
+using SessionTests::logOf;
 using SessionTests::SampleSession;
 
 namespace {
-
-std::string logOf(const std::function<void()>& step) {
-    testing::internal::CaptureStderr();
-    step();
-    return testing::internal::GetCapturedStderr();
-}
 
 size_t countOf(const std::string& text, const std::string& part) {
     size_t n = 0;

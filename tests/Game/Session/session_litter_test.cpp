@@ -9,15 +9,10 @@
 #include <cmath>
 #include <set>
 
+using SessionTests::logOf;
 using SessionTests::SampleSession;
 
 namespace {
-
-std::string logOf(const std::function<void()>& step) {
-    testing::internal::CaptureStderr();
-    step();
-    return testing::internal::GetCapturedStderr();
-}
 
 TEST(SessionLitter, NothingRunsWithoutALevelOrWhileAVideoPlays) {
     {

@@ -5,15 +5,10 @@
 
 #include <gtest/gtest.h>
 
+using SessionTests::logOf;
 using SessionTests::SampleSession;
 
 namespace {
-
-std::string logOf(const std::function<void()>& step) {
-    testing::internal::CaptureStderr();
-    step();
-    return testing::internal::GetCapturedStderr();
-}
 
 const Assets::InstRecord* instanceNamed(const Game::LevelWorld& world, const std::string& name) {
     for (const Assets::InstRecord& record : world.instances)
@@ -42,7 +37,8 @@ TEST(SessionPropAnimations, LeverPlaysWhereAsked) {
     ASSERT_TRUE(allVisible(statics, true));
 
     // Two requests in one frame: one character, placed twice, the second clip (looping) wins.
-    runtime.objectAnimations = {{lever, {1, 2, 3}, "Lever_Swing", false}, {lever, {4, 0.5f, 6}, "Lever_Swing", true}};
+    runtime.objectAnimations = {{lever, {1, 2, 3}, "Lever_Swing", false},
+                                {lever, {4, 0.5f, 6}, "Lever_Swing", true}};
     std::string log = logOf([&] { s.updatePropAnimations(0.1f); });
     const size_t first = log.find("session: prop Gen_Switch plays Lever_Swing at (1, 2, 3)\n");
     const size_t second = log.find("session: prop Gen_Switch plays Lever_Swing (loop) at (4, 0.5, 6)\n");
@@ -117,6 +113,7 @@ TEST(SessionPropAnimations, PropWithoutModelStaysStatic) {
     // A later request tries again.
     runtime.objectAnimations = {{lever, {0, 0, 0}, "Lever_Swing", true}};
     const std::string log = logOf([&] { s.updatePropAnimations(0.1f); });
-    EXPECT_NE(log.find("session: prop Gen_Switch plays Lever_Swing (loop) at (0, 0, 0)\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("session: prop Gen_Switch plays Lever_Swing (loop) at (0, 0, 0)\n"), std::string::npos)
+        << log;
     EXPECT_EQ(s.propCharacters.size(), 1u);
 }
