@@ -95,6 +95,7 @@ TEST(Coronas, TheBrightLampFlaresTorchesLightAndTheLeverSwings) {
     const std::string& log = bright.run.output;
     EXPECT_TRUE(bright.run.exitedWithZero()) << "status " << bright.run.status << "\n" << log;
     EXPECT_EQ(countOf(log, "session: coronas 3\n"), 1u) << log;
+    EXPECT_EQ(countOf(log, "session: litter quads 32\n"), 1u) << log; // built once, in the first frame
     EXPECT_EQ(countOf(log, "session: torches lit 1\n"), 1u) << log;
     EXPECT_LT(log.find("session: coronas 3\n"), log.find("session: torches lit 1\n")) << log;
     EXPECT_EQ(countOf(log, "session: prop Gen_Switch plays Lever_Swing (loop) at ("), 1u) << log;
