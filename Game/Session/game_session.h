@@ -14,6 +14,7 @@
 #include "Game/Session/acoustic_probe.h"
 #include "Game/Session/combat_state.h"
 #include "Game/Session/cover_state.h"
+#include "Game/Session/crows.h"
 #include "Game/Session/cutscene_player.h"
 #include "Game/Session/decals.h"
 #include "Game/Session/director_stats.h"
@@ -600,6 +601,14 @@ public:
     uint64_t torchesLogged = 0;
     int32_t coronaFrame = 0;
     std::unordered_map<int32_t, std::unique_ptr<Character>> propCharacters; // by instance id
+
+    // ---- Ambient crows (session_crows.cpp): the simulation on the ambient generator, a model per slot
+    // (made when first needed) and four wing quads per slot (owned by the scene, made once).
+    CrowWorld crowWorld() const;
+    Crows crows;
+    std::array<std::unique_ptr<Character>, Crows::kSlots> crowCharacters;
+    std::array<std::array<Renderer::Mesh*, 4>, Crows::kSlots> crowWings{};
+    bool crowModelMissing = false; // the pack has no crow model: not tried again
 
 private:
     std::array<int32_t, GameSettings::BindingTableWords> m_defaultBindings = GameSettings().keyBindings;

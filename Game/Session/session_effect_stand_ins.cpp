@@ -5,7 +5,6 @@
 namespace Game {
 
 void GameSession::updateRats(float) {}
-void GameSession::updateCrows(float) {}
 void GameSession::updateLitter(float) {}
 
 } // namespace Game
