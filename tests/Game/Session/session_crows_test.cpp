@@ -2,6 +2,7 @@
 #include "Game/Session/game_session.h"
 #include "Renderer/mesh.h"
 #include "tests/Audio/al_test_helpers.h"
+#include "tests/Game/Session/sample_session_fixture.h"
 #include "tests/support/rw_writer.h"
 #include "tests/support/sample_sound_bank.h"
 #include "tests/support/test_level_session.h"
@@ -216,6 +217,33 @@ TEST(SessionCrows, AShotThroughACrowPlaysOneSplatSampleAndLeavesOneFeatherDecal)
     EXPECT_EQ(s.crows.slots[1].active, 0);
     EXPECT_EQ(s.crows.slots[4].active, 1);
     EXPECT_EQ(s.crows.count, 1);
+}
+
+// The sample level's start is under the open sky; its crows are the pack's "CJ_CROW" in its near-black
+// picture with wings of the HUD art's "cloud".
+TEST(SessionCrows, TheSampleLevelHasOpenSkyAndACrowModel) {
+    SessionTests::SampleSession f;
+    Game::GameSession& s = *f.session;
+    testing::internal::CaptureStderr();
+    for (int frame = 0; frame < 10; ++frame)
+        s.update(1.0f / 30.0f);
+    EXPECT_TRUE(s.crowWorld().crowsAllowed);
+    s.crows = Game::Crows{};
+    Game::Crow& crow = s.crows.slots[3];
+    crow.active = 1;
+    crow.flightKind = 1;
+    crow.position = s.motion.cameraPoint + Math::Vector3{0.0f, 2.0f, -10.0f};
+    s.crows.count = 1;
+    s.updateCrows(0.0f);
+    testing::internal::GetCapturedStderr();
+    ASSERT_NE(s.crowCharacters[3], nullptr);
+    const Game::Character& body = *s.crowCharacters[3];
+    ASSERT_FALSE(body.meshes.empty());
+    EXPECT_TRUE(body.meshes[0]->visible);
+    EXPECT_NE(s.packTextures.find("crow"), nullptr);
+    EXPECT_EQ(body.meshes[0]->material.texture, s.packTextures.find("crow"));
+    EXPECT_NE(s.hud.art.find("cloud"), nullptr);
+    EXPECT_EQ(s.crowWings[3][0]->material.texture, s.hud.art.find("cloud"));
 }
 
 } // namespace
