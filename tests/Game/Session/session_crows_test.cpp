@@ -1,16 +1,13 @@
 #include "Game/AI/hunter.h"
 #include "Game/Session/game_session.h"
 #include "Renderer/mesh.h"
-#include "tests/Audio/al_test_helpers.h"
+#include "tests/Game/Session/numbered_samples_level.h"
 #include "tests/Game/Session/sample_session_fixture.h"
+#include "tests/support/log_text.h"
 #include "tests/support/rw_writer.h"
-#include "tests/support/sample_sound_bank.h"
-#include "tests/support/test_level_session.h"
 
 #include <gtest/gtest.h>
 
-#include <iostream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -25,17 +22,10 @@ struct CrowLevel {
     TestSupport::TestLevelSession t;
 
     explicit CrowLevel(bool withPack = true) {
-        TestSupport::writeSampleSoundBank(t.level.root.path(), {});
         if (withPack)
             t.level.files.rootFiles["levels/GLOBAL/PAK/gmodelspc.dff"] =
                 TestSupport::RwWriter::quadClump("CJ_CROW", 0.3f, 0.2f, "crow");
-        t.options.aiLog = true;
-        t.load();
-        testing::internal::CaptureStdout();
-        t.assets.loadSfxBank(t.options.gameRoot);
-        testing::internal::GetCapturedStdout();
-        const Engine::Status status = AudioTest::initQuietly(t.audio);
-        EXPECT_TRUE(status.ok()) << status.message;
+        SessionTests::loadWithNumberedSamples(t);
         for (const char* name : {"cloud", "blood2"})
             session().hud.art.addPicture(name, 2, 2, std::vector<uint8_t>(16, 255), 0);
         session().motion.cameraPoint = {0.0f, 1.6f, 0.0f};
@@ -54,20 +44,6 @@ struct CrowLevel {
         return crow;
     }
 
-    // Runs `play` with std::cerr caught; returns the samples the "[sound]" log shows it played.
-    template <class Play> std::vector<int32_t> samplesOf(Play play) {
-        std::ostringstream text;
-        std::streambuf* old = std::cerr.rdbuf(text.rdbuf());
-        play();
-        std::cerr.rdbuf(old);
-        std::vector<int32_t> samples;
-        std::istringstream lines(text.str());
-        const std::string prefix = "[sound] SAMPLE_";
-        for (std::string line; std::getline(lines, line);)
-            if (line.rfind(prefix, 0) == 0)
-                samples.push_back(std::stoi(line.substr(prefix.size())));
-        return samples;
-    }
     void update(float dt) {
         testing::internal::CaptureStderr();
         session().updateCrows(dt);
@@ -207,7 +183,7 @@ TEST(SessionCrows, AShotThroughACrowPlaysOneSplatSampleAndLeavesOneFeatherDecal)
     s.runtime->gunfire.push_back(
         {nullptr, nullptr, false, {{{0.3f, 1.0f, 0.0f}, {0.3f, 0.0f, -6.0f}, false}}});
     const size_t decalsBefore = s.decals.decals.size();
-    const std::vector<int32_t> samples = level.samplesOf([&] { s.updateGunfire(0.0f); });
+    const std::vector<int32_t> samples = TestSupport::samplesPlayedBy([&] { s.updateGunfire(0.0f); });
     ASSERT_EQ(samples.size(), 1u);
     EXPECT_GE(samples[0], 230);
     EXPECT_LE(samples[0], 234);
