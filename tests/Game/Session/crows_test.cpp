@@ -298,4 +298,49 @@ TEST(Crows, BobAndWingsFollowTheFlapPeriod) {
     EXPECT_EQ(crows.wingPoints(9, 1024).p, 0.0f); // no such slot
 }
 
+// Rats, blood splats and gunfire draw from the same generator, so how many draws a step takes is part
+// of what every later draw gives.
+TEST(Crows, EachStepTakesItsDrawsFromTheSharedGenerator) {
+    struct Case {
+        const char* name;
+        int32_t stepBefore;   // the step counter before the step
+        int crowSlot;         // -1: no crow
+        Vector3 crowPosition; // a grounded crow
+        bool clear;           // what every sight test answers
+        bool takeOffDives;    // for a take-off: look for a seed whose first draw dives
+        int draws;            // -1: the take-off's own count (below)
+    } const cases[] = {
+        {"nothing due", 0, -1, {}, true, false, 0},
+        {"the checked slot's crow", 0, 1, {0.0f, 0.0f, -20.0f}, true, false, 1},
+        {"another slot's crow", 0, 2, {0.0f, 0.0f, -20.0f}, true, false, 0},
+        {"a fly-in, then the check of its slot 0", 5, -1, {}, true, false, 4},
+        {"a blocked fly-in", 5, -1, {}, false, false, 3},
+        {"six crows at a body, then the check of slot 5", 100, -1, {}, true, false, 19},
+        {"a take-off that dives", 1, 0, {0.0f, 0.0f, -3.0f}, true, true, 4},
+        {"a take-off, first way clear", 1, 0, {0.0f, 0.0f, -3.0f}, true, false, 6},
+        {"a take-off, every way blocked", 1, 0, {0.0f, 0.0f, -3.0f}, false, false, 26},
+    };
+    for (const Case& c : cases) {
+        uint32_t seed = 1;
+        if (c.crowSlot == 0) // find a seed whose first draw dives (bit 24 set) or flies as asked
+            while (((std::mt19937(seed)() >> 24) & 1u) != (c.takeOffDives ? 1u : 0u))
+                ++seed;
+        std::mt19937 random(seed);
+        std::mt19937 replay(seed);
+        Game::Crows crows;
+        Game::CrowWorld world = openSky();
+        world.clock = 0;
+        world.sightTest = [&](const Vector3&, const Vector3&) { return c.clear; };
+        world.bodies = {{0.0f, 0.0f, -25.0f}};
+        if (c.crowSlot >= 0) {
+            crows.slots[static_cast<size_t>(c.crowSlot)] = flyingCrow(0, c.crowPosition);
+            crows.count = 1;
+        }
+        crows.stepCounter = c.stepBefore;
+        crows.step(kDt, world, random);
+        replay.discard(static_cast<unsigned long long>(c.draws));
+        EXPECT_EQ(random(), replay()) << c.name;
+    }
+}
+
 } // namespace
