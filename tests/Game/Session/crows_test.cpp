@@ -308,7 +308,7 @@ TEST(Crows, EachStepTakesItsDrawsFromTheSharedGenerator) {
         Vector3 crowPosition; // a grounded crow
         bool clear;           // what every sight test answers
         bool takeOffDives;    // for a take-off: look for a seed whose first draw dives
-        int draws;            // -1: the take-off's own count (below)
+        int draws;            // what the step takes
     } const cases[] = {
         {"nothing due", 0, -1, {}, true, false, 0},
         {"the checked slot's crow", 0, 1, {0.0f, 0.0f, -20.0f}, true, false, 1},
