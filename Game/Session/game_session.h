@@ -552,7 +552,6 @@ public:
     // STAND-IN: the ambient updates that run first in the execution update; their own parts fill
     // them (session_effect_stand_ins.cpp).
     void updateRats(float dt);
-    void updateCrows(float dt);
     void updateLitter(float dt);
     // ---- Gun effects and decals (session_gunfire.cpp, gun_fx.cpp, decals.cpp).
     // The runtime's gunfire of the frame: crow and rat hits, flashes, streaks and shells; then the
@@ -604,6 +603,9 @@ public:
 
     // ---- Ambient crows (session_crows.cpp): the simulation on the ambient generator, a model per slot
     // (made when first needed) and four wing quads per slot (owned by the scene, made once).
+    // Once a frame from the execution update; nothing without a runtime or while a video plays.
+    void updateCrows(float dt);
+    // The crows' view of the level now: sight lines, the camera point, open sky, the dead.
     CrowWorld crowWorld() const;
     Crows crows;
     std::array<std::unique_ptr<Character>, Crows::kSlots> crowCharacters;
