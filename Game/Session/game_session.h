@@ -15,6 +15,7 @@
 #include "Game/Session/camera_shake.h"
 #include "Game/Session/combat_state.h"
 #include "Game/Session/cover_state.h"
+#include "Game/Session/crows.h"
 #include "Game/Session/cutscene_player.h"
 #include "Game/Session/decals.h"
 #include "Game/Session/director_stats.h"
@@ -554,7 +555,6 @@ public:
     // STAND-IN: the ambient updates that run first in the execution update; their own parts fill
     // them (session_effect_stand_ins.cpp).
     void updateRats(float dt);
-    void updateCrows(float dt);
     void updateLitter(float dt);
     // ---- Camera shake and blown litter (session_camera_shake.cpp, session_litter.cpp).
     // Turns the camera's angles (radians) by the hand-held wobble while the runtime's hand-cam is on.
@@ -609,6 +609,17 @@ public:
     uint64_t torchesLogged = 0;
     int32_t coronaFrame = 0;
     std::unordered_map<int32_t, std::unique_ptr<Character>> propCharacters; // by instance id
+
+    // ---- Ambient crows (session_crows.cpp): the simulation on the ambient generator, a model per slot
+    // (made when first needed) and four wing quads per slot (owned by the scene, made once).
+    // Once a frame from the execution update; nothing without a runtime or while a video plays.
+    void updateCrows(float dt);
+    // The crows' view of the level now: sight lines, the camera point, open sky, the dead.
+    CrowWorld crowWorld() const;
+    Crows crows;
+    std::array<std::unique_ptr<Character>, Crows::kSlots> crowCharacters;
+    std::array<std::array<Renderer::Mesh*, 4>, Crows::kSlots> crowWings{};
+    bool crowModelMissing = false; // the pack has no crow model: not tried again
 
 private:
     std::array<int32_t, GameSettings::BindingTableWords> m_defaultBindings = GameSettings().keyBindings;

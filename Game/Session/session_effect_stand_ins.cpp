@@ -5,6 +5,5 @@
 namespace Game {
 
 void GameSession::updateRats(float) {}
-void GameSession::updateCrows(float) {}
 
 } // namespace Game

@@ -19,6 +19,7 @@ namespace {
 constexpr int16_t kWeaponBone = 1075;
 constexpr float kShellPriority = 0.8f;
 constexpr float kMaxDistance = 1000.0f;
+constexpr uint32_t kCrowDecal = 2; // feathers and blood
 
 } // namespace
 
@@ -32,7 +33,11 @@ void GameSession::updateGunfire(float dt) {
         const std::vector<GunfireEvent> events = std::move(runtime->gunfire);
         runtime->gunfire.clear();
         for (const GunfireEvent& event : events) {
-            // Crow and rat hits along each shot join with the ambient life.
+            for (const ShotTracer& shot : event.tracers) {
+                for (const Math::Vector3& struck : crows.alongSegment(shot.from, shot.to))
+                    addBloodSplatOfKind(struck, kCrowDecal);
+                // Rat hits along each shot join with the ambient life.
+            }
             if (!event.weapon)
                 continue;
             Character* shooter =

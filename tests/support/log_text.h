@@ -1,7 +1,11 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <iostream>
+#include <sstream>
 #include <string>
+#include <vector>
 
 namespace TestSupport {
 
@@ -11,6 +15,21 @@ inline size_t countOf(const std::string& text, const std::string& part) {
     for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
         ++count;
     return count;
+}
+
+// The sample numbers of the "[sound] SAMPLE_<n>" lines that `play` writes to std::cerr, in order.
+template <class Play> std::vector<int32_t> samplesPlayedBy(Play play) {
+    std::ostringstream log;
+    std::streambuf* old = std::cerr.rdbuf(log.rdbuf());
+    play();
+    std::cerr.rdbuf(old);
+    std::vector<int32_t> samples;
+    std::istringstream lines(log.str());
+    const std::string prefix = "[sound] SAMPLE_";
+    for (std::string line; std::getline(lines, line);)
+        if (line.rfind(prefix, 0) == 0)
+            samples.push_back(std::stoi(line.substr(prefix.size())));
+    return samples;
 }
 
 } // namespace TestSupport

@@ -1,5 +1,6 @@
 #include "tests/support/sample_items.h"
 
+#include "tests/support/sample_crows.h"
 #include "tests/support/sample_executions.h"
 #include "tests/support/sample_gore.h"
 #include "tests/support/sample_hud.h"
@@ -64,6 +65,7 @@ void writeSampleItems(const std::filesystem::path& root) {
     std::ranges::move(sampleSessionArt(), std::back_inserter(pictures));
     std::ranges::move(sampleDecalArt(), std::back_inserter(pictures));
     std::ranges::move(sampleLitterArt(), std::back_inserter(pictures));
+    std::ranges::move(sampleCrowArt(), std::back_inserter(pictures));
     const Bytes bytes = texDictionary(pictures, 1);
     std::filesystem::create_directories(root / "pictures");
     std::ofstream(root / "pictures" / "frontend_pc.txd", std::ios::binary)

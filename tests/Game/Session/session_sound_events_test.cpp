@@ -2,6 +2,8 @@
 #include "Game/Session/game_session.h"
 #include "Renderer/camera.h"
 #include "tests/Audio/al_test_helpers.h"
+#include "tests/Game/Session/numbered_samples_level.h"
+#include "tests/support/log_text.h"
 #include "tests/support/sample_sound_bank.h"
 #include "tests/support/test_level_session.h"
 
@@ -9,7 +11,6 @@
 
 #include <AL/al.h>
 
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -32,14 +33,7 @@ struct SoundLevel {
     TestSupport::TestLevelSession t;
 
     SoundLevel() {
-        TestSupport::writeSampleSoundBank(t.level.root.path(), {});
-        t.options.aiLog = true;
-        t.load();
-        testing::internal::CaptureStdout();
-        t.assets.loadSfxBank(t.options.gameRoot);
-        testing::internal::GetCapturedStdout();
-        const Engine::Status status = AudioTest::initQuietly(t.audio);
-        EXPECT_TRUE(status.ok()) << status.message;
+        SessionTests::loadWithNumberedSamples(t);
         session().camera->position = kCamera;
     }
     Game::GameSession& session() { return *t.session; }
@@ -48,17 +42,7 @@ struct SoundLevel {
     // The samples `play` plays, in order; the voices start empty.
     template <class Play> std::vector<int32_t> heard(Play play) {
         t.audio.stopAll();
-        std::ostringstream log;
-        std::streambuf* old = std::cerr.rdbuf(log.rdbuf());
-        play();
-        std::cerr.rdbuf(old);
-        std::vector<int32_t> samples;
-        std::istringstream lines(log.str());
-        const std::string prefix = "[sound] SAMPLE_";
-        for (std::string line; std::getline(lines, line);)
-            if (line.rfind(prefix, 0) == 0)
-                samples.push_back(std::stoi(line.substr(prefix.size())));
-        return samples;
+        return TestSupport::samplesPlayedBy(play);
     }
     // The voices in use, in voice order (the order they were taken in after `heard`).
     std::vector<Voice> voices() {
