@@ -25,6 +25,7 @@
 #include "Game/Session/player_controls.h"
 #include "Game/Session/player_motion.h"
 #include "Game/Session/player_sfx_cue.h"
+#include "Game/Session/rats.h"
 #include "Game/Session/scripted_walk.h"
 #include "Game/Session/session_presses.h"
 #include "Game/Session/sound_dispatch.h"
@@ -550,9 +551,19 @@ public:
 
     // STAND-IN: the ambient updates that run first in the execution update; their own parts fill
     // them (session_effect_stand_ins.cpp).
-    void updateRats(float dt);
     void updateCrows(float dt);
     void updateLitter(float dt);
+    // ---- Ambient rats (session_rats.cpp): the simulation on generator 8 and a character per slot,
+    // made when the slot first shows a rat and kept for the slot's later rats.
+    void updateRats(float dt);
+    // The level as the rats see it this frame.
+    RatWorld ratWorld();
+    // Every rat within reach of the shot's line dies and leaves a blood splat.
+    void shootRats(const Math::Vector3& from, const Math::Vector3& to);
+    Rats rats;
+    std::array<std::unique_ptr<Character>, Rats::kSlots> ratCharacters;
+    bool ratModelMissing = false; // the pack has no rat that loads: not tried again
+
     // ---- Gun effects and decals (session_gunfire.cpp, gun_fx.cpp, decals.cpp).
     // The runtime's gunfire of the frame: crow and rat hits, flashes, streaks and shells; then the
     // shells' bounce sounds.

@@ -4,7 +4,6 @@
 
 namespace Game {
 
-void GameSession::updateRats(float) {}
 void GameSession::updateCrows(float) {}
 void GameSession::updateLitter(float) {}
 

@@ -32,7 +32,8 @@ void GameSession::updateGunfire(float dt) {
         const std::vector<GunfireEvent> events = std::move(runtime->gunfire);
         runtime->gunfire.clear();
         for (const GunfireEvent& event : events) {
-            // Crow and rat hits along each shot join with the ambient life.
+            for (const ShotTracer& shot : event.tracers)
+                shootRats(shot.from, shot.to);
             if (!event.weapon)
                 continue;
             Character* shooter =
