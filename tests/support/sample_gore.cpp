@@ -1,6 +1,7 @@
 #include "tests/support/sample_gore.h"
 
 #include "tests/support/sample_hud.h"
+#include "tests/support/sample_rats.h"
 
 #include <fstream>
 
@@ -53,9 +54,10 @@ void writeSampleGore(const std::filesystem::path& root) {
     for (const char* name : {"DedBit1", "DedBit2", "DedBit3", "DedBit4"})
         pieces.push_back(quadClump(name, 0.08f, 0.06f, "gore"));
     pieces.push_back(quadClump("Bag_Head", 0.3f, 0.35f, "gore"));
+    pieces.push_back(sampleRatModel());
     writeBytes(root / "levels" / "GLOBAL" / "PAK" / "gmodelspc.dff", join(pieces));
     writeBytes(root / "levels" / "GLOBAL" / "PAK" / "gmodelspc.txd",
-               texDictionary({plain("gore", {120, 0, 0})}, 1));
+               texDictionary({plain("gore", {120, 0, 0}), sampleRatTexture()}, 1));
 }
 
 } // namespace TestSupport
