@@ -102,9 +102,10 @@ void ratStepsBareLoop(benchmark::State& state) {
         Game::Rats rats = settled;
         for (int frame = 0; frame < kFramesPerSecond; ++frame)
             for (Game::Rat& rat : rats.rats) {
-                const float distance = std::hypot(rat.position.x - player.x, rat.position.z - player.z);
+                const float dx = rat.position.x - player.x, dz = rat.position.z - player.z;
+                const float distance = std::sqrt(dx * dx + dz * dz);
                 const uint32_t byte = random() >> 24;
-                rat.heading += std::remainder(rat.headingTarget - rat.heading + float(byte & 1u), 6.2831855f);
+                rat.heading = (byte & 1u) ? rat.headingTarget : rat.heading + 0.4f;
                 benchmark::DoNotOptimize(distance);
             }
         benchmark::DoNotOptimize(rats.rats.data());

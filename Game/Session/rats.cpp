@@ -33,7 +33,8 @@ uint32_t randomByte(std::mt19937& random) {
 }
 
 float horizontalDistance(const Vector3& a, const Vector3& b) {
-    return std::hypot(a.x - b.x, a.z - b.z);
+    const float dx = a.x - b.x, dz = a.z - b.z;
+    return std::sqrt(dx * dx + dz * dz);
 }
 
 // The fraction of the way to a point `distance` away that a rat runs: at most 2.3 m, at most 3/4.
@@ -106,7 +107,9 @@ void Rats::step(const RatWorld& world, std::mt19937& random, std::vector<Vector3
         } else if (rat.moveKind == 0) {
             think(i, world, random);
         }
-        const float turn = std::remainder(rat.headingTarget - rat.heading, 2.0f * kPi);
+        float turn = rat.headingTarget - rat.heading;
+        if (std::fabs(turn) > kPi)
+            turn = std::remainder(turn, 2.0f * kPi);
         if (std::fabs(turn) < kTurnStep)
             rat.heading = rat.headingTarget;
         else

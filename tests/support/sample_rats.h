@@ -14,9 +14,10 @@ struct SampleFloorPatch {
     uint8_t grey = 0;
 };
 
-// The rats' yard: a 10 x 10 m floor outside the room's east wall, prelit grey 0.4 (its colours sum to
-// 1.2, dark enough for rats), centred here in scene x and z; out of sight from inside the room.
-constexpr std::array<float, 2> kSampleRatYardCentre{30.0f, 0.0f};
+// The rats' yard: a 10 x 10 m floor east of the room, prelit grey 0.4 (its colours sum to 1.2, dark
+// enough for rats), centred here in scene x and z: out of sight from inside the room and farther than
+// the 27 m at which rats appear, so that play in the room never finds rats there.
+constexpr std::array<float, 2> kSampleRatYardCentre{60.0f, 0.0f};
 
 // The yard and a lit strip along its east edge whose grey keeps the level's mean prelight (the
 // scene's ambient light) what it was without them.
