@@ -1,6 +1,7 @@
 #include "Game/Runtime/level_runtime.h"
 #include "Game/Script/native_call.h"
 
+#include <algorithm>
 #include <iostream>
 
 namespace Game {
@@ -51,6 +52,13 @@ void LevelRuntime::bindViewNatives() {
                           call.arg(4).truth());
         if (aiLog)
             std::cerr << "[light] " << entity(handle)->name << " flickers " << duration << " ms\n";
+        return Value::nil();
+    });
+    scripts.registerNative("setmaxnumberofrats", [this](NativeCall& call) {
+        const Value& cap = call.arg(0);
+        const int64_t asked =
+            cap.kind == Script::ValueKind::Real ? Script::realToInteger(cap.real) : cap.integer;
+        maxRats = static_cast<int32_t>(std::clamp<int64_t>(asked, 0, 16));
         return Value::nil();
     });
     scripts.registerNative("forceweathertype", [this](NativeCall& call) {

@@ -28,6 +28,7 @@
 #include "Game/Session/player_controls.h"
 #include "Game/Session/player_motion.h"
 #include "Game/Session/player_sfx_cue.h"
+#include "Game/Session/rats.h"
 #include "Game/Session/scripted_walk.h"
 #include "Game/Session/session_presses.h"
 #include "Game/Session/sound_dispatch.h"
@@ -552,16 +553,24 @@ public:
     void knockDown(const Math::Vector3& source, const std::string& weapon);
     GrappleRun grapple;
 
-    // STAND-IN: the ambient updates that run first in the execution update; their own parts fill
-    // them (session_effect_stand_ins.cpp).
-    void updateRats(float dt);
-    void updateLitter(float dt);
     // ---- Camera shake and blown litter (session_camera_shake.cpp, session_litter.cpp).
+    void updateLitter(float dt);
     // Turns the camera's angles (radians) by the hand-held wobble while the runtime's hand-cam is on.
     void updateCameraShake(float dt, float& yaw, float& pitch, float& roll);
     // The litter's view of the level this frame.
     LitterWorld litterWorld() const;
     std::array<Renderer::Mesh*, Litter::kSlots> litterQuads{}; // owned by the scene, built on first use
+    // ---- Ambient rats (session_rats.cpp): the simulation on generator 8 and a character per slot,
+    // made when the slot first shows a rat and kept for the slot's later rats.
+    void updateRats(float dt);
+    // The level as the rats see it this frame.
+    RatWorld ratWorld();
+    // Every rat within reach of the shot's line dies and leaves a blood splat.
+    void shootRats(const Math::Vector3& from, const Math::Vector3& to);
+    Rats rats;
+    std::array<std::unique_ptr<Character>, Rats::kSlots> ratCharacters;
+    bool ratModelMissing = false; // the pack has no rat that loads: not tried again
+
     // ---- Gun effects and decals (session_gunfire.cpp, gun_fx.cpp, decals.cpp).
     // The runtime's gunfire of the frame: crow and rat hits, flashes, streaks and shells; then the
     // shells' bounce sounds.

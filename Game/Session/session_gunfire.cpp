@@ -36,7 +36,7 @@ void GameSession::updateGunfire(float dt) {
             for (const ShotTracer& shot : event.tracers) {
                 for (const Math::Vector3& struck : crows.alongSegment(shot.from, shot.to))
                     addBloodSplatOfKind(struck, kCrowDecal);
-                // Rat hits along each shot join with the ambient life.
+                shootRats(shot.from, shot.to);
             }
             if (!event.weapon)
                 continue;

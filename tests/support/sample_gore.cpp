@@ -2,6 +2,7 @@
 
 #include "tests/support/sample_crows.h"
 #include "tests/support/sample_hud.h"
+#include "tests/support/sample_rats.h"
 
 #include <fstream>
 
@@ -55,9 +56,10 @@ void writeSampleGore(const std::filesystem::path& root) {
         pieces.push_back(quadClump(name, 0.08f, 0.06f, "gore"));
     pieces.push_back(quadClump("Bag_Head", 0.3f, 0.35f, "gore"));
     pieces.push_back(sampleCrowModel());
+    pieces.push_back(sampleRatModel());
     writeBytes(root / "levels" / "GLOBAL" / "PAK" / "gmodelspc.dff", join(pieces));
     writeBytes(root / "levels" / "GLOBAL" / "PAK" / "gmodelspc.txd",
-               texDictionary({plain("gore", {120, 0, 0}), sampleCrowTexture()}, 1));
+               texDictionary({plain("gore", {120, 0, 0}), sampleCrowTexture(), sampleRatTexture()}, 1));
 }
 
 } // namespace TestSupport

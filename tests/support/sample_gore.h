@@ -19,7 +19,7 @@ RwWriter::Bytes sampleShellModels();
 // hunter02's own program: 4 s in, its head bursts ('mutilatehunter').
 QlsScriptChunk sampleGoreProgram();
 // levels/GLOBAL/SFX/sfx_pc.txd with "fx_streak" and "fx_fire1", and the global model pack
-// levels/GLOBAL/PAK/gmodelspc.dff ("DedBit1" to "DedBit4", "Bag_Head") with its dictionary.
+// levels/GLOBAL/PAK/gmodelspc.dff ("DedBit1" to "DedBit4", "Bag_Head", the rat) with its dictionary.
 void writeSampleGore(const std::filesystem::path& root);
 
 } // namespace TestSupport

@@ -8,6 +8,7 @@
 #include "tests/support/sample_coronas.h"
 #include "tests/support/sample_items.h"
 #include "tests/support/sample_props.h"
+#include "tests/support/sample_rats.h"
 #include "tests/support/sample_cover.h"
 #include "tests/support/sample_traversal.h"
 #include "tests/support/sample_world_objects.h"
@@ -118,6 +119,12 @@ WorldSector floorSector() {
     floor.colours.assign(4, {5, 5, 5, 255});
     for (const WorldSector& part : {parts[1], parts[2]})
         appendPart(floor, part);
+    // Outside the room and the sector's bounds (which keep the world's centre): the rats' yard.
+    for (const SampleFloorPatch& patch : sampleRatFloor()) {
+        WorldSector part = quad(patch.corners, 0, {0, 127, 0});
+        part.colours.assign(4, {patch.grey, patch.grey, patch.grey, 255});
+        appendPart(floor, part);
+    }
     floor.boundsMin = {-10, 0, -10};
     floor.boundsMax = {10, 0, 10};
     return floor;

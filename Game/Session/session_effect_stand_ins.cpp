@@ -1,9 +1,0 @@
-// STAND-IN: the ambient updates that the execution update runs first. Their own parts (ambient
-// life) replace these.
-#include "Game/Session/game_session.h"
-
-namespace Game {
-
-void GameSession::updateRats(float) {}
-
-} // namespace Game

@@ -1,0 +1,219 @@
+// The ambient life: one simulated second of each simulation on a lambda world beside a bare loop of
+// the least work its steps must do, and the session's ambient updates of one frame with their characters
+// loaded beside the update of those characters alone (the drawing's share that cannot go away).
+// A further simulation is one more function below, registered and paired in `main`.
+#include "Assets/asset_store.h"
+#include "Audio/audio_engine.h"
+#include "Game/Session/game_session.h"
+#include "Game/Session/rats.h"
+#include "Game/exe_tables.h"
+#include "Renderer/vulkan_renderer.h"
+#include "bench/quiet_streams.h"
+#include "bench/side_by_side.h"
+#include "tests/support/sample_rats.h"
+#include "tests/support/sample_root.h"
+#include "tests/support/sample_root_readers.h"
+#include "tests/support/temp_dir.h"
+
+#include <cmath>
+#include <memory>
+#include <random>
+
+namespace {
+
+constexpr float kFrame = 1.0f / 30.0f;
+constexpr int kFramesPerSecond = 30;
+
+// ---- Simulations on lambda worlds.
+
+// A dark floor with a wall across it and a lit square, as the rats see it, counting its queries.
+struct RatYard {
+    mutable uint64_t probes = 0;
+    mutable uint64_t sights = 0;
+
+    static Game::RatFloor floorAt(float x, float y, float z, float drop) {
+        if (std::fabs(x) > 40.0f || std::fabs(z) > 40.0f || y < 0.0f || y - drop > 0.0f)
+            return {};
+        const float grey = (x > 5.0f && x < 15.0f && z > 5.0f && z < 15.0f) ? 0.8f : 0.3f;
+        return {true, 0.0f, 3.0f * grey, {grey, grey, grey}};
+    }
+    static bool clearView(const Math::Vector3& from, const Math::Vector3& to) {
+        return (from.x + 10.0f) * (to.x + 10.0f) >= 0.0f; // a wall along x = -10
+    }
+
+    Game::RatWorld world() const {
+        Game::RatWorld world;
+        world.floorProbe = [this](float x, float y, float z, float drop) {
+            ++probes;
+            return floorAt(x, y, z, drop);
+        };
+        world.sightTest = [this](const Math::Vector3& from, const Math::Vector3& to) {
+            ++sights;
+            return clearView(from, to);
+        };
+        world.centre = {0.0f, 1.6f, 0.0f};
+        world.playerFeet = {0.0f, 0.0f, 0.0f};
+        world.bodies = {{6.0f, 0.0f, -4.0f}};
+        world.spawnDistance = 4.0f;
+        return world;
+    }
+};
+
+// 16 rats about the player, spawned and settled over 20 s.
+Game::Rats settledRats(const RatYard& yard, std::mt19937& random) {
+    Game::Rats rats;
+    rats.maximum = Game::Rats::kSlots;
+    Game::RatWorld world = yard.world();
+    for (int frame = 0; frame < 20 * kFramesPerSecond; ++frame) {
+        world.clock = frame * 1000 / kFramesPerSecond;
+        rats.advance(world, kFrame, random);
+    }
+    return rats;
+}
+
+void ratsSecond(benchmark::State& state) {
+    RatYard yard;
+    std::mt19937 random(Game::GameSession::kAmbientSeed);
+    const Game::Rats settled = settledRats(yard, random);
+    yard.probes = yard.sights = 0;
+    Game::RatWorld world = yard.world();
+    size_t alive = 0;
+    for (auto _ : state) {
+        Game::Rats rats = settled;
+        for (int frame = 0; frame < kFramesPerSecond; ++frame) {
+            world.clock = 20000 + frame * 1000 / kFramesPerSecond;
+            benchmark::DoNotOptimize(rats.advance(world, kFrame, random));
+        }
+        alive = size_t(rats.count);
+    }
+    state.counters["rats"] = double(alive);
+    state.counters["probes"] = double(yard.probes) / double(state.iterations());
+    state.counters["sights"] = double(yard.sights) / double(state.iterations());
+}
+
+// The reference: the least a step asks of every rat, as a bare loop: its distance to the player, one
+// random byte and its turn, 30 steps of 16 rats.
+void ratStepsBareLoop(benchmark::State& state) {
+    RatYard yard;
+    std::mt19937 random(Game::GameSession::kAmbientSeed);
+    const Game::Rats settled = settledRats(yard, random);
+    const Math::Vector3 player{0.0f, 0.0f, 0.0f};
+    for (auto _ : state) {
+        Game::Rats rats = settled;
+        for (int frame = 0; frame < kFramesPerSecond; ++frame)
+            for (Game::Rat& rat : rats.rats) {
+                const float dx = rat.position.x - player.x, dz = rat.position.z - player.z;
+                const float distance = std::sqrt(dx * dx + dz * dz);
+                const uint32_t byte = random() >> 24;
+                rat.heading = (byte & 1u) ? rat.headingTarget : rat.heading + 0.4f;
+                benchmark::DoNotOptimize(distance);
+            }
+        benchmark::DoNotOptimize(rats.rats.data());
+    }
+}
+
+// ---- The session's ambient updates on the sample level.
+
+// A loaded session on the sample root with the player on the rats' yard.
+Game::GameSession& loadedSession() {
+    static TestSupport::TempDir root;
+    static Game::StartupOptions options;
+    static Renderer::VulkanRenderer renderer;
+    static Audio::AudioEngine audio;
+    static Assets::AssetStore assets;
+    static std::unique_ptr<Game::GameSession> session = [] {
+        TestSupport::writeSampleRoot(root.path());
+        Game::ExeTables tables = Game::ExeTables::instance();
+        tables.tuningPackPath = TestSupport::sampleTuningPackPath();
+        Game::ExeTables::assign(std::move(tables));
+        options.gameRoot = root.str();
+        options.cutscene = false;
+        options.hasPlayerAt = true;
+        options.playerAt[0] = TestSupport::kSampleRatYardCentre[0];
+        options.playerAt[1] = TestSupport::kSampleRatYardCentre[1];
+        options.playerAt[2] = 90.0f;
+        options.playerAt[3] = NAN;
+        auto made = std::make_unique<Game::GameSession>(options, renderer, audio, assets);
+        Game::SessionSetup setup;
+        setup.level = TestSupport::sampleLevelName();
+        Bench::QuietStreams quiet;
+        made->load(setup);
+        return made;
+    }();
+    return *session;
+}
+
+// Every ambient update of the frame, in the execution update's order.
+void ambientUpdates(Game::GameSession& session, float dt) {
+    session.updateRats(dt);
+}
+
+// Every character the ambient updates draw.
+std::vector<Game::Character*> ambientCharacters(Game::GameSession& session) {
+    std::vector<Game::Character*> characters;
+    for (const std::unique_ptr<Game::Character>& rat : session.ratCharacters)
+        if (rat)
+            characters.push_back(rat.get());
+    return characters;
+}
+
+// The rats all present on the yard, 4 m about the player, with their characters made.
+Game::GameSession& sessionWithAmbientLife() {
+    Game::GameSession& session = loadedSession();
+    static const bool filled = [&session] {
+        const Math::Vector3 feet = session.playerFeet();
+        for (int32_t slot = 0; slot < Game::Rats::kSlots; ++slot) {
+            const float angle = float(slot) * 0.3927f;
+            Game::Rat& rat = session.rats.rats[size_t(slot)];
+            rat.active = 1;
+            rat.position = rat.moveStart = rat.moveTarget =
+                feet + Math::Vector3{4.0f * std::sin(angle), 0.0f, 4.0f * std::cos(angle)};
+            rat.brightness = 1.2f;
+            rat.floorColour = {0.4f, 0.4f, 0.4f};
+        }
+        session.rats.count = Game::Rats::kSlots;
+        Bench::QuietStreams quiet;
+        ambientUpdates(session, 0.0f);
+        return true;
+    }();
+    (void)filled;
+    return session;
+}
+
+constexpr float kSessionFrame = 1.0f / 60.0f;
+
+void sessionAmbient(benchmark::State& state) {
+    Game::GameSession& session = sessionWithAmbientLife();
+    Bench::QuietStreams quiet;
+    for (auto _ : state) {
+        session.clock += kSessionFrame;
+        ambientUpdates(session, kSessionFrame);
+        quiet.sink.str({});
+    }
+    state.counters["characters"] = double(ambientCharacters(session).size());
+}
+
+void characterUpdates(benchmark::State& state) {
+    Game::GameSession& session = sessionWithAmbientLife();
+    const std::vector<Game::Character*> characters = ambientCharacters(session);
+    for (auto _ : state)
+        for (Game::Character* character : characters)
+            character->update(kSessionFrame);
+    state.counters["characters"] = double(characters.size());
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    benchmark::RegisterBenchmark("RatsOneSecond", ratsSecond)->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("RatStepsBareLoop", ratStepsBareLoop)->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("SessionAmbientUpdates_Sample", sessionAmbient)
+        ->Unit(benchmark::kMicrosecond)
+        ->Repetitions(3);
+    benchmark::RegisterBenchmark("AmbientCharacterUpdates_Sample", characterUpdates)
+        ->Unit(benchmark::kMicrosecond)
+        ->Repetitions(3);
+    return Bench::runSideBySide(argc, argv,
+                                {{"RatsOneSecond", "RatStepsBareLoop"},
+                                 {"SessionAmbientUpdates_Sample", "AmbientCharacterUpdates_Sample"}});
+}
