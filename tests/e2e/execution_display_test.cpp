@@ -135,7 +135,7 @@ TEST(ExecutionRun, AutoExecutionWithTheBlade) {
 }
 
 // hunter01 walks to the node "gate" (file (-8, 0, 0)) and stands about 1.1 m short of it, facing -x,
-// from about 6 s on. Ten seconds in, the test hook puts the player 2.1 m east of the node, facing the
+// from about 6 s on. Eight seconds in, the test hook puts the player 2.1 m east of the node, facing the
 // same way. Once a trace shows him on the floor behind the hunter, which stands still, "g" grabs it
 // (pressed again every few seconds should a press fall into a frame that cannot take it); the grab
 // holds and the grapple's first blow takes hunter01's health down.
@@ -152,7 +152,7 @@ TEST(ExecutionRun, GrabFromBehind) {
         TestSupport::worldCentre(root + "levels/" + TestSupport::sampleLevelName() + "/");
     const std::array<float, 2> gate{-8.0f, 0.0f};
     std::ostringstream move;
-    move << "TAVOMIRE_MOVE=10:" << gate[0] - c[0] + 2.1f << "," << -gate[1] - c[2] << ",90";
+    move << "TAVOMIRE_MOVE=8:" << gate[0] - c[0] + 2.1f << "," << -gate[1] - c[2] << ",90";
     std::vector<std::string> env = TestSupport::engineRunEnvironment(home.str());
     env.push_back(move.str());
     const std::vector<std::string> arguments{"--game-root", root,          "--windowed",    "--size",
@@ -161,7 +161,8 @@ TEST(ExecutionRun, GrabFromBehind) {
     std::string presses;
     auto nextPress = std::chrono::steady_clock::now();
     const auto run = TestSupport::runEngineInWindow(
-        TAVOMIRE_EXE, arguments, env, out.file("engine.log"), [&](const std::string& log) {
+        TAVOMIRE_EXE, arguments, env, out.file("engine.log"),
+        [&](const std::string& log) {
             const size_t grapple = log.find("session: grapple ");
             if (grapple != std::string::npos) {
                 // Done once a later trace shows the grapple's blow.
@@ -181,7 +182,8 @@ TEST(ExecutionRun, GrabFromBehind) {
             presses += "g (xdotool " + std::to_string(sent.exitCode) + ") ";
             nextPress = std::chrono::steady_clock::now() + std::chrono::seconds(3);
             return false;
-        });
+        },
+        std::chrono::seconds(120)); // some 12 s of game time
     const std::string& log = run.output;
     ASSERT_TRUE(run.exited) << presses << "\n" << log;
     EXPECT_TRUE(run.exitedWithZero()) << log;

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 
 namespace {
@@ -52,11 +53,13 @@ TEST(PropsInPlay, TheSampleLevelDropsAPropExplodesAndTakesACheckpoint) {
          "--no-cutscene", "--ai-log"},
         environment(home,
                     {"TAVOMIRE_DROP=hunter01@8", "TAVOMIRE_MOVE=10:" + TestSupport::sampleSavePointAt()}),
-        out.file("drop.log"), [](const std::string& log) {
+        out.file("drop.log"),
+        [](const std::string& log) {
             return log.find("\n[physics] a prop crushes hunter01 (1000)\n") != std::string::npos &&
                    log.find("[runtime] molotov goes off\n") != std::string::npos &&
                    log.find("\nsession: save point - checkpoint taken (") != std::string::npos;
-        });
+        },
+        std::chrono::seconds(120)); // some 11 s of game time
     EXPECT_TRUE(run.exitedWithZero()) << run.output;
     EXPECT_EQ(countOf(run.output, "\nruntime: damageable props 2\n"), 1u) << run.output;
     EXPECT_EQ(countOf(run.output, " m away drops on hunter01\n"), 1u) << run.output;
