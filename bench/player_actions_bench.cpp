@@ -4,7 +4,8 @@
 // hunters within a few metres, beside the runtime's lock-on search alone on the same hunters (the
 // search the firearm step makes when nothing is locked on). The budget is 20 us a frame.
 //
-// "context": the use context with 30 hunters about beside the eight wall rays of its wall row alone
+// "context": the use context with 30 hunters and 100 useables about (none of them in reach, so every
+// row is tried and every useable is looked at) beside the eight wall rays of its wall row alone
 // (budget 20 us).
 //
 // "execution": one charging frame of the execution update with 30 hunters about, beside the
@@ -66,7 +67,27 @@ struct CombatScene {
                                        {distance * std::sin(angle), 0.0f, -distance * std::cos(angle)}, 0.0f,
                                        std::make_unique<LoadedBody>());
         }
+        addUseables(level);
         s->actions.aimHeld = true;
+    }
+    // 100 useables: half close behind the player (he faces -z), most of them within reach so that their
+    // facing test runs, half in a ring 3 to 13 m away.
+    static void addUseables(Game::LevelRuntime& level) {
+        for (int i = 0; i < 100; ++i) {
+            Game::Useable u;
+            u.instanceId = 100000 + i;
+            u.name = "bench_useable" + std::to_string(i);
+            const float angle = 0.0628f * static_cast<float>(i);
+            if (i % 2 == 0) {
+                const float distance = 0.6f + 0.01f * static_cast<float>(i);
+                u.position = {0.6f * distance * std::sin(angle), 0.0f,
+                              distance * (0.8f + 0.2f * std::cos(angle))};
+            } else {
+                const float distance = 3.0f + 0.1f * static_cast<float>(i);
+                u.position = {distance * std::sin(angle), 0.0f, -distance * std::cos(angle)};
+            }
+            level.useables.push_back(std::move(u));
+        }
     }
 };
 
@@ -101,10 +122,12 @@ void lockOnSearchAlone(benchmark::State& state) {
 BENCHMARK(combatFrame)->Unit(benchmark::kMicrosecond)->Repetitions(5);
 BENCHMARK(lockOnSearchAlone)->Unit(benchmark::kMicrosecond)->Repetitions(5);
 
-// The use context among the 30 hunters (nothing in reach, so every row is tried), beside the eight
-// wall rays of its wall row alone.
+// The use context among the 30 hunters and 100 useables (nothing in reach, so every row is tried),
+// beside the eight wall rays of its wall row alone.
 void useContextFrame(benchmark::State& state) {
     CombatScene& c = scene();
+    if (c.s->useContext() != 9)
+        state.SkipWithError("something is in reach: not every row is tried");
     for (auto _ : state)
         benchmark::DoNotOptimize(c.s->useContext());
 }

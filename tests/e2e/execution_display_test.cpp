@@ -6,11 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <system_error>
 
@@ -48,19 +51,52 @@ std::string programWithBladeConstants(const TestSupport::TempDir& dir) {
     return (program / "tavomire").string();
 }
 
-// Whether an AI trace of the player from `from` on shows him standing on the floor (his feet at
-// the height of the nearest node).
-bool traceShowsThePlayerLanded(const std::string& log, size_t from) {
-    for (size_t at = log.find("[ai] player ", from); at != std::string::npos;
-         at = log.find("[ai] player ", at + 1)) {
-        float feet = 0.0f, node = 0.0f;
-        const size_t heights = log.find("; feet y ", at);
-        if (heights != std::string::npos && heights < log.find('\n', at) &&
-            std::sscanf(log.c_str() + heights, "; feet y %f node y %f", &feet, &node) == 2 &&
-            std::fabs(feet - node) < 0.1f)
-            return true;
-    }
-    return false;
+// The last AI trace written after `from`: the player's place and whether he stands on the floor (his
+// feet at the height of the nearest node), and one hunter's place, heading, health and whether it
+// walks a route.
+struct TraceSnapshot {
+    float playerX = 0.0f, playerZ = 0.0f;
+    bool playerLanded = false;
+    bool hunterFound = false;
+    float hunterX = 0.0f, hunterZ = 0.0f, hunterHealth = 0.0f;
+    int hunterYaw = 0;
+    bool hunterWalking = false;
+};
+
+std::optional<TraceSnapshot> lastTrace(const std::string& log, size_t from, const std::string& hunter) {
+    const size_t at = log.rfind("[ai] player hp ");
+    if (at == std::string::npos || at < from)
+        return std::nullopt;
+    const size_t end = log.find("\n[", at + 1); // the trace's lines run to the next log line
+    const std::string trace = log.substr(at, end == std::string::npos ? std::string::npos : end - at);
+    if (trace.find('\n') == std::string::npos)
+        return std::nullopt; // still being written
+    TraceSnapshot t;
+    float health = 0.0f, feet = 0.0f, node = 0.0f;
+    if (std::sscanf(trace.c_str(), "[ai] player hp %f at (%f, %f)", &health, &t.playerX, &t.playerZ) != 3)
+        return std::nullopt;
+    const size_t heights = trace.find("; feet y ");
+    t.playerLanded = heights != std::string::npos &&
+                     std::sscanf(trace.c_str() + heights, "; feet y %f node y %f", &feet, &node) == 2 &&
+                     std::fabs(feet - node) < 0.1f;
+    const size_t line = trace.find("\n  " + hunter + " ");
+    if (line == std::string::npos)
+        return t;
+    const std::string text = trace.substr(line + 1, trace.find('\n', line + 1) - line - 1);
+    const size_t hp = text.find(" hp ");
+    float y = 0.0f;
+    t.hunterFound = hp != std::string::npos &&
+                    std::sscanf(text.c_str() + hp, " hp %f at (%f, %f) y %f yaw %d", &t.hunterHealth,
+                                &t.hunterX, &t.hunterZ, &y, &t.hunterYaw) == 5;
+    t.hunterWalking = text.find(" route ") != std::string::npos;
+    return t;
+}
+
+// Whether the player stands behind the hunter: on the far side of the plane across its facing.
+bool behind(const TraceSnapshot& t) {
+    const float yaw = float(t.hunterYaw) * 3.14159265f / 180.0f;
+    const float forwardX = -std::sin(yaw), forwardZ = -std::cos(yaw);
+    return forwardX * (t.playerX - t.hunterX) + forwardZ * (t.playerZ - t.hunterZ) < 0.0f;
 }
 
 } // namespace
@@ -99,11 +135,11 @@ TEST(ExecutionRun, AutoExecutionWithTheBlade) {
 }
 
 // hunter01 walks to the node "gate" (file (-8, 0, 0)) and stands about 1.1 m short of it, facing -x,
-// from 5.5 s on. Seven seconds in, the test hook puts the player 2.1 m east of the node, facing the
-// same way; once a trace shows him landed, "g" grabs the hunter from behind.
-// Disabled: on the current sample hunter01's route to the gate runs east through the spot the
-// player is moved to, so at 7 s it is still walking into him and faces him.
-TEST(ExecutionRun, DISABLED_GrabFromBehind) {
+// from about 6 s on. Eight seconds in, the test hook puts the player 2.1 m east of the node, facing the
+// same way. Once a trace shows him on the floor behind the hunter, which stands still, "g" grabs it
+// (pressed again every few seconds should a press fall into a frame that cannot take it); the grab
+// holds and the grapple's first blow takes hunter01's health down.
+TEST(ExecutionRun, GrabFromBehind) {
     if (!std::getenv("DISPLAY"))
         GTEST_SKIP() << "needs a display";
     if (!fs::exists(kXdotool))
@@ -116,27 +152,49 @@ TEST(ExecutionRun, DISABLED_GrabFromBehind) {
         TestSupport::worldCentre(root + "levels/" + TestSupport::sampleLevelName() + "/");
     const std::array<float, 2> gate{-8.0f, 0.0f};
     std::ostringstream move;
-    move << "TAVOMIRE_MOVE=7:" << gate[0] - c[0] + 2.1f << "," << -gate[1] - c[2] << ",90";
+    move << "TAVOMIRE_MOVE=8:" << gate[0] - c[0] + 2.1f << "," << -gate[1] - c[2] << ",90";
     std::vector<std::string> env = TestSupport::engineRunEnvironment(home.str());
     env.push_back(move.str());
     const std::vector<std::string> arguments{"--game-root", root,          "--windowed",    "--size",
                                              "320x240",     "--skip-menu", "--no-cutscene", "--ai-log"};
-    bool sent = false;
+    std::optional<TraceSnapshot> atGrab;
+    std::string presses;
+    auto nextPress = std::chrono::steady_clock::now();
     const auto run = TestSupport::runEngineInWindow(
-        TAVOMIRE_EXE, arguments, env, out.file("engine.log"), [&](const std::string& log) {
-            if (!sent) {
-                const size_t moved = log.find("session: test: moved to");
-                if (moved == std::string::npos || !traceShowsThePlayerLanded(log, moved))
-                    return false;
+        TAVOMIRE_EXE, arguments, env, out.file("engine.log"),
+        [&](const std::string& log) {
+            const size_t grapple = log.find("session: grapple ");
+            if (grapple != std::string::npos) {
+                // Done once a later trace shows the grapple's blow.
+                const auto after = lastTrace(log, grapple, "hunter01");
+                return after && after->hunterFound && after->hunterHealth < 100.0f;
+            }
+            const size_t moved = log.find("session: test: moved to");
+            if (moved == std::string::npos || std::chrono::steady_clock::now() < nextPress)
+                return false;
+            const auto trace = lastTrace(log, moved, "hunter01");
+            if (!trace || !trace->playerLanded || !trace->hunterFound || trace->hunterWalking)
+                return false;
+            atGrab = trace;
+            const auto sent =
                 TestSupport::runProcess(kXdotool, {"search", "--onlyvisible", "--name", "^Tavomire$",
                                                    "windowfocus", "--sync", "key", "g"});
-                sent = true;
-            }
-            return log.find("session: grapple ") != std::string::npos;
-        });
+            presses += "g (xdotool " + std::to_string(sent.exitCode) + ") ";
+            nextPress = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+            return false;
+        },
+        std::chrono::seconds(120)); // some 12 s of game time
     const std::string& log = run.output;
-    ASSERT_TRUE(run.exited) << log;
+    ASSERT_TRUE(run.exited) << presses << "\n" << log;
     EXPECT_TRUE(run.exitedWithZero()) << log;
-    EXPECT_NE(log.find("session: grapple hunter01\n"), std::string::npos) << log;
+    ASSERT_TRUE(atGrab.has_value()) << log;
+    EXPECT_TRUE(behind(*atGrab)) << "player (" << atGrab->playerX << ", " << atGrab->playerZ
+                                 << "), hunter01 (" << atGrab->hunterX << ", " << atGrab->hunterZ << ") yaw "
+                                 << atGrab->hunterYaw;
+    EXPECT_NE(log.find("session: grapple hunter01\n"), std::string::npos) << presses << "\n" << log;
+    const size_t grapple = log.find("session: grapple hunter01\n");
+    const auto after = lastTrace(log, grapple == std::string::npos ? log.size() : grapple, "hunter01");
+    ASSERT_TRUE(after && after->hunterFound) << log;
+    EXPECT_LT(after->hunterHealth, 100.0f) << log;
     EXPECT_EQ(log.find("LeakSanitizer"), std::string::npos) << log;
 }

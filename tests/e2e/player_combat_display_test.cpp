@@ -91,7 +91,8 @@ TEST(PlayerCombatRun, LockOnShootTheHunterAndDie) {
     const std::string& log = run.output;
     ASSERT_TRUE(run.exited) << log;
     EXPECT_TRUE(run.exitedWithZero()) << log;
-    // The lock may drop for a frame and come back (logged again) while hunter01 works the switch.
+    // The move drops the player 1.5 m: the landing and then the get-up clip keep him from acting, and
+    // the lock drops while they play and comes back (logged again) in the frame between them and after.
     EXPECT_GE(TestSupport::countOf(log, "session: locked on to hunter01\n"), 1u) << log;
     const size_t fire = log.find("session: test: fire\n");
     ASSERT_NE(fire, std::string::npos) << log;

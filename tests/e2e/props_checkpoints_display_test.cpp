@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 
 namespace {
@@ -34,25 +35,31 @@ std::vector<std::string> environment(const TestSupport::TempDir& home, std::vect
 } // namespace
 
 // On the sample level the drop switch lets the iron barrel fall on hunter01, crate01's program sets off
-// the explosion that reaches the crate, and the player standing in save01 takes one checkpoint.
-// Disabled: hunter01 spawns about 4 m from save01 and, depending on how the first frames fall, sights
-// the player and runs before the drop reaches it (2 of 4 runs side by side missed the crush).
-TEST(PropsInPlay, DISABLED_TheSampleLevelDropsAPropExplodesAndTakesACheckpoint) {
+// the explosion that reaches the crate, and the player, moved into the save point save01, takes one
+// checkpoint. hunter01 walks to the node "gate" and stands there from about 6 s on, its back to the
+// player's start; the barrel falls on the standing hunter at 8 s, and the player is moved into save01
+// only at 10 s, so that no hunter sights him there first.
+TEST(PropsInPlay, TheSampleLevelDropsAPropExplodesAndTakesACheckpoint) {
     if (!std::getenv("DISPLAY"))
         GTEST_SKIP() << "needs a display";
     TestSupport::TempDir home, out;
     auto made = TestSupport::runProcess(TAVOMIRE_SAMPLE_ROOT_EXE, {out.file("root")});
     ASSERT_EQ(made.exitCode, 0) << made.err;
 
-    // The drop comes 5 s into the level however fast the frames go: the run ends on the log lines.
+    // The times are the level's, however fast the frames go: the run ends on the log lines.
     const auto run = TestSupport::runEngineInWindow(
         TAVOMIRE_EXE,
         {"--game-root", out.str() + "root/", "--windowed", "--size", "160x120", "--skip-menu",
-         "--no-cutscene", "--ai-log", "--player-at", TestSupport::sampleSavePointAt()},
-        environment(home, {"TAVOMIRE_DROP=hunter01@5"}), out.file("drop.log"), [](const std::string& log) {
+         "--no-cutscene", "--ai-log"},
+        environment(home,
+                    {"TAVOMIRE_DROP=hunter01@8", "TAVOMIRE_MOVE=10:" + TestSupport::sampleSavePointAt()}),
+        out.file("drop.log"),
+        [](const std::string& log) {
             return log.find("\n[physics] a prop crushes hunter01 (1000)\n") != std::string::npos &&
-                   log.find("[runtime] molotov goes off\n") != std::string::npos;
-        });
+                   log.find("[runtime] molotov goes off\n") != std::string::npos &&
+                   log.find("\nsession: save point - checkpoint taken (") != std::string::npos;
+        },
+        std::chrono::seconds(120)); // some 11 s of game time
     EXPECT_TRUE(run.exitedWithZero()) << run.output;
     EXPECT_EQ(countOf(run.output, "\nruntime: damageable props 2\n"), 1u) << run.output;
     EXPECT_EQ(countOf(run.output, " m away drops on hunter01\n"), 1u) << run.output;
@@ -60,6 +67,9 @@ TEST(PropsInPlay, DISABLED_TheSampleLevelDropsAPropExplodesAndTakesACheckpoint) 
     EXPECT_NE(run.output.find("\n[physics] a prop crushes hunter01 (1000)\n"), std::string::npos)
         << run.output;
     EXPECT_EQ(countOf(run.output, "\nsession: save point - checkpoint taken ("), 1u) << run.output;
+    EXPECT_LT(run.output.find(" m away drops on hunter01\n"), run.output.find("session: test: moved to"));
+    EXPECT_LT(run.output.find("session: test: moved to"),
+              run.output.find("\nsession: save point - checkpoint"));
     EXPECT_NE(run.output.find("\n[runtime] the blast reaches crate01\n[runtime] molotov goes off\n"),
               std::string::npos)
         << run.output;

@@ -42,7 +42,8 @@ bool EngineWindowRun::exitedWithZero() const {
 
 EngineWindowRun runEngineInWindow(const std::string& program, const std::vector<std::string>& arguments,
                                   const std::vector<std::string>& environment, const std::string& logPath,
-                                  const std::function<bool(const std::string& log)>& ready) {
+                                  const std::function<bool(const std::string& log)>& ready,
+                                  std::chrono::seconds limit) {
     EngineWindowRun run;
     std::vector<char*> argv{const_cast<char*>(program.c_str())};
     for (const std::string& argument : arguments)
@@ -62,7 +63,7 @@ EngineWindowRun runEngineInWindow(const std::string& program, const std::vector<
     }
 
     auto nextCheck = std::chrono::steady_clock::now();
-    run.exited = waitForExit(pid, run.status, std::chrono::seconds(60), [&] {
+    run.exited = waitForExit(pid, run.status, limit, [&] {
         if (std::chrono::steady_clock::now() < nextCheck)
             return false;
         nextCheck = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);

@@ -1,5 +1,8 @@
 #include "Game/AI/hunter.h"
+#include "Game/Objects/hit_zones.h"
 #include "tests/Game/Session/traversal_fixture.h"
+#include "tests/support/hunter_harness.h"
+#include "tests/support/test_level.h"
 
 #include <gtest/gtest.h>
 
@@ -13,16 +16,17 @@ namespace {
 
 constexpr float kPi = std::numbers::pi_v<float>;
 // An empty spot of the sample room: the player's feet, and a wall 0.6 m north of him (its face at
-// z = 1.9, facing south), 2 m tall, from x = kWallEndX (1.5 m to his west) to x = -3.
+// z = 1.9, facing south), 2 m tall, from x = kWallEndX (1.5 m to his west) to x = kWallFarX.
 const Math::Vector3 kSpot{-6.0f, -1.5f, 2.5f};
 constexpr float kWallZ = 1.9f;
 constexpr float kWallEndX = -7.5f;
+constexpr float kWallFarX = -3.0f;
 
 struct CoverSession : TraversalSession {
-    explicit CoverSession(float top = 0.5f, float endX = kWallEndX) {
+    explicit CoverSession(float top = 0.5f, float endX = kWallEndX, float farX = kWallFarX) {
         standAt(kSpot, 0.1f);
         s.runtime->playerHealth = 100.0f;
-        addQuad({endX, -1.5f, kWallZ}, {-3.0f, -1.5f, kWallZ}, {-3.0f, top, kWallZ}, {endX, top, kWallZ});
+        addQuad({endX, -1.5f, kWallZ}, {farX, -1.5f, kWallZ}, {farX, top, kWallZ}, {endX, top, kWallZ});
     }
     void addQuad(const Math::Vector3& a, const Math::Vector3& b, const Math::Vector3& c,
                  const Math::Vector3& d) {
@@ -310,6 +314,234 @@ TEST(SessionWallCover, BlowAndStrike) {
     f.update({}, 0.05f);
     EXPECT_EQ(s.player.currentClipName(), "Wall_Attack_Melee_Left");
     EXPECT_GT(s.actionTimer, 0.0f);
+}
+
+// Fire from cover with the sample's pistol: no spread, a known recoil, 20 rounds.
+struct CoverGun : CoverSession {
+    Game::Firearm* firearm = nullptr;
+
+    explicit CoverGun(float top = 0.5f, float endX = kWallEndX, float farX = kWallFarX)
+        : CoverSession(top, endX, farX) {
+        Game::LevelRuntime& level = *s.runtime;
+        level.giveItem("Glock_(CT)");
+        firearm = const_cast<Game::Firearm*>(level.heldFirearm());
+        EXPECT_NE(firearm, nullptr);
+        if (!firearm)
+            return;
+        firearm->shotSpread = 0.0f;
+        firearm->recoilDist = {2.0f, 3.0f};
+        firearm->maxRecoilVertDist = 0.0f;
+        rounds(20);
+    }
+    void rounds(int32_t total) {
+        s.runtime->ammo.setTotal(*firearm, "glock", total);
+        while (s.runtime->ammo.loaded("glock") > total)
+            s.runtime->ammo.useRound("glock");
+    }
+    // Enters cover standing with his feet at x (yaw 0.1: "Left") or crouched, and lets the entry end.
+    void enterAt(float x, bool crouched) {
+        standAt({x, kSpot.y, kSpot.z}, 0.1f);
+        s.motion.crouched = crouched;
+        logOf([&] { ASSERT_TRUE(s.enterWallCover(s.motion.yaw)); });
+        update(crouchInput(crouched), 0.5f);
+    }
+    Game::PlayerInput crouchInput(bool crouched) const {
+        Game::PlayerInput input;
+        input.crouch = crouched ? 1 : 0;
+        return input;
+    }
+    // One frame with the aim action held, and ACTION1 pressed in it when `fire`.
+    std::string aimed(float dt, bool fire, bool crouched = false) {
+        s.actions.aimHeld = true;
+        s.actions.action1Pressed = fire;
+        return update(crouchInput(crouched), dt);
+    }
+    // The shots of this frame's update: the origin and unit direction of each tracer.
+    std::vector<std::pair<Math::Vector3, Math::Vector3>> takeShots() {
+        std::vector<std::pair<Math::Vector3, Math::Vector3>> shots;
+        for (const Game::GunfireEvent& event : s.runtime->gunfire)
+            for (const Game::ShotTracer& tracer : event.tracers)
+                shots.emplace_back(tracer.from, Math::normalize(tracer.to - tracer.from));
+        s.runtime->gunfire.clear();
+        return shots;
+    }
+};
+
+void expectNear(const Math::Vector3& got, const Math::Vector3& want, const std::string& what) {
+    EXPECT_NEAR(got.x, want.x, 1e-3f) << what;
+    EXPECT_NEAR(got.y, want.y, 1e-3f) << what;
+    EXPECT_NEAR(got.z, want.z, 1e-3f) << what;
+}
+
+TEST(SessionWallCoverFire, TheFireStanceFollowsTheWallsEnds) {
+    // He faces +z, away from the wall, so his right is -x (toward kWallEndX).
+    const struct Row {
+        const char* what;
+        float x;
+        bool crouched;
+        float top; // of the wall: 0.5 is 2 m tall, -0.3 a low wall clear at 1.8 m
+        float endX, farX;
+        int32_t strafeSide;
+        bool secondCrouch;
+        const char* clip; // "" when no stance is taken
+        int32_t stance, peek;
+    } rows[] = {
+        {"end on the right", kWallEndX + 0.3f, false, 0.5f, kWallEndX, kWallFarX, 0, false,
+         "Wall_Fire_1Handed_Right", 1, 1},
+        {"end on the left", kWallFarX - 0.3f, false, 0.5f, kWallEndX, kWallFarX, 1, false,
+         "Wall_Fire_1Handed_Left", -1, -1},
+        {"both ends, last moved left", -6.0f, false, 0.5f, -6.3f, -5.7f, -1, false, "Wall_Fire_1Handed_Left",
+         -1, -1},
+        {"both ends, last moved right", -6.0f, false, 0.5f, -6.3f, -5.7f, 1, false, "Wall_Fire_1Handed_Right",
+         1, 1},
+        {"no end near", -6.0f, false, 0.5f, kWallEndX, kWallFarX, 0, false, "", 0, 0},
+        {"crouched behind a low wall", -6.0f, true, -0.3f, kWallEndX, kWallFarX, 0, false,
+         "Wall_Crouch_Fire_1Handed", 2, 0},
+        {"crouched, second pose", -6.0f, true, -0.3f, kWallEndX, kWallFarX, 0, true,
+         "Wall_Crouch_Fire_1Handed2", 2, 0},
+        {"crouched by the end of a tall wall", kWallEndX + 0.3f, true, 0.5f, kWallEndX, kWallFarX, 0, false,
+         "", 0, 0},
+    };
+    for (const Row& row : rows) {
+        CoverGun f(row.top, row.endX, row.farX);
+        Game::GameSession& s = f.s;
+        f.enterAt(row.x, row.crouched);
+        s.cover.strafeSide = row.strafeSide;
+        s.cover.secondCrouch = row.secondCrouch;
+        const std::string log = f.aimed(0.05f, false, row.crouched);
+        EXPECT_EQ(log, *row.clip ? "session: wall fire (" + std::string(row.clip) + ")\n" : "") << row.what;
+        EXPECT_EQ(s.cover.fireStance, row.stance) << row.what;
+        EXPECT_EQ(s.cover.peekSide, row.peek) << row.what;
+        if (*row.clip) {
+            EXPECT_EQ(s.player.currentClipName(), row.clip) << row.what;
+        }
+        EXPECT_TRUE(f.takeShots().empty()) << row.what << ": taking the stance fires nothing";
+    }
+}
+
+TEST(SessionWallCoverFire, ShotsTakeAFreshPressOnceTheRefireTimerRanOut) {
+    CoverGun f;
+    Game::GameSession& s = f.s;
+    ASSERT_NE(f.firearm, nullptr);
+    f.enterAt(kWallEndX + 0.3f, false);
+    ASSERT_EQ(f.aimed(0.05f, false), "session: wall fire (Wall_Fire_1Handed_Right)\n");
+    const Math::Vector3 feet = s.playerFeet();
+    const float refire = std::max(0.1f, s.player.clipDuration(f.firearm->clipPrefix + "_Fire_T"));
+
+    s.actions.firedThisFrame = false;
+    f.aimed(0.05f, true);
+    auto shots = f.takeShots();
+    ASSERT_EQ(shots.size(), 1u);
+    // From 1.5 m up, 0.5 m around the right end (-x), along the wall normal.
+    expectNear(shots[0].first, feet + Math::Vector3{-0.5f, 1.5f, 0.0f}, "origin");
+    expectNear(shots[0].second, {0.0f, 0.0f, 1.0f}, "direction");
+    EXPECT_TRUE(s.actions.firedThisFrame);
+    EXPECT_EQ(s.runtime->ammo.loaded("glock"), std::min(19, f.firearm->clipAmmo - 1));
+    EXPECT_FLOAT_EQ(s.cover.refireTimer, refire);
+
+    // A press before the timer ran out is lost; holding on afterwards fires nothing.
+    f.aimed(refire * 0.5f, true);
+    EXPECT_TRUE(f.takeShots().empty());
+    f.aimed(refire, false);
+    EXPECT_TRUE(f.takeShots().empty());
+    f.aimed(0.05f, true);
+    EXPECT_EQ(f.takeShots().size(), 1u);
+
+    // A shot that does not go off (empty clip) waits 0.3 s.
+    f.rounds(0);
+    f.aimed(refire + 0.05f, false);
+    s.actions.firedThisFrame = false;
+    f.aimed(0.05f, true);
+    EXPECT_FALSE(s.actions.firedThisFrame);
+    EXPECT_FLOAT_EQ(s.cover.refireTimer, 0.3f);
+    f.rounds(5);
+    f.aimed(0.2f, true);
+    EXPECT_FALSE(s.actions.firedThisFrame);
+    EXPECT_TRUE(f.takeShots().empty());
+    f.aimed(0.11f, true);
+    EXPECT_TRUE(s.actions.firedThisFrame);
+    EXPECT_EQ(f.takeShots().size(), 1u);
+
+    // Without the aim action ACTION1 neither fires nor strikes, and the stance ends.
+    s.actions.aimHeld = false;
+    s.actions.action1Pressed = true;
+    f.update({}, 0.5f);
+    EXPECT_TRUE(f.takeShots().empty());
+    EXPECT_EQ(s.cover.fireStance, 0);
+    EXPECT_EQ(s.cover.peekSide, 0);
+    EXPECT_NE(s.player.currentClipName(), "Wall_Attack_Melee_Right");
+    EXPECT_NE(s.player.currentClipName(), "Wall_Crouch_Trans2");
+}
+
+TEST(SessionWallCoverFire, OverTheWallShotsKickByTheGeneratorsTopBit) {
+    for (const bool positive : {true, false}) {
+        CoverGun f(-0.3f);
+        Game::GameSession& s = f.s;
+        ASSERT_NE(f.firearm, nullptr);
+        s.runtime->typeData.crouchRecoil = 0.5f;
+        f.enterAt(-6.0f, true);
+        ASSERT_EQ(f.aimed(0.05f, false, true), "session: wall fire (Wall_Crouch_Fire_1Handed)\n");
+        // A seed whose first output has the top bit as the row wants.
+        uint32_t seed = 1;
+        while (((std::mt19937(seed)() & 0x80000000u) != 0) != positive)
+            ++seed;
+        s.firearmRandom.seed(seed);
+        const Math::Vector3 feet = s.playerFeet();
+        f.aimed(0.05f, true, true);
+        const auto shots = f.takeShots();
+        ASSERT_EQ(shots.size(), 1u);
+        // From 1.2 m up, over the wall (against its normal).
+        expectNear(shots[0].first, feet + Math::Vector3{0.0f, 1.2f, 0.0f}, "origin");
+        expectNear(shots[0].second, {0.0f, 0.0f, -1.0f}, "direction");
+        EXPECT_TRUE(s.actions.firedThisFrame);
+        // Crouched: the kick scaled by CROUCH_RECOIL, its yaw's sign from the generator.
+        EXPECT_FLOAT_EQ(s.actions.recoil.yaw, positive ? 1.5f : -1.5f);
+        EXPECT_FLOAT_EQ(s.actions.recoil.pitch, 1.0f);
+
+        // Letting the aim go leaves the stance through the second crouch pose.
+        s.actions.aimHeld = false;
+        f.update(f.crouchInput(true), 0.05f);
+        EXPECT_EQ(s.cover.fireStance, 0);
+        EXPECT_TRUE(s.cover.secondCrouch);
+        EXPECT_EQ(s.player.currentClipName(), "Wall_Crouch_Trans2");
+        f.update(f.crouchInput(true), 0.45f); // the transition runs out: the second pose's still clip
+        EXPECT_EQ(s.player.currentClipName(), "Wall_Crouch_Fwd2");
+        EXPECT_EQ(f.aimed(0.05f, false, true), "session: wall fire (Wall_Crouch_Fire_1Handed2)\n");
+    }
+}
+
+// A hunter 4 m in front of the wall, to lock on to.
+class LoadedBody : public TestSupport::FakeBody {
+public:
+    LoadedBody() { full.hasMeshes = true; }
+    Game::Character* character() override { return &full; }
+    Game::Character full;
+};
+
+TEST(SessionWallCoverFire, ALockOnTargetChoosesTheSideAndTheAim) {
+    for (const bool blocked : {false, true}) {
+        CoverGun f; // no wall end within reach of x = -6
+        Game::GameSession& s = f.s;
+        ASSERT_NE(f.firearm, nullptr);
+        f.enterAt(-6.0f, false);
+        const Math::Vector3 feet = s.playerFeet();
+        Game::Hunter& target =
+            TestSupport::addFakeHunter(*s.runtime, "target", feet + Math::Vector3{0.0f, 0.0f, 4.0f}, 0.0f,
+                                       std::make_unique<LoadedBody>());
+        if (blocked) // a screen that hides the target from 0.5 m to his right (-x) only
+            f.addQuad({-7.0f, -1.5f, 3.5f}, {-6.25f, -1.5f, 3.5f}, {-6.25f, 1.0f, 3.5f}, {-7.0f, 1.0f, 3.5f});
+        const int32_t side = blocked ? -1 : 1; // right is preferred without a move
+        EXPECT_EQ(f.aimed(0.05f, false), std::string("session: wall fire (Wall_Fire_1Handed_") +
+                                             (blocked ? "Left" : "Right") + ")\n")
+            << blocked;
+        EXPECT_EQ(s.cover.fireStance, side);
+        f.aimed(0.05f, true);
+        const auto shots = f.takeShots();
+        ASSERT_EQ(shots.size(), 1u);
+        const Math::Vector3 origin = feet + Math::Vector3{-0.5f * float(side), 1.5f, 0.0f};
+        expectNear(shots[0].first, origin, "origin");
+        expectNear(shots[0].second, Math::normalize(Game::aimOrigin(target.feet(), true) - origin), "aimed");
+    }
 }
 
 } // namespace
