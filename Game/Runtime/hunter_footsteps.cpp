@@ -6,7 +6,9 @@
 #include "Game/World/collision_world.h"
 #include "Game/surface_materials.h"
 
+#include <charconv>
 #include <cmath>
+#include <string_view>
 
 namespace Game {
 
@@ -36,7 +38,7 @@ struct CharacterVoice {
     float pitch = 1.0f;
 };
 
-CharacterVoice characterVoiceOf(const std::string& type) {
+CharacterVoice characterVoiceOf(std::string_view type) {
     if (Assets::iequals(type, "Journalist"))
         return {true, 1.3f};
     if (Assets::iequals(type, "Tramp") || Assets::iequals(type, "Dorura"))
@@ -60,7 +62,8 @@ bool stepBetween(float p, float q) {
 
 void LevelRuntime::hunterFootsteps(Hunter& hunter) {
     FootstepState& state = footstepStates[&hunter];
-    const std::string clip = hunter.character ? hunter.character->currentClipName() : std::string();
+    static const std::string kNoClip;
+    const std::string& clip = hunter.character ? hunter.character->currentClipName() : kNoClip;
     if (hunter.state == HunterState::Dead || clip.empty()) {
         state.phase = -1.0f;
         return;
@@ -98,15 +101,19 @@ void LevelRuntime::hunterFootsteps(Hunter& hunter) {
         return;
 
     const auto type = hunterCharacterTypes.find(&hunter);
-    const CharacterVoice voice = characterVoiceOf(type == hunterCharacterTypes.end() ? "" : type->second);
+    const CharacterVoice voice =
+        characterVoiceOf(type == hunterCharacterTypes.end() ? std::string_view() : std::string_view(type->second));
     const uint32_t g = random();
     const uint32_t h = random();
     const uint32_t sample = uint32_t(first) + g % (uint32_t(last) - uint32_t(first) + 1u);
     const float pitch = (1.0f + float(int32_t(h % 33u) - 16) / 256.0f) * voice.pitch;
     if (soundQueue.size() >= kSoundQueueLimit)
         return;
-    QueuedSound sound;
-    sound.name = "#" + std::to_string(sample);
+    // The entry is filled where it lies in the queue, its name written in one go.
+    QueuedSound& sound = soundQueue.emplace_back();
+    char name[16] = {'#'};
+    const std::to_chars_result digits = std::to_chars(name + 1, name + sizeof(name), sample);
+    sound.name.assign(name, digits.ptr);
     sound.position = feet + Math::Vector3{0.0f, kStepHeight, 0.0f};
     sound.priority = kStepPriority;
     sound.positional = 1;
@@ -114,7 +121,6 @@ void LevelRuntime::hunterFootsteps(Hunter& hunter) {
     sound.volume = float(voice.special ? loudness.specialVolume : loudness.otherVolume) / 127.0f;
     sound.attenuated = 1;
     sound.pitch = pitch;
-    soundQueue.push_back(std::move(sound));
 }
 
 } // namespace Game
