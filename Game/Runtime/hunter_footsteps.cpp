@@ -101,8 +101,8 @@ void LevelRuntime::hunterFootsteps(Hunter& hunter) {
         return;
 
     const auto type = hunterCharacterTypes.find(&hunter);
-    const CharacterVoice voice =
-        characterVoiceOf(type == hunterCharacterTypes.end() ? std::string_view() : std::string_view(type->second));
+    const CharacterVoice voice = characterVoiceOf(
+        type == hunterCharacterTypes.end() ? std::string_view() : std::string_view(type->second));
     const uint32_t g = random();
     const uint32_t h = random();
     const uint32_t sample = uint32_t(first) + g % (uint32_t(last) - uint32_t(first) + 1u);

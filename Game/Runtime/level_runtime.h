@@ -63,6 +63,7 @@
 namespace Assets {
 class IfpFile;
 class QvpkFile;
+struct TxdImage;
 } // namespace Assets
 namespace Renderer {
 class Mesh;
@@ -98,6 +99,9 @@ public:
         float playerHealth = 0.0f; // 0 or less: the type data's
         std::string shortLanguageSuffix;
         uint8_t difficulty = 0;
+        // "pictures/frontend_pc.txd" already decoded by the caller, used during `load` only; null: the
+        // load reads it itself.
+        const std::vector<Assets::TxdImage>* frontEndPictures = nullptr;
     };
 
     enum class EntityKind : int32_t {
