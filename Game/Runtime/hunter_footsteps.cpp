@@ -25,12 +25,15 @@ struct StepLoudness {
     float range;
 };
 
-StepLoudness loudnessOf(const std::string& clip) {
+// By gait: walking, sneaking, running or sprinting.
+constexpr StepLoudness kLoudness[] = {{13, 25, 20.0f}, {6, 12, 10.0f}, {30, 60, 20.0f}};
+
+uint8_t gaitOf(const std::string& clip) {
     if (clip.starts_with("Sneak_"))
-        return {6, 12, 10.0f};
+        return 1;
     if (clip == "Run_Fwd" || clip == "Sprint_Fwd")
-        return {30, 60, 20.0f};
-    return {13, 25, 20.0f};
+        return 2;
+    return 0;
 }
 
 struct CharacterVoice {
@@ -68,9 +71,14 @@ void LevelRuntime::hunterFootsteps(Hunter& hunter) {
         state.phase = -1.0f;
         return;
     }
+    // The clip last stepped to (`lastClip`) can only differ from the current one when the timed clip
+    // does too: once timed with a cycle, a clip is also the last one.
+    bool newClip = false;
     if (clip != state.timedClip) {
         state.timedClip = clip;
         state.cycle = isSteppingClip(clip) ? hunter.character->clipDuration(clip) : 0.0f;
+        state.gait = gaitOf(clip);
+        newClip = clip != state.lastClip;
     }
     const float duration = state.cycle;
     if (!(duration > 0.0f)) {
@@ -78,7 +86,7 @@ void LevelRuntime::hunterFootsteps(Hunter& hunter) {
         return;
     }
     const float q = std::fmod(std::max(hunter.character->currentClipTime(), 0.0f) / duration, 1.0f);
-    if (clip != state.lastClip) {
+    if (newClip) {
         state.phase = q;
         state.lastClip = clip;
         return;
@@ -88,7 +96,7 @@ void LevelRuntime::hunterFootsteps(Hunter& hunter) {
     if (p < 0.0f || !stepBetween(p, q))
         return;
 
-    const StepLoudness loudness = loudnessOf(clip);
+    const StepLoudness& loudness = kLoudness[state.gait];
     const Math::Vector3 feet = hunter.feet();
     if (collision) {
         const CollisionWorld::RayHit ground = collision->raycastDetailed(

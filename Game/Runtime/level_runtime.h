@@ -637,6 +637,7 @@ public:
         // lacks): the body's clip lookup runs once per clip change, not every frame.
         std::string timedClip;
         float cycle = 0.0f;
+        uint8_t gait = 0; // the timed clip's loudness: 0 walk, 1 sneak, 2 run or sprint
     };
     // The sound numbered by the call's second argument, once at `position`: gain from the third
     // argument (0..127), range from the fourth in tenths of a metre (30 m without one above 0).
