@@ -7,44 +7,38 @@
 #include <type_traits>
 #include <utility>
 
-#ifdef __linux__
-#include <sys/mman.h>
-#endif
-
 namespace Assets {
+
+// Buffers of at least `kLargeBuffer` bytes. On Linux they are mapped on their own, 2 MiB aligned and
+// asking for huge pages: touching fresh memory one 4 KiB page fault at a time costs more than decoding
+// into it, and a mapping goes back to the system when freed, where the allocator's heap would be left
+// with holes that a later load of the same sizes does not fit (it grew by each music load). Elsewhere
+// they come from operator new.
+constexpr size_t kLargeBuffer = size_t(4) << 20;
+void* allocateLargeBuffer(size_t bytes);
+void releaseLargeBuffer(void* p, size_t bytes) noexcept;
 
 // std::allocator, except that a value-initialised element (vector::resize) is left uninitialised:
 // for buffers that are written in full right after they are sized, this saves a pass that fills
-// them with zeros (and on large buffers that pass costs as much as the work itself). On Linux,
-// large buffers also ask for huge pages: touching fresh memory one 4 KiB page fault at a time
-// costs more than decoding into it.
+// them with zeros (and on large buffers that pass costs as much as the work itself).
 template <class T> struct UninitializedAllocator : std::allocator<T> {
     using value_type = T;
-    static constexpr size_t kHugePage = size_t(2) << 20;
 
     UninitializedAllocator() noexcept = default;
     template <class U> UninitializedAllocator(const UninitializedAllocator<U>&) noexcept {}
 
     T* allocate(size_t n) {
-#ifdef __linux__
-        if (n * sizeof(T) >= 2 * kHugePage) {
-            const size_t bytes = (n * sizeof(T) + kHugePage - 1) / kHugePage * kHugePage;
-            void* p = std::aligned_alloc(kHugePage, bytes);
-            if (!p)
-                throw std::bad_alloc();
-            madvise(p, bytes, MADV_HUGEPAGE);
-            return static_cast<T*>(p);
-        }
-#endif
+        if (n > size_t(-1) / sizeof(T))
+            throw std::bad_array_new_length();
+        if (n * sizeof(T) >= kLargeBuffer)
+            return static_cast<T*>(allocateLargeBuffer(n * sizeof(T)));
         return std::allocator<T>::allocate(n);
     }
     void deallocate(T* p, size_t n) noexcept {
-#ifdef __linux__
-        if (n * sizeof(T) >= 2 * kHugePage) {
-            std::free(p);
+        if (n * sizeof(T) >= kLargeBuffer) {
+            releaseLargeBuffer(p, n * sizeof(T));
             return;
         }
-#endif
         std::allocator<T>::deallocate(p, n);
     }
 
