@@ -20,7 +20,9 @@ size_t mappedSize(size_t bytes) {
 
 } // namespace
 
-void* allocateLargeBuffer(size_t bytes) {
+void* allocateBuffer(size_t bytes) {
+    if (bytes < kLargeBuffer)
+        return ::operator new(bytes);
     const size_t size = mappedSize(bytes);
     // One huge page more than needed, then the unaligned head and the tail are handed back.
     void* mapped =
@@ -37,17 +39,20 @@ void* allocateLargeBuffer(size_t bytes) {
     return reinterpret_cast<void*>(aligned);
 }
 
-void releaseLargeBuffer(void* p, size_t bytes) noexcept {
-    munmap(p, mappedSize(bytes));
+void releaseBuffer(void* p, size_t bytes) noexcept {
+    if (bytes < kLargeBuffer)
+        ::operator delete(p);
+    else
+        munmap(p, mappedSize(bytes));
 }
 
 #else
 
-void* allocateLargeBuffer(size_t bytes) {
+void* allocateBuffer(size_t bytes) {
     return ::operator new(bytes);
 }
 
-void releaseLargeBuffer(void* p, size_t) noexcept {
+void releaseBuffer(void* p, size_t) noexcept {
     ::operator delete(p);
 }
 

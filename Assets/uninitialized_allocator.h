@@ -9,14 +9,15 @@
 
 namespace Assets {
 
-// Buffers of at least `kLargeBuffer` bytes. On Linux they are mapped on their own, 2 MiB aligned and
-// asking for huge pages: touching fresh memory one 4 KiB page fault at a time costs more than decoding
-// into it, and a mapping goes back to the system when freed, where the allocator's heap would be left
-// with holes that a later load of the same sizes does not fit (it grew by each music load). Elsewhere
-// they come from operator new.
-constexpr size_t kLargeBuffer = size_t(4) << 20;
-void* allocateLargeBuffer(size_t bytes);
-void releaseLargeBuffer(void* p, size_t bytes) noexcept;
+// The storage of the buffers below (`allocateBuffer` / `releaseBuffer`, uninitialized_allocator.cpp).
+// On Linux, one of at least `kLargeBuffer` bytes is mapped on its own, 2 MiB aligned, rounded up to
+// whole 2 MiB pages and asking for huge pages: on a virtual machine a fresh 4 KiB page fault costs
+// more than decoding 4 KiB of sound into it, and a mapping goes back to the system when freed, where
+// the allocator's heap was left with holes that a later load of the same sizes did not fit (it grew by
+// each music load). Smaller ones, and all elsewhere, come from operator new.
+constexpr size_t kLargeBuffer = size_t(2) << 20;
+void* allocateBuffer(size_t bytes);
+void releaseBuffer(void* p, size_t bytes) noexcept;
 
 // std::allocator, except that a value-initialised element (vector::resize) is left uninitialised:
 // for buffers that are written in full right after they are sized, this saves a pass that fills
@@ -30,17 +31,9 @@ template <class T> struct UninitializedAllocator : std::allocator<T> {
     T* allocate(size_t n) {
         if (n > size_t(-1) / sizeof(T))
             throw std::bad_array_new_length();
-        if (n * sizeof(T) >= kLargeBuffer)
-            return static_cast<T*>(allocateLargeBuffer(n * sizeof(T)));
-        return std::allocator<T>::allocate(n);
+        return static_cast<T*>(allocateBuffer(n * sizeof(T)));
     }
-    void deallocate(T* p, size_t n) noexcept {
-        if (n * sizeof(T) >= kLargeBuffer) {
-            releaseLargeBuffer(p, n * sizeof(T));
-            return;
-        }
-        std::allocator<T>::deallocate(p, n);
-    }
+    void deallocate(T* p, size_t n) noexcept { releaseBuffer(p, n * sizeof(T)); }
 
     template <class U> void construct(U* p) noexcept(std::is_nothrow_default_constructible_v<U>) {
         ::new (static_cast<void*>(p)) U;
