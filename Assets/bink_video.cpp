@@ -178,20 +178,56 @@ void BinkVideoFrame::resize(int32_t w, int32_t h, bool alpha) {
     data.assign(offset, 0);
 }
 
+namespace {
+
+// The conversion's products of each 8-bit sample, worked out once: the sums below then round exactly as
+// the products written out per pixel would.
+struct YuvTerms {
+    std::array<float, 256> luma{}, redV{}, greenU{}, greenV{}, blueU{};
+};
+
+constexpr YuvTerms makeYuvTerms() {
+    YuvTerms terms;
+    for (int i = 0; i < 256; ++i) {
+        const float c = float(i) - 128.0f;
+        terms.luma[size_t(i)] = (float(i) - 16.0f) * 1.164f;
+        terms.redV[size_t(i)] = 1.596f * c;
+        terms.greenU[size_t(i)] = 0.3917f * c;
+        terms.greenV[size_t(i)] = 0.8134f * c;
+        terms.blueU[size_t(i)] = 2.017f * c;
+    }
+    return terms;
+}
+
+constexpr YuvTerms kYuvTerms = makeYuvTerms();
+
+uint8_t rgbChannel(float v) {
+    return uint8_t(std::clamp(v, 0.0f, 255.0f) + 0.5f);
+}
+
+void rgbaPixel(float l, float redV, float greenU, float greenV, float blueU, uint8_t* out) {
+    out[0] = rgbChannel(l + redV);
+    out[1] = rgbChannel(l - greenU - greenV);
+    out[2] = rgbChannel(l + blueU);
+    out[3] = 255;
+}
+
+} // namespace
+
 void BinkVideoFrame::toRgba(const BinkVideoFrame& frame, uint8_t* rgba) {
-    auto channel = [](float v) { return uint8_t(std::clamp(v, 0.0f, 255.0f) + 0.5f); };
+    const YuvTerms& t = kYuvTerms;
     for (int32_t y = 0; y < frame.height; ++y) {
         const uint8_t* luma = frame.plane(0) + size_t(y) * size_t(frame.pitch[0]);
         const uint8_t* cb = frame.plane(1) + size_t(y / 2) * size_t(frame.pitch[1]);
         const uint8_t* cr = frame.plane(2) + size_t(y / 2) * size_t(frame.pitch[2]);
         uint8_t* out = rgba + size_t(y) * size_t(frame.width) * 4;
-        for (int32_t x = 0; x < frame.width; ++x, out += 4) {
-            const float l = (float(luma[x]) - 16.0f) * 1.164f;
-            const float u = float(cb[x / 2]) - 128.0f, v = float(cr[x / 2]) - 128.0f;
-            out[0] = channel(l + 1.596f * v);
-            out[1] = channel(l - 0.3917f * u - 0.8134f * v);
-            out[2] = channel(l + 2.017f * u);
-            out[3] = 255;
+        // Two pixels share one chroma sample.
+        for (int32_t x = 0; x < frame.width; x += 2, out += 8) {
+            const size_t u = cb[x / 2], v = cr[x / 2];
+            const float redV = t.redV[v], greenU = t.greenU[u], greenV = t.greenV[v], blueU = t.blueU[u];
+            rgbaPixel(t.luma[luma[x]], redV, greenU, greenV, blueU, out);
+            if (x + 1 < frame.width)
+                rgbaPixel(t.luma[luma[x + 1]], redV, greenU, greenV, blueU, out + 4);
         }
     }
 }

@@ -86,7 +86,7 @@ void decodeImaAdpcmUnit(const uint8_t* unit, uint32_t channels, uint32_t blockSi
     decodeUnitChannels(unit, blockSize, 0, channels, out);
 }
 
-PcmSamples decodeImaAdpcmChannels(const std::vector<uint8_t>& data, uint32_t channels, uint32_t blockSize,
+PcmSamples decodeImaAdpcmChannels(std::span<const uint8_t> data, uint32_t channels, uint32_t blockSize,
                                   uint32_t first, uint32_t count) {
     channels = channels == 0 ? 1 : channels;
     const size_t framesPerUnit = imaAdpcmUnitFrames(blockSize);

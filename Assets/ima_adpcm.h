@@ -4,6 +4,7 @@
 #include "Assets/value_or_status.h"
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -37,7 +38,7 @@ void decodeImaAdpcmUnit(const uint8_t* unit, uint32_t channels, uint32_t blockSi
 
 // Channels [first, first + count) of what decodeImaAdpcm gives for `channels` channels, interleaved by
 // those `count` channels, decoding only them. Empty when the range lies outside the channels.
-PcmSamples decodeImaAdpcmChannels(const std::vector<uint8_t>& data, uint32_t channels, uint32_t blockSize,
+PcmSamples decodeImaAdpcmChannels(std::span<const uint8_t> data, uint32_t channels, uint32_t blockSize,
                                   uint32_t first, uint32_t count);
 
 // A mono 44.1 kHz execution sound (block size 1024) with its quiet tail (|sample| <= 63) removed.

@@ -65,19 +65,27 @@ std::shared_ptr<const Rw::TexDictionary> keptTexDictionary() {
 }
 
 int alphaStats(const TxdImage& image) {
-    size_t n = image.pixels.size() / 4;
+    const size_t n = image.pixels.size() / 4;
     if (n == 0)
         return 0;
+    // Counted in runs with a 32-bit counter and the lowest alpha kept, so that the loop vectorises.
+    const uint8_t* alpha = image.pixels.data() + 3;
     size_t partial = 0;
-    bool low = false;
-    for (size_t i = 0; i < n; ++i) {
-        uint8_t a = image.pixels[i * 4 + 3];
-        partial += (a >= 16 && a <= 239);
-        low |= a < 128;
+    uint8_t lowest = 255;
+    constexpr size_t kRun = size_t(1) << 20;
+    for (size_t start = 0; start < n; start += kRun) {
+        const size_t end = std::min(n, start + kRun);
+        uint32_t runPartial = 0;
+        for (size_t i = start; i < end; ++i) {
+            const uint8_t a = alpha[4 * i];
+            runPartial += uint8_t(a - 16) < 224; // 16..239
+            lowest = std::min(lowest, a);
+        }
+        partial += runPartial;
     }
     if (static_cast<float>(partial) > static_cast<float>(n) * 0.1f)
         return 2;
-    return low ? 1 : 0;
+    return lowest < 128 ? 1 : 0;
 }
 
 bool hasLowAlpha(const TxdImage& image) {

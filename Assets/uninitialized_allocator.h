@@ -7,46 +7,33 @@
 #include <type_traits>
 #include <utility>
 
-#ifdef __linux__
-#include <sys/mman.h>
-#endif
-
 namespace Assets {
+
+// The storage of the buffers below (`allocateBuffer` / `releaseBuffer`, uninitialized_allocator.cpp).
+// On Linux, one of at least `kLargeBuffer` bytes is mapped on its own, 2 MiB aligned, rounded up to
+// whole 2 MiB pages and asking for huge pages: on a virtual machine a fresh 4 KiB page fault costs
+// more than decoding 4 KiB of sound into it, and a mapping goes back to the system when freed, where
+// the allocator's heap was left with holes that a later load of the same sizes did not fit (it grew by
+// each music load). Smaller ones, and all elsewhere, come from operator new.
+constexpr size_t kLargeBuffer = size_t(2) << 20;
+void* allocateBuffer(size_t bytes);
+void releaseBuffer(void* p, size_t bytes) noexcept;
 
 // std::allocator, except that a value-initialised element (vector::resize) is left uninitialised:
 // for buffers that are written in full right after they are sized, this saves a pass that fills
-// them with zeros (and on large buffers that pass costs as much as the work itself). On Linux,
-// large buffers also ask for huge pages: touching fresh memory one 4 KiB page fault at a time
-// costs more than decoding into it.
+// them with zeros (and on large buffers that pass costs as much as the work itself).
 template <class T> struct UninitializedAllocator : std::allocator<T> {
     using value_type = T;
-    static constexpr size_t kHugePage = size_t(2) << 20;
 
     UninitializedAllocator() noexcept = default;
     template <class U> UninitializedAllocator(const UninitializedAllocator<U>&) noexcept {}
 
     T* allocate(size_t n) {
-#ifdef __linux__
-        if (n * sizeof(T) >= 2 * kHugePage) {
-            const size_t bytes = (n * sizeof(T) + kHugePage - 1) / kHugePage * kHugePage;
-            void* p = std::aligned_alloc(kHugePage, bytes);
-            if (!p)
-                throw std::bad_alloc();
-            madvise(p, bytes, MADV_HUGEPAGE);
-            return static_cast<T*>(p);
-        }
-#endif
-        return std::allocator<T>::allocate(n);
+        if (n > size_t(-1) / sizeof(T))
+            throw std::bad_array_new_length();
+        return static_cast<T*>(allocateBuffer(n * sizeof(T)));
     }
-    void deallocate(T* p, size_t n) noexcept {
-#ifdef __linux__
-        if (n * sizeof(T) >= 2 * kHugePage) {
-            std::free(p);
-            return;
-        }
-#endif
-        std::allocator<T>::deallocate(p, n);
-    }
+    void deallocate(T* p, size_t n) noexcept { releaseBuffer(p, n * sizeof(T)); }
 
     template <class U> void construct(U* p) noexcept(std::is_nothrow_default_constructible_v<U>) {
         ::new (static_cast<void*>(p)) U;

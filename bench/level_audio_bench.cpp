@@ -36,7 +36,9 @@ struct Runners {
             body.clips = TestSupport::footstepClips();
             body.current = "Run_Fwd";
             body.clipTime = kAfter * body.clipDuration("Run_Fwd");
-            runtime.footstepStates[&hunter] = {"Run_Fwd", kBefore, 0};
+            Game::LevelRuntime::FootstepState& steps = runtime.footstepStates[&hunter];
+            steps.lastClip = "Run_Fwd";
+            steps.phase = kBefore;
             hunters.push_back(&hunter);
         }
     }

@@ -22,7 +22,7 @@ public:
     virtual float clipDuration(const std::string& clip) const = 0;
     // Horizontal root-motion speed in m/s; 0 or less when missing or not travelling.
     virtual float clipRootSpeed(const std::string& clip) const = 0;
-    virtual std::string currentClipName() const = 0;
+    virtual const std::string& currentClipName() const = 0;
     // Seconds into the clip of the main slot; 0 for a body that keeps no clock.
     virtual float currentClipTime() const { return 0.0f; }
     // Starts the clip in the upper-body slot unless it already plays there; false when not started.

@@ -19,7 +19,7 @@ float CharacterBody::clipRootSpeed(const std::string& clip) const {
     return m_character->clipRootSpeed(clip);
 }
 
-std::string CharacterBody::currentClipName() const {
+const std::string& CharacterBody::currentClipName() const {
     return m_character->currentClipName();
 }
 

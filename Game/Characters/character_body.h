@@ -14,7 +14,7 @@ public:
     void crossfadeTo(const std::string& clip, float blendSeconds, bool loop, float rate, bool flag) override;
     float clipDuration(const std::string& clip) const override;
     float clipRootSpeed(const std::string& clip) const override;
-    std::string currentClipName() const override;
+    const std::string& currentClipName() const override;
     float currentClipTime() const override;
     bool playLayerAnimation(const std::string& clip, bool loop) override;
     void stopLayerAnimation() override;

@@ -12,11 +12,8 @@ constexpr std::array<const char*, Hud::kActionIcons> kActionIconNames = {
 
 } // namespace
 
-bool Hud::loadArt(const std::string& gameRoot) {
-    Assets::TxdResult pictures = Assets::loadTxd(gameRoot + "pictures/frontend_pc.txd");
-    if (!pictures)
-        return false;
-    art.add(pictures.value());
+bool Hud::loadArt(const std::vector<Assets::TxdImage>& pictures) {
+    art.add(pictures);
     sneakIcon = art.find("mansneak");
     runIcon = art.find("manrun");
     actionBackdrop = art.find("mantri");

@@ -16,9 +16,9 @@ class Hud {
 public:
     static constexpr size_t kActionIcons = 9;
 
-    // Reads the dictionary below the game root and looks up the named textures; true when it read and
-    // holds both stance icons. A missing texture stays null.
-    bool loadArt(const std::string& gameRoot);
+    // Takes the dictionary's pictures and looks up the named textures; true when they hold both stance
+    // icons. A missing texture stays null.
+    bool loadArt(const std::vector<Assets::TxdImage>& pictures);
     // Appends the icon and bar quads of one frame (hud_stand_ins.cpp).
     void build(std::vector<Renderer::UiQuad>& quads, const HudState& state, double clock) const;
     // The left edge of marker bar i (counted from 0).

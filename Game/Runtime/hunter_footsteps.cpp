@@ -6,7 +6,9 @@
 #include "Game/World/collision_world.h"
 #include "Game/surface_materials.h"
 
+#include <charconv>
 #include <cmath>
+#include <string_view>
 
 namespace Game {
 
@@ -23,12 +25,15 @@ struct StepLoudness {
     float range;
 };
 
-StepLoudness loudnessOf(const std::string& clip) {
+// By gait: walking, sneaking, running or sprinting.
+constexpr StepLoudness kLoudness[] = {{13, 25, 20.0f}, {6, 12, 10.0f}, {30, 60, 20.0f}};
+
+uint8_t gaitOf(const std::string& clip) {
     if (clip.starts_with("Sneak_"))
-        return {6, 12, 10.0f};
+        return 1;
     if (clip == "Run_Fwd" || clip == "Sprint_Fwd")
-        return {30, 60, 20.0f};
-    return {13, 25, 20.0f};
+        return 2;
+    return 0;
 }
 
 struct CharacterVoice {
@@ -36,7 +41,7 @@ struct CharacterVoice {
     float pitch = 1.0f;
 };
 
-CharacterVoice characterVoiceOf(const std::string& type) {
+CharacterVoice characterVoiceOf(std::string_view type) {
     if (Assets::iequals(type, "Journalist"))
         return {true, 1.3f};
     if (Assets::iequals(type, "Tramp") || Assets::iequals(type, "Dorura"))
@@ -60,14 +65,20 @@ bool stepBetween(float p, float q) {
 
 void LevelRuntime::hunterFootsteps(Hunter& hunter) {
     FootstepState& state = footstepStates[&hunter];
-    const std::string clip = hunter.character ? hunter.character->currentClipName() : std::string();
+    static const std::string kNoClip;
+    const std::string& clip = hunter.character ? hunter.character->currentClipName() : kNoClip;
     if (hunter.state == HunterState::Dead || clip.empty()) {
         state.phase = -1.0f;
         return;
     }
+    // The clip last stepped to (`lastClip`) can only differ from the current one when the timed clip
+    // does too: once timed with a cycle, a clip is also the last one.
+    bool newClip = false;
     if (clip != state.timedClip) {
         state.timedClip = clip;
         state.cycle = isSteppingClip(clip) ? hunter.character->clipDuration(clip) : 0.0f;
+        state.gait = gaitOf(clip);
+        newClip = clip != state.lastClip;
     }
     const float duration = state.cycle;
     if (!(duration > 0.0f)) {
@@ -75,7 +86,7 @@ void LevelRuntime::hunterFootsteps(Hunter& hunter) {
         return;
     }
     const float q = std::fmod(std::max(hunter.character->currentClipTime(), 0.0f) / duration, 1.0f);
-    if (clip != state.lastClip) {
+    if (newClip) {
         state.phase = q;
         state.lastClip = clip;
         return;
@@ -85,7 +96,7 @@ void LevelRuntime::hunterFootsteps(Hunter& hunter) {
     if (p < 0.0f || !stepBetween(p, q))
         return;
 
-    const StepLoudness loudness = loudnessOf(clip);
+    const StepLoudness& loudness = kLoudness[state.gait];
     const Math::Vector3 feet = hunter.feet();
     if (collision) {
         const CollisionWorld::RayHit ground = collision->raycastDetailed(
@@ -98,15 +109,19 @@ void LevelRuntime::hunterFootsteps(Hunter& hunter) {
         return;
 
     const auto type = hunterCharacterTypes.find(&hunter);
-    const CharacterVoice voice = characterVoiceOf(type == hunterCharacterTypes.end() ? "" : type->second);
+    const CharacterVoice voice = characterVoiceOf(
+        type == hunterCharacterTypes.end() ? std::string_view() : std::string_view(type->second));
     const uint32_t g = random();
     const uint32_t h = random();
     const uint32_t sample = uint32_t(first) + g % (uint32_t(last) - uint32_t(first) + 1u);
     const float pitch = (1.0f + float(int32_t(h % 33u) - 16) / 256.0f) * voice.pitch;
     if (soundQueue.size() >= kSoundQueueLimit)
         return;
-    QueuedSound sound;
-    sound.name = "#" + std::to_string(sample);
+    // The entry is filled where it lies in the queue, its name written in one go.
+    QueuedSound& sound = soundQueue.emplace_back();
+    char name[16] = {'#'};
+    const std::to_chars_result digits = std::to_chars(name + 1, name + sizeof(name), sample);
+    sound.name.assign(name, digits.ptr);
     sound.position = feet + Math::Vector3{0.0f, kStepHeight, 0.0f};
     sound.priority = kStepPriority;
     sound.positional = 1;
@@ -114,7 +129,6 @@ void LevelRuntime::hunterFootsteps(Hunter& hunter) {
     sound.volume = float(voice.special ? loudness.specialVolume : loudness.otherVolume) / 127.0f;
     sound.attenuated = 1;
     sound.pitch = pitch;
-    soundQueue.push_back(std::move(sound));
 }
 
 } // namespace Game

@@ -16,14 +16,18 @@
 namespace Game {
 
 void LevelRuntime::loadItems() {
-    auto pictures = Assets::loadTxd(setup.gameRoot + "pictures/frontend_pc.txd");
-    if (pictures) {
-        std::vector<Assets::TxdImage> halos;
+    std::vector<Assets::TxdImage> halos;
+    if (setup.frontEndPictures) {
+        for (const Assets::TxdImage& image : *setup.frontEndPictures)
+            if (Assets::iequals(image.name, "halo"))
+                halos.push_back(image);
+    } else if (auto pictures = Assets::loadTxd(setup.gameRoot + "pictures/frontend_pc.txd")) {
         for (Assets::TxdImage& image : pictures.value())
             if (Assets::iequals(image.name, "halo"))
                 halos.push_back(std::move(image));
-        itemTextures.add(halos);
     }
+    setup.frontEndPictures = nullptr; // the caller's pictures live only through the load
+    itemTextures.add(halos);
     if (!itemTextures.find("halo"))
         std::cerr << "runtime: no halo texture in pictures/frontend_pc.txd\n";
 

@@ -63,6 +63,7 @@
 namespace Assets {
 class IfpFile;
 class QvpkFile;
+struct TxdImage;
 } // namespace Assets
 namespace Renderer {
 class Mesh;
@@ -98,6 +99,9 @@ public:
         float playerHealth = 0.0f; // 0 or less: the type data's
         std::string shortLanguageSuffix;
         uint8_t difficulty = 0;
+        // "pictures/frontend_pc.txd" already decoded by the caller, used during `load` only; null: the
+        // load reads it itself.
+        const std::vector<Assets::TxdImage>* frontEndPictures = nullptr;
     };
 
     enum class EntityKind : int32_t {
@@ -633,6 +637,7 @@ public:
         // lacks): the body's clip lookup runs once per clip change, not every frame.
         std::string timedClip;
         float cycle = 0.0f;
+        uint8_t gait = 0; // the timed clip's loudness: 0 walk, 1 sneak, 2 run or sprint
     };
     // The sound numbered by the call's second argument, once at `position`: gain from the third
     // argument (0..127), range from the fourth in tenths of a metre (30 m without one above 0).

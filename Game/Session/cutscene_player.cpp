@@ -36,10 +36,11 @@ bool CutscenePlayer::open(const std::string& path, Renderer::OverlayScreen& scre
         std::cout << "cutscene: frame 0 failed to decode\n";
         return false;
     }
+    // Frame 0 is on the screen from now on and counts as taken: the first update keeps it there
+    // instead of copying and uploading the same picture again.
     if (frameImage.assignRGBA8(frame0.data(), frame0.size()))
         screen.setOverlayImage(frameImage);
-    videoQueue.push_back(std::move(frame0));
-    framesTaken = 0;
+    framesTaken = 1;
 
     hasAudio = bink.audioTracks > 0 && audio.init(int32_t(bink.sampleRate), bink.audioFlags);
     if (hasAudio) {

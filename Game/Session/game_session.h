@@ -354,7 +354,7 @@ public:
     void placeAtSpawn();
     void placePlayerAt();
     void fillRuntimeSetup(LevelRuntime::Setup& setup);
-    void loadHudArt();
+    void loadHudArt(const Assets::TxdResult& frontEndPictures);
     void loadFont();
     void applyFogOverride();
     void openIntro();

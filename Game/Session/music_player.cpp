@@ -86,14 +86,14 @@ std::string MusicPlayer::stemPath(const std::string& levelName, char letter) {
     return std::string("audio/PC/MUSIC/") + kMusicTable[number - 1].file + "_" + letter + ".RIB";
 }
 
-std::vector<uint8_t> MusicPlayer::readStemFile(const std::string& path) {
-    Assets::ReadResult read = Assets::readFile(path);
-    return read ? std::move(read.value()) : std::vector<uint8_t>();
+Assets::FileBytes MusicPlayer::readStemFile(const std::string& path) {
+    Assets::FileBytesResult read = Assets::readFileBytes(path);
+    return read ? std::move(read.value()) : Assets::FileBytes();
 }
 
 void MusicPlayer::loadStem(const std::string& gameRoot, const std::string& levelName, Stem& stem, char letter,
                            uint32_t blockSize, int32_t sampleRate) {
-    const std::vector<uint8_t> bytes = readStemFile(gameRoot + stemPath(levelName, letter));
+    const Assets::FileBytes bytes = readStemFile(gameRoot + stemPath(levelName, letter));
     if (bytes.empty())
         return;
     stem.pcm = Assets::decodeImaAdpcmChannels(bytes, 2, blockSize, 0, 2);
@@ -105,7 +105,7 @@ bool MusicPlayer::load(const std::string& gameRoot, const SessionSetup& setup) {
     const std::string path = stemPath(setup.level, 'M');
     if (path.empty())
         return false;
-    std::vector<uint8_t> bytes = readStemFile(gameRoot + path);
+    Assets::FileBytes bytes = readStemFile(gameRoot + path);
     if (bytes.empty()) {
         std::cerr << "music: cannot read " << path << "\n";
         return false;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Assets/ima_adpcm.h"
+#include "Assets/read_file.h"
 #include "Game/Runtime/script_audio.h"
 #include "Game/session_setup.h"
 
@@ -38,7 +39,7 @@ public:
     // "audio/PC/MUSIC/<folder>/<prefix>_<letter>.RIB"; empty for a level without music.
     static std::string stemPath(const std::string& levelName, char letter);
     // The file's bytes; empty when it cannot be opened.
-    static std::vector<uint8_t> readStemFile(const std::string& path);
+    static Assets::FileBytes readStemFile(const std::string& path);
     // Fills `stem` from a two-channel file; a missing file leaves it as it was.
     void loadStem(const std::string& gameRoot, const std::string& levelName, Stem& stem, char letter,
                   uint32_t blockSize, int32_t sampleRate);

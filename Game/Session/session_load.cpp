@@ -1,6 +1,7 @@
 // The level load: a fresh session becomes a playable level or the character-only rig.
 #include "Assets/asset_store.h"
 #include "Assets/record_text.h"
+#include "Assets/txd_reader.h"
 #include "Game/Session/game_session.h"
 #include "Game/Tables/level_list.h"
 #include "Game/World/level_world.h"
@@ -102,7 +103,12 @@ bool GameSession::load(const SessionSetup& setup) {
         PedAnimTable& pedClips = PedAnimTable::instance();
         if (pedClips.clips.empty() && !pedClips.load(options.pedAnims))
             std::cerr << "session: cannot read " << options.pedAnims << "\n";
-        loadHudArt();
+        // The HUD and the level's item halos share one read of the front-end pictures.
+        const Assets::TxdResult frontEndPictures =
+            Assets::loadTxd(options.gameRoot + "pictures/frontend_pc.txd");
+        loadHudArt(frontEndPictures);
+        if (frontEndPictures)
+            runtimeSetup.frontEndPictures = &frontEndPictures.value();
         if (assets.levelWorld)
             decals.reset(&scene, &renderer, assets.levelWorld.get(), &hud.art);
         loadFont();
@@ -193,8 +199,8 @@ void GameSession::fillRuntimeSetup(LevelRuntime::Setup& setup) {
     setup.difficulty = options.optionsBlock[OptionWord::Difficulty] == 1 ? 1 : 0;
 }
 
-void GameSession::loadHudArt() {
-    if (!hud.loadArt(options.gameRoot)) {
+void GameSession::loadHudArt(const Assets::TxdResult& frontEndPictures) {
+    if (!frontEndPictures || !hud.loadArt(frontEndPictures.value())) {
         std::cerr << "session: HUD art missing (pictures/frontend_pc.txd)\n";
     } else if (!radar.load(hud)) {
         std::cerr << "session: radar art missing (pictures/frontend_pc.txd)\n";

@@ -4,8 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
+#include <random>
+#include <utility>
 
 using Assets::BinkVideoDecoder;
 using Assets::BinkVideoFrame;
@@ -213,6 +216,32 @@ TEST(BinkVideoFrame, ToRgbaFollowsTheConversion) {
         EXPECT_EQ(p[1], row.g) << int(row.y) << "/" << int(row.cb) << "/" << int(row.cr);
         EXPECT_EQ(p[2], row.b) << int(row.y) << "/" << int(row.cb) << "/" << int(row.cr);
         EXPECT_EQ(p[3], 255);
+    }
+}
+
+// Every pixel of pictures of random planes (odd and even widths) against the conversion written out per
+// pixel: the same bytes, also where a channel rounds at .5 or clamps.
+TEST(BinkVideoFrame, ToRgbaMatchesThePerPixelFormulaEverywhere) {
+    std::mt19937 random(11);
+    for (const auto& [width, height] : {std::pair{256, 256}, std::pair{37, 19}, std::pair{1, 3}}) {
+        BinkVideoFrame frame;
+        frame.resize(width, height, false);
+        for (uint8_t& byte : frame.data)
+            byte = uint8_t(random());
+        std::vector<uint8_t> rgba(size_t(width) * size_t(height) * 4);
+        BinkVideoFrame::toRgba(frame, rgba.data());
+        auto channel = [](float v) { return uint8_t(std::clamp(v, 0.0f, 255.0f) + 0.5f); };
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) {
+                const float l = (float(frame.plane(0)[y * frame.pitch[0] + x]) - 16.0f) * 1.164f;
+                const float u = float(frame.plane(1)[(y / 2) * frame.pitch[1] + x / 2]) - 128.0f;
+                const float v = float(frame.plane(2)[(y / 2) * frame.pitch[2] + x / 2]) - 128.0f;
+                const uint8_t expected[4] = {channel(l + 1.596f * v), channel(l - 0.3917f * u - 0.8134f * v),
+                                             channel(l + 2.017f * u), 255};
+                const uint8_t* got = &rgba[(size_t(y) * size_t(width) + size_t(x)) * 4];
+                ASSERT_TRUE(std::equal(expected, expected + 4, got))
+                    << width << "x" << height << " at " << x << "," << y;
+            }
     }
 }
 

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using TestSupport::TempDir;
 
 TEST(ReadFile, ReadsWholeFilesAndEmptyOnes) {
@@ -50,6 +52,35 @@ TEST(ReadFile, FindsFilesInAnyLetterCase) {
     auto r = Assets::readFile(dir.str() + "levels\\SCENE1\\world.bsp");
     ASSERT_TRUE(r.has_value());
     EXPECT_EQ(r.value(), bytes);
+}
+
+// The one-read variant gives the same bytes and the same errors, also for a file large enough to land on
+// huge pages, whose buffer is never zeroed first.
+TEST(ReadFile, BytesInOneReadMatchTheChunkedRead) {
+    TempDir dir;
+    std::vector<uint8_t> large(5u << 20);
+    for (size_t i = 0; i < large.size(); ++i)
+        large[i] = uint8_t((i * 2654435761u) >> 13);
+    const std::string paths[] = {
+        dir.write("small.bin", std::vector<uint8_t>{0, 1, 2, 255, 0}),
+        dir.write("empty.bin", std::vector<uint8_t>{}),
+        dir.write("large.bin", large),
+        dir.str() + "missing.bin",
+        dir.mkdir("folder"),
+    };
+    for (const std::string& path : paths) {
+        const Assets::ReadResult chunked = Assets::readFile(path);
+        const Assets::FileBytesResult whole = Assets::readFileBytes(path);
+        ASSERT_EQ(whole.has_value(), chunked.has_value()) << path;
+        if (chunked) {
+            EXPECT_TRUE(std::equal(whole.value().begin(), whole.value().end(), chunked.value().begin(),
+                                   chunked.value().end()))
+                << path;
+        } else {
+            EXPECT_EQ(whole.error().code, chunked.error().code) << path;
+            EXPECT_EQ(whole.error().message, chunked.error().message) << path;
+        }
+    }
 }
 
 TEST(Status, SharedSuccessValue) {

@@ -212,6 +212,20 @@ TEST(TxdReader, AlphaClasses) {
     partialPixel.pixels = {0, 0, 0, 255, 0, 0, 0}; // the trailing 3 bytes are no pixel
     EXPECT_EQ(Assets::alphaStats(partialPixel), 0);
     EXPECT_FALSE(Assets::hasLowAlpha(partialPixel));
+
+    // A large picture: partial alphas on both sides of the first million pixels add up to just over a
+    // tenth only together, and a single low alpha in the very last pixel still counts.
+    Assets::TxdImage large;
+    const size_t pixels = (size_t(1) << 20) + 200000;
+    large.pixels.assign(pixels * 4, 255);
+    for (size_t i = 0; i < 65000; ++i) {
+        large.pixels[i * 4 * 16 + 3] = 200;                      // within the first 2^20 pixels
+        large.pixels[((size_t(1) << 20) + i * 3) * 4 + 3] = 200; // beyond them
+    }
+    EXPECT_EQ(Assets::alphaStats(large), 2);
+    large.pixels.assign(pixels * 4, 255);
+    large.pixels[pixels * 4 - 1] = 5;
+    EXPECT_EQ(Assets::alphaStats(large), 1);
 }
 
 TEST(TxdReader, DictionariesAndErrors) {

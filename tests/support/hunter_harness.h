@@ -73,7 +73,7 @@ public:
     void crossfadeTo(const std::string& clip, float blendSeconds, bool loop, float rate, bool flag) override;
     float clipDuration(const std::string& clip) const override;
     float clipRootSpeed(const std::string& clip) const override;
-    std::string currentClipName() const override { return current; }
+    const std::string& currentClipName() const override { return current; }
     float currentClipTime() const override { return clipTime; }
     bool playLayerAnimation(const std::string& clip, bool loop) override;
     void stopLayerAnimation() override;

@@ -1,3 +1,4 @@
+#include "Assets/txd_reader.h"
 #include "Game/Characters/dff_library.h"
 #include "Game/Runtime/level_runtime.h"
 #include "Renderer/mesh.h"
@@ -52,6 +53,32 @@ TEST(WorldObjects, LoadBuildsDoorsItemsAndMovers) {
     ASSERT_EQ(level.rt().worldItems.size(), 2u);
     EXPECT_EQ(level.rt().worldItems[0].type, level.type("Pistol_(CT)"));
     EXPECT_GE(level.rt().worldItems[0].instanceId, 0);
+}
+
+// Front-end pictures the caller has decoded already stand in for reading the dictionary (the test level
+// has none): the halo is taken from them, nothing else is, and the runtime keeps no pointer to them.
+TEST(WorldObjects, ItemHalosComeFromTheCallersFrontEndPictures) {
+    TestLevel level;
+    level.writeFiles();
+    std::vector<Assets::TxdImage> pictures(2);
+    pictures[0].name = "radar";
+    pictures[1].name = "halo";
+    for (Assets::TxdImage& picture : pictures) {
+        picture.width = 2;
+        picture.height = 2;
+        picture.pixels.assign(16, 200);
+    }
+    LevelRuntime::Setup setup = level.setup();
+    setup.frontEndPictures = &pictures;
+    testing::internal::CaptureStderr();
+    level.world.load(level.scene, level.levelFolder(), nullptr);
+    level.collision.build(level.levelFolder(), level.world);
+    level.runtime->load(setup);
+    const std::string lines = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(lines.find("no halo texture"), std::string::npos) << lines;
+    EXPECT_NE(level.runtime->itemTextures.find("halo"), nullptr);
+    EXPECT_EQ(level.runtime->itemTextures.find("radar"), nullptr);
+    EXPECT_EQ(level.runtime->setup.frontEndPictures, nullptr);
 }
 
 TEST(WorldObjects, SavePointIsTakenATenthOfASecondAfterItWasEntered) {
