@@ -2,13 +2,15 @@
 
 #include <cstdint>
 
-#ifdef __linux__
+// Sanitizer builds keep every buffer on the checked heap, so reads past the end are caught there.
+#if defined(__linux__) && !defined(__SANITIZE_ADDRESS__)
+#define TAVOMIRE_MAPPED_BUFFERS 1
 #include <sys/mman.h>
 #endif
 
 namespace Assets {
 
-#ifdef __linux__
+#ifdef TAVOMIRE_MAPPED_BUFFERS
 
 namespace {
 
