@@ -25,7 +25,8 @@ TEST(SampleLevel, EveryLevelFileReads) {
     auto world = Assets::readBspWorld(level + "scene1.bsp");
     ASSERT_TRUE(world.has_value()) << world.error().message;
     EXPECT_EQ(world.value().sectors.size(), 5u);
-    EXPECT_EQ(world.value().triangleCount, 16u); // the floor's three quads, four walls, the ladder's landing
+    // The floor's three quads, the rats' yard and the strip beside it, four walls, the ladder's landing.
+    EXPECT_EQ(world.value().triangleCount, 20u);
     EXPECT_EQ(world.value().layoutMatches, 5u);
     EXPECT_EQ(world.value().materials, (std::vector<std::string>{"floor", "wall", "INV_barrier.tga"}));
     auto decals = Assets::readBspWorld(level + "scene2.bsp");

@@ -99,8 +99,10 @@ TEST(GameSession, LevelLoadAndUnload) {
         EXPECT_EQ(session.camera->position, Math::Vector3(0, 4, 10));
         // Mode 2 keeps the level's ambient colour, the mean prelight of the sample's world.
         EXPECT_EQ(session.scene.lightingMode, 2u);
-        // 28 vertices at 200/255 (the landing's 4 among them) and the floor's dark corner of 4 at 5/255.
-        EXPECT_FLOAT_EQ(session.scene.ambientColour[0], (28 * 200.0f + 4 * 5.0f) / 32.0f / 255.0f);
+        // 28 vertices at 200/255 (the landing's 4 among them), the floor's dark corner of 4 at 5/255 and
+        // the rats' yard of 4 at 102/255 with its strip of 4 at 249/255.
+        EXPECT_FLOAT_EQ(session.scene.ambientColour[0],
+                        (28 * 200.0f + 4 * 5.0f + 4 * 102.0f + 4 * 249.0f) / 40.0f / 255.0f);
         CaptureStdout();
     }
     EXPECT_EQ(GetCapturedStdout(), "[assets] level unloaded: freed 24 entities\n");
