@@ -4,6 +4,7 @@
 // A further simulation is one more function below, registered and paired in `main`.
 #include "Assets/asset_store.h"
 #include "Audio/audio_engine.h"
+#include "Game/Session/crows.h"
 #include "Game/Session/game_session.h"
 #include "Game/Session/rats.h"
 #include "Game/exe_tables.h"
@@ -112,6 +113,72 @@ void ratStepsBareLoop(benchmark::State& state) {
     }
 }
 
+// Open ground with a body 25 m away, as the crows see it: crows fly in and settle at the body.
+Game::CrowWorld crowField(uint64_t& sights) {
+    Game::CrowWorld world;
+    world.sightTest = [&sights](const Math::Vector3&, const Math::Vector3&) {
+        ++sights;
+        return true;
+    };
+    world.centre = {0.0f, 1.6f, 0.0f};
+    world.forward = {0.0f, 0.0f, -1.0f};
+    world.playerFeet = {0.0f, 0.0f, 0.0f};
+    world.crowsAllowed = true;
+    world.bodies = {{25.0f, 0.0f, 0.0f}};
+    return world;
+}
+
+// Six crows in the air, flown in and settled over 20 s, then the player walked up to the body.
+Game::Crows flyingCrows(Game::CrowWorld& world, std::mt19937& random) {
+    Game::Crows crows;
+    for (int frame = 0; frame < 20 * kFramesPerSecond; ++frame) {
+        world.clock = frame * 1000 / kFramesPerSecond;
+        crows.advance(kFrame, world, random);
+    }
+    world.playerFeet = {24.0f, 0.0f, 0.0f};
+    return crows;
+}
+
+void crowsSecond(benchmark::State& state) {
+    uint64_t sights = 0;
+    std::mt19937 random(Game::GameSession::kAmbientSeed);
+    Game::CrowWorld world = crowField(sights);
+    const Game::Crows settled = flyingCrows(world, random);
+    sights = 0;
+    size_t alive = 0;
+    for (auto _ : state) {
+        Game::Crows crows = settled;
+        for (int frame = 0; frame < kFramesPerSecond; ++frame) {
+            world.clock = 20000 + frame * 1000 / kFramesPerSecond;
+            crows.advance(kFrame, world, random);
+        }
+        alive = size_t(crows.count);
+        benchmark::DoNotOptimize(crows.slots.data());
+    }
+    state.counters["crows"] = double(alive);
+    state.counters["sights"] = double(sights) / double(state.iterations());
+}
+
+// The reference: the least a step asks of every crow, as a bare loop: blend its velocity towards the
+// steering and move it, 30 steps of 6 crows.
+void crowStepsBareLoop(benchmark::State& state) {
+    uint64_t sights = 0;
+    std::mt19937 random(Game::GameSession::kAmbientSeed);
+    Game::CrowWorld world = crowField(sights);
+    const Game::Crows settled = flyingCrows(world, random);
+    for (auto _ : state) {
+        Game::Crows crows = settled;
+        for (int frame = 0; frame < kFramesPerSecond; ++frame)
+            for (Game::Crow& crow : crows.slots) {
+                const float g = 0.5f * kFrame;
+                crow.velocity = crow.velocity * (1.0f - g) + crow.steering * g;
+                crow.position += crow.velocity * kFrame;
+                crow.heading = std::atan2(crow.steering.x, crow.steering.z);
+            }
+        benchmark::DoNotOptimize(crows.slots.data());
+    }
+}
+
 // ---- The session's ambient updates on the sample level.
 
 // A loaded session on the sample root with the player on the rats' yard.
@@ -146,6 +213,8 @@ Game::GameSession& loadedSession() {
 // Every ambient update of the frame, in the execution update's order.
 void ambientUpdates(Game::GameSession& session, float dt) {
     session.updateRats(dt);
+    session.updateCrows(dt);
+    session.updateLitter(dt);
 }
 
 // Every character the ambient updates draw.
@@ -154,10 +223,14 @@ std::vector<Game::Character*> ambientCharacters(Game::GameSession& session) {
     for (const std::unique_ptr<Game::Character>& rat : session.ratCharacters)
         if (rat)
             characters.push_back(rat.get());
+    for (const std::unique_ptr<Game::Character>& crow : session.crowCharacters)
+        if (crow)
+            characters.push_back(crow.get());
     return characters;
 }
 
-// The rats all present on the yard, 4 m about the player, with their characters made.
+// The rats all present on the yard, 4 m about the player, and six crows in the air, with their
+// characters made.
 Game::GameSession& sessionWithAmbientLife() {
     Game::GameSession& session = loadedSession();
     static const bool filled = [&session] {
@@ -172,6 +245,16 @@ Game::GameSession& sessionWithAmbientLife() {
             rat.floorColour = {0.4f, 0.4f, 0.4f};
         }
         session.rats.count = Game::Rats::kSlots;
+        // Six crows flying a circle 10 m about the player, well inside the distance they are drawn.
+        for (int32_t slot = 0; slot < Game::Crows::kSlots; ++slot) {
+            const float angle = float(slot) * 1.0472f;
+            Game::Crow& crow = session.crows.slots[size_t(slot)];
+            crow.active = 1;
+            crow.flightKind = 1;
+            crow.position = feet + Math::Vector3{10.0f * std::sin(angle), 6.0f, 10.0f * std::cos(angle)};
+            crow.velocity = crow.steering = {3.0f * std::cos(angle), 0.0f, -3.0f * std::sin(angle)};
+        }
+        session.crows.count = Game::Crows::kSlots;
         Bench::QuietStreams quiet;
         ambientUpdates(session, 0.0f);
         return true;
@@ -207,6 +290,8 @@ void characterUpdates(benchmark::State& state) {
 int main(int argc, char** argv) {
     benchmark::RegisterBenchmark("RatsOneSecond", ratsSecond)->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("RatStepsBareLoop", ratStepsBareLoop)->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("CrowsOneSecond", crowsSecond)->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("CrowStepsBareLoop", crowStepsBareLoop)->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("SessionAmbientUpdates_Sample", sessionAmbient)
         ->Unit(benchmark::kMicrosecond)
         ->Repetitions(3);
@@ -215,5 +300,6 @@ int main(int argc, char** argv) {
         ->Repetitions(3);
     return Bench::runSideBySide(argc, argv,
                                 {{"RatsOneSecond", "RatStepsBareLoop"},
+                                 {"CrowsOneSecond", "CrowStepsBareLoop"},
                                  {"SessionAmbientUpdates_Sample", "AmbientCharacterUpdates_Sample"}});
 }
