@@ -2,9 +2,7 @@
 
 #include <cstdint>
 
-// Sanitizer builds keep every buffer on the checked heap, so reads past the end are caught there.
-#if defined(__linux__) && !defined(__SANITIZE_ADDRESS__)
-#define TAVOMIRE_MAPPED_BUFFERS 1
+#ifdef TAVOMIRE_MAPPED_BUFFERS
 #include <sys/mman.h>
 #endif
 

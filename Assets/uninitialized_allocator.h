@@ -14,7 +14,11 @@ namespace Assets {
 // whole 2 MiB pages and asking for huge pages: on a virtual machine a fresh 4 KiB page fault costs
 // more than decoding 4 KiB of sound into it, and a mapping goes back to the system when freed, where
 // the allocator's heap was left with holes that a later load of the same sizes did not fit (it grew by
-// each music load). Smaller ones, and all elsewhere, come from operator new.
+// each music load). Smaller ones, and all elsewhere, come from operator new; so do all in sanitizer
+// builds, whose checked heap catches reads past a buffer's end.
+#if defined(__linux__) && !defined(__SANITIZE_ADDRESS__)
+#define TAVOMIRE_MAPPED_BUFFERS 1
+#endif
 constexpr size_t kLargeBuffer = size_t(2) << 20;
 void* allocateBuffer(size_t bytes);
 void releaseBuffer(void* p, size_t bytes) noexcept;

@@ -20,10 +20,6 @@ constexpr float kHitRadius = 0.5f;
 constexpr float kTiny = 0.00001f;
 constexpr int32_t kTakeOffTries = 11;
 
-uint32_t randomByte(std::mt19937& random) {
-    return random() >> 24;
-}
-
 float horizontalDistance(const Math::Vector3& a, const Math::Vector3& b) {
     return std::hypot(a.x - b.x, a.z - b.z);
 }

@@ -1,6 +1,7 @@
 #include "Game/Session/rats.h"
 
 #include "Game/Session/point_segment.h"
+#include "Game/Session/session_random.h"
 
 #include <algorithm>
 #include <cmath>
@@ -27,10 +28,6 @@ constexpr float kShotReach = 0.5f;
 constexpr float kDarkEnough = 1.5f; // a rat appears only on floors darker than this
 constexpr float kTooBright = 1.7f;  // and walks onto brighter ones only when they are not brighter
 constexpr float kSpawnHeightRange = 7.0f;
-
-uint32_t randomByte(std::mt19937& random) {
-    return random() >> 24;
-}
 
 float horizontalDistance(const Vector3& a, const Vector3& b) {
     const float dx = a.x - b.x, dz = a.z - b.z;

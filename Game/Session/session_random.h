@@ -14,6 +14,11 @@ inline float unitDraw(std::mt19937& random) {
             return u;
 }
 
+// The top 8 bits of one output: a random byte.
+inline uint32_t randomByte(std::mt19937& random) {
+    return random() >> 24;
+}
+
 // The top 11 bits of one output as a fraction of 2047, in [0, 1].
 inline float elevenBitFraction(std::mt19937& random) {
     return static_cast<float>(random() >> 21) / 2047.0f;

@@ -19,7 +19,7 @@ TEST(UninitializedAllocator, BuffersAroundTheLargeSizeHoldEveryElement) {
         for (size_t i = 0; i < size; ++i)
             buffer[i] = int16_t(i * 7);
         if (size * sizeof(int16_t) >= Assets::kLargeBuffer) {
-#ifdef __linux__
+#ifdef TAVOMIRE_MAPPED_BUFFERS
             EXPECT_EQ(reinterpret_cast<uintptr_t>(buffer.data()) % (size_t(2) << 20), 0u) << size;
 #endif
         }
