@@ -600,6 +600,8 @@ public:
 
     // ---- The global model pack (session_model_pack.cpp): loads on first use; true when loaded.
     bool globalModelPack();
+    // A character of the pack's clump, or none when it does not load (call after globalModelPack).
+    std::unique_ptr<Character> packCharacter(const std::string& clumpName);
     std::shared_ptr<DffLibrary> packModels;
     Renderer::TextureStore packTextures;
     bool packTexturesAdded = false; // the dictionary goes into the store once, whatever the model file does

@@ -100,19 +100,12 @@ void GameSession::updateCrows(float dt) {
                 return;
             if (crowModelMissing)
                 continue;
-            auto made = std::make_unique<Character>();
-            Character::LoadOptions load;
-            load.modelPath = packModels->path;
-            load.library = packModels.get();
-            load.clumpName = "CJ_CROW";
-            load.textures = &packTextures;
-            if (!made->load(load, scene)) {
+            body = packCharacter("CJ_CROW");
+            if (!body) {
                 // The pack is read once, so a model missing from it stays missing.
                 crowModelMissing = true;
-                destroyWeaponModel(std::move(made));
                 continue;
             }
-            body = std::move(made);
         }
 
         const Math::Vector3 origin =

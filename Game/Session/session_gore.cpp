@@ -99,13 +99,8 @@ void GameSession::burstHead(Hunter& hunter, bool countIt) {
     playGoreSound(kHeadBurstSample, head, 0.0f);
     const float floorHeight = hunter.position.y - hunter.groundOffset;
     for (int i = 1; i <= 4; ++i) {
-        auto piece = std::make_unique<Character>();
-        Character::LoadOptions load;
-        load.modelPath = packModels->path;
-        load.library = packModels.get();
-        load.clumpName = "DedBit" + std::to_string(i);
-        load.textures = &packTextures;
-        if (!piece->load(load, scene))
+        std::unique_ptr<Character> piece = packCharacter("DedBit" + std::to_string(i));
+        if (!piece)
             continue;
         const float angle = kTau * unitDraw(goreRandom);
         const float speed = 2.0f + 2.0f * unitDraw(goreRandom);

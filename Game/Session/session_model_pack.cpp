@@ -22,4 +22,17 @@ bool GameSession::globalModelPack() {
     return packModels != nullptr;
 }
 
+std::unique_ptr<Character> GameSession::packCharacter(const std::string& clumpName) {
+    auto made = std::make_unique<Character>();
+    Character::LoadOptions load;
+    load.modelPath = packModels->path;
+    load.library = packModels.get();
+    load.clumpName = clumpName;
+    load.textures = &packTextures;
+    if (made->load(load, scene))
+        return made;
+    destroyWeaponModel(std::move(made));
+    return nullptr;
+}
+
 } // namespace Game

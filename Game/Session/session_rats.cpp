@@ -80,19 +80,12 @@ void GameSession::updateRats(float dt) {
                 continue;
             if (!globalModelPack())
                 return;
-            auto made = std::make_unique<Character>();
-            Character::LoadOptions load;
-            load.modelPath = packModels->path;
-            load.library = packModels.get();
-            load.clumpName = "CJ_RAT";
-            load.textures = &packTextures;
-            if (!made->load(load, scene)) {
+            character = packCharacter("CJ_RAT");
+            if (!character) {
                 // The pack does not change while the level runs: a rat that fails once always would.
-                destroyWeaponModel(std::move(made));
                 ratModelMissing = true;
                 continue;
             }
-            character = std::move(made);
         }
         const float heading = rats.shownHeading(slot, world.clock);
         const float size = Rats::sizeFactor(slot);
