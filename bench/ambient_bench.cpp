@@ -2,19 +2,13 @@
 // the least work its steps must do, and the session's ambient updates of one frame with their characters
 // loaded beside the update of those characters alone (the drawing's share that cannot go away).
 // A further simulation is one more function below, registered and paired in `main`.
-#include "Assets/asset_store.h"
-#include "Audio/audio_engine.h"
 #include "Game/Session/crows.h"
 #include "Game/Session/game_session.h"
 #include "Game/Session/rats.h"
-#include "Game/exe_tables.h"
-#include "Renderer/vulkan_renderer.h"
 #include "bench/quiet_streams.h"
+#include "bench/sample_level_session.h"
 #include "bench/side_by_side.h"
 #include "tests/support/sample_rats.h"
-#include "tests/support/sample_root.h"
-#include "tests/support/sample_root_readers.h"
-#include "tests/support/temp_dir.h"
 
 #include <cmath>
 #include <memory>
@@ -183,31 +177,13 @@ void crowStepsBareLoop(benchmark::State& state) {
 
 // A loaded session on the sample root with the player on the rats' yard.
 Game::GameSession& loadedSession() {
-    static TestSupport::TempDir root;
-    static Game::StartupOptions options;
-    static Renderer::VulkanRenderer renderer;
-    static Audio::AudioEngine audio;
-    static Assets::AssetStore assets;
-    static std::unique_ptr<Game::GameSession> session = [] {
-        TestSupport::writeSampleRoot(root.path());
-        Game::ExeTables tables = Game::ExeTables::instance();
-        tables.tuningPackPath = TestSupport::sampleTuningPackPath();
-        Game::ExeTables::assign(std::move(tables));
-        options.gameRoot = root.str();
-        options.cutscene = false;
+    return Bench::sampleLevelSession([](Game::StartupOptions& options) {
         options.hasPlayerAt = true;
         options.playerAt[0] = TestSupport::kSampleRatYardCentre[0];
         options.playerAt[1] = TestSupport::kSampleRatYardCentre[1];
         options.playerAt[2] = 90.0f;
         options.playerAt[3] = NAN;
-        auto made = std::make_unique<Game::GameSession>(options, renderer, audio, assets);
-        Game::SessionSetup setup;
-        setup.level = TestSupport::sampleLevelName();
-        Bench::QuietStreams quiet;
-        made->load(setup);
-        return made;
-    }();
-    return *session;
+    });
 }
 
 // Every ambient update of the frame, in the execution update's order.

@@ -25,6 +25,7 @@
 #include "Game/exe_tables.h"
 #include "Renderer/vulkan_renderer.h"
 #include "bench/quiet_streams.h"
+#include "bench/sample_level_session.h"
 #include "bench/side_by_side.h"
 #include "tests/support/hunter_harness.h"
 #include "tests/support/sample_root.h"
@@ -231,26 +232,7 @@ using Bench::QuietStreams;
 
 // One session on the sample level, loaded once.
 Game::GameSession& loadedSession() {
-    static TestSupport::TempDir root;
-    static Game::StartupOptions options;
-    static Renderer::VulkanRenderer renderer;
-    static Audio::AudioEngine audio;
-    static Assets::AssetStore assets;
-    static std::unique_ptr<Game::GameSession> session = [] {
-        TestSupport::writeSampleRoot(root.path());
-        Game::ExeTables tables = Game::ExeTables::instance();
-        tables.tuningPackPath = TestSupport::sampleTuningPackPath();
-        Game::ExeTables::assign(std::move(tables));
-        options.gameRoot = root.str();
-        options.cutscene = false;
-        auto made = std::make_unique<Game::GameSession>(options, renderer, audio, assets);
-        Game::SessionSetup setup;
-        setup.level = TestSupport::sampleLevelName();
-        QuietStreams quiet;
-        made->load(setup);
-        return made;
-    }();
-    return *session;
+    return Bench::sampleLevelSession();
 }
 
 // 200 ladders in a row 2 m apart, all facing away from a player who stands in the middle of the row:

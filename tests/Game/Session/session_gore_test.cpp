@@ -5,9 +5,8 @@
 #include "Renderer/camera.h"
 #include "Renderer/light.h"
 #include "Renderer/mesh.h"
-#include "tests/Audio/al_test_helpers.h"
+#include "tests/Game/Session/numbered_samples_level.h"
 #include "tests/support/rw_writer.h"
-#include "tests/support/sample_sound_bank.h"
 #include "tests/support/test_level_session.h"
 
 #include <gtest/gtest.h>
@@ -31,7 +30,6 @@ struct GoreLevel {
     TestSupport::TestLevelSession t;
 
     explicit GoreLevel(bool withPack = true, bool withPackTextures = false) {
-        TestSupport::writeSampleSoundBank(t.level.root.path(), {});
         if (withPack) {
             std::vector<uint8_t>& pack = t.level.files.rootFiles["levels/GLOBAL/PAK/gmodelspc.dff"];
             for (const char* name : {"DedBit1", "DedBit2", "DedBit3", "DedBit4", "Bag_Head"}) {
@@ -46,13 +44,7 @@ struct GoreLevel {
             t.level.files.rootFiles["levels/GLOBAL/PAK/gmodelspc.txd"] =
                 TestSupport::RwWriter::texDictionary({gore}, 1);
         }
-        t.options.aiLog = true;
-        t.load();
-        testing::internal::CaptureStdout();
-        t.assets.loadSfxBank(t.options.gameRoot);
-        testing::internal::GetCapturedStdout();
-        const Engine::Status status = AudioTest::initQuietly(t.audio);
-        EXPECT_TRUE(status.ok()) << status.message;
+        SessionTests::loadWithNumberedSamples(t);
         session().camera->position = {0.0f, 1.6f, 3.0f};
         for (const char* name : {"blood", "blood2", "blood_dead", "bh_stone"})
             session().hud.art.addPicture(name, 2, 2, std::vector<uint8_t>(16, 255), 0);
