@@ -20,6 +20,8 @@ constexpr float kAfter = 0.3f;
 struct Runners {
     TestSupport::TestLevel level;
     std::vector<Game::Hunter*> hunters;
+    std::vector<TestSupport::FakeBody*> bodies;
+    float before = 0.0f, after = 0.0f; // the run's clip times at the two phases
 
     Runners() {
         level.load();
@@ -40,18 +42,28 @@ struct Runners {
             steps.lastClip = "Run_Fwd";
             steps.phase = kBefore;
             hunters.push_back(&hunter);
+            bodies.push_back(&body);
+            before = kBefore * body.clipDuration("Run_Fwd");
+            after = body.clipTime;
         }
+    }
+
+    // Moves every runner's clip on to the other phase: a step falls between the two either way.
+    void runOn(bool& early) {
+        early = !early;
+        for (TestSupport::FakeBody* body : bodies)
+            body->clipTime = early ? before : after;
     }
 };
 
 void BM_FootstepsStepping(benchmark::State& state) {
     Runners scene;
     Game::LevelRuntime& runtime = *scene.level.runtime;
+    bool early = true; // the runners stand at the early phase: the first frame moves on to the late one
     for (auto _ : state) {
-        for (Game::Hunter* hunter : scene.hunters) {
-            runtime.footstepStates[hunter].phase = kBefore;
+        scene.runOn(early);
+        for (Game::Hunter* hunter : scene.hunters)
             runtime.hunterFootsteps(*hunter);
-        }
         if (runtime.soundQueue.size() != size_t(kHunters))
             state.SkipWithError("not every hunter stepped");
         runtime.soundQueue.clear();
@@ -62,7 +74,9 @@ BENCHMARK(BM_FootstepsStepping)->Unit(benchmark::kMicrosecond);
 void BM_FootstepRaysAlone(benchmark::State& state) {
     Runners scene;
     const Game::CollisionWorld& collision = scene.level.collision;
+    bool early = true; // the runners stand at the early phase: the first frame moves on to the late one
     for (auto _ : state) {
+        scene.runOn(early); // as the stepping frames do
         for (Game::Hunter* hunter : scene.hunters) {
             const Math::Vector3 feet = hunter->feet();
             benchmark::DoNotOptimize(collision.raycastDetailed(feet + Math::Vector3{0, 0.5f, 0},
@@ -75,11 +89,11 @@ BENCHMARK(BM_FootstepRaysAlone)->Unit(benchmark::kMicrosecond);
 void BM_FootstepsWithoutSteps(benchmark::State& state) {
     Runners scene;
     Game::LevelRuntime& runtime = *scene.level.runtime;
+    for (Game::Hunter* hunter : scene.hunters)
+        runtime.footstepStates[hunter].phase = kAfter;
     for (auto _ : state) {
-        for (Game::Hunter* hunter : scene.hunters) {
-            runtime.footstepStates[hunter].phase = kAfter;
-            runtime.hunterFootsteps(*hunter);
-        }
+        for (Game::Hunter* hunter : scene.hunters)
+            runtime.hunterFootsteps(*hunter); // the phase stays where it was: no step
         if (!runtime.soundQueue.empty())
             state.SkipWithError("a hunter stepped");
     }

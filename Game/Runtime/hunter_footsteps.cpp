@@ -42,16 +42,34 @@ struct CharacterVoice {
 };
 
 CharacterVoice characterVoiceOf(std::string_view type) {
-    if (Assets::iequals(type, "Journalist"))
-        return {true, 1.3f};
-    if (Assets::iequals(type, "Tramp") || Assets::iequals(type, "Dorura"))
-        return {true, 0.8f};
+    // Most hunters have an ordinary type or none: the length rules them out before any comparison.
+    switch (type.size()) {
+    case 10:
+        if (Assets::iequals(type, "Journalist"))
+            return {true, 1.3f};
+        break;
+    case 5:
+        if (Assets::iequals(type, "Tramp"))
+            return {true, 0.8f};
+        break;
+    case 6:
+        if (Assets::iequals(type, "Dorura"))
+            return {true, 0.8f};
+        break;
+    default:
+        break;
+    }
     return {};
 }
 
 bool isSteppingClip(const std::string& clip) {
     return clip.find("Walk") != std::string::npos || clip.find("Run") != std::string::npos ||
            clip.find("Sprint") != std::string::npos;
+}
+
+// fmod(x, 1) for x >= 0 or NaN, without the library call below 2^23 (where it is exact).
+float wrapToCycle(float x) {
+    return x < 8388608.0f ? x - float(int32_t(x)) : std::fmod(x, 1.0f);
 }
 
 // Whether the phase passed a quarter or three quarters of the cycle on its way from p to q.
@@ -85,7 +103,7 @@ void LevelRuntime::hunterFootsteps(Hunter& hunter) {
         state.phase = -1.0f;
         return;
     }
-    const float q = std::fmod(std::max(hunter.character->currentClipTime(), 0.0f) / duration, 1.0f);
+    const float q = wrapToCycle(std::max(hunter.character->currentClipTime(), 0.0f) / duration);
     if (newClip) {
         state.phase = q;
         state.lastClip = clip;
