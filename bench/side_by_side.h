@@ -38,19 +38,34 @@ public:
                 continue;
             const double oursMin = min(ours->second), referenceMin = min(reference->second);
             const double oursMedian = median(ours->second), referenceMedian = median(reference->second);
-            std::printf("%s vs %s: min %.3f ms vs %.3f ms = %.2fx, median %.3f ms vs %.3f ms = %.2fx\n",
-                        pair.ours.c_str(), pair.reference.c_str(), oursMin * 1e3, referenceMin * 1e3,
-                        oursMin / referenceMin, oursMedian * 1e3, referenceMedian * 1e3,
-                        oursMedian / referenceMedian);
+            const Unit unit = unitFor(std::min(oursMin, referenceMin));
+            std::printf("%s vs %s: min %.3f %s vs %.3f %s = %.2fx, median %.3f %s vs %.3f %s = %.2fx\n",
+                        pair.ours.c_str(), pair.reference.c_str(), oursMin * unit.scale, unit.name,
+                        referenceMin * unit.scale, unit.name, oursMin / referenceMin, oursMedian * unit.scale,
+                        unit.name, referenceMedian * unit.scale, unit.name, oursMedian / referenceMedian);
             // On a loaded machine the wall clock also counts the time the process waited for a core.
             const double oursCpu = median(cpuSeconds[pair.ours]),
                          referenceCpu = median(cpuSeconds[pair.reference]);
-            std::printf("%s vs %s: CPU median %.3f ms vs %.3f ms = %.2fx\n", pair.ours.c_str(),
-                        pair.reference.c_str(), oursCpu * 1e3, referenceCpu * 1e3, oursCpu / referenceCpu);
+            std::printf("%s vs %s: CPU median %.3f %s vs %.3f %s = %.2fx\n", pair.ours.c_str(),
+                        pair.reference.c_str(), oursCpu * unit.scale, unit.name, referenceCpu * unit.scale,
+                        unit.name, oursCpu / referenceCpu);
         }
     }
 
 private:
+    struct Unit {
+        double scale;
+        const char* name;
+    };
+    // The largest unit in which the faster case still shows at least one whole unit.
+    static Unit unitFor(double seconds) {
+        if (seconds >= 1e-3)
+            return {1e3, "ms"};
+        if (seconds >= 1e-6)
+            return {1e6, "us"};
+        return {1e9, "ns"};
+    }
+
     static double min(const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); }
     static double median(std::vector<double> v) {
         std::sort(v.begin(), v.end());
