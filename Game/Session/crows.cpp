@@ -179,10 +179,7 @@ std::vector<Math::Vector3> Crows::alongSegment(const Math::Vector3& a, const Mat
 }
 
 float Crows::bobOffset(int32_t slot, int32_t clock) const {
-    if (slot < 0 || slot >= kSlots || !slots[static_cast<size_t>(slot)].flies())
-        return 0.0f;
-    const Crow& crow = slots[static_cast<size_t>(slot)];
-    return 0.1f * flapWave(clock, 100u * static_cast<uint32_t>(slot), crow.flapPeriod);
+    return flightPose(slot, clock).bob;
 }
 
 float Crows::flapStrength(int32_t slot, int32_t clock) const {
@@ -196,6 +193,10 @@ float Crows::flapStrength(int32_t slot, int32_t clock) const {
 }
 
 Crows::WingPoints Crows::wingPoints(int32_t slot, int32_t clock) const {
+    return flightPose(slot, clock).wings;
+}
+
+Crows::FlightPose Crows::flightPose(int32_t slot, int32_t clock) const {
     if (slot < 0 || slot >= kSlots || !slots[static_cast<size_t>(slot)].flies())
         return {};
     const Crow& crow = slots[static_cast<size_t>(slot)];
@@ -203,12 +204,14 @@ Crows::WingPoints Crows::wingPoints(int32_t slot, int32_t clock) const {
     const uint32_t offset = 100u * static_cast<uint32_t>(slot);
     const float inner = flapWave(clock, offset + crow.flapPeriod / 6, crow.flapPeriod);
     const float outer = flapWave(clock, offset, crow.flapPeriod);
-    WingPoints w;
+    FlightPose pose;
+    pose.bob = 0.1f * outer;
+    WingPoints& w = pose.wings;
     w.p = e * std::cos(inner);
     w.q = -e * std::sin(inner);
     w.r = w.p + e * std::cos(outer);
     w.v = w.q - e * std::sin(outer);
-    return w;
+    return pose;
 }
 
 } // namespace Game

@@ -59,6 +59,12 @@ public:
         float p = 0.0f, q = 0.0f, r = 0.0f, v = 0.0f;
     };
     WingPoints wingPoints(int32_t slot, int32_t clock) const;
+    // The bob and the wings together, from one reading of the wing beat.
+    struct FlightPose {
+        float bob = 0.0f;
+        WingPoints wings;
+    };
+    FlightPose flightPose(int32_t slot, int32_t clock) const;
     // How far the wings open: 0 before take-off, rising to 0.5 over the first 400 ms of flight.
     float flapStrength(int32_t slot, int32_t clock) const;
 

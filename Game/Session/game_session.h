@@ -50,6 +50,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <random>
 #include <string>
 #include <unordered_map>
@@ -560,6 +561,12 @@ public:
     // The litter's view of the level this frame.
     LitterWorld litterWorld() const;
     std::array<Renderer::Mesh*, Litter::kSlots> litterQuads{}; // owned by the scene, built on first use
+    // The spin and position each quad's transform was last built from: a piece lying still keeps it.
+    struct LitterPlacement {
+        float spin = 0.0f;
+        Math::Vector3 origin;
+    };
+    std::array<std::optional<LitterPlacement>, Litter::kSlots> litterPlacements{};
     // ---- Ambient rats (session_rats.cpp): the simulation on generator 8 and a character per slot,
     // made when the slot first shows a rat and kept for the slot's later rats.
     void updateRats(float dt);
@@ -569,6 +576,13 @@ public:
     void shootRats(const Math::Vector3& from, const Math::Vector3& to);
     Rats rats;
     std::array<std::unique_ptr<Character>, Rats::kSlots> ratCharacters;
+    // The heading and floor colour each rat character's turn and tint were last built from; a frame
+    // that brings the same ones keeps them. Empty for a character not yet placed.
+    struct RatLook {
+        std::optional<float> heading;
+        std::optional<Math::Vector3> tint;
+    };
+    std::array<RatLook, Rats::kSlots> ratLooks{};
     bool ratModelMissing = false; // the pack has no rat that loads: not tried again
 
     // ---- Gun effects and decals (session_gunfire.cpp, gun_fx.cpp, decals.cpp).
@@ -614,8 +628,8 @@ public:
     void updateTorches();
     // The runtime's prop-animation requests, then the animated props' visibility and clocks.
     void updatePropAnimations(float dt);
-    std::vector<Corona> coronas;      // the level's lamps, at most 80
-    std::vector<Corona> torchCoronas; // rebuilt every frame
+    std::vector<Corona> coronas;               // the level's lamps, at most 80
+    std::vector<Corona> torchCoronas;          // rebuilt every frame
     std::vector<Renderer::Light*> torchLights; // owned by the scene; only grows
     uint64_t torchesLogged = 0;
     int32_t coronaFrame = 0;

@@ -24,8 +24,11 @@ uint32_t draw(std::mt19937& random) {
     return random() >> 17;
 }
 
+// std::hypot's float result without the call: the squares of floats are exact in double, and the
+// double root rounds once to float as it does there.
 float horizontalDistance(const Math::Vector3& a, const Math::Vector3& b) {
-    return std::hypot(a.x - b.x, a.z - b.z);
+    const double dx = a.x - b.x, dz = a.z - b.z;
+    return static_cast<float>(std::sqrt(dx * dx + dz * dz));
 }
 
 float keyframe(const std::array<float, kKeyframes>& keys, int64_t j, float blend) {
@@ -204,11 +207,6 @@ void Litter::whirl(const LitterWorld& world, std::mt19937& random) {
         item.shown = item.rest;
         item.turns = static_cast<uint8_t>(std::max(1.0f, std::floor((1.0f - distance / radius) * 10.0f)));
     }
-}
-
-Math::Vector3 Litter::shownPosition(size_t slot) const {
-    const LitterItem& item = items[slot];
-    return item.state == LitterItem::Resting ? item.rest : item.shown;
 }
 
 int32_t Litter::fadeLevel(size_t slot, const Math::Vector3& camera) const {

@@ -67,7 +67,10 @@ struct Litter {
     // Lifts every resting piece near a spot ahead of the camera, unless the spot has a roof or a wall
     // within 2 m.
     void whirl(const LitterWorld& world, std::mt19937& random);
-    Math::Vector3 shownPosition(size_t slot) const;
+    Math::Vector3 shownPosition(size_t slot) const {
+        const LitterItem& item = items[slot];
+        return item.state == LitterItem::Resting ? item.rest : item.shown;
+    }
     // How strongly the piece is drawn, 0 to 99: full within 16 m of the camera, nothing from 19 m.
     int32_t fadeLevel(size_t slot, const Math::Vector3& camera) const;
 

@@ -226,18 +226,6 @@ std::vector<Vector3> Rats::alongSegment(const Vector3& a, const Vector3& b) {
     return hit;
 }
 
-float Rats::sizeFactor(int32_t slot) {
-    constexpr std::array<float, 5> kSizes{1.0f, 0.8f, 1.1f, 1.07f, 0.7f};
-    return kSizes[static_cast<size_t>(static_cast<uint32_t>(slot) % 5u)];
-}
-
-float Rats::shownHeading(int32_t slot, int32_t clockMs) const {
-    const Rat& rat = rats[size_t(slot)];
-    if (rat.moveKind == 0)
-        return rat.heading;
-    return rat.heading + ((clockMs & 128) ? 0.1f : -0.1f);
-}
-
 void Rats::remove(int32_t slot) {
     rats[size_t(slot)] = {};
     --count;

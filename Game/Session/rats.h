@@ -67,9 +67,17 @@ public:
     // Removes every rat within 0.5 m of the segment a-b (a shot) and returns their positions in slot
     // order.
     std::vector<Math::Vector3> alongSegment(const Math::Vector3& a, const Math::Vector3& b);
-    static float sizeFactor(int32_t slot);
+    static float sizeFactor(int32_t slot) {
+        constexpr std::array<float, 5> kSizes{1.0f, 0.8f, 1.1f, 1.07f, 0.7f};
+        return kSizes[static_cast<size_t>(static_cast<uint32_t>(slot) % 5u)];
+    }
     // The heading as drawn: a moving rat wags 0.1 rad either way with bit 7 of the clock.
-    float shownHeading(int32_t slot, int32_t clockMs) const;
+    float shownHeading(int32_t slot, int32_t clockMs) const {
+        const Rat& rat = rats[size_t(slot)];
+        if (rat.moveKind == 0)
+            return rat.heading;
+        return rat.heading + ((clockMs & 128) ? 0.1f : -0.1f);
+    }
 
     std::array<Rat, kSlots> rats{};
     int32_t count = 0;

@@ -78,13 +78,14 @@ void GameSession::updateCrows(float dt) {
         return;
     const CrowWorld world = crowWorld();
     crows.advance(dt, world, ambientRandom);
-    const Renderer::RgbaImage* cloud = hud.art.find("cloud");
 
     for (int32_t i = 0; i < Crows::kSlots; ++i) {
         std::array<Renderer::Mesh*, 4>& wings = crowWings[static_cast<size_t>(i)];
-        if (!wings[0])
+        if (!wings[0]) {
+            const Renderer::RgbaImage* cloud = hud.art.find("cloud");
             for (size_t k = 0; k < wings.size(); ++k)
                 wings[k] = static_cast<Renderer::Mesh*>(scene.add(wingQuad(k < 2 ? 0.75f : 1.0f, cloud)));
+        }
 
         const Crow& crow = crows.slots[static_cast<size_t>(i)];
         std::unique_ptr<Character>& body = crowCharacters[static_cast<size_t>(i)];
@@ -108,20 +109,24 @@ void GameSession::updateCrows(float dt) {
             }
         }
 
-        const Math::Vector3 origin =
-            crow.position + Math::Vector3{0.0f, crows.bobOffset(i, world.clock), 0.0f};
-        body->world =
-            Math::multiply(Math::Matrix4::translation(origin), Math::Matrix4::rotationY(crow.heading));
+        const Crows::FlightPose pose = crows.flightPose(i, world.clock);
+        const Math::Vector3 origin = crow.position + Math::Vector3{0.0f, pose.bob, 0.0f};
+        const float c = std::cos(crow.heading);
+        const float s = std::sin(crow.heading);
+        Math::Matrix4 turn; // about y, as Matrix4::rotationY builds it
+        turn.m[0] = c;
+        turn.m[2] = s;
+        turn.m[8] = -s;
+        turn.m[10] = c;
+        body->world = Math::multiply(Math::Matrix4::translation(origin), turn);
         if (const CollisionWorld::FloorColour floor = collision.floorBelow(crow.position); floor.found)
             body->setTint({floor.colour.x, floor.colour.y, floor.colour.z, 1.0f});
         const float distance = Math::length(crow.position - world.centre);
         body->setVisible(distance < kShownDistance);
         body->update(dt);
 
-        const float c = std::cos(crow.heading);
-        const float s = std::sin(crow.heading);
         const Math::Vector3 along{s, 0.0f, c};
-        const Crows::WingPoints w = crows.wingPoints(i, world.clock);
+        const Crows::WingPoints& w = pose.wings;
         const float fade = distance < kFullWingDistance
                                ? 1.0f
                                : std::max(0.0f, 1.0f - (distance - kFullWingDistance) / kWingFadeLength);

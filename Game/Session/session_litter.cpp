@@ -1,5 +1,6 @@
 // Blown litter: the pieces' simulation on the level and their 32 quads in the scene.
 #include "Game/Session/game_session.h"
+#include "Game/Session/same_bits.h"
 #include "Renderer/camera.h"
 #include "Renderer/clump_meshes.h"
 #include "Renderer/mesh.h"
@@ -31,6 +32,17 @@ constexpr std::array<Palette, 3> kPalettes{{
     {{{89, 89, 89, 89, 89, 89, 89, 89}, {89, 89, 89, 89, 89, 89, 89, 89}, {89, 89, 89, 89, 89, 89, 89, 89}}},
     {{{89, 124, 61, 22, 53, 19, 83, 89}, {90, 99, 47, 38, 71, 48, 82, 90}, {31, 29, 8, 24, 53, 19, 38, 31}}},
 }};
+
+// The palettes as tint components, worked out once.
+using PaletteTints = std::array<std::array<float, 8>, 3>;
+constexpr std::array<PaletteTints, 3> kPaletteTints = [] {
+    std::array<PaletteTints, 3> tints{};
+    for (size_t p = 0; p < kPalettes.size(); ++p)
+        for (size_t c = 0; c < 3; ++c)
+            for (size_t e = 0; e < 8; ++e)
+                tints[p][c][e] = float(kPalettes[p][c][e]) / 255.0f;
+    return tints;
+}();
 
 // A unit square in the ground plane, facing up.
 std::unique_ptr<Renderer::Mesh> litterQuad(const Renderer::RgbaImage* texture) {
@@ -89,6 +101,7 @@ void GameSession::updateLitter(float dt) {
             const Renderer::RgbaImage* texture = hud.art.find("newspaper0" + std::to_string(i / 8 + 1));
             litterQuads[i] = static_cast<Renderer::Mesh*>(scene.add(litterQuad(texture)));
         }
+        litterPlacements = {};
         std::cerr << "session: litter quads " << Litter::kSlots << "\n";
     }
     for (size_t i = 0; i < Litter::kSlots; ++i) {
@@ -98,25 +111,28 @@ void GameSession::updateLitter(float dt) {
         if (!quad.visible)
             continue;
         const size_t picture = i / 8;
-        const HalfSize base = kHalfSizes[picture];
-        const float halfX = base.x * (0.7f + 0.1f * float(i % 4));
-        const float halfZ = base.z * (0.7f + 0.1f * float((i / 2) % 4));
         const float spin = litter.items[i].spin;
         const Math::Vector3 origin = litter.shownPosition(i);
-        Math::Matrix4 transform;
-        const Math::Vector3 columns[] = {
-            Math::Vector3{std::sin(spin), 0.0f, std::cos(spin)} * halfX, Math::Vector3{0.0f, 1.0f, 0.0f},
-            Math::Vector3{std::cos(spin), 0.0f, -std::sin(spin)} * halfZ, origin};
-        for (int column = 0; column < 4; ++column) {
-            transform.at(0, column) = columns[column].x;
-            transform.at(1, column) = columns[column].y;
-            transform.at(2, column) = columns[column].z;
+        std::optional<LitterPlacement>& placement = litterPlacements[i];
+        if (!placement || !sameBits(placement->spin, spin) || !sameBits(placement->origin, origin)) {
+            const HalfSize base = kHalfSizes[picture];
+            const float halfX = base.x * (0.7f + 0.1f * float(i % 4));
+            const float halfZ = base.z * (0.7f + 0.1f * float((i / 2) % 4));
+            Math::Matrix4 transform;
+            const Math::Vector3 columns[] = {
+                Math::Vector3{std::sin(spin), 0.0f, std::cos(spin)} * halfX, Math::Vector3{0.0f, 1.0f, 0.0f},
+                Math::Vector3{std::cos(spin), 0.0f, -std::sin(spin)} * halfZ, origin};
+            for (int column = 0; column < 4; ++column) {
+                transform.at(0, column) = columns[column].x;
+                transform.at(1, column) = columns[column].y;
+                transform.at(2, column) = columns[column].z;
+            }
+            quad.transform = transform;
+            placement = LitterPlacement{spin, origin};
         }
-        quad.transform = transform;
-        const Palette& palette = kPalettes[std::min<size_t>(picture, 2)];
+        const PaletteTints& tints = kPaletteTints[std::min<size_t>(picture, 2)];
         const size_t entry = i % 8;
-        quad.tint = {float(palette[0][entry]) / 255.0f, float(palette[1][entry]) / 255.0f,
-                     float(palette[2][entry]) / 255.0f, float(fade) / 255.0f};
+        quad.tint = {tints[0][entry], tints[1][entry], tints[2][entry], float(fade) / 255.0f};
     }
 }
 

@@ -3,6 +3,7 @@
 #include "Game/AI/hunter.h"
 #include "Game/Characters/dff_library.h"
 #include "Game/Session/game_session.h"
+#include "Game/Session/same_bits.h"
 
 #include <algorithm>
 #include <cmath>
@@ -86,16 +87,27 @@ void GameSession::updateRats(float dt) {
                 ratModelMissing = true;
                 continue;
             }
+            ratLooks[size_t(slot)] = {};
         }
-        const float heading = rats.shownHeading(slot, world.clock);
-        const float size = Rats::sizeFactor(slot);
-        const float s = std::sin(heading) * size, c = std::cos(heading) * size;
-        Math::Matrix4 placed;
-        placed.m = {c,  0.0f, s, rat.position.x, 0.0f, size, 0.0f, rat.position.y + kLift,
-                    -s, 0.0f, c, rat.position.z, 0.0f, 0.0f, 0.0f, 1.0f};
-        character->world = placed;
-        character->setTint({rat.floorColour.x, rat.floorColour.y, rat.floorColour.z, 1.0f});
-        character->setVisible(Math::length(rat.position - world.centre) < kShownDistance);
+        RatLook& look = ratLooks[size_t(slot)];
+        Math::Matrix4& placed = character->world;
+        if (const float heading = rats.shownHeading(slot, world.clock);
+            !look.heading || !sameBits(*look.heading, heading)) {
+            const float size = Rats::sizeFactor(slot);
+            const float s = std::sin(heading) * size, c = std::cos(heading) * size;
+            placed.m = {c, 0.0f, s, 0.0f, 0.0f, size, 0.0f, 0.0f, -s, 0.0f, c, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f};
+            look.heading = heading;
+        }
+        placed.m[3] = rat.position.x;
+        placed.m[7] = rat.position.y + kLift;
+        placed.m[11] = rat.position.z;
+        if (!look.tint || !sameBits(*look.tint, rat.floorColour)) {
+            character->setTint({rat.floorColour.x, rat.floorColour.y, rat.floorColour.z, 1.0f});
+            look.tint = rat.floorColour;
+        }
+        // The squared length against the squared distance: the same answer without the root.
+        const Math::Vector3 away = rat.position - world.centre;
+        character->setVisible(Math::dot(away, away) < kShownDistance * kShownDistance);
         character->update(dt);
     }
 }

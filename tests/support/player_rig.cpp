@@ -2,6 +2,7 @@
 
 #include "tests/support/ifp_writer.h"
 #include "tests/support/rw_writer.h"
+#include "tests/support/skinned_clump.h"
 
 #include <array>
 #include <cmath>
@@ -11,18 +12,10 @@ namespace TestSupport {
 
 namespace {
 
-struct RigBone {
-    int32_t id;
-    int32_t parent;          // bone index, -1 for the top
-    uint32_t flags;          // hierarchy flags: 2 push the parent, 1 pop
-    std::array<float, 3> at; // model-space position
-};
-
-const RigBone kBones[] = {
+const std::vector<SkinnedBone> kBones = {
     {0, -1, 0, {0, 0, 0}},          {1000, 0, 0, {0, 0, 0}},       {1001, 1, 0, {0, 0.95f, 0}},
     {1075, 2, 3, {-0.3f, 1.0f, 0}}, {1095, 2, 1, {0.3f, 1.0f, 0}},
 };
-constexpr int kBoneCount = static_cast<int>(std::size(kBones));
 constexpr uint8_t kPelvis = 2;
 
 void writeBytes(const std::filesystem::path& path, const std::vector<uint8_t>& bytes) {
@@ -35,30 +28,7 @@ void writeBytes(const std::filesystem::path& path, const std::vector<uint8_t>& b
 
 std::vector<uint8_t> playerRigModel() {
     using namespace RwWriter;
-    ClumpDesc c;
-    c.frames[0].nodeName = "player";
-    for (const RigBone& b : kBones) {
-        const std::array<float, 3> parentAt = b.parent < 0 ? std::array<float, 3>{} : kBones[b.parent].at;
-        FrameDesc f;
-        f.matrix = {
-            1, 0, 0, 0, 1, 0, 0, 0, 1, b.at[0] - parentAt[0], b.at[1] - parentAt[1], b.at[2] - parentAt[2]};
-        f.parent = b.parent + 1; // frame 0 is the clump's own
-        f.hAnim = true;
-        f.hAnimId = b.id;
-        c.frames.push_back(f);
-    }
-    c.frames[1].hierarchyFlags = 0;
-    for (int i = 0; i < kBoneCount; ++i)
-        c.frames[1].hierarchy.push_back({kBones[i].id, i, kBones[i].flags});
-
     GeometryDesc g;
-    g.hasSkin = true;
-    g.skin.boneCount = static_cast<uint8_t>(kBoneCount);
-    for (int i = 0; i < kBoneCount; ++i) {
-        g.skin.usedBones.push_back(static_cast<uint8_t>(i));
-        const auto& at = kBones[i].at;
-        g.skin.inverseMatrices.push_back({1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, -at[0], -at[1], -at[2], 1});
-    }
     for (int corner = 0; corner < 8; ++corner) {
         g.positions.push_back(
             {corner & 1 ? 0.2f : -0.2f, corner & 2 ? 1.8f : 0.0f, corner & 4 ? 0.15f : -0.15f});
@@ -75,9 +45,7 @@ std::vector<uint8_t> playerRigModel() {
     }
     g.materials = {{{255, 255, 255, 255}, "rig_body"}};
     g.materialEntries = {-1};
-    c.geometries = {g};
-    c.atomics = {{1, 0}};
-    return clump(c);
+    return clump(skinnedClump("player", kBones, std::move(g)));
 }
 
 std::vector<uint8_t> playerRigAnimations(const std::vector<RigClip>& clips) {

@@ -6,7 +6,8 @@
 
 namespace TestSupport {
 
-// The crow of the global model pack: "CJ_CROW", a small dark body 0.35 m long along +z, textured "crow".
+// The crow of the global model pack: "CJ_CROW", a small dark body 0.35 m long along +z, textured "crow",
+// skinned over nine bones (root, body, neck, head, tail, two wings, two legs).
 RwWriter::Bytes sampleCrowModel();
 // The pack's "crow" picture, near black.
 RwWriter::NativeTexture sampleCrowTexture();

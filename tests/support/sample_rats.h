@@ -22,7 +22,8 @@ constexpr std::array<float, 2> kSampleRatYardCentre{60.0f, 0.0f};
 // The yard and a lit strip along its east edge whose grey keeps the level's mean prelight (the
 // scene's ambient light) what it was without them.
 std::vector<SampleFloorPatch> sampleRatFloor();
-// "CJ_RAT" for the global model pack: a 0.3 m box with the texture "rat".
+// "CJ_RAT" for the global model pack: a 0.3 m box with the texture "rat", skinned over ten bones (root,
+// body, head, three of tail, four legs).
 RwWriter::Bytes sampleRatModel();
 // "rat": plain magenta, which nothing else in the sample shows.
 RwWriter::NativeTexture sampleRatTexture();

@@ -121,4 +121,38 @@ TEST(SessionLitter, PiecesAreDrawnWhereTheyLie) {
         EXPECT_FALSE(s.litterQuads[c.slot]->visible) << c.slot;
 }
 
+// A quad keeps up with whatever changed about its piece since the last frame: nothing, the spot, the
+// spin, or a flight that shows it elsewhere.
+TEST(SessionLitter, AQuadFollowsItsPieceFromFrameToFrame) {
+    const struct {
+        const char* change;
+        Math::Vector3 offset; // from the camera
+        float spin;
+        bool flying;
+    } frames[] = {
+        {"first", {3.0f, -2.0f, 1.0f}, 0.5f, false},  {"still", {3.0f, -2.0f, 1.0f}, 0.5f, false},
+        {"moved", {2.0f, -2.0f, -1.0f}, 0.5f, false}, {"spun", {2.0f, -2.0f, -1.0f}, 1.5f, false},
+        {"flying", {4.0f, -1.0f, 0.0f}, 1.5f, true},
+    };
+    constexpr size_t kSlot = 9; // half-sizes 0.23 * 0.8 by 0.17 * 0.7
+    SampleSession f;
+    Game::GameSession& s = *f.session;
+    s.updateLitter(0.0f);
+    const Math::Vector3 camera = s.camera->position;
+    Game::LitterItem& item = s.litter.items[kSlot];
+    for (const auto& frame : frames) {
+        item.state = frame.flying ? Game::LitterItem::Flying : Game::LitterItem::Resting;
+        (frame.flying ? item.shown : item.rest) = camera + frame.offset;
+        item.spin = frame.spin;
+        s.updateLitter(0.0f);
+        const Renderer::Mesh& quad = *s.litterQuads[kSlot];
+        ASSERT_TRUE(quad.visible) << frame.change;
+        EXPECT_EQ(quad.transform.transformPoint({}), camera + frame.offset) << frame.change;
+        const Math::Vector3 x = quad.transform.transformDirection({1, 0, 0});
+        const Math::Vector3 z = quad.transform.transformDirection({0, 0, 1});
+        EXPECT_NEAR(x.x, std::sin(frame.spin) * 0.23f * 0.8f, 1e-6f) << frame.change;
+        EXPECT_NEAR(z.z, -std::sin(frame.spin) * 0.17f * 0.7f, 1e-6f) << frame.change;
+    }
+}
+
 } // namespace

@@ -154,6 +154,50 @@ TEST(SessionRats, ARatIsDrawnOnItsFloorInItsColourAndBleedsWhenSquashed) {
         EXPECT_FALSE(mesh->visible);
 }
 
+// The character keeps up with whatever changed since the last frame: the place alone, the heading
+// alone, the floor colour, and a later rat in the slot showing what the first one did.
+TEST(SessionRats, ARatsCharacterFollowsItFromFrameToFrame) {
+    RatLevel r;
+    Game::GameSession& s = r.session();
+    const Vector3 feet = s.playerFeet();
+    const struct {
+        const char* change;
+        Vector3 offset;
+        float heading;
+        Vector3 colour;
+        bool newRat;
+    } frames[] = {
+        {"first", {-5.0f, 0.0f, 0.0f}, 0.5f, {0.2f, 0.3f, 0.4f}, true},
+        {"moved", {-5.0f, 0.0f, 1.0f}, 0.5f, {0.2f, 0.3f, 0.4f}, false},
+        {"turned", {-5.0f, 0.0f, 1.0f}, -1.0f, {0.2f, 0.3f, 0.4f}, false},
+        {"new floor", {-5.0f, 0.0f, 1.0f}, -1.0f, {0.5f, 0.1f, 0.1f}, false},
+        {"next rat", {-4.0f, 0.0f, -2.0f}, 0.5f, {0.2f, 0.3f, 0.4f}, true},
+    };
+    constexpr int32_t kSlot = 3; // sized 1.07
+    for (const auto& f : frames) {
+        if (f.newRat && s.rats.rats[kSlot].active) {
+            s.rats.rats[kSlot] = {};
+            --s.rats.count;
+        }
+        Game::Rat& rat = f.newRat ? r.placeRat(kSlot, feet + f.offset) : s.rats.rats[kSlot];
+        rat.position = rat.moveStart = rat.moveTarget = feet + f.offset;
+        rat.heading = rat.headingTarget = f.heading;
+        rat.floorColour = f.colour;
+        r.update(0.0f);
+        ASSERT_TRUE(s.ratCharacters[kSlot]) << f.change;
+        const Game::Character& shown = *s.ratCharacters[kSlot];
+        EXPECT_EQ(shown.world.at(0, 3), rat.position.x) << f.change;
+        EXPECT_EQ(shown.world.at(1, 3), rat.position.y + 0.1f) << f.change;
+        EXPECT_EQ(shown.world.at(2, 3), rat.position.z) << f.change;
+        EXPECT_NEAR(shown.world.at(0, 0), std::cos(f.heading) * 1.07f, 1e-6f) << f.change;
+        EXPECT_NEAR(shown.world.at(0, 2), std::sin(f.heading) * 1.07f, 1e-6f) << f.change;
+        EXPECT_NEAR(shown.world.at(2, 0), -std::sin(f.heading) * 1.07f, 1e-6f) << f.change;
+        for (const Renderer::Mesh* mesh : shown.meshes)
+            EXPECT_EQ(mesh->tint, (std::array<float, 4>{f.colour.x, f.colour.y, f.colour.z, 1.0f}))
+                << f.change;
+    }
+}
+
 TEST(SessionRats, WithoutARatInThePackNoneIsDrawnAndNoneIsTriedAgain) {
     RatLevel r(false);
     Game::GameSession& s = r.session();
