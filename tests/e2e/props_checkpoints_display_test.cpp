@@ -8,6 +8,7 @@
 #include "tests/support/sample_props.h"
 #include "tests/support/sample_root.h"
 #include "tests/support/sample_root_readers.h"
+#include "tests/support/sample_root_run.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -43,13 +44,12 @@ TEST(PropsInPlay, TheSampleLevelDropsAPropExplodesAndTakesACheckpoint) {
     if (!std::getenv("DISPLAY"))
         GTEST_SKIP() << "needs a display";
     TestSupport::TempDir home, out;
-    auto made = TestSupport::runProcess(TAVOMIRE_SAMPLE_ROOT_EXE, {out.file("root")});
-    ASSERT_EQ(made.exitCode, 0) << made.err;
+    ASSERT_TRUE(TestSupport::generateSampleRoot(out));
 
     // The times are the level's, however fast the frames go: the run ends on the log lines.
     const auto run = TestSupport::runEngineInWindow(
         TAVOMIRE_EXE,
-        {"--game-root", out.str() + "root/", "--windowed", "--size", "160x120", "--skip-menu",
+        {"--game-root", TestSupport::sampleRootFolder(out), "--windowed", "--size", "160x120", "--skip-menu",
          "--no-cutscene", "--ai-log"},
         environment(home,
                     {"TAVOMIRE_DROP=hunter01@8", "TAVOMIRE_MOVE=10:" + TestSupport::sampleSavePointAt()}),

@@ -1,5 +1,6 @@
 #include "tests/support/engine_window_run.h"
 #include "tests/support/run_process.h"
+#include "tests/support/sample_root_run.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -12,7 +13,7 @@
 
 namespace {
 
-constexpr const char* kXdotool = "/usr/bin/xdotool";
+using TestSupport::kXdotool;
 
 // What the test does before it waits for a step's line: nothing, a press of the use key (E, pressed
 // again every two seconds until the line comes, as a press during a landing or a get-up does
@@ -122,10 +123,9 @@ TEST(TraversalRun, FallLadderBodyAndGasCan) {
           {Input::Forward, "session: off the ladder (top)\n"}}},
     };
     TestSupport::TempDir out;
-    const auto made = TestSupport::runProcess(TAVOMIRE_SAMPLE_ROOT_EXE, {out.file("root")});
-    ASSERT_EQ(made.exitCode, 0) << made.err;
+    ASSERT_TRUE(TestSupport::generateSampleRoot(out));
     for (const Scene& scene : scenes) {
-        const std::string log = runScene(scene, out.str() + "root/");
+        const std::string log = runScene(scene, TestSupport::sampleRootFolder(out));
         EXPECT_EQ(log.find("session: a deadly fall"), std::string::npos) << scene.name << "\n" << log;
     }
 }
