@@ -1,7 +1,7 @@
 #include "tests/support/test_level.h"
 
-#include "Game/Script/native_call.h"
 #include "Game/Script/value.h"
+#include "tests/support/call_native.h"
 #include "tests/support/grf_writer.h"
 #include "tests/support/rw_writer.h"
 
@@ -271,10 +271,7 @@ int64_t TestLevel::levelInteger(const std::string& variable) const {
 }
 
 Game::Script::Value TestLevel::callNative(const std::string& name, std::vector<Game::Script::Value> args) {
-    Game::Script::Task task;
-    const uint64_t count = args.size();
-    Game::Script::NativeCall call{runtime->scripts, task, std::move(args), count, {}, 0};
-    return runtime->scripts.natives.at(name)(call);
+    return TestSupport::callNative(*runtime, name, std::move(args));
 }
 
 } // namespace TestSupport
