@@ -1,9 +1,6 @@
-#include "Assets/asset_store.h"
-#include "Audio/audio_engine.h"
 #include "Game/Session/game_session.h"
-#include "Game/exe_tables.h"
-#include "Renderer/vulkan_renderer.h"
 #include "tests/support/engine_window_run.h"
+#include "tests/support/headless_sample_level.h"
 #include "tests/support/run_process.h"
 #include "tests/support/sample_props.h"
 #include "tests/support/sample_root.h"
@@ -88,26 +85,15 @@ TEST(PropsInPlay, ALevelStartsFromACheckpointWithItsSpawnedSavePoint) {
     options.height = 120;
     size_t records = 0;
     {
-        Renderer::VulkanRenderer renderer;
-        Audio::AudioEngine audio;
-        Assets::AssetStore assets;
-        Game::SessionSetup setup;
-        setup.level = TestSupport::sampleLevelName();
-        const Game::ExeTables saved = Game::ExeTables::instance();
-        Game::ExeTables tables = saved;
-        tables.tuningPackPath = TestSupport::sampleTuningPackPath();
-        Game::ExeTables::assign(std::move(tables));
-        Game::GameSession session(options, renderer, audio, assets);
-        testing::internal::CaptureStdout();
-        testing::internal::CaptureStderr();
-        session.load(setup);
-        Game::ExeTables::assign(Game::ExeTables(saved));
+        TestSupport::HeadlessSampleLevel level(options);
         Assets::InstRecord save02;
         save02.typeName = "Gen_Save_Point";
         save02.name = "save02";
         save02.position = {10, 6, 0};
-        session.runtime->spawnEntity(save02);
-        const std::shared_ptr<Game::SaveFile> checkpoint = session.takeCheckpoint();
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        level.session->runtime->spawnEntity(save02);
+        const std::shared_ptr<Game::SaveFile> checkpoint = level.session->takeCheckpoint();
         testing::internal::GetCapturedStderr();
         testing::internal::GetCapturedStdout();
         records = checkpoint->records.size();
