@@ -1,35 +1,22 @@
 #include "tests/support/player_rig.h"
 
 #include "tests/support/ifp_writer.h"
+#include "tests/support/rig_skeleton.h"
 #include "tests/support/rw_writer.h"
+#include "tests/support/temp_dir.h"
 
 #include <array>
 #include <cmath>
-#include <fstream>
 
 namespace TestSupport {
 
 namespace {
 
-struct RigBone {
-    int32_t id;
-    int32_t parent;          // bone index, -1 for the top
-    uint32_t flags;          // hierarchy flags: 2 push the parent, 1 pop
-    std::array<float, 3> at; // model-space position
-};
-
-const RigBone kBones[] = {
+const SkeletonBone kBones[] = {
     {0, -1, 0, {0, 0, 0}},          {1000, 0, 0, {0, 0, 0}},       {1001, 1, 0, {0, 0.95f, 0}},
     {1075, 2, 3, {-0.3f, 1.0f, 0}}, {1095, 2, 1, {0.3f, 1.0f, 0}},
 };
-constexpr int kBoneCount = static_cast<int>(std::size(kBones));
 constexpr uint8_t kPelvis = 2;
-
-void writeBytes(const std::filesystem::path& path, const std::vector<uint8_t>& bytes) {
-    std::filesystem::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
 
 } // namespace
 
@@ -37,28 +24,8 @@ std::vector<uint8_t> playerRigModel() {
     using namespace RwWriter;
     ClumpDesc c;
     c.frames[0].nodeName = "player";
-    for (const RigBone& b : kBones) {
-        const std::array<float, 3> parentAt = b.parent < 0 ? std::array<float, 3>{} : kBones[b.parent].at;
-        FrameDesc f;
-        f.matrix = {
-            1, 0, 0, 0, 1, 0, 0, 0, 1, b.at[0] - parentAt[0], b.at[1] - parentAt[1], b.at[2] - parentAt[2]};
-        f.parent = b.parent + 1; // frame 0 is the clump's own
-        f.hAnim = true;
-        f.hAnimId = b.id;
-        c.frames.push_back(f);
-    }
-    c.frames[1].hierarchyFlags = 0;
-    for (int i = 0; i < kBoneCount; ++i)
-        c.frames[1].hierarchy.push_back({kBones[i].id, i, kBones[i].flags});
-
     GeometryDesc g;
-    g.hasSkin = true;
-    g.skin.boneCount = static_cast<uint8_t>(kBoneCount);
-    for (int i = 0; i < kBoneCount; ++i) {
-        g.skin.usedBones.push_back(static_cast<uint8_t>(i));
-        const auto& at = kBones[i].at;
-        g.skin.inverseMatrices.push_back({1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, -at[0], -at[1], -at[2], 1});
-    }
+    addSkeleton(c, g, kBones);
     for (int corner = 0; corner < 8; ++corner) {
         g.positions.push_back(
             {corner & 1 ? 0.2f : -0.2f, corner & 2 ? 1.8f : 0.0f, corner & 4 ? 0.15f : -0.15f});

@@ -3,12 +3,13 @@
 #include "tests/support/sample_traversal.h"
 
 #include "tests/support/ifp_writer.h"
+#include "tests/support/rig_skeleton.h"
 #include "tests/support/rw_writer.h"
 #include "tests/support/sample_coronas.h"
+#include "tests/support/temp_dir.h"
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 #include <iterator>
 
 namespace fs = std::filesystem;
@@ -17,35 +18,20 @@ namespace TestSupport {
 
 namespace {
 
-void writeFile(const fs::path& path, const std::vector<uint8_t>& bytes) {
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
-
-struct SampleBone {
-    int32_t id;
-    int32_t parent;          // bone index, -1 for the top
-    uint32_t flags;          // hierarchy flags: 2 push the parent, 1 pop
-    std::array<float, 3> at; // model-space position
-};
-
-// Depth first, as the hierarchy lists them.
-const SampleBone kBones[] = {
-    {0, -1, 0, {0, 0, 0}},           // top
-    {1000, 0, 0, {0, 0, 0}},         // root motion
-    {1001, 1, 0, {0, 0.95f, 0}},     // pelvis
-    {1002, 2, 2, {0, 1.3f, 0}},      // spine
-    {1005, 3, 3, {0, 1.65f, 0}},     // head
-    {1031, 3, 2, {0.22f, 1.5f, 0}},  // left arm
-    {1035, 5, 1, {0.3f, 1.0f, 0}},   // left hand
-    {1071, 3, 0, {-0.22f, 1.5f, 0}}, // right arm
-    {1075, 7, 1, {-0.3f, 1.0f, 0}},  // right hand
-    {1041, 2, 3, {0.1f, 0.9f, 0}},   // left leg
-    {1051, 2, 3, {-0.1f, 0.9f, 0}},  // right leg
+const SkeletonBone kBones[] = {
+    {0, -1, 0, {0, 0, 0}},            // top
+    {1000, 0, 0, {0, 0, 0}},          // root motion
+    {1001, 1, 0, {0, 0.95f, 0}},      // pelvis
+    {1002, 2, 2, {0, 1.3f, 0}},       // spine
+    {1005, 3, 3, {0, 1.65f, 0}},      // head
+    {1031, 3, 2, {0.22f, 1.5f, 0}},   // left arm
+    {1035, 5, 1, {0.3f, 1.0f, 0}},    // left hand
+    {1071, 3, 0, {-0.22f, 1.5f, 0}},  // right arm
+    {1075, 7, 1, {-0.3f, 1.0f, 0}},   // right hand
+    {1041, 2, 3, {0.1f, 0.9f, 0}},    // left leg
+    {1051, 2, 3, {-0.1f, 0.9f, 0}},   // right leg
     {5555, 2, 1, {-0.18f, 0.95f, 0}}, // right belt holster
 };
-constexpr int kBoneCount = static_cast<int>(std::size(kBones));
 
 struct SampleBox {
     std::array<float, 3> min, max;
@@ -96,31 +82,8 @@ std::vector<uint8_t> figureModel(const char* nodeName) {
     using namespace RwWriter;
     ClumpDesc c;
     c.frames[0].nodeName = nodeName;
-    for (int i = 0; i < kBoneCount; ++i) {
-        const SampleBone& b = kBones[i];
-        const std::array<float, 3> parentAt =
-            b.parent < 0 ? std::array<float, 3>{0, 0, 0} : kBones[b.parent].at;
-        FrameDesc f;
-        f.matrix = {
-            1, 0, 0, 0, 1, 0, 0, 0, 1, b.at[0] - parentAt[0], b.at[1] - parentAt[1], b.at[2] - parentAt[2]};
-        f.parent = b.parent + 1; // frame 0 is the clump's own
-        f.hAnim = true;
-        f.hAnimId = b.id;
-        c.frames.push_back(f);
-    }
-    FrameDesc& top = c.frames[1];
-    top.hierarchyFlags = 0;
-    for (int i = 0; i < kBoneCount; ++i)
-        top.hierarchy.push_back({kBones[i].id, i, kBones[i].flags});
-
     GeometryDesc g;
-    g.hasSkin = true;
-    g.skin.boneCount = static_cast<uint8_t>(kBoneCount);
-    for (int i = 0; i < kBoneCount; ++i) {
-        g.skin.usedBones.push_back(static_cast<uint8_t>(i));
-        const auto& at = kBones[i].at;
-        g.skin.inverseMatrices.push_back({1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, -at[0], -at[1], -at[2], 1});
-    }
+    addSkeleton(c, g, kBones);
     for (const SampleBox& box : kBoxes)
         addBox(g, box);
     g.materials = {{{255, 255, 255, 255}, "player_body"}, {{255, 255, 255, 255}, ""}};
@@ -341,11 +304,11 @@ std::vector<uint8_t> writeSampleFigure(const char* nodeName) {
 void writeSampleCharacter(const fs::path& gameRoot) {
     const fs::path folder = gameRoot / "levels" / "GLOBAL" / "CHARPAK";
     const fs::path model = folder / TAVOMIRE_PLAYER_MODEL;
-    writeFile(model, writeSampleFigure("player"));
+    writeBytes(model, writeSampleFigure("player"));
     fs::path dictionary = model;
     dictionary.replace_extension(".txd");
-    writeFile(dictionary, RwWriter::texDictionary({solid("player_body", {60, 70, 90, 255}),
-                                                   solid("player_hed", {200, 160, 130, 255})}));
+    writeBytes(dictionary, RwWriter::texDictionary({solid("player_body", {60, 70, 90, 255}),
+                                                    solid("player_hed", {200, 160, 130, 255})}));
 }
 
 void writeSampleAnimations(const fs::path& levelDir) {
@@ -359,7 +322,7 @@ void writeSampleAnimations(const fs::path& levelDir) {
     std::ranges::move(sampleTraversalClips(), std::back_inserter(blocks.front().clips));
     std::ranges::move(sampleCoverClips(), std::back_inserter(blocks.front().clips));
     blocks.push_back(sampleEntityAnimsBlock());
-    writeFile(levelDir / "allanims.ifp", file(blocks));
+    writeBytes(levelDir / "allanims.ifp", file(blocks));
 }
 
 } // namespace TestSupport
