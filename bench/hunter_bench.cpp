@@ -13,13 +13,13 @@
 #include "Game/AI/hunter.h"
 #include "bench/side_by_side.h"
 #include "bench/timed_box_world.h"
+#include "bench/timed_frames.h"
 #include "tests/support/hunter_harness.h"
 #include "tests/support/sample_root_readers.h"
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -84,18 +84,11 @@ struct Scene {
 
 void runFrames(benchmark::State& state, bool planned) {
     Scene scene;
-    long frames = 0;
-    double seconds = 0.0;
-    for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        scene.frame(planned);
-        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        ++frames;
-    }
+    const Bench::TimedFrames timed = Bench::runTimedFrames(state, [&] { scene.frame(planned); });
     const double calls = double(scene.collision.lineOfSightCalls);
-    state.counters["los_per_frame"] = calls / double(frames);
+    state.counters["los_per_frame"] = calls / double(timed.frames);
     state.counters["los_per_plan"] = scene.plans > 0 ? calls / double(scene.plans) : 0.0;
-    state.counters["los_share"] = seconds > 0.0 ? scene.collision.lineOfSightSeconds / seconds : 0.0;
+    state.counters["los_share"] = timed.shareOf(scene.collision.lineOfSightSeconds);
 }
 
 void BM_HunterFrame(benchmark::State& state) {

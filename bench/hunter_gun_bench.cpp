@@ -10,12 +10,12 @@
 #include "Game/Tables/type_data.h"
 #include "bench/side_by_side.h"
 #include "bench/timed_box_world.h"
+#include "bench/timed_frames.h"
 #include "tests/support/hunter_harness.h"
 #include "tests/support/sample_root_readers.h"
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -93,17 +93,10 @@ struct GunFight {
 
 void runFrames(benchmark::State& state, bool gunFight) {
     GunFight fight;
-    long frames = 0;
-    double seconds = 0.0;
-    for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        fight.frame(gunFight);
-        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        ++frames;
-    }
-    state.counters["los_per_frame"] = double(fight.collision.lineOfSightCalls) / double(frames);
-    state.counters["los_share"] = seconds > 0.0 ? fight.collision.lineOfSightSeconds / seconds : 0.0;
-    state.counters["shots_per_s"] = double(fight.shots) / (double(frames) * kDt);
+    const Bench::TimedFrames timed = Bench::runTimedFrames(state, [&] { fight.frame(gunFight); });
+    state.counters["los_per_frame"] = double(fight.collision.lineOfSightCalls) / double(timed.frames);
+    state.counters["los_share"] = timed.shareOf(fight.collision.lineOfSightSeconds);
+    state.counters["shots_per_s"] = double(fight.shots) / (double(timed.frames) * kDt);
     int inCover = 0;
     for (const auto& hunter : fight.hunters)
         inCover += hunter->gunState >= 2 && hunter->gunState <= 4;

@@ -8,11 +8,11 @@
 #include "Game/AI/hunter.h"
 #include "bench/side_by_side.h"
 #include "bench/timed_box_world.h"
+#include "bench/timed_frames.h"
 #include "tests/support/hunter_harness.h"
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -83,16 +83,9 @@ struct Fight {
 
 void runFrames(benchmark::State& state, bool melee) {
     Fight fight;
-    long frames = 0;
-    double seconds = 0.0;
-    for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        fight.frame(melee);
-        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        ++frames;
-    }
-    state.counters["los_per_frame"] = double(fight.collision.lineOfSightCalls) / double(frames);
-    state.counters["los_share"] = seconds > 0.0 ? fight.collision.lineOfSightSeconds / seconds : 0.0;
+    const Bench::TimedFrames timed = Bench::runTimedFrames(state, [&] { fight.frame(melee); });
+    state.counters["los_per_frame"] = double(fight.collision.lineOfSightCalls) / double(timed.frames);
+    state.counters["los_share"] = timed.shareOf(fight.collision.lineOfSightSeconds);
     state.counters["swings"] = double(fight.harness.soundEvents.size());
     int waiting = 0, spacing = 0;
     for (const auto& hunter : fight.hunters) {

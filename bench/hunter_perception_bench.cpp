@@ -7,11 +7,11 @@
 #include "Game/AI/hunter.h"
 #include "bench/side_by_side.h"
 #include "bench/timed_box_world.h"
+#include "bench/timed_frames.h"
 #include "tests/support/hunter_harness.h"
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -78,17 +78,10 @@ struct Scene {
 void runFrames(benchmark::State& state, bool reference) {
     Scene scene;
     const Game::HunterWorld view = scene.world();
-    long frames = 0;
-    double seconds = 0.0;
-    for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        scene.frame(reference, view);
-        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        ++frames;
-    }
+    const Bench::TimedFrames timed = Bench::runTimedFrames(state, [&] { scene.frame(reference, view); });
     const double calls = double(scene.collision.lineOfSightCalls);
-    state.counters["los_per_hunter"] = calls / double(frames) / kHunters;
-    state.counters["los_share"] = seconds > 0.0 ? scene.collision.lineOfSightSeconds / seconds : 0.0;
+    state.counters["los_per_hunter"] = calls / double(timed.frames) / kHunters;
+    state.counters["los_share"] = timed.shareOf(scene.collision.lineOfSightSeconds);
 }
 
 void BM_Perception(benchmark::State& state) {

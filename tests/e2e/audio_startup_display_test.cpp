@@ -1,4 +1,5 @@
 #include "tests/support/run_process.h"
+#include "tests/support/sample_root_run.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -13,11 +14,10 @@ using TestSupport::TempDir;
 // given backend.
 TestSupport::ProcessResult runThreeFrames(const std::string& audioDrivers) {
     TempDir home, out;
-    auto made = TestSupport::runProcess(TAVOMIRE_SAMPLE_ROOT_EXE, {out.file("root")});
-    EXPECT_EQ(made.exitCode, 0) << made.err;
+    EXPECT_TRUE(TestSupport::generateSampleRoot(out));
     return TestSupport::runProcess(TAVOMIRE_EXE,
-                                   {"--game-root", out.str() + "root/", "--windowed", "--size", "320x240",
-                                    "--skip-menu", "--no-cutscene"},
+                                   {"--game-root", TestSupport::sampleRootFolder(out), "--windowed", "--size",
+                                    "320x240", "--skip-menu", "--no-cutscene"},
                                    {"APPDATA=" + home.file("appdata"), "HOME=" + home.file("home"),
                                     "USERPROFILE=" + home.file("home"), "TAVOMIRE_TEST_FRAMES=3",
                                     "ALSOFT_DRIVERS=" + audioDrivers, "LD_PRELOAD=libvulkan_lvp.so",

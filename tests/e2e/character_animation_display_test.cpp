@@ -1,5 +1,6 @@
 #include "tests/support/engine_window_run.h"
 #include "tests/support/run_process.h"
+#include "tests/support/sample_root_run.h"
 #include "tests/support/screen_capture.h"
 #include "tests/support/temp_dir.h"
 
@@ -11,20 +12,11 @@
 
 namespace {
 
-using TestSupport::TempDir;
+using TestSupport::kXdotool;
 
-constexpr const char* kXdotool = "/usr/bin/xdotool";
-
-class CharacterRig : public ::testing::Test {
+class CharacterRig : public TestSupport::SampleRootRun {
 protected:
-    void SetUp() override {
-        if (!std::getenv("DISPLAY"))
-            GTEST_SKIP() << "needs a display";
-        if (!std::filesystem::exists(kXdotool))
-            GTEST_SKIP() << "needs xdotool";
-        ASSERT_EQ(TestSupport::runProcess(TAVOMIRE_SAMPLE_ROOT_EXE, {out.file("root")}).exitCode, 0);
-        root = out.str() + "root/";
-    }
+    CharacterRig() : SampleRootRun(Keys::Pressed) {}
     // A key held on the shared display would reach the next program's window as a fresh press.
     void TearDown() override {
         if (std::getenv("DISPLAY") && std::filesystem::exists(kXdotool))
@@ -41,9 +33,6 @@ protected:
         env.insert(env.end(), environment.begin(), environment.end());
         return TestSupport::runEngineInWindow(TAVOMIRE_EXE, arguments, env, out.file("engine.log"), ready);
     }
-
-    TempDir home, out;
-    std::string root;
 };
 
 // The box of the window's lit pixels (the figure on the rig's dark background).

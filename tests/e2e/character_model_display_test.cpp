@@ -3,6 +3,7 @@
 #include "tests/support/engine_window_run.h"
 #include "tests/support/run_process.h"
 #include "tests/support/sample_root.h"
+#include "tests/support/sample_root_run.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -22,9 +23,8 @@ struct Sample {
     std::string model;
 
     Sample() {
-        auto made = TestSupport::runProcess(TAVOMIRE_SAMPLE_ROOT_EXE, {out.file("root")});
-        EXPECT_EQ(made.exitCode, 0) << made.err;
-        root = out.str() + "root/";
+        EXPECT_TRUE(TestSupport::generateSampleRoot(out));
+        root = TestSupport::sampleRootFolder(out);
         model = root + "levels/GLOBAL/CHARPAK/" + TAVOMIRE_PLAYER_MODEL;
     }
 

@@ -6,6 +6,7 @@
 #include "tests/support/run_process.h"
 #include "tests/support/sample_coronas.h"
 #include "tests/support/sample_root.h"
+#include "tests/support/sample_root_run.h"
 #include "tests/support/sample_world_centre.h"
 #include "tests/support/screen_capture.h"
 #include "tests/support/temp_dir.h"
@@ -36,16 +37,18 @@ Shot runFacingTheLamp(const std::string& root, const std::string& logPath, const
     const auto& p = TestSupport::kSampleCoronaLampFile;
     const auto& h = TestSupport::kSampleLampHotspot;
     const float x = p[0] - c[0] + h[0], y = p[2] - c[1] + h[1], z = -p[1] - c[2] + h[2] - 17.0f;
-    std::vector<std::string> arguments{"--game-root", root,           "--windowed", "--size",
-                                       "320x240",     "--skip-menu",  "--no-cutscene", "--ai-log",
-                                       "--camera",
-                                       std::to_string(x) + "," + std::to_string(y) + "," + std::to_string(z) +
-                                           ",180,0"};
+    std::vector<std::string> arguments{
+        "--game-root",   root,
+        "--windowed",    "--size",
+        "320x240",       "--skip-menu",
+        "--no-cutscene", "--ai-log",
+        "--camera",      std::to_string(x) + "," + std::to_string(y) + "," + std::to_string(z) + ",180,0"};
     arguments.insert(arguments.end(), extra.begin(), extra.end());
     Shot shot;
     int ticks = 0;
     shot.run = TestSupport::runEngineInWindow(
-        TAVOMIRE_EXE, arguments, TestSupport::engineRunEnvironment(home), logPath, [&](const std::string& log) {
+        TAVOMIRE_EXE, arguments, TestSupport::engineRunEnvironment(home), logPath,
+        [&](const std::string& log) {
             if (log.find("session: coronas 3\n") == std::string::npos ||
                 log.find(torchLine) == std::string::npos ||
                 log.find("session: prop Gen_Switch plays Lever_Swing (loop) at (") == std::string::npos ||
@@ -81,17 +84,13 @@ bool darkenTheLamp(const std::string& root) {
     return true;
 }
 
+struct Coronas : TestSupport::SampleRootRun {};
+
 } // namespace
 
-TEST(Coronas, TheBrightLampFlaresTorchesLightAndTheLeverSwings) {
-    if (!std::getenv("DISPLAY"))
-        GTEST_SKIP() << "needs a display";
-    TestSupport::TempDir out, home;
-    const auto made = TestSupport::runProcess(TAVOMIRE_SAMPLE_ROOT_EXE, {out.file("root")});
-    ASSERT_EQ(made.exitCode, 0) << made.err;
-    const std::string root = out.str() + "root/";
-
-    const Shot bright = runFacingTheLamp(root, out.file("bright.log"), home.str(), "session: torches lit 1\n", {});
+TEST_F(Coronas, TheBrightLampFlaresTorchesLightAndTheLeverSwings) {
+    const Shot bright =
+        runFacingTheLamp(root, out.file("bright.log"), home.str(), "session: torches lit 1\n", {});
     const std::string& log = bright.run.output;
     EXPECT_TRUE(bright.run.exitedWithZero()) << "status " << bright.run.status << "\n" << log;
     EXPECT_EQ(countOf(log, "session: coronas 3\n"), 1u) << log;

@@ -1,6 +1,7 @@
 #include "tests/support/engine_window_run.h"
 #include "tests/support/run_process.h"
 #include "tests/support/sample_root.h"
+#include "tests/support/sample_root_run.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -11,19 +12,18 @@
 
 namespace {
 
+namespace {
+
+struct CoverPickupsRun : TestSupport::SampleRootRun {};
+
+} // namespace
+
 // One run through wall cover, a pick-up and a throw on the sample level, driven by the session's test
 // hooks on the level clock (each move drops the player from 1 m, so he lands and gets up first):
 // the given brick is thrown at 1 s; at 3 s the player stands 0.5 m from the north wall facing it, far
 // from anything else he could use (use context 6); uses at 7 s (into cover: context 0) and 10 s (out
 // again: 6); at 13 s he stands on glock01 and picks it up.
-TEST(CoverPickupsRun, WallCoverPickUpAndThrow) {
-    if (!std::getenv("DISPLAY"))
-        GTEST_SKIP() << "needs a display";
-    TestSupport::TempDir home, out;
-    auto made = TestSupport::runProcess(TAVOMIRE_SAMPLE_ROOT_EXE, {out.file("root")});
-    ASSERT_EQ(made.exitCode, 0) << made.err;
-    const std::string root = out.str() + "root/";
-
+TEST_F(CoverPickupsRun, WallCoverPickUpAndThrow) {
     const std::vector<std::string> expected = {
         "session: test: throw\n",
         "[runtime] threw Brick_(CT) at (",

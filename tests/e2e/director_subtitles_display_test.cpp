@@ -6,6 +6,7 @@
 #include "tests/support/engine_window_run.h"
 #include "tests/support/run_process.h"
 #include "tests/support/sample_director.h"
+#include "tests/support/sample_root_run.h"
 #include "tests/support/screen_capture.h"
 #include "tests/support/temp_dir.h"
 
@@ -20,7 +21,7 @@
 
 namespace {
 
-constexpr const char* kXdotool = "/usr/bin/xdotool";
+using TestSupport::kXdotool;
 
 // Pixels of the window's bottom band that are light and not the video's magenta: the subtitle's
 // glyphs.
@@ -60,18 +61,8 @@ int32_t intAt(const std::vector<uint8_t>& block, size_t at) {
     return value;
 }
 
-struct DirectorSubtitlesRun : testing::Test {
-    TestSupport::TempDir out, home;
-    std::string root;
-    void SetUp() override {
-        if (!std::getenv("DISPLAY"))
-            GTEST_SKIP() << "needs a display";
-        if (!std::filesystem::exists(kXdotool))
-            GTEST_SKIP() << "needs xdotool";
-        const auto made = TestSupport::runProcess(TAVOMIRE_SAMPLE_ROOT_EXE, {out.file("root")});
-        ASSERT_EQ(made.exitCode, 0) << made.err;
-        root = out.str() + "root/";
-    }
+struct DirectorSubtitlesRun : TestSupport::SampleRootRun {
+    DirectorSubtitlesRun() : SampleRootRun(Keys::Pressed) {}
     std::vector<std::string> arguments(std::vector<std::string> extra) const {
         std::vector<std::string> all{"--game-root", root, "--windowed", "--size", "320x240", "--skip-menu"};
         all.insert(all.end(), extra.begin(), extra.end());

@@ -1,5 +1,6 @@
 #include "tests/support/run_process.h"
 #include "tests/support/sample_root.h"
+#include "tests/support/sample_root_run.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -8,9 +9,8 @@ using TestSupport::TempDir;
 
 TEST(StartupTables, SampleRootPassesTheBuildCheckAndWritesTheTables) {
     TempDir home, out;
-    auto made = TestSupport::runProcess(TAVOMIRE_SAMPLE_ROOT_EXE, {out.file("root")});
-    ASSERT_EQ(made.exitCode, 0) << made.err;
-    const std::string root = out.str() + "root/";
+    ASSERT_TRUE(TestSupport::generateSampleRoot(out));
+    const std::string root = TestSupport::sampleRootFolder(out);
     const std::string appData = home.file("appdata");
     auto r = TestSupport::runProcess(TAVOMIRE_EXE, {"--game-root", root, "--windowed"},
                                      {"DISPLAY", "WAYLAND_DISPLAY", "APPDATA=" + appData,

@@ -1,6 +1,7 @@
 #include "tests/support/engine_window_run.h"
 #include "tests/support/run_process.h"
 #include "tests/support/sample_root.h"
+#include "tests/support/sample_root_run.h"
 #include "tests/support/sample_world_centre.h"
 #include "tests/support/temp_dir.h"
 
@@ -21,7 +22,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* kXdotool = "/usr/bin/xdotool";
+using TestSupport::kXdotool;
 
 // A link to the file where the file system allows one (the program is large), else a copy.
 void linkOrCopy(const fs::path& from, const fs::path& to) {
@@ -99,21 +100,18 @@ bool behind(const TraceSnapshot& t) {
     return forwardX * (t.playerX - t.hunterX) + forwardZ * (t.playerZ - t.hunterZ) < 0.0f;
 }
 
+struct ExecutionRun : TestSupport::SampleRootRun {};
+
 } // namespace
 
 // The test hook executes the nearest hunter with the blade at level 2 three seconds in.
-TEST(ExecutionRun, AutoExecutionWithTheBlade) {
-    if (!std::getenv("DISPLAY"))
-        GTEST_SKIP() << "needs a display";
-    TestSupport::TempDir out, home;
-    const auto made = TestSupport::runProcess(TAVOMIRE_SAMPLE_ROOT_EXE, {out.file("root")});
-    ASSERT_EQ(made.exitCode, 0) << made.err;
+TEST_F(ExecutionRun, AutoExecutionWithTheBlade) {
     const std::string program = programWithBladeConstants(out);
     std::vector<std::string> env = TestSupport::engineRunEnvironment(home.str());
     env.push_back("TAVOMIRE_AUTO_EXECUTE=2@3!");
-    const std::vector<std::string> arguments{"--game-root", out.str() + "root/", "--windowed",    "--size",
-                                             "320x240",     "--skip-menu",       "--no-cutscene", "--give",
-                                             "Blade_(CT)"};
+    const std::vector<std::string> arguments{"--game-root",   root,      "--windowed",
+                                             "--size",        "320x240", "--skip-menu",
+                                             "--no-cutscene", "--give",  "Blade_(CT)"};
     const auto run = TestSupport::runEngineInWindow(
         program, arguments, env, out.file("engine.log"),
         [&](const std::string& log) { return log.find("session: execution done") != std::string::npos; });
@@ -139,15 +137,9 @@ TEST(ExecutionRun, AutoExecutionWithTheBlade) {
 // same way. Once a trace shows him on the floor behind the hunter, which stands still, "g" grabs it
 // (pressed again every few seconds should a press fall into a frame that cannot take it); the grab
 // holds and the grapple's first blow takes hunter01's health down.
-TEST(ExecutionRun, GrabFromBehind) {
-    if (!std::getenv("DISPLAY"))
-        GTEST_SKIP() << "needs a display";
+TEST_F(ExecutionRun, GrabFromBehind) {
     if (!fs::exists(kXdotool))
         GTEST_SKIP() << "needs xdotool";
-    TestSupport::TempDir out, home;
-    const auto made = TestSupport::runProcess(TAVOMIRE_SAMPLE_ROOT_EXE, {out.file("root")});
-    ASSERT_EQ(made.exitCode, 0) << made.err;
-    const std::string root = out.str() + "root/";
     const std::array<float, 3> c =
         TestSupport::worldCentre(root + "levels/" + TestSupport::sampleLevelName() + "/");
     const std::array<float, 2> gate{-8.0f, 0.0f};

@@ -1,5 +1,6 @@
 #include "tests/support/engine_window_run.h"
 #include "tests/support/run_process.h"
+#include "tests/support/sample_root_run.h"
 #include "tests/support/screen_capture.h"
 #include "tests/support/temp_dir.h"
 
@@ -11,7 +12,6 @@ namespace {
 
 using TestSupport::ColourBox;
 using TestSupport::findColour;
-using TestSupport::TempDir;
 
 // Where the engine's test picture puts its parts in a 320x240 window, in pixels from the window's
 // top-left corner: red quad (0.1, 0.1)-(0.5, 0.5), half-transparent blue quad (0.3, 0.3)-(0.7, 0.7)
@@ -29,14 +29,9 @@ constexpr Expected kParts[] = {
     {"text", 0, 255, 0, 30, 32, 192, 166, 206},
 };
 
-TEST(FirstFrame, SampleRootDrawsTheTestPictureWithoutValidationErrors) {
-    if (!std::getenv("DISPLAY"))
-        GTEST_SKIP() << "needs a display";
-    TempDir home, out;
-    auto made = TestSupport::runProcess(TAVOMIRE_SAMPLE_ROOT_EXE, {out.file("root")});
-    ASSERT_EQ(made.exitCode, 0) << made.err;
-    const std::string root = out.str() + "root/";
+struct FirstFrame : TestSupport::SampleRootRun {};
 
+TEST_F(FirstFrame, SampleRootDrawsTheTestPictureWithoutValidationErrors) {
     // The engine runs until the picture has been captured. The software driver stays loaded to the end
     // so that the leak checker can tell its memory from ours.
     TestSupport::ScreenCapture capture;

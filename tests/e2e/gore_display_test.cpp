@@ -4,6 +4,7 @@
 #include "tests/support/engine_window_run.h"
 #include "tests/support/run_process.h"
 #include "tests/support/sample_gore.h"
+#include "tests/support/sample_root_run.h"
 #include "tests/support/screen_capture.h"
 #include "tests/support/temp_dir.h"
 
@@ -35,16 +36,7 @@ size_t occurrences(const std::string& text, const std::string& what) {
     return n;
 }
 
-struct GoreRun : testing::Test {
-    TestSupport::TempDir out, home;
-    std::string root;
-    void SetUp() override {
-        if (!std::getenv("DISPLAY"))
-            GTEST_SKIP() << "needs a display";
-        const auto made = TestSupport::runProcess(TAVOMIRE_SAMPLE_ROOT_EXE, {out.file("root")});
-        ASSERT_EQ(made.exitCode, 0) << made.err;
-        root = out.str() + "root/";
-    }
+struct GoreRun : TestSupport::SampleRootRun {
     std::vector<std::string> arguments() const {
         return {"--game-root", root, "--windowed", "--size", "320x240", "--skip-menu", "--no-cutscene"};
     }

@@ -1,6 +1,7 @@
 #include "tests/support/log_text.h"
 #include "tests/support/run_process.h"
 #include "tests/support/sample_root.h"
+#include "tests/support/sample_root_run.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -8,19 +9,20 @@
 #include <cstdlib>
 #include <string>
 
+namespace {
+
+struct HunterSpawnRun : TestSupport::SampleRootRun {};
+
+} // namespace
+
 // The sample level's two hunters spawn (the second with its pistol), nobody waits for an entity, the
 // first takes up its goal, an unknown --give item is refused, the kill switch leaves hunter01 dead
 // in the AI trace and the provoke switch puts hunter02 into combat.
-TEST(HunterSpawnRun, SampleHuntersSpawnTakeTheirGoalAndDie) {
-    if (!std::getenv("DISPLAY"))
-        GTEST_SKIP() << "needs a display";
-    TestSupport::TempDir home, out;
-    auto made = TestSupport::runProcess(TAVOMIRE_SAMPLE_ROOT_EXE, {out.file("root")});
-    ASSERT_EQ(made.exitCode, 0) << made.err;
+TEST_F(HunterSpawnRun, SampleHuntersSpawnTakeTheirGoalAndDie) {
     auto run = TestSupport::runProcess(
         TAVOMIRE_EXE,
-        {"--game-root", out.str() + "root/", "--windowed", "--size", "320x240", "--skip-menu",
-         "--no-cutscene", "--ai-log", "--give", "Nope"},
+        {"--game-root", root, "--windowed", "--size", "320x240", "--skip-menu", "--no-cutscene", "--ai-log",
+         "--give", "Nope"},
         {"APPDATA=" + home.file("appdata"), "HOME=" + home.file("home"), "USERPROFILE=" + home.file("home"),
          "TAVOMIRE_TEST_FRAMES=150", "TAVOMIRE_KILL=hunter01@0.5", "TAVOMIRE_PROVOKE=hunter02",
          "ALSOFT_DRIVERS=null", "LD_PRELOAD=libvulkan_lvp.so", "ASAN_OPTIONS=verify_asan_link_order=0"});

@@ -3,6 +3,7 @@
 #include "tests/support/run_process.h"
 #include "tests/support/sample_items.h"
 #include "tests/support/sample_root.h"
+#include "tests/support/sample_root_run.h"
 #include "tests/support/sample_world_centre.h"
 #include "tests/support/temp_dir.h"
 
@@ -16,21 +17,16 @@
 
 namespace {
 
-using TestSupport::TempDir;
 using TestSupport::worldCentre;
+
+struct ItemsDoorsRun : TestSupport::SampleRootRun {};
 
 } // namespace
 
 // The player starts on the pistol lying beside the start and picks it up; the door is swung open
 // 1 s in, the gunman hunter02 is killed 4 s in and drops his pistol, and the level's OnCreate sends
 // the cart 4 m along x.
-TEST(ItemsDoorsRun, PickUpDoorSwingDropAndMover) {
-    if (!std::getenv("DISPLAY"))
-        GTEST_SKIP() << "needs a display";
-    TempDir home, out;
-    auto made = TestSupport::runProcess(TAVOMIRE_SAMPLE_ROOT_EXE, {out.file("root")});
-    ASSERT_EQ(made.exitCode, 0) << made.err;
-    const std::string root = out.str() + "root/";
+TEST_F(ItemsDoorsRun, PickUpDoorSwingDropAndMover) {
     const std::array<float, 3> c = worldCentre(root + "levels/" + TestSupport::sampleLevelName() + "/");
     const auto& p = TestSupport::kSamplePistolFile;
     std::ostringstream at;

@@ -2,6 +2,7 @@
 // Escape do.
 #include "tests/support/dib_writer.h"
 #include "tests/support/run_process.h"
+#include "tests/support/sample_root_run.h"
 #include "tests/support/screen_capture.h"
 #include "tests/support/temp_dir.h"
 
@@ -22,7 +23,7 @@ using TestSupport::ColourBox;
 using TestSupport::findColour;
 using TestSupport::TempDir;
 
-constexpr const char* kXdotool = "/usr/bin/xdotool";
+using TestSupport::kXdotool;
 
 // The engine on the sample root with no option that skips the launcher, its output in a file.
 class EngineProcess {
@@ -90,15 +91,13 @@ private:
     bool m_exited = false;
 };
 
-class LauncherWindow : public ::testing::Test {
+class LauncherWindow : public TestSupport::SampleRootRun {
 protected:
+    LauncherWindow() : SampleRootRun(Keys::Pressed) {}
     void SetUp() override {
-        if (!std::getenv("DISPLAY"))
-            GTEST_SKIP() << "needs a display";
-        if (!std::filesystem::exists(kXdotool))
-            GTEST_SKIP() << "needs xdotool";
-        ASSERT_EQ(TestSupport::runProcess(TAVOMIRE_SAMPLE_ROOT_EXE, {out.file("root")}).exitCode, 0);
-        root = out.str() + "root/";
+        SampleRootRun::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
         videoCfg = home.file("appdata/Tavomire/video.cfg");
         releaseKeys();
     }
@@ -110,8 +109,7 @@ protected:
             TestSupport::runProcess(kXdotool, {"keyup", "Return", "Escape"});
     }
 
-    TempDir home, out;
-    std::string root, videoCfg;
+    std::string videoCfg;
 };
 
 // The share of a rectangle (given in dialog units, scaled to the captured dialog) that is text-dark.

@@ -4,6 +4,7 @@
 #include "tests/support/run_process.h"
 #include "tests/support/sample_root.h"
 #include "tests/support/sample_root_readers.h"
+#include "tests/support/sample_root_run.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -17,16 +18,15 @@ bool once(const std::string& text, const std::string& part) {
     return at != std::string::npos && at == text.rfind(part);
 }
 
+namespace {
+
+struct LevelLights : TestSupport::SampleRootRun {};
+
+} // namespace
+
 // The sample level's OnCreate makes its spot lamp flicker for ever and, 5 s in, forces the cloudy
 // weather; with the AI log both show.
-TEST(LevelLights, SampleLampFlickersAndTheWeatherTurns) {
-    if (!std::getenv("DISPLAY"))
-        GTEST_SKIP() << "needs a display";
-    TestSupport::TempDir out, home;
-    auto made = TestSupport::runProcess(TAVOMIRE_SAMPLE_ROOT_EXE, {out.file("root")});
-    ASSERT_EQ(made.exitCode, 0) << made.err;
-    const std::string root = out.str() + "root/";
-
+TEST_F(LevelLights, SampleLampFlickersAndTheWeatherTurns) {
     // The line the level's setup gives for weather type 0, read from the sample's pack.
     auto pack = Assets::QvpkFile::load(root + TestSupport::sampleTuningPackPath());
     ASSERT_TRUE(pack);

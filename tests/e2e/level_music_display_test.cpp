@@ -1,5 +1,6 @@
 #include "tests/support/run_process.h"
 #include "tests/support/sample_root.h"
+#include "tests/support/sample_root_run.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -58,15 +59,20 @@ struct MusicRun {
 MusicRun runLevel(const std::string& level, const std::vector<std::string>& extraArguments,
                   const std::vector<std::string>& extraEnvironment = {}) {
     TempDir home, out;
-    const auto made = TestSupport::runProcess(TAVOMIRE_SAMPLE_ROOT_EXE, {out.file("root")});
-    EXPECT_EQ(made.exitCode, 0) << made.err;
+    EXPECT_TRUE(TestSupport::generateSampleRoot(out));
     const std::string conf = out.write(
         "alsoft.conf", "[general]\nchannels=stereo\nsample-type=int16\nfrequency=44100\nhrtf=false\n"
                        "[wave]\nfile=" +
                            out.file("mix.wav") + "\n");
-    std::vector<std::string> arguments = {"--game-root",   out.str() + "root/", "--windowed",
-                                          "--size",        "320x240",           "--skip-menu",
-                                          "--no-cutscene", "--level",           level};
+    std::vector<std::string> arguments = {"--game-root",
+                                          TestSupport::sampleRootFolder(out),
+                                          "--windowed",
+                                          "--size",
+                                          "320x240",
+                                          "--skip-menu",
+                                          "--no-cutscene",
+                                          "--level",
+                                          level};
     arguments.insert(arguments.end(), extraArguments.begin(), extraArguments.end());
     std::vector<std::string> environment = {"APPDATA=" + home.file("appdata"),
                                             "HOME=" + home.file("home"),

@@ -5,6 +5,7 @@
 #include "tests/support/log_text.h"
 #include "tests/support/run_process.h"
 #include "tests/support/sample_root.h"
+#include "tests/support/sample_root_run.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -15,8 +16,6 @@
 
 namespace {
 
-using TestSupport::TempDir;
-
 std::string lineWith(const std::string& log, const std::string& part) {
     const size_t at = log.find(part);
     if (at == std::string::npos)
@@ -25,17 +24,13 @@ std::string lineWith(const std::string& log, const std::string& part) {
     return log.substr(start, log.find('\n', at) - start);
 }
 
+struct LevelRuntimeRun : TestSupport::SampleRootRun {};
+
 } // namespace
 
 // The sample level's runtime loads, starts its scripts and notices the player hiding in the dark
 // corner: the safe-zone handler runs once and the AI trace reports the player hidden.
-TEST(LevelRuntimeRun, SampleLevelStartsAndThePlayerHides) {
-    if (!std::getenv("DISPLAY"))
-        GTEST_SKIP() << "needs a display";
-    TempDir home, out;
-    auto made = TestSupport::runProcess(TAVOMIRE_SAMPLE_ROOT_EXE, {out.file("root")});
-    ASSERT_EQ(made.exitCode, 0) << made.err;
-    const std::string root = out.str() + "root/";
+TEST_F(LevelRuntimeRun, SampleLevelStartsAndThePlayerHides) {
     const std::string level = TestSupport::sampleLevelName();
     const std::string folder = root + "levels/" + level + "/";
 

@@ -4,6 +4,7 @@
 #include "tests/support/log_text.h"
 #include "tests/support/run_process.h"
 #include "tests/support/sample_root.h"
+#include "tests/support/sample_root_run.h"
 #include "tests/support/screen_capture.h"
 #include "tests/support/temp_dir.h"
 
@@ -20,16 +21,15 @@ namespace {
 
 using TestSupport::TempDir;
 
-constexpr const char* kXdotool = "/usr/bin/xdotool";
+using TestSupport::kXdotool;
 
 struct SampleSession {
     TempDir out, home;
     std::string root, level, folder;
 
     SampleSession() {
-        auto made = TestSupport::runProcess(TAVOMIRE_SAMPLE_ROOT_EXE, {out.file("root")});
-        EXPECT_EQ(made.exitCode, 0) << made.err;
-        root = out.str() + "root/";
+        EXPECT_TRUE(TestSupport::generateSampleRoot(out));
+        root = TestSupport::sampleRootFolder(out);
         level = TestSupport::sampleLevelName();
         folder = root + "levels/" + level + "/";
     }

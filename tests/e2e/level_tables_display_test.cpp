@@ -5,6 +5,7 @@
 #include "tests/support/run_process.h"
 #include "tests/support/sample_root.h"
 #include "tests/support/sample_root_readers.h"
+#include "tests/support/sample_root_run.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -24,9 +25,8 @@ struct SampleRun {
     std::string folder;
 
     SampleRun() {
-        auto made = TestSupport::runProcess(TAVOMIRE_SAMPLE_ROOT_EXE, {out.file("root")});
-        EXPECT_EQ(made.exitCode, 0) << made.err;
-        root = out.str() + "root/";
+        EXPECT_TRUE(TestSupport::generateSampleRoot(out));
+        root = TestSupport::sampleRootFolder(out);
         folder = root + "levels/" + TestSupport::sampleLevelName() + "/";
     }
 

@@ -5,6 +5,7 @@
 #include "tests/support/engine_window_run.h"
 #include "tests/support/run_process.h"
 #include "tests/support/sample_root.h"
+#include "tests/support/sample_root_run.h"
 #include "tests/support/save_file_writer.h"
 #include "tests/support/screen_capture.h"
 #include "tests/support/temp_dir.h"
@@ -31,9 +32,8 @@ struct Sample {
     size_t propCount = 0;
 
     Sample() {
-        auto made = TestSupport::runProcess(TAVOMIRE_SAMPLE_ROOT_EXE, {out.file("root")});
-        EXPECT_EQ(made.exitCode, 0) << made.err;
-        root = out.str() + "root/";
+        EXPECT_TRUE(TestSupport::generateSampleRoot(out));
+        root = TestSupport::sampleRootFolder(out);
         folder = root + "levels/" + level + "/";
         workOutLines();
     }

@@ -2,6 +2,7 @@
 #include "tests/support/log_text.h"
 #include "tests/support/run_process.h"
 #include "tests/support/sample_effects.h"
+#include "tests/support/sample_root_run.h"
 #include "tests/support/screen_capture.h"
 #include "tests/support/temp_dir.h"
 
@@ -51,16 +52,15 @@ Shot runSample(const std::string& root, const std::vector<std::string>& extraEnv
     return shot;
 }
 
+namespace {
+
+struct ParticleEffects : TestSupport::SampleRootRun {};
+
+} // namespace
+
 // The effect switch starts the sample root's looping spark effect in front of the player; its magenta
 // sprites show in the window, which without the switch has no magenta at all.
-TEST(ParticleEffects, TheEffectSwitchDrawsTheSampleSparks) {
-    if (!std::getenv("DISPLAY"))
-        GTEST_SKIP() << "needs a display";
-    TestSupport::TempDir out;
-    auto made = TestSupport::runProcess(TAVOMIRE_SAMPLE_ROOT_EXE, {out.file("root")});
-    ASSERT_EQ(made.exitCode, 0) << made.err;
-    const std::string root = out.str() + "root/";
-
+TEST_F(ParticleEffects, TheEffectSwitchDrawsTheSampleSparks) {
     const Shot sparks =
         runSample(root, {std::string("TAVOMIRE_FX=") + TestSupport::sampleEffectName()}, true);
     const std::string& output = sparks.run.output;

@@ -2,6 +2,7 @@
 #include "tests/support/log_text.h"
 #include "tests/support/run_process.h"
 #include "tests/support/sample_root.h"
+#include "tests/support/sample_root_run.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -12,16 +13,15 @@
 
 namespace {
 
-constexpr const char* kXdotool = "/usr/bin/xdotool";
+using TestSupport::kXdotool;
 
 struct CombatRun {
     TestSupport::TempDir out, home;
     std::string root;
 
     CombatRun() {
-        const auto made = TestSupport::runProcess(TAVOMIRE_SAMPLE_ROOT_EXE, {out.file("root")});
-        EXPECT_EQ(made.exitCode, 0) << made.err;
-        root = out.str() + "root/";
+        EXPECT_TRUE(TestSupport::generateSampleRoot(out));
+        root = TestSupport::sampleRootFolder(out);
     }
 
     TestSupport::EngineWindowRun run(const std::vector<std::string>& extra,

@@ -1,6 +1,7 @@
 #include "tests/support/engine_window_run.h"
 #include "tests/support/run_process.h"
 #include "tests/support/sample_root.h"
+#include "tests/support/sample_root_run.h"
 #include "tests/support/sample_world_objects.h"
 #include "tests/support/screen_capture.h"
 #include "tests/support/temp_dir.h"
@@ -33,7 +34,7 @@ TestSupport::ProcessResult runLevel(const std::string& root, const TempDir& home
                                    environment);
 }
 
-constexpr const char* kXdotool = "/usr/bin/xdotool";
+using TestSupport::kXdotool;
 
 bool isRed(const uint8_t* p) {
     return p[0] >= 60 && p[0] > 2 * p[1] && p[0] > 2 * p[2];
@@ -58,19 +59,14 @@ void sendToWindow(const char* action, const char* key) {
         kXdotool, {"search", "--onlyvisible", "--name", "^Tavomire$", "windowfocus", "--sync", action, key});
 }
 
+struct PlayerWalkRun : TestSupport::SampleRootRun {};
+
 } // namespace
 
 // The player starts facing trig_a 6 m ahead: walking forward for as long as the run takes at the
 // sample's running speed brings him into it, and its program spawns the save point; standing still
 // spawns nothing.
-TEST(PlayerWalkRun, WalkingIntoTheTriggerSpawnsTheSavePoint) {
-    if (!std::getenv("DISPLAY"))
-        GTEST_SKIP() << "needs a display";
-    TempDir home, out;
-    auto made = TestSupport::runProcess(TAVOMIRE_SAMPLE_ROOT_EXE, {out.file("root")});
-    ASSERT_EQ(made.exitCode, 0) << made.err;
-    const std::string root = out.str() + "root/";
-
+TEST_F(PlayerWalkRun, WalkingIntoTheTriggerSpawnsTheSavePoint) {
     auto still = runLevel(root, home, {}, 40);
     EXPECT_EQ(still.exitCode, 0) << still.err;
     EXPECT_EQ(still.err.find("runtime: spawned"), std::string::npos) << still.err;
@@ -89,21 +85,16 @@ TEST(PlayerWalkRun, WalkingIntoTheTriggerSpawnsTheSavePoint) {
 
 // The same through the keyboard: W held in the window walks the player into trig_a, whose program
 // spawns the save point, and the camera follows him toward the north wall, whose band grows.
-TEST(PlayerWalkRun, HoldingWWalksIntoTheTriggerAndTheCameraFollows) {
-    if (!std::getenv("DISPLAY"))
-        GTEST_SKIP() << "needs a display";
+TEST_F(PlayerWalkRun, HoldingWWalksIntoTheTriggerAndTheCameraFollows) {
     if (!std::filesystem::exists(kXdotool))
         GTEST_SKIP() << "needs xdotool";
-    TempDir home, out;
-    auto made = TestSupport::runProcess(TAVOMIRE_SAMPLE_ROOT_EXE, {out.file("root")});
-    ASSERT_EQ(made.exitCode, 0) << made.err;
 
     uint32_t before = 0, after = 0;
     int stage = 0, polls = 0;
     const auto run = TestSupport::runEngineInWindow(
         TAVOMIRE_EXE,
-        {"--game-root", out.str() + "root/", "--windowed", "--size", "320x240", "--skip-menu",
-         "--no-cutscene", "--no-mouse-look"},
+        {"--game-root", root, "--windowed", "--size", "320x240", "--skip-menu", "--no-cutscene",
+         "--no-mouse-look"},
         TestSupport::engineRunEnvironment(home.str()), out.file("engine.log"), [&](const std::string& log) {
             if (stage == 0) {
                 // The level is on the screen: measure the wall, then hold W.

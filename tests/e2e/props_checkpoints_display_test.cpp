@@ -1,13 +1,11 @@
-#include "Assets/asset_store.h"
-#include "Audio/audio_engine.h"
 #include "Game/Session/game_session.h"
-#include "Game/exe_tables.h"
-#include "Renderer/vulkan_renderer.h"
 #include "tests/support/engine_window_run.h"
+#include "tests/support/headless_sample_level.h"
 #include "tests/support/run_process.h"
 #include "tests/support/sample_props.h"
 #include "tests/support/sample_root.h"
 #include "tests/support/sample_root_readers.h"
+#include "tests/support/sample_root_run.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -43,13 +41,12 @@ TEST(PropsInPlay, TheSampleLevelDropsAPropExplodesAndTakesACheckpoint) {
     if (!std::getenv("DISPLAY"))
         GTEST_SKIP() << "needs a display";
     TestSupport::TempDir home, out;
-    auto made = TestSupport::runProcess(TAVOMIRE_SAMPLE_ROOT_EXE, {out.file("root")});
-    ASSERT_EQ(made.exitCode, 0) << made.err;
+    ASSERT_TRUE(TestSupport::generateSampleRoot(out));
 
     // The times are the level's, however fast the frames go: the run ends on the log lines.
     const auto run = TestSupport::runEngineInWindow(
         TAVOMIRE_EXE,
-        {"--game-root", out.str() + "root/", "--windowed", "--size", "160x120", "--skip-menu",
+        {"--game-root", TestSupport::sampleRootFolder(out), "--windowed", "--size", "160x120", "--skip-menu",
          "--no-cutscene", "--ai-log"},
         environment(home,
                     {"TAVOMIRE_DROP=hunter01@8", "TAVOMIRE_MOVE=10:" + TestSupport::sampleSavePointAt()}),
@@ -88,26 +85,15 @@ TEST(PropsInPlay, ALevelStartsFromACheckpointWithItsSpawnedSavePoint) {
     options.height = 120;
     size_t records = 0;
     {
-        Renderer::VulkanRenderer renderer;
-        Audio::AudioEngine audio;
-        Assets::AssetStore assets;
-        Game::SessionSetup setup;
-        setup.level = TestSupport::sampleLevelName();
-        const Game::ExeTables saved = Game::ExeTables::instance();
-        Game::ExeTables tables = saved;
-        tables.tuningPackPath = TestSupport::sampleTuningPackPath();
-        Game::ExeTables::assign(std::move(tables));
-        Game::GameSession session(options, renderer, audio, assets);
-        testing::internal::CaptureStdout();
-        testing::internal::CaptureStderr();
-        session.load(setup);
-        Game::ExeTables::assign(Game::ExeTables(saved));
+        TestSupport::HeadlessSampleLevel level(options);
         Assets::InstRecord save02;
         save02.typeName = "Gen_Save_Point";
         save02.name = "save02";
         save02.position = {10, 6, 0};
-        session.runtime->spawnEntity(save02);
-        const std::shared_ptr<Game::SaveFile> checkpoint = session.takeCheckpoint();
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        level.session->runtime->spawnEntity(save02);
+        const std::shared_ptr<Game::SaveFile> checkpoint = level.session->takeCheckpoint();
         testing::internal::GetCapturedStderr();
         testing::internal::GetCapturedStdout();
         records = checkpoint->records.size();

@@ -4,6 +4,7 @@
 #include "tests/support/engine_window_run.h"
 #include "tests/support/run_process.h"
 #include "tests/support/sample_rats.h"
+#include "tests/support/sample_root_run.h"
 #include "tests/support/screen_capture.h"
 #include "tests/support/temp_dir.h"
 
@@ -30,16 +31,7 @@ uint32_t ratPixels(const TestSupport::ScreenCapture& capture, const uint32_t win
     return count;
 }
 
-struct RatsRun : testing::Test {
-    TestSupport::TempDir out, home;
-    std::string root;
-    void SetUp() override {
-        if (!std::getenv("DISPLAY"))
-            GTEST_SKIP() << "needs a display";
-        const auto made = TestSupport::runProcess(TAVOMIRE_SAMPLE_ROOT_EXE, {out.file("root")});
-        ASSERT_EQ(made.exitCode, 0) << made.err;
-        root = out.str() + "root/";
-    }
+struct RatsRun : TestSupport::SampleRootRun {
 
     // Runs the level with the player on the yard, facing west, capturing the window from 2 s after
     // the level is ready until rat pixels show or `watch` has passed; returns the most seen.

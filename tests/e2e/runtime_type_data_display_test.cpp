@@ -1,4 +1,5 @@
 #include "tests/support/run_process.h"
+#include "tests/support/sample_root_run.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -20,17 +21,12 @@ TestSupport::ProcessResult runLevel(const std::string& root, const TempDir& home
          "ASAN_OPTIONS=verify_asan_link_order=0"});
 }
 
+struct RuntimeTypeData : TestSupport::SampleRootRun {};
+
 } // namespace
 
 // The level's start loads the type data from the tuning pack that the executable's tables name.
-TEST(RuntimeTypeData, SampleLevelPrintsTheTuningSummary) {
-    if (!std::getenv("DISPLAY"))
-        GTEST_SKIP() << "needs a display";
-    TempDir home, out;
-    auto made = TestSupport::runProcess(TAVOMIRE_SAMPLE_ROOT_EXE, {out.file("root")});
-    ASSERT_EQ(made.exitCode, 0) << made.err;
-    const std::string root = out.str() + "root/";
-
+TEST_F(RuntimeTypeData, SampleLevelPrintsTheTuningSummary) {
     // The sample pack: aiTypeData.ini (vision 25 m), AISounds.ini (two noises beyond the five
     // built-in ones), WeaponTypeData.ini with ShotTypeData.ini (fists 8/6.5 at 0.35 s),
     // physicsTypeData.ini and the level's entityTypeData.ini (one hunter).

@@ -2,6 +2,7 @@
 #include "tests/support/engine_window_run.h"
 #include "tests/support/run_process.h"
 #include "tests/support/sample_root.h"
+#include "tests/support/sample_root_run.h"
 #include "tests/support/screen_capture.h"
 #include "tests/support/temp_dir.h"
 
@@ -12,7 +13,7 @@
 
 namespace {
 
-constexpr const char* kXdotool = "/usr/bin/xdotool";
+using TestSupport::kXdotool;
 
 struct Counts {
     uint32_t red = 0;  // the "REC" text and its dot, top left
@@ -35,24 +36,21 @@ Counts overlayPixels(const TestSupport::ScreenCapture& capture, const uint32_t w
     return counts;
 }
 
+struct SessionOverlayRun : TestSupport::SampleRootRun {
+    SessionOverlayRun() : SampleRootRun(Keys::Pressed) {}
+};
+
 } // namespace
 
 // The camcorder switch puts the red "REC" at the top left and the grey time code at the bottom; F5
 // writes the scene's save, F8 steps the lighting and F9 frees the camera.
-TEST(SessionOverlayRun, CamcorderOverlayAndDebugKeys) {
-    if (!std::getenv("DISPLAY"))
-        GTEST_SKIP() << "needs a display";
-    if (!std::filesystem::exists(kXdotool))
-        GTEST_SKIP() << "needs xdotool";
-    TestSupport::TempDir out, home;
-    const auto made = TestSupport::runProcess(TAVOMIRE_SAMPLE_ROOT_EXE, {out.file("root")});
-    ASSERT_EQ(made.exitCode, 0) << made.err;
+TEST_F(SessionOverlayRun, CamcorderOverlayAndDebugKeys) {
     const std::string save = out.file("f5.sav");
     std::vector<std::string> env = TestSupport::engineRunEnvironment(home.str());
     env.push_back("TAVOMIRE_CAMCORDER=1");
-    const std::vector<std::string> arguments{
-        "--game-root", out.str() + "root/", "--windowed",    "--size",     "320x240",
-        "--skip-menu", "--validation",      "--no-cutscene", "--save-out", save};
+    const std::vector<std::string> arguments{"--game-root", root,          "--windowed",   "--size",
+                                             "320x240",     "--skip-menu", "--validation", "--no-cutscene",
+                                             "--save-out",  save};
     uint32_t window[4] = {};
     Counts seen;
     int polls = 0;

@@ -6,6 +6,7 @@
 #include "tests/support/sample_floor_steps.h"
 #include "tests/support/sample_root.h"
 #include "tests/support/sample_root_readers.h"
+#include "tests/support/sample_root_run.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -33,19 +34,14 @@ float sampleSprintDrainTime() {
     return 0.0f;
 }
 
+struct SessionSoundsRun : TestSupport::SampleRootRun {};
+
 } // namespace
 
 // The player sprints along the sample level's east side: each step plays a sample of the floor class's
 // footstep range, and once the sprint has used a tenth of the stamina the breathing starts, with the
 // breath samples of the levels above 0.6 stamina (296 and 302).
-TEST(SessionSoundsRun, SprintingStepsOnTheFloorAndBreathes) {
-    if (!std::getenv("DISPLAY"))
-        GTEST_SKIP() << "needs a display";
-    TestSupport::TempDir home, out;
-    auto made = TestSupport::runProcess(TAVOMIRE_SAMPLE_ROOT_EXE, {out.file("root")});
-    ASSERT_EQ(made.exitCode, 0) << made.err;
-    const std::string root = out.str() + "root/";
-
+TEST_F(SessionSoundsRun, SprintingStepsOnTheFloorAndBreathes) {
     const std::vector<std::string> floorSteps = TestSupport::sampleFloorStepNames(root);
     ASSERT_FALSE(floorSteps.empty());
     const std::vector<std::string> names = Game::ExeTables::readSfxList(root + "audio/PC/SFX/sfx.lst");

@@ -1,5 +1,6 @@
 #include "Game/game_settings.h"
 #include "tests/support/run_process.h"
+#include "tests/support/sample_root_run.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -9,17 +10,11 @@
 
 namespace {
 
-using TestSupport::TempDir;
+struct SettingsFile : TestSupport::SampleRootRun {};
 
 // A Settings.dat of the wrong size is not read: the run uses the defaults and writes them back at
 // exit, after keeping the damaged file once as Settings.dat.bak.
-TEST(SettingsFile, WrongSizeIsReplacedByDefaultsAtExitAndKeptAsBackup) {
-    if (!std::getenv("DISPLAY"))
-        GTEST_SKIP() << "needs a display";
-    TempDir home, out;
-    auto made = TestSupport::runProcess(TAVOMIRE_SAMPLE_ROOT_EXE, {out.file("root")});
-    ASSERT_EQ(made.exitCode, 0) << made.err;
-    const std::string root = out.str() + "root/";
+TEST_F(SettingsFile, WrongSizeIsReplacedByDefaultsAtExitAndKeptAsBackup) {
     const std::string damaged(703, '\x07');
     const std::string settings = out.write("saves/Settings.dat", damaged);
 

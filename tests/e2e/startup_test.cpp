@@ -1,5 +1,6 @@
 #include "tests/support/run_process.h"
 #include "tests/support/sample_root.h"
+#include "tests/support/sample_root_run.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -43,8 +44,9 @@ TEST(Startup, MissingGameData) {
     root.mkdir("levels");
     root.mkdir("audio"); // no pictures
     for (const auto& how : {std::string("env"), std::string("option")}) {
-        auto r = how == "env" ? runEngine({"--windowed"}, home, {"TAVOMIRE_GAME_ROOT=" + root.path().string()})
-                              : runEngine({"--windowed", "--game-root", root.path().string()}, home);
+        auto r = how == "env"
+                     ? runEngine({"--windowed"}, home, {"TAVOMIRE_GAME_ROOT=" + root.path().string()})
+                     : runEngine({"--windowed", "--game-root", root.path().string()}, home);
         EXPECT_EQ(r.exitCode, 1);
         EXPECT_NE(r.err.find("main: game root " + root.str() + "\n"), std::string::npos) << r.err;
         EXPECT_NE(r.err.find("main: The game data was not found in\n" + root.str() + "\n\nPut Tavomire in"),
@@ -78,7 +80,7 @@ TEST(Startup, SampleRootGenerator) {
 
 TEST(Startup, LauncherWithoutDisplayUsesTheSavedChoice) {
     TempDir home, out;
-    ASSERT_EQ(runProcess(TAVOMIRE_SAMPLE_ROOT_EXE, {out.file("root")}).exitCode, 0);
+    ASSERT_TRUE(TestSupport::generateSampleRoot(out));
     auto r = runEngine({"--game-root", out.file("root")}, home);
     EXPECT_NE(r.err.find("launcher: SDL video: "), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("launcher: dialog failed (2): using the saved choice\n"), std::string::npos)

@@ -1,5 +1,6 @@
 #include "tests/support/engine_window_run.h"
 #include "tests/support/run_process.h"
+#include "tests/support/sample_root_run.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -12,7 +13,7 @@
 
 namespace {
 
-constexpr const char* kXdotool = "/usr/bin/xdotool";
+using TestSupport::kXdotool;
 
 // What the test does before it waits for a step's line: nothing, a press of the use key (E, pressed
 // again every two seconds until the line comes, as a press during a landing or a get-up does
@@ -88,17 +89,17 @@ std::string runScene(const Scene& scene, const std::string& root) {
     return run.output;
 }
 
+struct TraversalRun : TestSupport::SampleRootRun {
+    TraversalRun() : SampleRootRun(Keys::Pressed) {}
+};
+
 // The sample level's traversal actions in three short runs of the real program, the player unhurt:
 // - a lift of 3 m a second in, 0.8 m in front of hunter01 (killed where it starts, runtime (0, 0)),
 //   then use presses pick its body up and put it down;
 // - beside gascan01 facing generator01: use presses pick the can up and pour it;
 // - at the ladder's mount point (runtime (4, -9.55), facing the north wall): forward held climbs it
 //   onto the landing.
-TEST(TraversalRun, FallLadderBodyAndGasCan) {
-    if (!std::getenv("DISPLAY"))
-        GTEST_SKIP() << "needs a display";
-    if (!std::filesystem::exists(kXdotool))
-        GTEST_SKIP() << "needs xdotool";
+TEST_F(TraversalRun, FallLadderBodyAndGasCan) {
     const Scene scenes[] = {
         {"fall and body",
          "0,0.8,0",
@@ -121,11 +122,8 @@ TEST(TraversalRun, FallLadderBodyAndGasCan) {
           {Input::Forward, "session: ladder up (Ladder_OnBase)\n"},
           {Input::Forward, "session: off the ladder (top)\n"}}},
     };
-    TestSupport::TempDir out;
-    const auto made = TestSupport::runProcess(TAVOMIRE_SAMPLE_ROOT_EXE, {out.file("root")});
-    ASSERT_EQ(made.exitCode, 0) << made.err;
     for (const Scene& scene : scenes) {
-        const std::string log = runScene(scene, out.str() + "root/");
+        const std::string log = runScene(scene, root);
         EXPECT_EQ(log.find("session: a deadly fall"), std::string::npos) << scene.name << "\n" << log;
     }
 }

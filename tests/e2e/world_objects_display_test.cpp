@@ -2,6 +2,7 @@
 #include "tests/support/engine_window_run.h"
 #include "tests/support/run_process.h"
 #include "tests/support/sample_root.h"
+#include "tests/support/sample_root_run.h"
 #include "tests/support/sample_world_centre.h"
 #include "tests/support/sample_world_objects.h"
 #include "tests/support/temp_dir.h"
@@ -34,17 +35,13 @@ TestSupport::ProcessResult runLevel(const std::string& root, const TempDir& home
     return TestSupport::runProcess(TAVOMIRE_EXE, arguments, environment);
 }
 
+struct WorldObjectsRun : TestSupport::SampleRootRun {};
+
 } // namespace
 
 // The sample level's lever, ladder and trigger: standing in trig_a spawns a save point and a hunter;
 // the lever's own script has hunter01 use it 2 s into the level.
-TEST(WorldObjectsRun, TriggerSpawnsAndTheLeverAndLadderLoad) {
-    if (!std::getenv("DISPLAY"))
-        GTEST_SKIP() << "needs a display";
-    TempDir home, out;
-    auto made = TestSupport::runProcess(TAVOMIRE_SAMPLE_ROOT_EXE, {out.file("root")});
-    ASSERT_EQ(made.exitCode, 0) << made.err;
-    const std::string root = out.str() + "root/";
+TEST_F(WorldObjectsRun, TriggerSpawnsAndTheLeverAndLadderLoad) {
     const std::string folder = root + "levels/" + TestSupport::sampleLevelName() + "/";
     const std::array<float, 3> c = worldCentre(folder);
 

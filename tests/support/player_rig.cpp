@@ -3,10 +3,10 @@
 #include "tests/support/ifp_writer.h"
 #include "tests/support/rw_writer.h"
 #include "tests/support/skinned_clump.h"
+#include "tests/support/temp_dir.h"
 
 #include <array>
 #include <cmath>
-#include <fstream>
 
 namespace TestSupport {
 
@@ -17,12 +17,6 @@ const std::vector<SkinnedBone> kBones = {
     {1075, 2, 3, {-0.3f, 1.0f, 0}}, {1095, 2, 1, {0.3f, 1.0f, 0}},
 };
 constexpr uint8_t kPelvis = 2;
-
-void writeBytes(const std::filesystem::path& path, const std::vector<uint8_t>& bytes) {
-    std::filesystem::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
 
 } // namespace
 

@@ -6,10 +6,10 @@
 #include "tests/support/rw_writer.h"
 #include "tests/support/sample_coronas.h"
 #include "tests/support/skinned_clump.h"
+#include "tests/support/temp_dir.h"
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 #include <iterator>
 
 namespace fs = std::filesystem;
@@ -17,12 +17,6 @@ namespace fs = std::filesystem;
 namespace TestSupport {
 
 namespace {
-
-void writeFile(const fs::path& path, const std::vector<uint8_t>& bytes) {
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
 
 // Depth first, as the hierarchy lists them.
 const std::vector<SkinnedBone> kBones = {
@@ -306,10 +300,10 @@ std::vector<uint8_t> writeSampleFigure(const char* nodeName) {
 void writeSampleCharacter(const fs::path& gameRoot) {
     const fs::path folder = gameRoot / "levels" / "GLOBAL" / "CHARPAK";
     const fs::path model = folder / TAVOMIRE_PLAYER_MODEL;
-    writeFile(model, writeSampleFigure("player"));
+    writeBytes(model, writeSampleFigure("player"));
     fs::path dictionary = model;
     dictionary.replace_extension(".txd");
-    writeFile(dictionary, RwWriter::texDictionary({solid("player_body", {60, 70, 90, 255}),
+    writeBytes(dictionary, RwWriter::texDictionary({solid("player_body", {60, 70, 90, 255}),
                                                    solid("player_hed", {200, 160, 130, 255})}));
 }
 
@@ -324,7 +318,7 @@ void writeSampleAnimations(const fs::path& levelDir) {
     std::ranges::move(sampleTraversalClips(), std::back_inserter(blocks.front().clips));
     std::ranges::move(sampleCoverClips(), std::back_inserter(blocks.front().clips));
     blocks.push_back(sampleEntityAnimsBlock());
-    writeFile(levelDir / "allanims.ifp", file(blocks));
+    writeBytes(levelDir / "allanims.ifp", file(blocks));
 }
 
 } // namespace TestSupport

@@ -3,22 +3,11 @@
 #include "tests/support/sample_crows.h"
 #include "tests/support/sample_hud.h"
 #include "tests/support/sample_rats.h"
-
-#include <fstream>
+#include "tests/support/temp_dir.h"
 
 namespace TestSupport {
 
 using namespace RwWriter;
-
-namespace {
-
-void writeBytes(const std::filesystem::path& path, const Bytes& bytes) {
-    std::filesystem::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
-
-} // namespace
 
 std::vector<NativeTexture> sampleDecalArt() {
     return {plain("test", {128, 128, 128}),         plain("blood", {150, 0, 0}),

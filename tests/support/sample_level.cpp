@@ -6,16 +6,16 @@
 #include "tests/support/sample_audio.h"
 #include "tests/support/sample_character.h"
 #include "tests/support/sample_coronas.h"
+#include "tests/support/sample_cover.h"
 #include "tests/support/sample_items.h"
 #include "tests/support/sample_props.h"
 #include "tests/support/sample_rats.h"
-#include "tests/support/sample_cover.h"
 #include "tests/support/sample_traversal.h"
 #include "tests/support/sample_world_objects.h"
+#include "tests/support/temp_dir.h"
 
 #include <algorithm>
 #include <bit>
-#include <fstream>
 
 namespace fs = std::filesystem;
 using namespace TestSupport::RwWriter;
@@ -23,12 +23,6 @@ using namespace TestSupport::RwWriter;
 namespace TestSupport {
 
 namespace {
-
-void writeFile(const fs::path& path, const Bytes& bytes) {
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
 
 Bytes textures() {
     // floor: 8x8 DXT1, two grey tones in a checker of 4x4 blocks.
@@ -148,7 +142,8 @@ Bytes worldFile() {
     // The south side: a barrier that collides but is not drawn.
     // Its bounds reach as far south as the landing reaches north, so that the world's centre stays at
     // the room's.
-    WorldSector southBarrier = quad({{{10, 0, 10}, {10, 3, 10}, {-10, 3, 10}, {-10, 0, 10}}}, 2, {0, 0, -127});
+    WorldSector southBarrier =
+        quad({{{10, 0, 10}, {10, 3, 10}, {-10, 3, 10}, {-10, 0, 10}}}, 2, {0, 0, -127});
     southBarrier.boundsMax[2] = 14;
     Bytes south = atomicSector(southBarrier);
     return world({materialList({-1, -1, -1}, {"floor", "wall", "INV_barrier.tga"}),
@@ -339,14 +334,14 @@ Bytes moreInstances() {
 } // namespace
 
 void writeSampleLevel(const fs::path& levelDir) {
-    writeFile(levelDir / "pak" / "scene1pc.txd", textures());
-    writeFile(levelDir / "pak" / "modelspc.txd", propTextures());
-    writeFile(levelDir / "scene1.bsp", worldFile());
-    writeFile(levelDir / "scene2.bsp", decalFile());
-    writeFile(levelDir / "entity2.inst", moreInstances());
-    writeFile(levelDir / "pak" / "modelspc.dff", models());
-    writeFile(levelDir / "collisions.col", collisions());
-    writeFile(levelDir / "entity.inst", instances());
+    writeBytes(levelDir / "pak" / "scene1pc.txd", textures());
+    writeBytes(levelDir / "pak" / "modelspc.txd", propTextures());
+    writeBytes(levelDir / "scene1.bsp", worldFile());
+    writeBytes(levelDir / "scene2.bsp", decalFile());
+    writeBytes(levelDir / "entity2.inst", moreInstances());
+    writeBytes(levelDir / "pak" / "modelspc.dff", models());
+    writeBytes(levelDir / "collisions.col", collisions());
+    writeBytes(levelDir / "entity.inst", instances());
 }
 
 } // namespace TestSupport

@@ -1,6 +1,7 @@
 #include "tests/support/sample_music.h"
 
 #include "tests/support/ima_adpcm_writer.h"
+#include "tests/support/temp_dir.h"
 
 #include <fstream>
 #include <iterator>
@@ -12,12 +13,6 @@ namespace fs = std::filesystem;
 namespace TestSupport {
 
 namespace {
-
-void writeBytes(const fs::path& path, const std::vector<uint8_t>& bytes) {
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
 
 std::vector<uint8_t> stereoTone(double hertz, int32_t rate, uint32_t blockSize) {
     const std::vector<uint8_t> channel = toneChannel(hertz, rate, blockSize, 1);

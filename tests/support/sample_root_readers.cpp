@@ -8,27 +8,21 @@
 #include "tests/support/mat_bin_writer.h"
 #include "tests/support/qvpk_writer.h"
 #include "tests/support/record_text_writer.h"
+#include "tests/support/sample_cover.h"
 #include "tests/support/sample_effects.h"
 #include "tests/support/sample_items.h"
-#include "tests/support/sample_cover.h"
 #include "tests/support/sample_traversal.h"
 #include "tests/support/sfx_bank_writer.h"
 #include "tests/support/spline_writer.h"
+#include "tests/support/temp_dir.h"
 
 #include <cmath>
-#include <fstream>
 
 namespace fs = std::filesystem;
 
 namespace TestSupport {
 
 namespace {
-
-void writeFile(const fs::path& path, const std::vector<uint8_t>& bytes) {
-    fs::create_directories(path.parent_path());
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
 
 // A short 16-bit mono tone.
 std::vector<uint8_t> tone(double hertz, int sampleRate, int samples) {
@@ -198,14 +192,14 @@ std::vector<PackedFile> sampleTuningFiles(const std::string& levelName) {
 }
 
 void writeSampleReaderData(const fs::path& root, const char* levelName) {
-    writeFile(root / sampleTuningPackPath(),
-              writeQvpk(sampleTuningFiles(levelName), sampleTuningPackScramble()));
+    writeBytes(root / sampleTuningPackPath(),
+               writeQvpk(sampleTuningFiles(levelName), sampleTuningPackScramble()));
 
-    writeFile(root / "levels/GLOBAL/PC_TEXT/pc_game.gxt", writeGxt({{"LVL_1", u"Sample Scene"},
-                                                                    {"MENU_OK", u"OK"},
-                                                                    {"ITEM_1", u"Crowbar"},
-                                                                    {"CHEKPNT", u"Checkpoint"},
-                                                                    {"SWAPINV", u"Swap for"}}));
+    writeBytes(root / "levels/GLOBAL/PC_TEXT/pc_game.gxt", writeGxt({{"LVL_1", u"Sample Scene"},
+                                                                     {"MENU_OK", u"OK"},
+                                                                     {"ITEM_1", u"Crowbar"},
+                                                                     {"CHEKPNT", u"Checkpoint"},
+                                                                     {"SWAPINV", u"Swap for"}}));
 
     writeSfxBank(root / "audio/PC/SFX", {{"SFX_WEAPON_BULLET_RICOCHET_WOOD", tone(440, 22050, 1102), 22050},
                                          {"SFX_WEAPON_BULLET_IMPACT_METAL", tone(880, 22050, 1102), 22050}});
@@ -214,14 +208,14 @@ void writeSampleReaderData(const fs::path& root, const char* levelName) {
     materials[1] = {"brick", "concrete"};
     materials[2] = {"wood"};
     materials[3] = {"metal_plate"};
-    writeFile(root / "levels/GLOBAL/DATA/mat.bin", writeMatBin(materials));
+    writeBytes(root / "levels/GLOBAL/DATA/mat.bin", writeMatBin(materials));
 
-    writeFile(root / "levels" / levelName / "mapAI.grf", writeSampleGraph());
-    writeFile(root / "levels" / levelName / "spl/splines.spl", writeSampleSplines());
+    writeBytes(root / "levels" / levelName / "mapAI.grf", writeSampleGraph());
+    writeBytes(root / "levels" / levelName / "spl/splines.spl", writeSampleSplines());
 
     // The level list: the sample level as scene 1, a second level and a line the list skips.
     const std::string levels = std::string("LEVEL ") + levelName + "\r\nLEVEL level02\r\nLEVEL\r\n";
-    writeFile(root / "initscripts/LEVELS/levels.txt", std::vector<uint8_t>(levels.begin(), levels.end()));
+    writeBytes(root / "initscripts/LEVELS/levels.txt", std::vector<uint8_t>(levels.begin(), levels.end()));
 }
 
 std::vector<uint8_t> writeSampleSplines() {

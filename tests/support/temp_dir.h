@@ -30,6 +30,8 @@ private:
     std::filesystem::path m_path;
 };
 
+// Writes the bytes as the file at `path`, creating its parent folders.
+void writeBytes(const std::filesystem::path& path, const std::vector<uint8_t>& bytes);
 std::vector<uint8_t> readBytes(const std::string& path);
 std::string readText(const std::string& path);
 

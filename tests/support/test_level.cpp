@@ -1,14 +1,14 @@
 #include "tests/support/test_level.h"
 
-#include "Game/Script/native_call.h"
 #include "Game/Script/value.h"
+#include "tests/support/call_native.h"
 #include "tests/support/grf_writer.h"
 #include "tests/support/rw_writer.h"
+#include "tests/support/temp_dir.h"
 
 #include <algorithm>
 #include <bit>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <sstream>
 
@@ -83,12 +83,6 @@ private:
     std::ostringstream m_text;
     std::streambuf* m_old;
 };
-
-void writeFile(const std::filesystem::path& path, const std::vector<uint8_t>& bytes) {
-    std::filesystem::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-}
 
 } // namespace
 
@@ -185,19 +179,19 @@ void TestLevel::writeFiles() const {
     std::vector<std::vector<uint8_t>> records;
     for (const InstRecordDesc& instance : files.instances)
         records.push_back(instRecord(instance));
-    writeFile(folder / "entity.inst", instFile(records));
-    writeFile(folder / "scripts" / (std::string(kName) + ".qls"), qlsFile(files.scripts));
+    writeBytes(folder / "entity.inst", instFile(records));
+    writeBytes(folder / "scripts" / (std::string(kName) + ".qls"), qlsFile(files.scripts));
     for (const auto& [path, bytes] : files.levelFiles)
-        writeFile(folder / path, bytes);
+        writeBytes(folder / path, bytes);
     for (const auto& [path, bytes] : files.rootFiles)
-        writeFile(root.path() / path, bytes);
-    writeFile(root.path() / "constants.txt", bytesOf(files.constants));
+        writeBytes(root.path() / path, bytes);
+    writeBytes(root.path() / "constants.txt", bytesOf(files.constants));
     if (files.extraPackFiles) {
         std::vector<PackedFile> pack = *files.extraPackFiles;
         pack.push_back({"levels\\global\\data\\aiTypeData.ini", writeRecordText(files.aiTypes)});
         pack.push_back(
             {std::string("levels\\") + kName + "\\entityTypeData.ini", writeRecordText(files.entityTypes)});
-        writeFile(packPath(), writeQvpk(pack));
+        writeBytes(packPath(), writeQvpk(pack));
     }
 }
 
@@ -271,10 +265,7 @@ int64_t TestLevel::levelInteger(const std::string& variable) const {
 }
 
 Game::Script::Value TestLevel::callNative(const std::string& name, std::vector<Game::Script::Value> args) {
-    Game::Script::Task task;
-    const uint64_t count = args.size();
-    Game::Script::NativeCall call{runtime->scripts, task, std::move(args), count, {}, 0};
-    return runtime->scripts.natives.at(name)(call);
+    return TestSupport::callNative(*runtime, name, std::move(args));
 }
 
 } // namespace TestSupport

@@ -1,8 +1,8 @@
 #include "Game/Characters/character.h"
 #include "Game/Runtime/hunter_spawn_rules.h"
 #include "Game/Runtime/test_switches.h"
-#include "Game/Script/native_call.h"
 #include "Renderer/mesh.h"
+#include "tests/support/call_native.h"
 #include "tests/support/sample_character.h"
 #include "tests/support/test_level.h"
 
@@ -14,14 +14,8 @@
 namespace {
 
 using Game::Script::Value;
+using TestSupport::callNative;
 using TestSupport::TestLevel;
-
-Value callNative(Game::LevelRuntime& runtime, const char* name, std::vector<Value> args) {
-    Game::Script::Task task;
-    const uint64_t count = args.size();
-    Game::Script::NativeCall call{runtime.scripts, task, std::move(args), count, {}, 0};
-    return runtime.scripts.natives.at(name)(call);
-}
 
 Assets::InstRecord hunterInstance(const std::string& type, const std::string& name,
                                   std::vector<int32_t> params) {

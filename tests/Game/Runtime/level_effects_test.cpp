@@ -1,8 +1,8 @@
 #include "Game/Characters/character.h"
 #include "Game/Runtime/test_switches.h"
-#include "Game/Script/native_call.h"
 #include "Game/surface_materials.h"
 #include "Renderer/mesh.h"
+#include "tests/support/call_native.h"
 #include "tests/support/log_text.h"
 #include "tests/support/test_level.h"
 
@@ -14,14 +14,8 @@ namespace {
 
 using Game::LevelRuntime;
 using Game::Script::Value;
+using TestSupport::callNative;
 using TestSupport::TestLevel;
-
-Value callNative(LevelRuntime& runtime, const std::string& name, std::vector<Value> args) {
-    Game::Script::Task task;
-    Game::Script::NativeCall call{runtime.scripts, task, std::move(args), 0, {}, 0};
-    call.argCount = call.args.size();
-    return runtime.scripts.natives.at(name)(call);
-}
 
 // A surface class with an impact effect and a bullet-hole decal, and one with neither.
 uint8_t classWithImpactEffect() {

@@ -1,4 +1,4 @@
-#include "Game/Script/native_call.h"
+#include "tests/support/call_native.h"
 #include "tests/support/test_level.h"
 
 #include <gtest/gtest.h>
@@ -8,15 +8,8 @@
 namespace {
 
 using Game::Script::Value;
+using TestSupport::callNative;
 using TestSupport::TestLevel;
-
-// Calls a registered native with the given arguments, as a task of the engine would.
-Value callNative(Game::LevelRuntime& runtime, const std::string& name, std::vector<Value> args) {
-    Game::Script::Task task;
-    Game::Script::NativeCall call{runtime.scripts, task, std::move(args), 0, {}, 0};
-    call.argCount = call.args.size();
-    return runtime.scripts.natives.at(name)(call);
-}
 
 TEST(RuntimeNatives, RandnumFollowsTheGeneratorsSequence) {
     const uint64_t twoTo32 = uint64_t(1) << 32;

@@ -1,12 +1,8 @@
-#include "Assets/asset_store.h"
-#include "Audio/audio_engine.h"
-#include "Game/World/level_world.h"
-#include "Game/exe_tables.h"
 #include "Game/Session/game_session.h"
+#include "Game/World/level_world.h"
 #include "Renderer/mesh.h"
-#include "Renderer/vulkan_renderer.h"
+#include "tests/support/headless_sample_level.h"
 #include "tests/support/sample_root.h"
-#include "tests/support/sample_root_readers.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -32,29 +28,14 @@ TEST(PhysicsProps, SampleBarrelFallsAndSleepsOnTheFloor) {
     options.width = 320;
     options.height = 240;
     options.cutscene = false; // the level runs from the first update, without its intro
-    Renderer::VulkanRenderer renderer;
-    Audio::AudioEngine audio;
-    Assets::AssetStore assets;
-    Game::SessionSetup setup;
-    setup.level = TestSupport::sampleLevelName();
-    // The session finds the tuning pack where the game's executable names it.
-    const Game::ExeTables saved = Game::ExeTables::instance();
-    Game::ExeTables tables = saved;
-    tables.tuningPackPath = TestSupport::sampleTuningPackPath();
-    Game::ExeTables::assign(std::move(tables));
-
-    Game::GameSession session(options, renderer, audio, assets);
-    testing::internal::CaptureStdout();
-    testing::internal::CaptureStderr();
-    session.load(setup);
-    Game::ExeTables::assign(Game::ExeTables(saved));
-    const std::string log = testing::internal::GetCapturedStderr();
-    testing::internal::GetCapturedStdout();
+    TestSupport::HeadlessSampleLevel level(options);
+    Game::GameSession& session = *level.session;
+    const std::string& log = level.log;
     // Two sleeping crates and the switched-on iron barrel.
     EXPECT_NE(log.find("runtime: physics props 3 (iron 1)\n"), std::string::npos) << log;
     ASSERT_NE(session.runtime, nullptr);
-    ASSERT_NE(assets.levelWorld, nullptr);
-    const Game::LevelWorld& world = *assets.levelWorld;
+    ASSERT_NE(level.assets.levelWorld, nullptr);
+    const Game::LevelWorld& world = *level.assets.levelWorld;
     Game::PropPhysics& props = session.runtime->propPhysics;
     const Assets::InstRecord* barrel = instanceNamed(world, "barrel01");
     const Assets::InstRecord* crate = instanceNamed(world, "crate01");

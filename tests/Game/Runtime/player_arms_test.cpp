@@ -1,5 +1,5 @@
 #include "Game/Runtime/level_runtime.h"
-#include "Game/Script/native_call.h"
+#include "tests/support/call_native.h"
 #include "tests/support/test_level.h"
 
 #include <gtest/gtest.h>
@@ -9,14 +9,8 @@
 namespace {
 
 using Game::Script::Value;
+using TestSupport::callNative;
 using TestSupport::TestLevel;
-
-Value callNative(Game::LevelRuntime& runtime, const char* name, std::vector<Value> args) {
-    Game::Script::Task task;
-    const uint64_t count = args.size();
-    Game::Script::NativeCall call{runtime.scripts, task, std::move(args), count, {}, 0};
-    return runtime.scripts.natives.at(name)(call);
-}
 
 // The test level loaded and started, with an ammo item for the revolver.
 struct ArmedLevel {

@@ -1,6 +1,6 @@
 #include "Game/Runtime/physics_props.h"
-#include "Game/Script/native_call.h"
 #include "Game/World/level_world.h"
+#include "tests/support/call_native.h"
 #include "tests/support/test_level.h"
 
 #include <gtest/gtest.h>
@@ -186,15 +186,13 @@ TEST(Explosions, ReachHuntersThePlayerAndObjectsOnce) {
     EXPECT_FLOAT_EQ(health - runtime.playerHealth, 16.0f);
 
     // An unknown name: nothing at all.
-    EXPECT_EQ(
-        captured([&] {
-            Game::Script::Task task;
-            Game::Script::NativeCall call{
-                runtime.scripts, task, {Value::fromString("dud"), Value::fromVector({0, 0, 12})}, 2, {}, 0};
-            EXPECT_EQ(runtime.scripts.natives.at("createandfireweapon")(call).kind,
-                      Game::Script::ValueKind::Nil);
-        }),
-        "");
+    EXPECT_EQ(captured([&] {
+                  EXPECT_EQ(TestSupport::callNative(runtime, "createandfireweapon",
+                                                    {Value::fromString("dud"), Value::fromVector({0, 0, 12})})
+                                .kind,
+                            Game::Script::ValueKind::Nil);
+              }),
+              "");
     EXPECT_FLOAT_EQ(health - runtime.playerHealth, 16.0f);
 }
 

@@ -1,7 +1,7 @@
 #include "Game/Runtime/trigger.h"
-#include "Game/Script/native_call.h"
 #include "Game/World/level_world.h"
 #include "Renderer/mesh.h"
+#include "tests/support/call_native.h"
 #include "tests/support/test_level.h"
 
 #include <gtest/gtest.h>
@@ -22,12 +22,7 @@ using EntityKind = LevelRuntime::EntityKind;
 constexpr Vector3 kTrigA{0, 0, 5};
 constexpr Vector3 kFarAway{0, 0, 15};
 
-Value callNative(LevelRuntime& runtime, const std::string& name, std::vector<Value> args) {
-    Game::Script::Task task;
-    const uint64_t count = args.size();
-    Game::Script::NativeCall call{runtime.scripts, task, std::move(args), count, {}, 0};
-    return runtime.scripts.natives.at(name)(call);
-}
+using TestSupport::callNative;
 
 LevelRuntime::Trigger& triggerOf(LevelRuntime& runtime, const std::string& name) {
     const LevelRuntime::EntityRecord* record = runtime.entity(runtime.findEntity(name));

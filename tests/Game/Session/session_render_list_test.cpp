@@ -1,8 +1,8 @@
 #include "Game/AI/hunter.h"
-#include "Game/Script/native_call.h"
 #include "Game/Session/game_session.h"
 #include "Renderer/camera.h"
 #include "tests/Game/Session/sample_session_fixture.h"
+#include "tests/support/call_native.h"
 
 #include <gtest/gtest.h>
 
@@ -31,13 +31,7 @@ std::vector<UiQuad> build(Game::GameSession& s) {
     return quads;
 }
 
-Game::Script::Value callNative(Game::LevelRuntime& runtime, const char* name,
-                               std::vector<Game::Script::Value> args) {
-    Game::Script::Task task;
-    const uint64_t count = args.size();
-    Game::Script::NativeCall call{runtime.scripts, task, std::move(args), count, {}, 0};
-    return runtime.scripts.natives.at(name)(call);
-}
+using TestSupport::callNative;
 
 // A firearm in the player's hand, aimed.
 struct AimedGun {

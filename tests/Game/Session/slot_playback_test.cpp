@@ -1,9 +1,9 @@
 // The script slots' sounds played by a loaded session through its own players into an open audio
 // engine: the slot's looped sound holds a looping voice, a one-shot sets its slot's end from the
 // sample's length, and silencing a slot that never played leaves the music's voices alone.
-#include "Game/Script/native_call.h"
 #include "Game/Script/value.h"
 #include "tests/Audio/al_test_helpers.h"
+#include "tests/support/call_native.h"
 #include "tests/support/sfx_bank_writer.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_level_session.h"
@@ -39,10 +39,7 @@ protected:
     Game::GameSession& session() { return *rig.session; }
     // A native of the session's own level runtime, as a script calls it.
     void call(const std::string& native, std::vector<Value> args) {
-        Game::Script::Task task;
-        const uint64_t count = args.size();
-        Game::Script::NativeCall nativeCall{session().runtime->scripts, task, std::move(args), count, {}, 0};
-        session().runtime->scripts.natives.at(native)(nativeCall);
+        TestSupport::callNative(*session().runtime, native, std::move(args));
     }
     ALuint source(int32_t voice) { return rig.audio.sources[size_t(voice)]; }
 
