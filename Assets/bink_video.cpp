@@ -8,6 +8,10 @@
 #include <cmath>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace Assets {
 
 namespace {
@@ -212,23 +216,92 @@ void rgbaPixel(float l, float redV, float greenU, float greenV, float blueU, uin
     out[3] = 255;
 }
 
+// Pixels from `x` to the row's end, one at a time.
+void rgbaRowTail(const uint8_t* luma, const uint8_t* cb, const uint8_t* cr, int32_t x, int32_t width,
+                 uint8_t* out) {
+    const YuvTerms& t = kYuvTerms;
+    for (; x < width; x += 2, out += 8) {
+        const size_t u = cb[x / 2], v = cr[x / 2];
+        const float redV = t.redV[v], greenU = t.greenU[u], greenV = t.greenV[v], blueU = t.blueU[u];
+        rgbaPixel(t.luma[luma[x]], redV, greenU, greenV, blueU, out);
+        if (x + 1 < width)
+            rgbaPixel(t.luma[luma[x + 1]], redV, greenU, greenV, blueU, out + 4);
+    }
+}
+
+#if defined(__SSE2__)
+
+// Eight pixels at a time with the same single-precision operations in the same order as the
+// tables and rgbaPixel, so every byte matches; the rest of the row goes through rgbaRowTail.
+__m128 bytesToFloats(__m128i bytes) {
+    return _mm_cvtepi32_ps(bytes);
+}
+
+__m128i rgbaLanes(__m128 l, __m128 redV, __m128 greenU, __m128 greenV, __m128 blueU) {
+    const __m128 zero = _mm_setzero_ps(), top = _mm_set1_ps(255.0f), half = _mm_set1_ps(0.5f);
+    auto channel = [&](__m128 v) {
+        return _mm_cvttps_epi32(_mm_add_ps(_mm_min_ps(_mm_max_ps(v, zero), top), half));
+    };
+    const __m128i r = channel(_mm_add_ps(l, redV));
+    const __m128i g = channel(_mm_sub_ps(_mm_sub_ps(l, greenU), greenV));
+    const __m128i b = channel(_mm_add_ps(l, blueU));
+    const __m128i opaque = _mm_set1_epi32(int32_t(0xFF000000u));
+    return _mm_or_si128(_mm_or_si128(r, _mm_slli_epi32(g, 8)), _mm_or_si128(_mm_slli_epi32(b, 16), opaque));
+}
+
+void rgbaRow(const uint8_t* luma, const uint8_t* cb, const uint8_t* cr, int32_t width, uint8_t* out) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128 lumaBias = _mm_set1_ps(16.0f), lumaScale = _mm_set1_ps(1.164f);
+    const __m128 chromaBias = _mm_set1_ps(128.0f);
+    const __m128 redScale = _mm_set1_ps(1.596f), greenUScale = _mm_set1_ps(0.3917f);
+    const __m128 greenVScale = _mm_set1_ps(0.8134f), blueScale = _mm_set1_ps(2.017f);
+    int32_t x = 0;
+    for (; x + 8 <= width; x += 8, out += 32) {
+        uint64_t lumaBytes;
+        uint32_t cbBytes, crBytes;
+        std::memcpy(&lumaBytes, luma + x, 8);
+        std::memcpy(&cbBytes, cb + x / 2, 4);
+        std::memcpy(&crBytes, cr + x / 2, 4);
+        const __m128i luma16 = _mm_unpacklo_epi8(_mm_cvtsi64_si128(int64_t(lumaBytes)), zero);
+        const __m128 l0 =
+            _mm_mul_ps(_mm_sub_ps(bytesToFloats(_mm_unpacklo_epi16(luma16, zero)), lumaBias), lumaScale);
+        const __m128 l1 =
+            _mm_mul_ps(_mm_sub_ps(bytesToFloats(_mm_unpackhi_epi16(luma16, zero)), lumaBias), lumaScale);
+        const __m128 u = _mm_sub_ps(bytesToFloats(_mm_unpacklo_epi16(
+                                        _mm_unpacklo_epi8(_mm_cvtsi32_si128(int32_t(cbBytes)), zero), zero)),
+                                    chromaBias);
+        const __m128 v = _mm_sub_ps(bytesToFloats(_mm_unpacklo_epi16(
+                                        _mm_unpacklo_epi8(_mm_cvtsi32_si128(int32_t(crBytes)), zero), zero)),
+                                    chromaBias);
+        const __m128 redV = _mm_mul_ps(redScale, v), greenU = _mm_mul_ps(greenUScale, u);
+        const __m128 greenV = _mm_mul_ps(greenVScale, v), blueU = _mm_mul_ps(blueScale, u);
+        // Each chroma term serves two neighbouring pixels.
+        const __m128i first = rgbaLanes(l0, _mm_unpacklo_ps(redV, redV), _mm_unpacklo_ps(greenU, greenU),
+                                        _mm_unpacklo_ps(greenV, greenV), _mm_unpacklo_ps(blueU, blueU));
+        const __m128i second = rgbaLanes(l1, _mm_unpackhi_ps(redV, redV), _mm_unpackhi_ps(greenU, greenU),
+                                         _mm_unpackhi_ps(greenV, greenV), _mm_unpackhi_ps(blueU, blueU));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), first);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16), second);
+    }
+    rgbaRowTail(luma, cb, cr, x, width, out);
+}
+
+#else
+
+void rgbaRow(const uint8_t* luma, const uint8_t* cb, const uint8_t* cr, int32_t width, uint8_t* out) {
+    rgbaRowTail(luma, cb, cr, 0, width, out);
+}
+
+#endif
+
 } // namespace
 
 void BinkVideoFrame::toRgba(const BinkVideoFrame& frame, uint8_t* rgba) {
-    const YuvTerms& t = kYuvTerms;
     for (int32_t y = 0; y < frame.height; ++y) {
         const uint8_t* luma = frame.plane(0) + size_t(y) * size_t(frame.pitch[0]);
         const uint8_t* cb = frame.plane(1) + size_t(y / 2) * size_t(frame.pitch[1]);
         const uint8_t* cr = frame.plane(2) + size_t(y / 2) * size_t(frame.pitch[2]);
-        uint8_t* out = rgba + size_t(y) * size_t(frame.width) * 4;
-        // Two pixels share one chroma sample.
-        for (int32_t x = 0; x < frame.width; x += 2, out += 8) {
-            const size_t u = cb[x / 2], v = cr[x / 2];
-            const float redV = t.redV[v], greenU = t.greenU[u], greenV = t.greenV[v], blueU = t.blueU[u];
-            rgbaPixel(t.luma[luma[x]], redV, greenU, greenV, blueU, out);
-            if (x + 1 < frame.width)
-                rgbaPixel(t.luma[luma[x + 1]], redV, greenU, greenV, blueU, out + 4);
-        }
+        rgbaRow(luma, cb, cr, frame.width, rgba + size_t(y) * size_t(frame.width) * 4);
     }
 }
 
