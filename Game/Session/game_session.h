@@ -354,7 +354,7 @@ public:
     void placeAtSpawn();
     void placePlayerAt();
     void fillRuntimeSetup(LevelRuntime::Setup& setup);
-    void loadHudArt(const Assets::TxdResult& frontEndPictures);
+    void loadHudArt(Assets::TxdResult frontEndPictures);
     void loadFont();
     void applyFogOverride();
     void openIntro();
@@ -614,8 +614,8 @@ public:
     void updateTorches();
     // The runtime's prop-animation requests, then the animated props' visibility and clocks.
     void updatePropAnimations(float dt);
-    std::vector<Corona> coronas;      // the level's lamps, at most 80
-    std::vector<Corona> torchCoronas; // rebuilt every frame
+    std::vector<Corona> coronas;               // the level's lamps, at most 80
+    std::vector<Corona> torchCoronas;          // rebuilt every frame
     std::vector<Renderer::Light*> torchLights; // owned by the scene; only grows
     uint64_t torchesLogged = 0;
     int32_t coronaFrame = 0;
