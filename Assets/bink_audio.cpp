@@ -70,6 +70,28 @@ std::vector<double> fastCosineTables(int n) {
     return tables;
 }
 
+namespace {
+
+// The fast transform's factors of the frame lengths the decoder uses, worked out once per process.
+const std::vector<double>& sharedFastCosineTables(int n) {
+    switch (n) {
+    case 512: {
+        static const std::vector<double> tables = fastCosineTables(512);
+        return tables;
+    }
+    case 1024: {
+        static const std::vector<double> tables = fastCosineTables(1024);
+        return tables;
+    }
+    default: {
+        static const std::vector<double> tables = fastCosineTables(2048);
+        return tables;
+    }
+    }
+}
+
+} // namespace
+
 void fastCosineSum(const float* input, float* output, double* work, int n, const double* tables) {
     std::copy(input, input + n, work);
     cosineSumInPlace(work, work + n, n, tables);
@@ -109,9 +131,9 @@ bool BinkAudioDecoder::init(int32_t rate, uint32_t trackFlags, Transform transfo
             for (size_t k = 0; k < n; ++k)
                 m_cosTable[j * n + k] = static_cast<float>(
                     std::cos((double(j) + 0.5) * std::numbers::pi / double(n) * double(k)));
-        m_fastTables.clear();
+        m_fastTables = nullptr;
     } else {
-        m_fastTables = fastCosineTables(frameLength);
+        m_fastTables = &sharedFastCosineTables(frameLength);
         m_cosTable.clear();
     }
     m_work.assign(2 * n, 0.0);
@@ -194,7 +216,7 @@ void BinkAudioDecoder::transform(const float* coefficients, float* output) {
     // block twice its DC offset.
     const int n = frameLength;
     if (m_transform == Transform::Fast) {
-        fastCosineSum(coefficients, output, m_work.data(), n, m_fastTables.data());
+        fastCosineSum(coefficients, output, m_work.data(), n, m_fastTables->data());
         return;
     }
     for (int j = 0; j < n; ++j) {
