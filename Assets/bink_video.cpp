@@ -322,11 +322,15 @@ bool BinkVideoDecoder::init(int32_t w, int32_t h, uint8_t rev, uint32_t videoFla
     operations = {idctPut, idctAdd, scale2x, addResidue};
     previous = BinkVideoFrame();
     const size_t area = 64 * size_t((w + 7) / 8) * size_t((h + 7) / 8);
-    bundleStorage.assign(area * kBundleCount, 0);
+    // Left uncleared: a bundle clears only the bytes it reaches (see refill), so a first frame touches
+    // a few kilobytes instead of nine bytes per pixel.
+    bundleStorage.clear();
+    bundleStorage.resize(area * kBundleCount);
     for (int k = 0; k < kBundleCount; ++k) {
         bundles[k] = Bundle();
         bundles[k].start = area * size_t(k);
         bundles[k].end = area * size_t(k + 1);
+        bundles[k].filled = bundles[k].start;
     }
     return true;
 }
@@ -339,9 +343,9 @@ uint32_t BinkVideoDecoder::symbol(BitReader& bits, const Tree& tree) const {
 }
 
 int16_t BinkVideoDecoder::takeDc(int bundle) {
+    const uint8_t bytes[2] = {takeByte(bundle), takeByte(bundle)};
     int16_t v;
-    std::memcpy(&v, &bundleStorage[bundles[bundle].read], 2);
-    bundles[bundle].read += 2;
+    std::memcpy(&v, bytes, 2);
     return v;
 }
 
@@ -416,6 +420,12 @@ bool BinkVideoDecoder::refill(BitReader& bits, int index) {
         return false;
     const size_t stop = w + count * valueBytes;
     uint8_t* store = bundleStorage.data();
+    // Bytes reached for the first time start as zero, as if the storage had been cleared: a refill
+    // that fails part-way leaves the rest of its range reading as before.
+    if (stop > b.filled) {
+        std::memset(store + b.filled, 0, stop - b.filled);
+        b.filled = stop;
+    }
 
     if (index == kIntraDc || index == kInterDc) {
         const unsigned firstBits = index == kIntraDc ? 11 : 10;
@@ -709,9 +719,16 @@ void BinkVideoDecoder::drawPattern(uint8_t* dst, int pitch) {
 }
 
 void BinkVideoDecoder::drawRaw(uint8_t* dst, int pitch) {
+    Bundle& colours = bundles[kColours];
+    if (colours.read + 64 <= colours.filled) {
+        for (int y = 0; y < 8; ++y)
+            std::memcpy(dst + y * pitch, &bundleStorage[colours.read + size_t(8 * y)], 8);
+        colours.read += 64;
+        return;
+    }
     for (int y = 0; y < 8; ++y)
-        std::memcpy(dst + y * pitch, &bundleStorage[bundles[kColours].read + size_t(8 * y)], 8);
-    bundles[kColours].read += 64;
+        for (int x = 0; x < 8; ++x)
+            dst[y * pitch + x] = takeByte(kColours);
 }
 
 bool BinkVideoDecoder::drawScaled(BitReader& bits, uint8_t* dst, int pitch, int columns, int rows) {
