@@ -38,6 +38,19 @@ void cosineSumInPlace(double* x, double* scratch, int n, const double* tables) {
         x[1] = g - h;
         return;
     }
+    if (n == 4) {
+        // The split below written out for four values: the same products and sums, without the
+        // calls and loops that cost more than the arithmetic at this size.
+        const double evenHigh = x[2] * tables[1], oddHigh = (x[3] + x[1]) * tables[1];
+        const double even0 = x[0] + evenHigh, even1 = x[0] - evenHigh;
+        const double odd0 = x[1] + oddHigh, odd1 = x[1] - oddHigh;
+        const double h0 = odd0 * tables[2], h1 = odd1 * tables[3];
+        x[0] = even0 + h0;
+        x[3] = even0 - h0;
+        x[1] = even1 + h1;
+        x[2] = even1 - h1;
+        return;
+    }
     // Even coefficients form a half-size sum; odd ones, each added to its lower odd neighbour, form
     // another whose outputs are scaled by 1 ÷ (2 cos θ) (cos θ(2k+1) · 2cos θ = cos 2θ(k+1) + cos 2θk).
     const int half = n / 2;
