@@ -237,16 +237,11 @@ __m128 bytesToFloats(__m128i bytes) {
     return _mm_cvtepi32_ps(bytes);
 }
 
-__m128i rgbaLanes(__m128 l, __m128 redV, __m128 greenU, __m128 greenV, __m128 blueU) {
-    const __m128 zero = _mm_setzero_ps(), top = _mm_set1_ps(255.0f), half = _mm_set1_ps(0.5f);
-    auto channel = [&](__m128 v) {
-        return _mm_cvttps_epi32(_mm_add_ps(_mm_min_ps(_mm_max_ps(v, zero), top), half));
-    };
-    const __m128i r = channel(_mm_add_ps(l, redV));
-    const __m128i g = channel(_mm_sub_ps(_mm_sub_ps(l, greenU), greenV));
-    const __m128i b = channel(_mm_add_ps(l, blueU));
-    const __m128i opaque = _mm_set1_epi32(int32_t(0xFF000000u));
-    return _mm_or_si128(_mm_or_si128(r, _mm_slli_epi32(g, 8)), _mm_or_si128(_mm_slli_epi32(b, 16), opaque));
+// One channel of four pixels, rounded as rgbChannel rounds but not yet clamped: the saturating packs
+// in rgbaRow do that and give the same bytes (a value below 0 truncates to 0 or less, one above 255
+// to 255 or more).
+__m128i unclampedChannel(__m128 v) {
+    return _mm_cvttps_epi32(_mm_add_ps(v, _mm_set1_ps(0.5f)));
 }
 
 void rgbaRow(const uint8_t* luma, const uint8_t* cb, const uint8_t* cr, int32_t width, uint8_t* out) {
@@ -276,12 +271,23 @@ void rgbaRow(const uint8_t* luma, const uint8_t* cb, const uint8_t* cr, int32_t 
         const __m128 redV = _mm_mul_ps(redScale, v), greenU = _mm_mul_ps(greenUScale, u);
         const __m128 greenV = _mm_mul_ps(greenVScale, v), blueU = _mm_mul_ps(blueScale, u);
         // Each chroma term serves two neighbouring pixels.
-        const __m128i first = rgbaLanes(l0, _mm_unpacklo_ps(redV, redV), _mm_unpacklo_ps(greenU, greenU),
-                                        _mm_unpacklo_ps(greenV, greenV), _mm_unpacklo_ps(blueU, blueU));
-        const __m128i second = rgbaLanes(l1, _mm_unpackhi_ps(redV, redV), _mm_unpackhi_ps(greenU, greenU),
-                                         _mm_unpackhi_ps(greenV, greenV), _mm_unpackhi_ps(blueU, blueU));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), first);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16), second);
+        const __m128 redV0 = _mm_unpacklo_ps(redV, redV), redV1 = _mm_unpackhi_ps(redV, redV);
+        const __m128 greenU0 = _mm_unpacklo_ps(greenU, greenU), greenU1 = _mm_unpackhi_ps(greenU, greenU);
+        const __m128 greenV0 = _mm_unpacklo_ps(greenV, greenV), greenV1 = _mm_unpackhi_ps(greenV, greenV);
+        const __m128 blueU0 = _mm_unpacklo_ps(blueU, blueU), blueU1 = _mm_unpackhi_ps(blueU, blueU);
+        const __m128i red =
+            _mm_packs_epi32(unclampedChannel(_mm_add_ps(l0, redV0)), unclampedChannel(_mm_add_ps(l1, redV1)));
+        const __m128i green = _mm_packs_epi32(unclampedChannel(_mm_sub_ps(_mm_sub_ps(l0, greenU0), greenV0)),
+                                              unclampedChannel(_mm_sub_ps(_mm_sub_ps(l1, greenU1), greenV1)));
+        const __m128i blue = _mm_packs_epi32(unclampedChannel(_mm_add_ps(l0, blueU0)),
+                                             unclampedChannel(_mm_add_ps(l1, blueU1)));
+        // Bytes R0..R7 G0..G7 and B0..B7 A0..A7, interleaved into R G B A per pixel.
+        const __m128i redGreen = _mm_packus_epi16(red, green);
+        const __m128i blueAlpha = _mm_packus_epi16(blue, _mm_set1_epi16(255));
+        const __m128i pairsRG = _mm_unpacklo_epi8(redGreen, _mm_srli_si128(redGreen, 8));
+        const __m128i pairsBA = _mm_unpacklo_epi8(blueAlpha, _mm_srli_si128(blueAlpha, 8));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_unpacklo_epi16(pairsRG, pairsBA));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16), _mm_unpackhi_epi16(pairsRG, pairsBA));
     }
     rgbaRowTail(luma, cb, cr, x, width, out);
 }
