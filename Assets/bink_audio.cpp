@@ -38,6 +38,19 @@ void cosineSumInPlace(double* x, double* scratch, int n, const double* tables) {
         x[1] = g - h;
         return;
     }
+    if (n == 4) {
+        // The split below written out for four values: the same products and sums, without the
+        // calls and loops that cost more than the arithmetic at this size.
+        const double evenHigh = x[2] * tables[1], oddHigh = (x[3] + x[1]) * tables[1];
+        const double even0 = x[0] + evenHigh, even1 = x[0] - evenHigh;
+        const double odd0 = x[1] + oddHigh, odd1 = x[1] - oddHigh;
+        const double h0 = odd0 * tables[2], h1 = odd1 * tables[3];
+        x[0] = even0 + h0;
+        x[3] = even0 - h0;
+        x[1] = even1 + h1;
+        x[2] = even1 - h1;
+        return;
+    }
     // Even coefficients form a half-size sum; odd ones, each added to its lower odd neighbour, form
     // another whose outputs are scaled by 1 ÷ (2 cos θ) (cos θ(2k+1) · 2cos θ = cos 2θ(k+1) + cos 2θk).
     const int half = n / 2;
@@ -69,6 +82,28 @@ std::vector<double> fastCosineTables(int n) {
             tables[size / 2 + i] = 0.5 / std::cos((2 * i + 1) * std::numbers::pi / (2.0 * size));
     return tables;
 }
+
+namespace {
+
+// The fast transform's factors of the frame lengths the decoder uses, worked out once per process.
+const std::vector<double>& sharedFastCosineTables(int n) {
+    switch (n) {
+    case 512: {
+        static const std::vector<double> tables = fastCosineTables(512);
+        return tables;
+    }
+    case 1024: {
+        static const std::vector<double> tables = fastCosineTables(1024);
+        return tables;
+    }
+    default: {
+        static const std::vector<double> tables = fastCosineTables(2048);
+        return tables;
+    }
+    }
+}
+
+} // namespace
 
 void fastCosineSum(const float* input, float* output, double* work, int n, const double* tables) {
     std::copy(input, input + n, work);
@@ -109,9 +144,9 @@ bool BinkAudioDecoder::init(int32_t rate, uint32_t trackFlags, Transform transfo
             for (size_t k = 0; k < n; ++k)
                 m_cosTable[j * n + k] = static_cast<float>(
                     std::cos((double(j) + 0.5) * std::numbers::pi / double(n) * double(k)));
-        m_fastTables.clear();
+        m_fastTables = nullptr;
     } else {
-        m_fastTables = fastCosineTables(frameLength);
+        m_fastTables = &sharedFastCosineTables(frameLength);
         m_cosTable.clear();
     }
     m_work.assign(2 * n, 0.0);
@@ -194,7 +229,7 @@ void BinkAudioDecoder::transform(const float* coefficients, float* output) {
     // block twice its DC offset.
     const int n = frameLength;
     if (m_transform == Transform::Fast) {
-        fastCosineSum(coefficients, output, m_work.data(), n, m_fastTables.data());
+        fastCosineSum(coefficients, output, m_work.data(), n, m_fastTables->data());
         return;
     }
     for (int j = 0; j < n; ++j) {

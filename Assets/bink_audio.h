@@ -46,8 +46,8 @@ private:
     void transform(const float* coefficients, float* output);
 
     Transform m_transform = Transform::Fast;
-    std::vector<float> m_cosTable;    // N × N, direct transform only
-    std::vector<double> m_fastTables; // per stage of the fast transform
+    std::vector<float> m_cosTable;                     // N × N, direct transform only
+    const std::vector<double>* m_fastTables = nullptr; // per stage of the fast transform, shared
     std::vector<double> m_work;
     std::vector<float> m_previous;
     std::vector<float> m_coefficients;

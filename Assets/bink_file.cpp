@@ -35,6 +35,7 @@ constexpr size_t kMinimumSize = 44;
 bool BinkFile::parse(const uint8_t* bytes, size_t size) {
     if (!bytes || size < kMinimumSize)
         return false;
+    data.reserve(size + kPadding); // one copy: the padding does not move the bytes again
     data.assign(bytes, bytes + size);
     data.insert(data.end(), kPadding, 0);
     const uint64_t held = data.size();

@@ -8,6 +8,10 @@
 #include <cmath>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace Assets {
 
 namespace {
@@ -212,23 +216,98 @@ void rgbaPixel(float l, float redV, float greenU, float greenV, float blueU, uin
     out[3] = 255;
 }
 
+// Pixels from `x` to the row's end, one at a time.
+void rgbaRowTail(const uint8_t* luma, const uint8_t* cb, const uint8_t* cr, int32_t x, int32_t width,
+                 uint8_t* out) {
+    const YuvTerms& t = kYuvTerms;
+    for (; x < width; x += 2, out += 8) {
+        const size_t u = cb[x / 2], v = cr[x / 2];
+        const float redV = t.redV[v], greenU = t.greenU[u], greenV = t.greenV[v], blueU = t.blueU[u];
+        rgbaPixel(t.luma[luma[x]], redV, greenU, greenV, blueU, out);
+        if (x + 1 < width)
+            rgbaPixel(t.luma[luma[x + 1]], redV, greenU, greenV, blueU, out + 4);
+    }
+}
+
+#if defined(__SSE2__)
+
+// Eight pixels at a time with the same single-precision operations in the same order as the
+// tables and rgbaPixel, so every byte matches; the rest of the row goes through rgbaRowTail.
+__m128 bytesToFloats(__m128i bytes) {
+    return _mm_cvtepi32_ps(bytes);
+}
+
+// One channel of four pixels, rounded as rgbChannel rounds but not yet clamped: the saturating packs
+// in rgbaRow do that and give the same bytes (a value below 0 truncates to 0 or less, one above 255
+// to 255 or more).
+__m128i unclampedChannel(__m128 v) {
+    return _mm_cvttps_epi32(_mm_add_ps(v, _mm_set1_ps(0.5f)));
+}
+
+void rgbaRow(const uint8_t* luma, const uint8_t* cb, const uint8_t* cr, int32_t width, uint8_t* out) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128 lumaBias = _mm_set1_ps(16.0f), lumaScale = _mm_set1_ps(1.164f);
+    const __m128 chromaBias = _mm_set1_ps(128.0f);
+    const __m128 redScale = _mm_set1_ps(1.596f), greenUScale = _mm_set1_ps(0.3917f);
+    const __m128 greenVScale = _mm_set1_ps(0.8134f), blueScale = _mm_set1_ps(2.017f);
+    int32_t x = 0;
+    for (; x + 8 <= width; x += 8, out += 32) {
+        uint64_t lumaBytes;
+        uint32_t cbBytes, crBytes;
+        std::memcpy(&lumaBytes, luma + x, 8);
+        std::memcpy(&cbBytes, cb + x / 2, 4);
+        std::memcpy(&crBytes, cr + x / 2, 4);
+        const __m128i luma16 = _mm_unpacklo_epi8(_mm_cvtsi64_si128(int64_t(lumaBytes)), zero);
+        const __m128 l0 =
+            _mm_mul_ps(_mm_sub_ps(bytesToFloats(_mm_unpacklo_epi16(luma16, zero)), lumaBias), lumaScale);
+        const __m128 l1 =
+            _mm_mul_ps(_mm_sub_ps(bytesToFloats(_mm_unpackhi_epi16(luma16, zero)), lumaBias), lumaScale);
+        const __m128 u = _mm_sub_ps(bytesToFloats(_mm_unpacklo_epi16(
+                                        _mm_unpacklo_epi8(_mm_cvtsi32_si128(int32_t(cbBytes)), zero), zero)),
+                                    chromaBias);
+        const __m128 v = _mm_sub_ps(bytesToFloats(_mm_unpacklo_epi16(
+                                        _mm_unpacklo_epi8(_mm_cvtsi32_si128(int32_t(crBytes)), zero), zero)),
+                                    chromaBias);
+        const __m128 redV = _mm_mul_ps(redScale, v), greenU = _mm_mul_ps(greenUScale, u);
+        const __m128 greenV = _mm_mul_ps(greenVScale, v), blueU = _mm_mul_ps(blueScale, u);
+        // Each chroma term serves two neighbouring pixels.
+        const __m128 redV0 = _mm_unpacklo_ps(redV, redV), redV1 = _mm_unpackhi_ps(redV, redV);
+        const __m128 greenU0 = _mm_unpacklo_ps(greenU, greenU), greenU1 = _mm_unpackhi_ps(greenU, greenU);
+        const __m128 greenV0 = _mm_unpacklo_ps(greenV, greenV), greenV1 = _mm_unpackhi_ps(greenV, greenV);
+        const __m128 blueU0 = _mm_unpacklo_ps(blueU, blueU), blueU1 = _mm_unpackhi_ps(blueU, blueU);
+        const __m128i red =
+            _mm_packs_epi32(unclampedChannel(_mm_add_ps(l0, redV0)), unclampedChannel(_mm_add_ps(l1, redV1)));
+        const __m128i green = _mm_packs_epi32(unclampedChannel(_mm_sub_ps(_mm_sub_ps(l0, greenU0), greenV0)),
+                                              unclampedChannel(_mm_sub_ps(_mm_sub_ps(l1, greenU1), greenV1)));
+        const __m128i blue = _mm_packs_epi32(unclampedChannel(_mm_add_ps(l0, blueU0)),
+                                             unclampedChannel(_mm_add_ps(l1, blueU1)));
+        // Bytes R0..R7 G0..G7 and B0..B7 A0..A7, interleaved into R G B A per pixel.
+        const __m128i redGreen = _mm_packus_epi16(red, green);
+        const __m128i blueAlpha = _mm_packus_epi16(blue, _mm_set1_epi16(255));
+        const __m128i pairsRG = _mm_unpacklo_epi8(redGreen, _mm_srli_si128(redGreen, 8));
+        const __m128i pairsBA = _mm_unpacklo_epi8(blueAlpha, _mm_srli_si128(blueAlpha, 8));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_unpacklo_epi16(pairsRG, pairsBA));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16), _mm_unpackhi_epi16(pairsRG, pairsBA));
+    }
+    rgbaRowTail(luma, cb, cr, x, width, out);
+}
+
+#else
+
+void rgbaRow(const uint8_t* luma, const uint8_t* cb, const uint8_t* cr, int32_t width, uint8_t* out) {
+    rgbaRowTail(luma, cb, cr, 0, width, out);
+}
+
+#endif
+
 } // namespace
 
 void BinkVideoFrame::toRgba(const BinkVideoFrame& frame, uint8_t* rgba) {
-    const YuvTerms& t = kYuvTerms;
     for (int32_t y = 0; y < frame.height; ++y) {
         const uint8_t* luma = frame.plane(0) + size_t(y) * size_t(frame.pitch[0]);
         const uint8_t* cb = frame.plane(1) + size_t(y / 2) * size_t(frame.pitch[1]);
         const uint8_t* cr = frame.plane(2) + size_t(y / 2) * size_t(frame.pitch[2]);
-        uint8_t* out = rgba + size_t(y) * size_t(frame.width) * 4;
-        // Two pixels share one chroma sample.
-        for (int32_t x = 0; x < frame.width; x += 2, out += 8) {
-            const size_t u = cb[x / 2], v = cr[x / 2];
-            const float redV = t.redV[v], greenU = t.greenU[u], greenV = t.greenV[v], blueU = t.blueU[u];
-            rgbaPixel(t.luma[luma[x]], redV, greenU, greenV, blueU, out);
-            if (x + 1 < frame.width)
-                rgbaPixel(t.luma[luma[x + 1]], redV, greenU, greenV, blueU, out + 4);
-        }
+        rgbaRow(luma, cb, cr, frame.width, rgba + size_t(y) * size_t(frame.width) * 4);
     }
 }
 
@@ -249,11 +328,15 @@ bool BinkVideoDecoder::init(int32_t w, int32_t h, uint8_t rev, uint32_t videoFla
     operations = {idctPut, idctAdd, scale2x, addResidue};
     previous = BinkVideoFrame();
     const size_t area = 64 * size_t((w + 7) / 8) * size_t((h + 7) / 8);
-    bundleStorage.assign(area * kBundleCount, 0);
+    // Left uncleared: a bundle clears only the bytes it reaches (see refill), so a first frame touches
+    // a few kilobytes instead of nine bytes per pixel.
+    bundleStorage.clear();
+    bundleStorage.resize(area * kBundleCount);
     for (int k = 0; k < kBundleCount; ++k) {
         bundles[k] = Bundle();
         bundles[k].start = area * size_t(k);
         bundles[k].end = area * size_t(k + 1);
+        bundles[k].filled = bundles[k].start;
     }
     return true;
 }
@@ -266,9 +349,9 @@ uint32_t BinkVideoDecoder::symbol(BitReader& bits, const Tree& tree) const {
 }
 
 int16_t BinkVideoDecoder::takeDc(int bundle) {
+    const uint8_t bytes[2] = {takeByte(bundle), takeByte(bundle)};
     int16_t v;
-    std::memcpy(&v, &bundleStorage[bundles[bundle].read], 2);
-    bundles[bundle].read += 2;
+    std::memcpy(&v, bytes, 2);
     return v;
 }
 
@@ -343,6 +426,12 @@ bool BinkVideoDecoder::refill(BitReader& bits, int index) {
         return false;
     const size_t stop = w + count * valueBytes;
     uint8_t* store = bundleStorage.data();
+    // Bytes reached for the first time start as zero, as if the storage had been cleared: a refill
+    // that fails part-way leaves the rest of its range reading as before.
+    if (stop > b.filled) {
+        std::memset(store + b.filled, 0, stop - b.filled);
+        b.filled = stop;
+    }
 
     if (index == kIntraDc || index == kInterDc) {
         const unsigned firstBits = index == kIntraDc ? 11 : 10;
@@ -636,9 +725,16 @@ void BinkVideoDecoder::drawPattern(uint8_t* dst, int pitch) {
 }
 
 void BinkVideoDecoder::drawRaw(uint8_t* dst, int pitch) {
+    Bundle& colours = bundles[kColours];
+    if (colours.read + 64 <= colours.filled) {
+        for (int y = 0; y < 8; ++y)
+            std::memcpy(dst + y * pitch, &bundleStorage[colours.read + size_t(8 * y)], 8);
+        colours.read += 64;
+        return;
+    }
     for (int y = 0; y < 8; ++y)
-        std::memcpy(dst + y * pitch, &bundleStorage[bundles[kColours].read + size_t(8 * y)], 8);
-    bundles[kColours].read += 64;
+        for (int x = 0; x < 8; ++x)
+            dst[y * pitch + x] = takeByte(kColours);
 }
 
 bool BinkVideoDecoder::drawScaled(BitReader& bits, uint8_t* dst, int pitch, int columns, int rows) {

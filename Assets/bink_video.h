@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Assets/uninitialized_allocator.h"
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -41,13 +43,15 @@ public:
 
     // A value stream of one plane. `write` is where the next value read from the bitstream goes
     // (-1 when the stream is exhausted for this plane), `read` the next value a block takes; both
-    // are byte offsets into the decoder's bundle storage.
+    // are byte offsets into the decoder's bundle storage. The storage is not cleared when it is
+    // sized: bytes from `filled` to `end` have never been written and read as zero.
     struct Bundle {
         unsigned countBits = 0;
         Tree tree;
         size_t start = 0, end = 0;
         ptrdiff_t write = -1;
         size_t read = 0;
+        size_t filled = 0;
     };
 
     enum BundleIndex {
@@ -83,7 +87,7 @@ public:
     int32_t lastColourHigh = 0;
     Operations operations;
     BinkVideoFrame previous;
-    std::vector<uint8_t> bundleStorage;
+    std::vector<uint8_t, UninitializedAllocator<uint8_t>> bundleStorage;
 
     // False for a size that is not positive or too large to address.
     bool init(int32_t width, int32_t height, uint8_t revision, uint32_t videoFlags);
@@ -106,7 +110,10 @@ private:
                       const uint8_t*& source);
     uint32_t symbol(BitReader& bits, const Tree& tree) const;
 
-    uint8_t takeByte(int bundle) { return bundleStorage[bundles[bundle].read++]; }
+    uint8_t takeByte(int bundle) {
+        const size_t at = bundles[bundle].read++;
+        return at < bundles[bundle].filled ? bundleStorage[at] : 0;
+    }
     int16_t takeDc(int bundle);
 };
 

@@ -222,6 +222,21 @@ std::string lowered(const std::string& text) {
     return out;
 }
 
+// Whether the text, lowered, contains the (non-empty, lower-case) query; without a lowered copy.
+bool containsLowered(const std::string& text, const std::string& lowerQuery) {
+    if (text.size() < lowerQuery.size())
+        return false;
+    const size_t lastStart = text.size() - lowerQuery.size();
+    for (size_t start = 0; start <= lastStart; ++start) {
+        size_t matched = 0;
+        while (matched < lowerQuery.size() && lowerAscii(text[start + matched]) == lowerQuery[matched])
+            ++matched;
+        if (matched == lowerQuery.size())
+            return true;
+    }
+    return false;
+}
+
 bool equalsLowered(const std::string& text, const std::string& lowerQuery) {
     if (text.size() != lowerQuery.size())
         return false;
@@ -299,7 +314,7 @@ const IfpClip* IfpFile::findClip(const std::string& clipName) const {
                 return &clip;
     for (const IfpBlock& block : blocks)
         for (const IfpClip& clip : block.clips)
-            if (lowered(clip.name).find(query) != std::string::npos)
+            if (containsLowered(clip.name, query))
                 return &clip;
     return nullptr;
 }

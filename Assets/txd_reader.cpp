@@ -7,6 +7,10 @@
 
 #include <algorithm>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace Assets {
 
 namespace {
@@ -64,16 +68,58 @@ std::shared_ptr<const Rw::TexDictionary> keptTexDictionary() {
     return Rw::currentTexDictionary();
 }
 
+namespace {
+
+#if defined(__SSE2__)
+
+// The alpha bytes of 16 pixels at a time packed into one register: per block, the lowest alpha and
+// the number of partial ones (16..239) in byte counters, summed before they can wrap.
+void alphaStatsBlocks(const uint8_t* pixels, size_t blocks, size_t& partial, uint8_t& lowest) {
+    const __m128i zero = _mm_setzero_si128(), sixteen = _mm_set1_epi8(16),
+                  partialTop = _mm_set1_epi8(char(223));
+    __m128i lowestBytes = _mm_set1_epi8(char(255));
+    for (size_t done = 0; done < blocks;) {
+        const size_t run = std::min<size_t>(blocks - done, 255);
+        __m128i counters = zero;
+        for (size_t b = 0; b < run; ++b, pixels += 64) {
+            auto alphas = [&](int at) {
+                return _mm_srli_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels + at)), 24);
+            };
+            const __m128i a = _mm_packus_epi16(_mm_packs_epi32(alphas(0), alphas(16)),
+                                               _mm_packs_epi32(alphas(32), alphas(48)));
+            lowestBytes = _mm_min_epu8(lowestBytes, a);
+            const __m128i shifted = _mm_sub_epi8(a, sixteen); // 16..239 becomes 0..223
+            counters = _mm_sub_epi8(counters, _mm_cmpeq_epi8(_mm_min_epu8(shifted, partialTop), shifted));
+        }
+        const __m128i sums = _mm_sad_epu8(counters, zero);
+        partial += size_t(_mm_cvtsi128_si32(sums)) + size_t(_mm_cvtsi128_si32(_mm_srli_si128(sums, 8)));
+        done += run;
+    }
+    alignas(16) uint8_t lowestLanes[16];
+    _mm_store_si128(reinterpret_cast<__m128i*>(lowestLanes), lowestBytes);
+    for (uint8_t v : lowestLanes)
+        lowest = std::min(lowest, v);
+}
+
+#endif
+
+} // namespace
+
 int alphaStats(const TxdImage& image) {
     const size_t n = image.pixels.size() / 4;
     if (n == 0)
         return 0;
-    // Counted in runs with a 32-bit counter and the lowest alpha kept, so that the loop vectorises.
     const uint8_t* alpha = image.pixels.data() + 3;
     size_t partial = 0;
     uint8_t lowest = 255;
+    size_t first = 0;
+#if defined(__SSE2__)
+    first = n / 16 * 16;
+    alphaStatsBlocks(image.pixels.data(), n / 16, partial, lowest);
+#endif
+    // The rest counted in runs with a 32-bit counter and the lowest alpha kept, so that the loop vectorises.
     constexpr size_t kRun = size_t(1) << 20;
-    for (size_t start = 0; start < n; start += kRun) {
+    for (size_t start = first; start < n; start += kRun) {
         const size_t end = std::min(n, start + kRun);
         uint32_t runPartial = 0;
         for (size_t i = start; i < end; ++i) {

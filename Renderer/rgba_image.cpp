@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 namespace Renderer {
 
@@ -35,6 +36,14 @@ bool RgbaImage::assignRGBA8(const uint8_t* bytes, size_t length) {
     if (id == 0 || length != size_t(width) * height * 4)
         return false;
     pixels.assign(bytes, bytes + length);
+    ++revision;
+    return true;
+}
+
+bool RgbaImage::assignRGBA8(std::vector<uint8_t>&& bytes) {
+    if (id == 0 || bytes.size() != size_t(width) * height * 4)
+        return false;
+    pixels = std::move(bytes);
     ++revision;
     return true;
 }

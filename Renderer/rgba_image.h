@@ -20,6 +20,8 @@ struct RgbaImage {
     bool setSize(uint32_t newWidth, uint32_t newHeight);
     // False unless the image has an id and the length is width x height x 4.
     bool assignRGBA8(const uint8_t* bytes, size_t length);
+    // As above, taking the buffer's storage instead of copying it; `bytes` is left as it was on false.
+    bool assignRGBA8(std::vector<uint8_t>&& bytes);
     // RGBA float quadruples to bytes (NaN and <= 0 give 0, >= 1 gives 255, else rounded);
     // false unless the image has an id and count is width x height.
     bool fromFloatRGBA(const float* rgba, size_t count);

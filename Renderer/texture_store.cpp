@@ -3,25 +3,27 @@
 #include "Assets/strip_extension.h"
 #include "Renderer/mesh.h"
 
+#include <utility>
+
 namespace Renderer {
 
-void TextureStore::add(const std::vector<Assets::TxdImage>& pictures) {
-    for (const Assets::TxdImage& picture : pictures) {
+void TextureStore::add(std::vector<Assets::TxdImage> pictures) {
+    for (Assets::TxdImage& picture : pictures) {
         // A negative side is as unusable as a zero one.
         const uint32_t width = picture.width > 0 ? uint32_t(picture.width) : 0;
         const uint32_t height = picture.height > 0 ? uint32_t(picture.height) : 0;
-        addPicture(picture.name, width, height, picture.pixels,
-                   static_cast<uint8_t>(Assets::alphaStats(picture)));
+        const uint8_t alphaClass = static_cast<uint8_t>(Assets::alphaStats(picture));
+        addPicture(picture.name, width, height, std::move(picture.pixels), alphaClass);
     }
 }
 
 void TextureStore::addPicture(const std::string& name, uint32_t width, uint32_t height,
-                              const std::vector<uint8_t>& pixels, uint8_t alphaClass) {
+                              std::vector<uint8_t> pixels, uint8_t alphaClass) {
     Entry& entry = entries.emplace_back();
     entry.name = Assets::stripExtension(name);
     if (width != 0 && height != 0 && pixels.size() == uint64_t(width) * height * 4) {
         entry.image.setSize(width, height);
-        entry.image.assignRGBA8(pixels.data(), pixels.size());
+        entry.image.assignRGBA8(std::move(pixels));
         entry.alphaClass = alphaClass;
     }
     entry.pixelCount = uint64_t(width) * height;

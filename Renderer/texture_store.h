@@ -29,13 +29,14 @@ public:
     TextureStore(const TextureStore&) = delete;
     TextureStore& operator=(const TextureStore&) = delete;
 
-    // Appends one entry per decoded picture, in order, classifying each picture's alpha.
-    void add(const std::vector<Assets::TxdImage>& pictures);
+    // Appends one entry per decoded picture, in order, classifying each picture's alpha. The pixels
+    // move into the store: pass the pictures with std::move when the caller is done with them.
+    void add(std::vector<Assets::TxdImage> pictures);
     // Appends one picture. Its pixels are taken when both sides are non-zero and the bytes are
     // exactly width x height x 4. A name already present moves to the new entry only when the new
     // picture has strictly more pixels.
-    void addPicture(const std::string& name, uint32_t width, uint32_t height,
-                    const std::vector<uint8_t>& pixels, uint8_t alphaClass);
+    void addPicture(const std::string& name, uint32_t width, uint32_t height, std::vector<uint8_t> pixels,
+                    uint8_t alphaClass);
 
     // The image answering the name (any extension and letter case), null when none or it has no pixels.
     const RgbaImage* find(const std::string& name) const;

@@ -2,6 +2,8 @@
 
 #include "Assets/txd_reader.h"
 
+#include <utility>
+
 namespace Game {
 
 namespace {
@@ -12,8 +14,8 @@ constexpr std::array<const char*, Hud::kActionIcons> kActionIconNames = {
 
 } // namespace
 
-bool Hud::loadArt(const std::vector<Assets::TxdImage>& pictures) {
-    art.add(pictures);
+bool Hud::loadArt(std::vector<Assets::TxdImage> pictures) {
+    art.add(std::move(pictures));
     sneakIcon = art.find("mansneak");
     runIcon = art.find("manrun");
     actionBackdrop = art.find("mantri");

@@ -16,9 +16,9 @@ class Hud {
 public:
     static constexpr size_t kActionIcons = 9;
 
-    // Takes the dictionary's pictures and looks up the named textures; true when they hold both stance
-    // icons. A missing texture stays null.
-    bool loadArt(const std::vector<Assets::TxdImage>& pictures);
+    // Takes the dictionary's pictures (their pixels move into `art`) and looks up the named textures;
+    // true when they hold both stance icons. A missing texture stays null.
+    bool loadArt(std::vector<Assets::TxdImage> pictures);
     // Appends the icon and bar quads of one frame (hud_stand_ins.cpp).
     void build(std::vector<Renderer::UiQuad>& quads, const HudState& state, double clock) const;
     // The left edge of marker bar i (counted from 0).

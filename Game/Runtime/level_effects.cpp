@@ -12,6 +12,7 @@
 
 #include <cstdlib>
 #include <iostream>
+#include <utility>
 
 namespace Game {
 
@@ -30,7 +31,7 @@ void LevelRuntime::loadParticleEffects(const Assets::QvpkFile& pack) {
         fx.buildEmitters(Assets::RecordFile::parse(*text).records);
     for (const char* dictionary : {"qv_fx_pc.txd", "sfx_pc.txd"})
         if (auto images = Assets::loadTxd(folder + dictionary))
-            effectTextures.add(images.value());
+            effectTextures.add(std::move(images.value()));
     std::cerr << "runtime: particle effects " << fx.effects.size() << "\n";
 }
 

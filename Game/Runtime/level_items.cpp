@@ -12,22 +12,30 @@
 
 #include <algorithm>
 #include <iostream>
+#include <utility>
 
 namespace Game {
+
+std::vector<Assets::TxdImage>
+LevelRuntime::keptFrontEndPictures(const std::vector<Assets::TxdImage>& pictures) {
+    std::vector<Assets::TxdImage> halos;
+    for (const Assets::TxdImage& image : pictures)
+        if (Assets::iequals(image.name, "halo"))
+            halos.push_back(image);
+    return halos;
+}
 
 void LevelRuntime::loadItems() {
     std::vector<Assets::TxdImage> halos;
     if (setup.frontEndPictures) {
-        for (const Assets::TxdImage& image : *setup.frontEndPictures)
-            if (Assets::iequals(image.name, "halo"))
-                halos.push_back(image);
+        halos = keptFrontEndPictures(*setup.frontEndPictures);
     } else if (auto pictures = Assets::loadTxd(setup.gameRoot + "pictures/frontend_pc.txd")) {
         for (Assets::TxdImage& image : pictures.value())
             if (Assets::iequals(image.name, "halo"))
                 halos.push_back(std::move(image));
     }
     setup.frontEndPictures = nullptr; // the caller's pictures live only through the load
-    itemTextures.add(halos);
+    itemTextures.add(std::move(halos));
     if (!itemTextures.find("halo"))
         std::cerr << "runtime: no halo texture in pictures/frontend_pc.txd\n";
 

@@ -21,8 +21,8 @@
 #include "Game/Objects/thrown_items.h"
 #include "Game/Objects/useables.h"
 #include "Game/Objects/world_items.h"
-#include "Game/Runtime/hand_cam_shake.h"
 #include "Game/Runtime/collision_view.h"
+#include "Game/Runtime/hand_cam_shake.h"
 #include "Game/Runtime/movers.h"
 #include "Game/Runtime/pending_request.h"
 #include "Game/Runtime/queued_sound.h"
@@ -199,6 +199,9 @@ public:
     // Reads the level's tables, graph, entities, hunters and scripts and binds the natives; every missing
     // piece is reported in one line and the load goes on. Called once.
     void load(const Setup& setup);
+    // The front-end pictures the load keeps (the item halos), copied: all of them a caller needs to
+    // hand over through Setup::frontEndPictures.
+    static std::vector<Assets::TxdImage> keptFrontEndPictures(const std::vector<Assets::TxdImage>& pictures);
     // Starts every entity's OnCreate (the level's first) and reports waiting programs and unbound natives.
     void start();
     // The entity records (and trigger records) of the level world's placed instances.
@@ -715,7 +718,7 @@ public:
     int32_t executionType = 0; // the running execution's level - 2, for the level scripts
     bool hudDrawn = true;
     uint32_t hudFlags = 255;
-    uint32_t hudFlashFlags = 0; // a set bit blinks the element of the same HUD flag
+    uint32_t hudFlashFlags = 0;      // a set bit blinks the element of the same HUD flag
     int32_t killableHunterCount = 0; // the level script's two killable-hunter counts
     int32_t killableHunterBonusCount = 0;
 
@@ -818,7 +821,7 @@ public:
     bool playerMovementAllowed = true;
     bool playerFrozen = false;
     bool playerMovementFrozen = false;
-    std::string playerClipRequest; // a clip the player plays once
+    std::string playerClipRequest;  // a clip the player plays once
     bool pressResetRequest = false; // forget the use and ACTION1 presses
     bool inventorySwapHeld = false;
     Math::Vector3 pendingPlayerOffset; // a push added to the player's body

@@ -5,6 +5,7 @@
 #include "Renderer/overlay_screen.h"
 
 #include <iostream>
+#include <utility>
 
 namespace Game {
 
@@ -38,7 +39,7 @@ bool CutscenePlayer::open(const std::string& path, Renderer::OverlayScreen& scre
     }
     // Frame 0 is on the screen from now on and counts as taken: the first update keeps it there
     // instead of copying and uploading the same picture again.
-    if (frameImage.assignRGBA8(frame0.data(), frame0.size()))
+    if (frameImage.assignRGBA8(std::move(frame0)))
         screen.setOverlayImage(frameImage);
     framesTaken = 1;
 
@@ -188,7 +189,7 @@ bool CutscenePlayer::update(float dt, Renderer::OverlayScreen& screen, Audio::Au
         }
     }
     videoCv.notify_one();
-    if (take && !shown.empty() && frameImage.assignRGBA8(shown.data(), shown.size()))
+    if (take && !shown.empty() && frameImage.assignRGBA8(std::move(shown)))
         screen.setOverlayImage(frameImage);
     return true;
 }

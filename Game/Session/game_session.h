@@ -355,7 +355,7 @@ public:
     void placeAtSpawn();
     void placePlayerAt();
     void fillRuntimeSetup(LevelRuntime::Setup& setup);
-    void loadHudArt(const Assets::TxdResult& frontEndPictures);
+    void loadHudArt(Assets::TxdResult frontEndPictures);
     void loadFont();
     void applyFogOverride();
     void openIntro();

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cmath>
 #include <iostream>
+#include <utility>
 
 namespace Game {
 
@@ -56,7 +57,7 @@ void GunFx::load(Renderer::Scene* newScene, const std::string& gameRoot, DffLibr
     models = newModels;
     levelTextures = newLevelTextures;
     if (Assets::TxdResult pictures = Assets::loadTxd(gameRoot + "levels/GLOBAL/SFX/sfx_pc.txd"))
-        textures.add(pictures.value());
+        textures.add(std::move(pictures.value()));
     streakTexture = textures.find("fx_streak");
     flashTexture = textures.find("fx_fire1");
     if (!streakTexture || !flashTexture)

@@ -16,6 +16,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <iostream>
+#include <utility>
 
 namespace Game {
 
@@ -103,12 +104,16 @@ bool GameSession::load(const SessionSetup& setup) {
         PedAnimTable& pedClips = PedAnimTable::instance();
         if (pedClips.clips.empty() && !pedClips.load(options.pedAnims))
             std::cerr << "session: cannot read " << options.pedAnims << "\n";
-        // The HUD and the level's item halos share one read of the front-end pictures.
-        const Assets::TxdResult frontEndPictures =
-            Assets::loadTxd(options.gameRoot + "pictures/frontend_pc.txd");
-        loadHudArt(frontEndPictures);
-        if (frontEndPictures)
-            runtimeSetup.frontEndPictures = &frontEndPictures.value();
+        // The HUD and the level's item halos share one read of the front-end pictures: the runtime gets
+        // copies of the few it keeps, the HUD takes the pixels of all.
+        Assets::TxdResult frontEndPictures = Assets::loadTxd(options.gameRoot + "pictures/frontend_pc.txd");
+        const bool frontEndRead = frontEndPictures.has_value();
+        std::vector<Assets::TxdImage> runtimePictures;
+        if (frontEndRead)
+            runtimePictures = LevelRuntime::keptFrontEndPictures(frontEndPictures.value());
+        loadHudArt(std::move(frontEndPictures));
+        if (frontEndRead)
+            runtimeSetup.frontEndPictures = &runtimePictures;
         if (assets.levelWorld)
             decals.reset(&scene, &renderer, assets.levelWorld.get(), &hud.art);
         loadFont();
@@ -199,8 +204,8 @@ void GameSession::fillRuntimeSetup(LevelRuntime::Setup& setup) {
     setup.difficulty = options.optionsBlock[OptionWord::Difficulty] == 1 ? 1 : 0;
 }
 
-void GameSession::loadHudArt(const Assets::TxdResult& frontEndPictures) {
-    if (!frontEndPictures || !hud.loadArt(frontEndPictures.value())) {
+void GameSession::loadHudArt(Assets::TxdResult frontEndPictures) {
+    if (!frontEndPictures || !hud.loadArt(std::move(frontEndPictures.value()))) {
         std::cerr << "session: HUD art missing (pictures/frontend_pc.txd)\n";
     } else if (!radar.load(hud)) {
         std::cerr << "session: radar art missing (pictures/frontend_pc.txd)\n";

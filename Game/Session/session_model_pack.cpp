@@ -3,6 +3,8 @@
 #include "Game/Characters/dff_library.h"
 #include "Game/Session/game_session.h"
 
+#include <utility>
+
 namespace Game {
 
 bool GameSession::globalModelPack() {
@@ -17,7 +19,7 @@ bool GameSession::globalModelPack() {
         packTexturesAdded = true;
         if (Assets::TxdResult pictures =
                 Assets::loadTxd(options.gameRoot + "levels/GLOBAL/PAK/gmodelspc.txd"))
-            packTextures.add(pictures.value());
+            packTextures.add(std::move(pictures.value()));
     }
     return packModels != nullptr;
 }

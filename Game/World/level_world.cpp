@@ -12,6 +12,7 @@
 #include <iostream>
 #include <limits>
 #include <optional>
+#include <utility>
 
 namespace Game {
 
@@ -170,7 +171,7 @@ void LevelWorld::loadTextures(const std::string& levelDir) {
             continue;
         }
         const size_t before = textures.entries.size();
-        textures.add(pictures.value());
+        textures.add(std::move(pictures.value()));
         std::cerr << "level: " << name << " textures=" << textures.entries.size() - before << "\n";
     }
     textures.setLevelNames({"zt_plating2"});

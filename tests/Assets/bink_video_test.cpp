@@ -245,6 +245,35 @@ TEST(BinkVideoFrame, ToRgbaMatchesThePerPixelFormulaEverywhere) {
     }
 }
 
+// Blocks of a damaged packet that take more values than their bundles were given read zeros there,
+// whatever the decoder's storage held: the picture depends on the packet alone.
+TEST(BinkVideoDecoder, ValuesNeverWrittenReadAsZero) {
+    std::mt19937 random(5);
+    BinkRandomPlaneOptions first;
+    first.referenceAllowed = false;
+    BinkVideoPicture picture;
+    for (int p = 0; p < 3; ++p)
+        picture.planes.push_back(
+            randomBinkPlane(random, binkBlocksWide(17, p > 0), binkBlocksHigh(9, p > 0), first));
+    const std::vector<uint8_t> packet = writeBinkVideoPacket('i', 17, 9, picture);
+    for (int round = 0; round < 200; ++round) {
+        std::vector<uint8_t> damaged = packet;
+        for (int i = 0; i < 3; ++i)
+            damaged[random() % damaged.size()] = uint8_t(random());
+        BinkVideoFrame frames[2];
+        bool decoded[2] = {};
+        for (int s = 0; s < 2; ++s) {
+            BinkVideoDecoder decoder;
+            ASSERT_TRUE(decoder.init(17, 9, 'i', 0));
+            std::fill(decoder.bundleStorage.begin(), decoder.bundleStorage.end(),
+                      uint8_t(s == 0 ? 0x00 : 0xFF));
+            decoded[s] = decodeBytes(decoder, damaged, frames[s]);
+        }
+        ASSERT_EQ(decoded[0], decoded[1]) << "round " << round;
+        ASSERT_EQ(frames[0].data, frames[1].data) << "round " << round;
+    }
+}
+
 // Every byte of the packet damaged in turn never reads or writes outside the planes.
 TEST(BinkVideoDecoder, DamagedPacketsStayInBounds) {
     std::mt19937 random(7);

@@ -69,6 +69,26 @@ TEST(RgbaImage, SizeAndPixelRules) {
     EXPECT_FALSE(image.assignRGBA8(bytes, 0));
 }
 
+// The buffer's storage becomes the image's when it fits; otherwise nothing changes on either side.
+TEST(RgbaImage, TakingABufferMovesItsStorageOnlyWhenItFits) {
+    Renderer::RgbaImage image;
+    std::vector<uint8_t> bytes = {1, 2, 3, 4, 5, 6, 7, 8};
+    EXPECT_FALSE(image.assignRGBA8(std::move(bytes))) << "never sized";
+    EXPECT_EQ(bytes.size(), 8u);
+    ASSERT_TRUE(image.setSize(2, 1));
+    std::vector<uint8_t> shortBytes(7, 1);
+    EXPECT_FALSE(image.assignRGBA8(std::move(shortBytes)));
+    EXPECT_EQ(shortBytes.size(), 7u);
+    EXPECT_TRUE(image.pixels.empty());
+
+    const uint32_t revision = image.revision;
+    const uint8_t* storage = bytes.data();
+    ASSERT_TRUE(image.assignRGBA8(std::move(bytes)));
+    EXPECT_EQ(image.pixels.data(), storage);
+    EXPECT_EQ(image.pixels, (std::vector<uint8_t>{1, 2, 3, 4, 5, 6, 7, 8}));
+    EXPECT_EQ(image.revision, revision + 1);
+}
+
 TEST(TextureStore, LargerPictureTakesOverTheName) {
     struct Case {
         const char* name;
@@ -117,6 +137,25 @@ TEST(TextureStore, AddsDecodedPicturesWithTheirAlphaClass) {
     Renderer::MeshMaterial material;
     store.applyAlphaFlags(material, glass);
     EXPECT_EQ(material.flags & 0xC000u, 0x4000u);
+}
+
+// Pictures handed over with std::move keep their pixel storage; their alpha is classified before it moves.
+TEST(TextureStore, MovedPicturesGiveTheirPixelsToTheImages) {
+    std::vector<Assets::TxdImage> pictures(2);
+    for (size_t i = 0; i < pictures.size(); ++i) {
+        pictures[i].name = i == 0 ? "leaf" : "stone";
+        pictures[i].width = 2;
+        pictures[i].height = 1;
+        pictures[i].pixels = {9, 9, 9, uint8_t(i == 0 ? 0 : 255), 9, 9, 9, 255};
+    }
+    const uint8_t* leafStorage = pictures[0].pixels.data();
+    TextureStore store;
+    store.add(std::move(pictures));
+    ASSERT_EQ(store.entries.size(), 2u);
+    EXPECT_EQ(store.entries[0].image.pixels.data(), leafStorage);
+    EXPECT_EQ(store.entries[0].alphaClass, 1);
+    EXPECT_EQ(store.entries[1].alphaClass, 0);
+    EXPECT_EQ(store.entries[1].image.pixels, (std::vector<uint8_t>{9, 9, 9, 255, 9, 9, 9, 255}));
 }
 
 TEST(TextureStore, RejectedPixelsLeaveAnEmptyEntry) {

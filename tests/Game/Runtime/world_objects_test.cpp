@@ -81,6 +81,26 @@ TEST(WorldObjects, ItemHalosComeFromTheCallersFrontEndPictures) {
     EXPECT_EQ(level.runtime->setup.frontEndPictures, nullptr);
 }
 
+// What a caller hands over instead of the whole dictionary: copies of the pictures named "halo" in any
+// letter case, in order, and nothing named only like it.
+TEST(WorldObjects, KeptFrontEndPicturesAreTheHalosInAnyCase) {
+    std::vector<Assets::TxdImage> pictures;
+    for (const char* name : {"radar", "HALO", "halo2", "Halo", "ahalo", ""}) {
+        Assets::TxdImage& picture = pictures.emplace_back();
+        picture.name = name;
+        picture.width = 1;
+        picture.height = 1;
+        picture.pixels.assign(4, uint8_t(pictures.size()));
+    }
+    const std::vector<Assets::TxdImage> kept = LevelRuntime::keptFrontEndPictures(pictures);
+    ASSERT_EQ(kept.size(), 2u);
+    EXPECT_EQ(kept[0].name, "HALO");
+    EXPECT_EQ(kept[0].pixels, pictures[1].pixels);
+    EXPECT_EQ(kept[1].name, "Halo");
+    EXPECT_EQ(kept[1].pixels, pictures[3].pixels);
+    EXPECT_EQ(pictures[3].pixels.size(), 4u) << "the caller's pictures stay whole";
+}
+
 TEST(WorldObjects, SavePointIsTakenATenthOfASecondAfterItWasEntered) {
     struct Case {
         const char* what;
