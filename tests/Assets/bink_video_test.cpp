@@ -245,17 +245,26 @@ TEST(BinkVideoFrame, ToRgbaMatchesThePerPixelFormulaEverywhere) {
     }
 }
 
-// Blocks of a damaged packet that take more values than their bundles were given read zeros there,
-// whatever the decoder's storage held: the picture depends on the packet alone.
-TEST(BinkVideoDecoder, ValuesNeverWrittenReadAsZero) {
-    std::mt19937 random(5);
+namespace {
+
+// A 17 x 9 key-frame packet of random blocks that refer to no earlier frame.
+std::vector<uint8_t> randomKeyFramePacket(std::mt19937& random) {
     BinkRandomPlaneOptions first;
     first.referenceAllowed = false;
     BinkVideoPicture picture;
     for (int p = 0; p < 3; ++p)
         picture.planes.push_back(
             randomBinkPlane(random, binkBlocksWide(17, p > 0), binkBlocksHigh(9, p > 0), first));
-    const std::vector<uint8_t> packet = writeBinkVideoPacket('i', 17, 9, picture);
+    return writeBinkVideoPacket('i', 17, 9, picture);
+}
+
+} // namespace
+
+// Blocks of a damaged packet that take more values than their bundles were given read zeros there,
+// whatever the decoder's storage held: the picture depends on the packet alone.
+TEST(BinkVideoDecoder, ValuesNeverWrittenReadAsZero) {
+    std::mt19937 random(5);
+    const std::vector<uint8_t> packet = randomKeyFramePacket(random);
     for (int round = 0; round < 200; ++round) {
         std::vector<uint8_t> damaged = packet;
         for (int i = 0; i < 3; ++i)
@@ -277,13 +286,7 @@ TEST(BinkVideoDecoder, ValuesNeverWrittenReadAsZero) {
 // Every byte of the packet damaged in turn never reads or writes outside the planes.
 TEST(BinkVideoDecoder, DamagedPacketsStayInBounds) {
     std::mt19937 random(7);
-    BinkRandomPlaneOptions first;
-    first.referenceAllowed = false;
-    BinkVideoPicture picture;
-    for (int p = 0; p < 3; ++p)
-        picture.planes.push_back(
-            randomBinkPlane(random, binkBlocksWide(17, p > 0), binkBlocksHigh(9, p > 0), first));
-    const std::vector<uint8_t> packet = writeBinkVideoPacket('i', 17, 9, picture);
+    const std::vector<uint8_t> packet = randomKeyFramePacket(random);
     for (int round = 0; round < 300; ++round) {
         std::vector<uint8_t> damaged = packet;
         for (int i = 0; i < 3; ++i)
