@@ -8,7 +8,7 @@
 #include <cmath>
 #include <cstring>
 
-#if defined(__SSE2__)
+#if defined(__SSE2__) || defined(_M_X64)
 #include <emmintrin.h>
 #endif
 
@@ -229,7 +229,7 @@ void rgbaRowTail(const uint8_t* luma, const uint8_t* cb, const uint8_t* cr, int3
     }
 }
 
-#if defined(__SSE2__)
+#if defined(__SSE2__) || defined(_M_X64)
 
 // Eight pixels at a time with the same single-precision operations in the same order as the
 // tables and rgbaPixel, so every byte matches; the rest of the row goes through rgbaRowTail.
@@ -252,12 +252,11 @@ void rgbaRow(const uint8_t* luma, const uint8_t* cb, const uint8_t* cr, int32_t 
     const __m128 greenVScale = _mm_set1_ps(0.8134f), blueScale = _mm_set1_ps(2.017f);
     int32_t x = 0;
     for (; x + 8 <= width; x += 8, out += 32) {
-        uint64_t lumaBytes;
         uint32_t cbBytes, crBytes;
-        std::memcpy(&lumaBytes, luma + x, 8);
         std::memcpy(&cbBytes, cb + x / 2, 4);
         std::memcpy(&crBytes, cr + x / 2, 4);
-        const __m128i luma16 = _mm_unpacklo_epi8(_mm_cvtsi64_si128(int64_t(lumaBytes)), zero);
+        const __m128i luma16 =
+            _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(luma + x)), zero);
         const __m128 l0 =
             _mm_mul_ps(_mm_sub_ps(bytesToFloats(_mm_unpacklo_epi16(luma16, zero)), lumaBias), lumaScale);
         const __m128 l1 =

@@ -7,7 +7,7 @@
 
 #include <algorithm>
 
-#if defined(__SSE2__)
+#if defined(__SSE2__) || defined(_M_X64)
 #include <emmintrin.h>
 #endif
 
@@ -70,7 +70,7 @@ std::shared_ptr<const Rw::TexDictionary> keptTexDictionary() {
 
 namespace {
 
-#if defined(__SSE2__)
+#if defined(__SSE2__) || defined(_M_X64)
 
 // The alpha bytes of 16 pixels at a time packed into one register: per block, the lowest alpha and
 // the number of partial ones (16..239) in byte counters, summed before they can wrap.
@@ -113,7 +113,7 @@ int alphaStats(const TxdImage& image) {
     size_t partial = 0;
     uint8_t lowest = 255;
     size_t first = 0;
-#if defined(__SSE2__)
+#if defined(__SSE2__) || defined(_M_X64)
     first = n / 16 * 16;
     alphaStatsBlocks(image.pixels.data(), n / 16, partial, lowest);
 #endif
