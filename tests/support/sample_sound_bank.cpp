@@ -2,9 +2,9 @@
 
 #include "tests/support/byte_writer.h"
 #include "tests/support/sfx_list_writer.h"
+#include "tests/support/temp_dir.h"
 
 #include <cmath>
-#include <fstream>
 #include <numbers>
 
 namespace TestSupport {
@@ -22,11 +22,6 @@ std::vector<uint8_t> shortTone() {
     return bytes.data();
 }
 
-void writeFile(const std::filesystem::path& path, const std::vector<uint8_t>& bytes) {
-    std::ofstream(path, std::ios::binary | std::ios::trunc)
-        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
-
 } // namespace
 
 void writeSampleSoundBank(const std::filesystem::path& root, const std::vector<std::string>& namedSamples) {
@@ -40,8 +35,8 @@ void writeSampleSoundBank(const std::filesystem::path& root, const std::vector<s
     for (size_t index = 0; index < names.size(); ++index)
         table.u32(0).u32(static_cast<uint32_t>(tone.size())).u32(kRate).zeros(8);
     const std::filesystem::path folder = root / "audio" / "PC" / "SFX";
-    writeFile(folder / "sfx.SDT", table.data());
-    writeFile(folder / "sfx.RAW", tone);
+    writeBytes(folder / "sfx.SDT", table.data());
+    writeBytes(folder / "sfx.RAW", tone);
 }
 
 } // namespace TestSupport

@@ -1,19 +1,9 @@
 #include "tests/support/sfx_bank_writer.h"
 
 #include "tests/support/byte_writer.h"
-
-#include <fstream>
+#include "tests/support/temp_dir.h"
 
 namespace TestSupport {
-
-namespace {
-
-void writeFile(const std::filesystem::path& path, const std::vector<uint8_t>& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
-
-} // namespace
 
 void writeSfxBank(const std::filesystem::path& folder, const std::vector<SfxSample>& samples) {
     std::filesystem::create_directories(folder);
@@ -27,9 +17,9 @@ void writeSfxBank(const std::filesystem::path& folder, const std::vector<SfxSamp
         table.u32(sample.sampleRate).zeros(8);
         raw.bytes(sample.bytes);
     }
-    writeFile(folder / "sfx.lst", list.data());
-    writeFile(folder / "sfx.SDT", table.data());
-    writeFile(folder / "sfx.RAW", raw.data());
+    writeBytes(folder / "sfx.lst", list.data());
+    writeBytes(folder / "sfx.SDT", table.data());
+    writeBytes(folder / "sfx.RAW", raw.data());
 }
 
 } // namespace TestSupport
