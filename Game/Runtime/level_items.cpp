@@ -27,13 +27,10 @@ LevelRuntime::keptFrontEndPictures(const std::vector<Assets::TxdImage>& pictures
 
 void LevelRuntime::loadItems() {
     std::vector<Assets::TxdImage> halos;
-    if (setup.frontEndPictures) {
+    if (setup.frontEndPictures)
         halos = keptFrontEndPictures(*setup.frontEndPictures);
-    } else if (auto pictures = Assets::loadTxd(setup.gameRoot + "pictures/frontend_pc.txd")) {
-        for (Assets::TxdImage& image : pictures.value())
-            if (Assets::iequals(image.name, "halo"))
-                halos.push_back(std::move(image));
-    }
+    else if (auto pictures = Assets::loadTxd(setup.gameRoot + "pictures/frontend_pc.txd"))
+        halos = keptFrontEndPictures(pictures.value());
     setup.frontEndPictures = nullptr; // the caller's pictures live only through the load
     itemTextures.add(std::move(halos));
     if (!itemTextures.find("halo"))

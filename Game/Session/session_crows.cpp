@@ -111,20 +111,16 @@ void GameSession::updateCrows(float dt) {
 
         const Crows::FlightPose pose = crows.flightPose(i, world.clock);
         const Math::Vector3 origin = crow.position + Math::Vector3{0.0f, pose.bob, 0.0f};
-        const float c = std::cos(crow.heading);
-        const float s = std::sin(crow.heading);
-        Math::Matrix4 turn; // about y, as Matrix4::rotationY builds it
-        turn.m[0] = c;
-        turn.m[2] = s;
-        turn.m[8] = -s;
-        turn.m[10] = c;
-        body->world = Math::multiply(Math::Matrix4::translation(origin), turn);
+        body->world =
+            Math::multiply(Math::Matrix4::translation(origin), Math::Matrix4::rotationY(crow.heading));
         if (const CollisionWorld::FloorColour floor = collision.floorBelow(crow.position); floor.found)
             body->setTint({floor.colour.x, floor.colour.y, floor.colour.z, 1.0f});
         const float distance = Math::length(crow.position - world.centre);
         body->setVisible(distance < kShownDistance);
         body->update(dt);
 
+        const float c = std::cos(crow.heading);
+        const float s = std::sin(crow.heading);
         const Math::Vector3 along{s, 0.0f, c};
         const Crows::WingPoints& w = pose.wings;
         const float fade = distance < kFullWingDistance
