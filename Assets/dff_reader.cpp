@@ -288,7 +288,7 @@ std::vector<std::string> atomicFrameNames(const uint8_t* payload, size_t size) {
     return result;
 }
 
-DffResult readDff(const std::string& path) {
+DffResult readDff(const std::string& path, std::vector<uint8_t>* fileBytes) {
     if (!ensureRwEngine())
         return Engine::Status{4, "librw engine not started"};
     ReadResult file = readFile(path);
@@ -304,6 +304,8 @@ DffResult readDff(const std::string& path) {
             break;
         clumps.push_back(buildClump(*clump, chunk.data, chunk.size));
     }
+    if (fileBytes)
+        *fileBytes = std::move(file.value());
     return clumps;
 }
 

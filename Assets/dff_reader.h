@@ -81,8 +81,9 @@ struct DffClump {
 using DffResult = ValueOrStatus<std::vector<DffClump>>;
 
 // Reads every clump of a model file up to the first that cannot be read. Errors: 4 "librw engine not
-// started", 3 "failed to open dff <path>".
-DffResult readDff(const std::string& path);
+// started", 3 "failed to open dff <path>". With `fileBytes`, a read that succeeds also hands over the
+// file's bytes (for name searches in them) instead of a second read of the file.
+DffResult readDff(const std::string& path, std::vector<uint8_t>* fileBytes = nullptr);
 
 // For each name, the index of the clump whose bytes hold it nearest to the clump's start (with the
 // "name(k)" and "name_" fallbacks). Names that match no clump get no entry.

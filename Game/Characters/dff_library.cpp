@@ -5,16 +5,14 @@
 namespace Game {
 
 std::shared_ptr<DffLibrary> DffLibrary::load(const Character::LoadOptions& options) {
-    Assets::DffResult parsed = Assets::readDff(options.modelPath);
+    std::vector<uint8_t> bytes;
+    Assets::DffResult parsed = Assets::readDff(options.modelPath, &bytes);
     if (!parsed || parsed.value().empty())
-        return nullptr;
-    Assets::ReadResult bytes = Assets::readFile(options.modelPath);
-    if (!bytes)
         return nullptr;
     auto library = std::make_shared<DffLibrary>();
     library->path = options.modelPath;
     library->clumps = std::move(parsed.value());
-    library->bytes = std::move(bytes.value());
+    library->bytes = std::move(bytes);
     return library;
 }
 

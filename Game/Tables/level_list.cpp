@@ -1,11 +1,9 @@
 #include "Game/Tables/level_list.h"
 
+#include "Assets/read_file.h"
 #include "Game/Tables/record_fields.h"
-#include "Game/paths.h"
 
-#include <filesystem>
-#include <fstream>
-#include <sstream>
+#include <string_view>
 
 namespace Game {
 
@@ -25,28 +23,43 @@ std::string sceneTitle(const Assets::GameText& gameText, int32_t sceneNumber) {
     return text;
 }
 
+bool isBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+// The next blank-separated word of `line` from `at` on; empty at the line's end.
+std::string_view nextWord(std::string_view line, size_t& at) {
+    while (at < line.size() && isBlank(line[at]))
+        ++at;
+    const size_t start = at;
+    while (at < line.size() && !isBlank(line[at]))
+        ++at;
+    return line.substr(start, at - start);
+}
+
 } // namespace
 
 Assets::ValueOrStatus<std::vector<LevelEntry>> loadLevelList(const std::string& path,
                                                              const Assets::GameText* gameText) {
-    const std::string native = nativePath(path);
-    std::error_code error;
-    std::ifstream file;
-    if (!std::filesystem::is_directory(native, error)) // a folder opens as a stream on some systems
-        file.open(native);
-    if (!file.is_open())
+    const Assets::ReadResult file = Assets::readFile(path);
+    if (!file)
         return Engine::Status{3, "cannot open " + path};
+    const std::string_view text(reinterpret_cast<const char*>(file.value().data()), file.value().size());
     std::vector<LevelEntry> entries;
-    std::string line;
-    while (std::getline(file, line)) {
-        std::istringstream tokens(line);
-        std::string keyword;
-        std::string name;
-        if (!(tokens >> keyword >> name) || keyword != "LEVEL")
+    for (size_t lineStart = 0; lineStart < text.size();) {
+        size_t lineEnd = text.find('\n', lineStart);
+        if (lineEnd == std::string_view::npos)
+            lineEnd = text.size();
+        const std::string_view line = text.substr(lineStart, lineEnd - lineStart);
+        lineStart = lineEnd + 1;
+        size_t at = 0;
+        const std::string_view keyword = nextWord(line, at);
+        const std::string_view name = nextWord(line, at);
+        if (keyword != "LEVEL" || name.empty())
             continue;
         LevelEntry entry;
         entry.sceneNumber = static_cast<int32_t>(entries.size()) + 1;
-        entry.levelName = lowerCase(name);
+        entry.levelName = lowerCase(std::string(name));
         if (gameText)
             entry.title = sceneTitle(*gameText, entry.sceneNumber);
         entries.push_back(std::move(entry));

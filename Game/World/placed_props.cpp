@@ -79,18 +79,17 @@ uint32_t LevelWorld::addPropVertex(PropBuild& build, uint32_t vertex) {
 
 void LevelWorld::placeProps(Renderer::Scene& scene, const std::string& levelDir) {
     const std::string path = levelDir + "pak/modelspc.dff";
-    auto clumps = Assets::readDff(path);
-    auto bytes = Assets::readFile(path);
-    if (!clumps || !bytes) {
-        std::cerr << "level: props skipped: " << (!clumps ? clumps.error().message : bytes.error().message)
-                  << "\n";
+    std::vector<uint8_t> bytes;
+    auto clumps = Assets::readDff(path, &bytes);
+    if (!clumps) {
+        std::cerr << "level: props skipped: " << clumps.error().message << "\n";
         return;
     }
     std::vector<std::string> modelNames;
     for (const Assets::InstRecord& instance : instances)
         if (isPropInstanceType(instance.className))
             modelNames.push_back(instance.typeName);
-    const auto clumpOf = Assets::indexClumps(bytes.value(), modelNames);
+    const auto clumpOf = Assets::indexClumps(bytes, modelNames);
 
     for (const Assets::InstRecord& instance : instances)
         if (instance.className == "Light_Inst")
