@@ -236,12 +236,14 @@ DffGeometry convertGeometry(const Rw::Geometry& g) {
             v.a = c[3] / 255.0f;
         }
     }
+    out.triangles.reserve(g.triangles.size());
     for (const Rw::Triangle& t : g.triangles) {
         if (t.vertices[0] >= n || t.vertices[1] >= n || t.vertices[2] >= n)
             continue;
         uint32_t material = t.material < g.materials.size() ? t.material : 0;
         out.triangles.push_back({t.vertices[0], t.vertices[1], t.vertices[2], material});
     }
+    out.materials.reserve(g.materials.size());
     for (const std::optional<Rw::Material>& m : g.materials) {
         DffMaterial material;
         if (m) {

@@ -3,7 +3,6 @@
 #include "Rw/engine.h"
 
 #include <algorithm>
-#include <unordered_map>
 
 namespace Rw {
 
@@ -401,17 +400,39 @@ std::optional<Clump> readClump(const Chunk& chunk) {
     return clump;
 }
 
-std::vector<int32_t> frameSubtree(const Clump& clump, int32_t root) {
+namespace {
+
+// Every frame's children in list order, in one table: those of frame f are
+// children[first[f]] up to children[first[f + 1]].
+struct FrameChildren {
+    std::vector<uint32_t> first;
+    std::vector<int32_t> children;
+};
+
+FrameChildren frameChildren(const Clump& clump) {
     const size_t n = clump.frames.size();
+    const auto parentOf = [&](size_t i) -> int64_t {
+        const int32_t p = clump.frames[i].parent;
+        return p >= 0 && size_t(p) < n && size_t(p) != i ? p : -1;
+    };
+    FrameChildren table;
+    table.first.assign(n + 1, 0);
+    for (size_t i = 0; i < n; ++i)
+        if (const int64_t p = parentOf(i); p >= 0)
+            ++table.first[size_t(p) + 1];
+    for (size_t f = 0; f < n; ++f)
+        table.first[f + 1] += table.first[f];
+    table.children.resize(table.first[n]);
+    std::vector<uint32_t> filled(table.first.begin(), table.first.end() - 1);
+    for (size_t i = 0; i < n; ++i)
+        if (const int64_t p = parentOf(i); p >= 0)
+            table.children[filled[size_t(p)]++] = int32_t(i);
+    return table;
+}
+
+std::vector<int32_t> subtree(const FrameChildren& table, int32_t root) {
+    const size_t n = table.first.size() - 1;
     std::vector<int32_t> order;
-    if (root < 0 || size_t(root) >= n)
-        return order;
-    std::vector<std::vector<int32_t>> kids(n);
-    for (size_t i = 0; i < n; ++i) {
-        int32_t p = clump.frames[i].parent;
-        if (p >= 0 && size_t(p) < n && size_t(p) != i)
-            kids[size_t(p)].push_back(int32_t(i));
-    }
     std::vector<bool> seen(n, false);
     std::vector<int32_t> stack{root};
     while (!stack.empty()) {
@@ -421,28 +442,50 @@ std::vector<int32_t> frameSubtree(const Clump& clump, int32_t root) {
             continue;
         seen[size_t(f)] = true;
         order.push_back(f);
-        for (auto it = kids[size_t(f)].rbegin(); it != kids[size_t(f)].rend(); ++it)
-            stack.push_back(*it);
+        for (uint32_t k = table.first[size_t(f) + 1]; k > table.first[size_t(f)]; --k)
+            stack.push_back(table.children[k - 1]);
     }
     return order;
 }
 
+} // namespace
+
+std::vector<int32_t> frameSubtree(const Clump& clump, int32_t root) {
+    if (root < 0 || size_t(root) >= clump.frames.size())
+        return {};
+    return subtree(frameChildren(clump), root);
+}
+
 const HAnimHierarchy* findHierarchy(Clump& clump) {
-    for (int32_t f : frameSubtree(clump, 0)) {
+    if (clump.frames.empty())
+        return nullptr;
+    const FrameChildren table = frameChildren(clump);
+    for (int32_t f : subtree(table, 0)) {
         std::optional<HAnimHierarchy>& hierarchy = clump.frames[size_t(f)].hierarchy;
         if (!hierarchy || hierarchy->nodes.empty())
             continue;
         hierarchy->parentFrame = f;
-        // Each node goes to the first frame below the hierarchy (depth-first) that carries its id.
-        std::unordered_map<int32_t, int32_t> frameOfId;
-        for (int32_t candidate : frameSubtree(clump, f)) {
+        // Each node goes to the first frame below the hierarchy (depth-first) that carries its id:
+        // the frames by id, then by walk order.
+        struct Carrier {
+            int32_t id;
+            uint32_t walkIndex;
+            int32_t frame;
+        };
+        std::vector<Carrier> carriers;
+        for (int32_t candidate : subtree(table, f)) {
             const Frame& frame = clump.frames[size_t(candidate)];
             if (frame.hasHAnim)
-                frameOfId.emplace(frame.hAnimId, candidate);
+                carriers.push_back({frame.hAnimId, uint32_t(carriers.size()), candidate});
         }
+        const auto before = [](const Carrier& a, const Carrier& b) {
+            return a.id != b.id ? a.id < b.id : a.walkIndex < b.walkIndex;
+        };
+        std::sort(carriers.begin(), carriers.end(), before);
         for (HAnimNode& node : hierarchy->nodes) {
-            auto found = frameOfId.find(node.id);
-            node.frame = found == frameOfId.end() ? -1 : found->second;
+            auto found = std::lower_bound(carriers.begin(), carriers.end(), node.id,
+                                          [](const Carrier& c, int32_t id) { return c.id < id; });
+            node.frame = found == carriers.end() || found->id != node.id ? -1 : found->frame;
         }
         return &*hierarchy;
     }

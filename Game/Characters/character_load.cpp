@@ -164,6 +164,14 @@ void buildAtomicMeshes(CharacterMeshBuild& build, Character& character, const As
     std::vector<uint32_t> meshIndexOf(geometry.vertices.size(), kNoVertex);
     for (const auto& [material, triangles] : groups) {
         auto mesh = std::make_unique<Renderer::Mesh>();
+        // Room for every corner's vertex at once; no more than the geometry holds.
+        const size_t vertexRoom = std::min(triangles.size() * 3, geometry.vertices.size());
+        mesh->vertices.reserve(vertexRoom);
+        mesh->triangles.reserve(triangles.size());
+        if (skinnedAtomic) {
+            mesh->boneIndices.reserve(vertexRoom);
+            mesh->boneWeights.reserve(vertexRoom);
+        }
         Renderer::MeshMaterial block;
         block.flags = kCharacterMaterialFlags;
         const auto meshVertex = [&](uint32_t corner) {
