@@ -80,6 +80,12 @@ inline uint32_t loadU32(const uint8_t* p) {
 inline uint16_t loadU16(const uint8_t* p) {
     return static_cast<uint16_t>(p[0] | p[1] << 8);
 }
+inline float loadF32(const uint8_t* p) {
+    const uint32_t bits = loadU32(p);
+    float v;
+    std::memcpy(&v, &bits, 4);
+    return v;
+}
 
 // Little-endian reads with a sticky failure: a read past the end gives 0 and marks the cursor failed.
 class Cursor {
@@ -107,10 +113,8 @@ public:
     }
     int32_t i32() { return static_cast<int32_t>(u32()); }
     float f32() {
-        uint32_t bits = u32();
-        float v;
-        std::memcpy(&v, &bits, 4);
-        return v;
+        const uint8_t* p = bytes(4);
+        return p ? loadF32(p) : 0.0f;
     }
     // A pointer to the next n bytes, skipped over; nullptr (and failed) when they are not all present.
     const uint8_t* bytes(uint64_t n) {

@@ -12,6 +12,11 @@ std::array<float, 3> readVector(Cursor& in) {
     return {in.f32(), in.f32(), in.f32()};
 }
 
+// Decoders of arrays whose bytes the caller has already checked are all there.
+std::array<float, 3> vectorAt(const uint8_t* p) {
+    return {loadF32(p), loadF32(p + 4), loadF32(p + 8)};
+}
+
 std::array<float, 3> combine(const std::array<float, 3>& v, const Matrix& m) {
     std::array<float, 3> out;
     for (int k = 0; k < 3; ++k)
@@ -165,20 +170,30 @@ bool readSkin(const Chunk& chunk, Geometry& geometry) {
         const uint8_t* used = in.bytes(u);
         skin.usedBones.assign(used, used + u);
     }
+    // The sizes above leave room for all of it.
+    const uint8_t* indices = in.bytes(4 * n);
+    const uint8_t* weights = in.bytes(16 * n);
+    if (!in.ok())
+        return false;
     skin.indices.resize(size_t(n));
-    for (auto& index : skin.indices)
-        for (uint8_t& k : index)
-            k = in.u8();
+    for (auto& index : skin.indices) {
+        index = {indices[0], indices[1], indices[2], indices[3]};
+        indices += 4;
+    }
     skin.weights.resize(size_t(n));
-    for (auto& weight : skin.weights)
-        for (float& w : weight)
-            w = in.f32();
+    for (auto& weight : skin.weights) {
+        weight = {loadF32(weights), loadF32(weights + 4), loadF32(weights + 8), loadF32(weights + 12)};
+        weights += 16;
+    }
     skin.inverseMatrices.resize(size_t(b));
     for (auto& matrix : skin.inverseMatrices) {
         if (old)
             in.skip(4);
-        for (float& v : matrix)
-            v = in.f32();
+        const uint8_t* stored = in.bytes(64);
+        if (stored == nullptr)
+            return false;
+        for (size_t k = 0; k < matrix.size(); ++k)
+            matrix[k] = loadF32(stored + 4 * k);
     }
     if (!in.ok())
         return false;
@@ -209,25 +224,31 @@ std::optional<Geometry> parseGeometryStruct(const Chunk& body, bool surfacePrope
             if (!in.has(4 * n))
                 return std::nullopt;
             g.prelit.resize(size_t(n));
-            for (auto& c : g.prelit)
-                for (uint8_t& v : c)
-                    v = in.u8();
+            const uint8_t* p = in.bytes(4 * n);
+            for (auto& c : g.prelit) {
+                c = {p[0], p[1], p[2], p[3]};
+                p += 4;
+            }
         }
         if (!in.has(8 * n * texSets))
             return std::nullopt;
         g.texCoords.resize(texSets);
         for (auto& set : g.texCoords) {
             set.resize(size_t(n));
-            for (auto& uv : set)
-                uv = {in.f32(), in.f32()};
+            const uint8_t* p = in.bytes(8 * n);
+            for (auto& uv : set) {
+                uv = {loadF32(p), loadF32(p + 4)};
+                p += 8;
+            }
         }
         if (!in.has(8 * uint64_t(triangleCount)))
             return std::nullopt;
         g.triangles.resize(size_t(triangleCount));
+        const uint8_t* p = in.bytes(8 * uint64_t(triangleCount));
         for (Triangle& t : g.triangles) {
-            uint16_t b = in.u16(), a = in.u16();
-            t.material = in.u16();
-            t.vertices = {a, b, in.u16()};
+            t.material = loadU16(p + 4);
+            t.vertices = {loadU16(p + 2), loadU16(p), loadU16(p + 6)};
+            p += 8;
         }
     }
     if (!in.has(24 * uint64_t(morphCount)))
@@ -246,8 +267,11 @@ std::optional<Geometry> parseGeometryStruct(const Chunk& body, bool surfacePrope
             if (!in.has(12 * n))
                 return std::nullopt;
             array->resize(size_t(n));
-            for (auto& v : *array)
-                v = readVector(in);
+            const uint8_t* p = in.bytes(12 * n);
+            for (auto& v : *array) {
+                v = vectorAt(p);
+                p += 12;
+            }
         }
     }
     if (!in.ok())
@@ -433,14 +457,18 @@ FrameChildren frameChildren(const Clump& clump) {
 std::vector<int32_t> subtree(const FrameChildren& table, int32_t root) {
     const size_t n = table.first.size() - 1;
     std::vector<int32_t> order;
-    std::vector<bool> seen(n, false);
-    std::vector<int32_t> stack{root};
+    order.reserve(n);
+    std::vector<uint8_t> seen(n, 0);
+    // Every frame goes on the stack at most once as a child, and the root once more.
+    std::vector<int32_t> stack;
+    stack.reserve(table.children.size() + 1);
+    stack.push_back(root);
     while (!stack.empty()) {
         int32_t f = stack.back();
         stack.pop_back();
         if (seen[size_t(f)])
             continue;
-        seen[size_t(f)] = true;
+        seen[size_t(f)] = 1;
         order.push_back(f);
         for (uint32_t k = table.first[size_t(f) + 1]; k > table.first[size_t(f)]; --k)
             stack.push_back(table.children[k - 1]);

@@ -309,13 +309,19 @@ void buildSkeleton(Character& c, const Character::LoadOptions& options, const As
             std::cerr << "[model] parent override " << childId << "->" << parentId << " ignored\n";
     }
 
+    // A parent's inverse bind is worked out once for all of its children.
+    std::vector<std::optional<Math::Matrix4>> parentInverse(options.frameLocalRest ? 0 : n);
     for (size_t i = 0; i < n; ++i) {
-        if (options.frameLocalRest)
+        if (options.frameLocalRest) {
             c.restLocal[i] = fromStored(clump.bones[i].localMatrix);
-        else if (c.parent[i] < 0)
+        } else if (c.parent[i] < 0) {
             c.restLocal[i] = bind[i];
-        else
-            c.restLocal[i] = Math::multiply(Math::inverse(bind[size_t(c.parent[i])]), bind[i]);
+        } else {
+            std::optional<Math::Matrix4>& inverse = parentInverse[size_t(c.parent[i])];
+            if (!inverse)
+                inverse = Math::inverse(bind[size_t(c.parent[i])]);
+            c.restLocal[i] = Math::multiply(*inverse, bind[i]);
+        }
     }
 
     if (c.rootIndex >= 0) {
