@@ -44,6 +44,8 @@ bool frameListStruct(const Rw::Chunk& list, Rw::Chunk& body, Rw::ChunkReader& re
 
 std::vector<std::string> frameNames(Rw::ChunkReader& extensions, uint32_t frameCount) {
     std::vector<std::string> names;
+    // Each name takes an extension chunk of at least a header.
+    names.reserve(std::min<size_t>(frameCount, extensions.remaining() / Rw::kChunkHeaderSize));
     Rw::Chunk ext;
     for (uint32_t i = 0; i < frameCount && extensions.next(ext) && ext.type == Rw::kExtension; ++i)
         names.push_back(frameName(ext));

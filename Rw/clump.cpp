@@ -3,6 +3,7 @@
 #include "Rw/engine.h"
 
 #include <algorithm>
+#include <span>
 
 namespace Rw {
 
@@ -289,13 +290,16 @@ std::optional<Geometry> readGeometry(const Chunk& chunk) {
     if (!children.next(body) || body.type != kStruct || body.size < 16)
         return std::nullopt;
     const uint32_t flags = loadU32(body.data);
-    std::vector<uint32_t> texSetChoices;
+    std::array<uint32_t, 2> choices{};
+    size_t choiceCount = 1;
     if (uint32_t n = (flags >> 16) & 0xFF)
-        texSetChoices = {n};
-    else if ((flags & kGeometryTextured) && (flags & kGeometryTextured2))
-        texSetChoices = {1, 2};
-    else
-        texSetChoices = {(flags & kGeometryTextured) ? 1u : (flags & kGeometryTextured2) ? 2u : 0u};
+        choices = {n, 0};
+    else if ((flags & kGeometryTextured) && (flags & kGeometryTextured2)) {
+        choices = {1, 2};
+        choiceCount = 2;
+    } else
+        choices = {(flags & kGeometryTextured) ? 1u : (flags & kGeometryTextured2) ? 2u : 0u, 0};
+    const std::span<const uint32_t> texSetChoices(choices.data(), choiceCount);
     const bool oldSurface = decodeVersion(body.stamp) < 0x34000;
 
     // Layout questions the version does not settle are decided by which choice fills the struct exactly.
@@ -485,7 +489,9 @@ std::vector<int32_t> frameSubtree(const Clump& clump, int32_t root) {
 }
 
 const HAnimHierarchy* findHierarchy(Clump& clump) {
-    if (clump.frames.empty())
+    // Most models carry no hierarchy at all: no walk for them.
+    const auto hasNodes = [](const Frame& f) { return f.hierarchy && !f.hierarchy->nodes.empty(); };
+    if (std::none_of(clump.frames.begin(), clump.frames.end(), hasNodes))
         return nullptr;
     const FrameChildren table = frameChildren(clump);
     for (int32_t f : subtree(table, 0)) {
