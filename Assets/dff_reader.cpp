@@ -44,41 +44,67 @@ bool frameListStruct(const Rw::Chunk& list, Rw::Chunk& body, Rw::ChunkReader& re
 
 std::vector<std::string> frameNames(Rw::ChunkReader& extensions, uint32_t frameCount) {
     std::vector<std::string> names;
+    // Each name takes an extension chunk of at least a header.
+    names.reserve(std::min<size_t>(frameCount, extensions.remaining() / Rw::kChunkHeaderSize));
     Rw::Chunk ext;
     for (uint32_t i = 0; i < frameCount && extensions.next(ext) && ext.type == Rw::kExtension; ++i)
         names.push_back(frameName(ext));
     return names;
 }
 
-std::vector<DffNamedFrame> namedFrames(const uint8_t* payload, size_t size) {
+// The named frames of a frame list, in model space through the parents listed before them, given the
+// names read behind its struct. None for an empty list or a struct too short for its count.
+std::vector<DffNamedFrame> namedFrames(const Rw::Chunk& body, const std::vector<std::string>& names) {
+    const uint32_t count = Rw::loadU32(body.data);
+    if (count == 0 || uint64_t(body.size) < 4 + 56 * uint64_t(count))
+        return {};
+    std::vector<Rw::Matrix> model(count);
+    Rw::Cursor in(body.data + 4, body.size - 4);
+    for (uint32_t i = 0; i < count; ++i) {
+        Rw::Matrix local;
+        for (auto* row : {&local.right, &local.up, &local.at, &local.position})
+            *row = {in.f32(), in.f32(), in.f32()};
+        uint32_t parent = in.u32();
+        in.u32();
+        model[i] = parent < i ? Rw::multiply(local, model[parent]) : local;
+    }
+    std::vector<DffNamedFrame> result;
+    for (size_t i = 0; i < names.size(); ++i)
+        if (!names[i].empty())
+            result.push_back({names[i], model[i].position});
+    return result;
+}
+
+// One frame name per atomic chunk of a clump payload, in file order. With `named`, also the named
+// frames of the first frame list, from the same reading of its names.
+std::vector<std::string> frameAndAtomicNames(const uint8_t* payload, size_t size,
+                                             std::vector<DffNamedFrame>* named) {
+    std::vector<std::string> frames, result;
+    bool firstList = true;
     Rw::ChunkReader children(payload, size);
-    Rw::Chunk list;
-    while (children.next(list)) {
+    Rw::Chunk chunk;
+    while (children.next(chunk)) {
         Rw::Chunk body;
         Rw::ChunkReader rest(nullptr, 0);
-        if (list.type != Rw::kFrameList || !frameListStruct(list, body, rest))
-            continue;
-        const uint32_t count = Rw::loadU32(body.data);
-        if (count == 0 || uint64_t(body.size) < 4 + 56 * uint64_t(count))
-            return {};
-        std::vector<Rw::Matrix> model(count);
-        Rw::Cursor in(body.data + 4, body.size - 4);
-        for (uint32_t i = 0; i < count; ++i) {
-            Rw::Matrix local;
-            for (auto* row : {&local.right, &local.up, &local.at, &local.position})
-                *row = {in.f32(), in.f32(), in.f32()};
-            uint32_t parent = in.u32();
-            in.u32();
-            model[i] = parent < i ? Rw::multiply(local, model[parent]) : local;
+        if (chunk.type == Rw::kFrameList && frameListStruct(chunk, body, rest)) {
+            const uint32_t count = Rw::loadU32(body.data);
+            std::vector<std::string> names;
+            if (count > 0)
+                names = frameNames(rest, count);
+            if (named && firstList)
+                *named = namedFrames(body, names);
+            firstList = false;
+            if (count > 0)
+                frames = std::move(names);
+        } else if (chunk.type == Rw::kAtomic) {
+            Rw::ChunkReader atomic(chunk);
+            if (atomic.next(body) && body.type == Rw::kStruct && body.size > 3) {
+                uint32_t frame = Rw::loadU32(body.data);
+                result.push_back(frame < frames.size() ? frames[frame] : std::string());
+            }
         }
-        std::vector<std::string> names = frameNames(rest, count);
-        std::vector<DffNamedFrame> result;
-        for (size_t i = 0; i < names.size(); ++i)
-            if (!names[i].empty())
-                result.push_back({names[i], model[i].position});
-        return result;
     }
-    return {};
+    return result;
 }
 
 std::vector<DffBone> buildBones(Rw::Clump& clump, bool& localSpace) {
@@ -145,11 +171,10 @@ DffClump buildClump(Rw::Clump& clump, const uint8_t* payload, size_t size) {
             geometry = convertAtomic(atomic).geometry;
         result.atomics.push_back({geometry, {}});
     }
-    std::vector<std::string> names = atomicFrameNames(payload, size);
+    std::vector<std::string> names = frameAndAtomicNames(payload, size, &result.namedFrames);
     if (!names.empty() && names.size() == result.atomics.size())
         for (size_t i = 0; i < names.size(); ++i)
-            result.atomics[i].name = names[i];
-    result.namedFrames = namedFrames(payload, size);
+            result.atomics[i].name = std::move(names[i]);
     result.bones = buildBones(clump, result.localSpaceBones);
     return result;
 }
@@ -236,12 +261,14 @@ DffGeometry convertGeometry(const Rw::Geometry& g) {
             v.a = c[3] / 255.0f;
         }
     }
+    out.triangles.reserve(g.triangles.size());
     for (const Rw::Triangle& t : g.triangles) {
         if (t.vertices[0] >= n || t.vertices[1] >= n || t.vertices[2] >= n)
             continue;
         uint32_t material = t.material < g.materials.size() ? t.material : 0;
         out.triangles.push_back({t.vertices[0], t.vertices[1], t.vertices[2], material});
     }
+    out.materials.reserve(g.materials.size());
     for (const std::optional<Rw::Material>& m : g.materials) {
         DffMaterial material;
         if (m) {
@@ -267,25 +294,7 @@ DffGeometry convertGeometry(const Rw::Geometry& g) {
 } // namespace
 
 std::vector<std::string> atomicFrameNames(const uint8_t* payload, size_t size) {
-    std::vector<std::string> frames, result;
-    Rw::ChunkReader children(payload, size);
-    Rw::Chunk chunk;
-    while (children.next(chunk)) {
-        Rw::Chunk body;
-        Rw::ChunkReader rest(nullptr, 0);
-        if (chunk.type == Rw::kFrameList && frameListStruct(chunk, body, rest)) {
-            uint32_t count = Rw::loadU32(body.data);
-            if (count > 0)
-                frames = frameNames(rest, count);
-        } else if (chunk.type == Rw::kAtomic) {
-            Rw::ChunkReader atomic(chunk);
-            if (atomic.next(body) && body.type == Rw::kStruct && body.size > 3) {
-                uint32_t frame = Rw::loadU32(body.data);
-                result.push_back(frame < frames.size() ? frames[frame] : std::string());
-            }
-        }
-    }
-    return result;
+    return frameAndAtomicNames(payload, size, nullptr);
 }
 
 DffResult readDff(const std::string& path, std::vector<uint8_t>* fileBytes) {
@@ -331,13 +340,6 @@ std::unordered_map<std::string, int32_t> indexClumps(const std::vector<uint8_t>&
             index[name] = found;
     }
     return index;
-}
-
-int32_t paletteBone(uint32_t packedIndices, int slot, size_t paletteSize) {
-    if (slot < 0 || slot > 3)
-        return -1;
-    uint32_t bone = (packedIndices >> (8 * slot)) & 0xFF;
-    return bone < paletteSize ? static_cast<int32_t>(bone) : -1;
 }
 
 } // namespace Assets

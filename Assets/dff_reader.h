@@ -102,6 +102,11 @@ std::vector<std::string> atomicFrameNames(const uint8_t* payload, size_t size);
 
 // Bone `slot` (0..3) of a vertex's packed indices, or -1 when it is not below paletteSize. Code that
 // indexes a bone palette with stored indices goes through this.
-int32_t paletteBone(uint32_t packedIndices, int slot, size_t paletteSize);
+inline int32_t paletteBone(uint32_t packedIndices, int slot, size_t paletteSize) {
+    if (slot < 0 || slot > 3)
+        return -1;
+    const uint32_t bone = (packedIndices >> (8 * slot)) & 0xFF;
+    return bone < paletteSize ? static_cast<int32_t>(bone) : -1;
+}
 
 } // namespace Assets

@@ -3,6 +3,7 @@
 #include "Assets/read_file.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 
@@ -62,13 +63,12 @@ public:
         out = m_data[m_pos++];
         return true;
     }
-    // Callers have checked that the bytes remain.
-    int16_t s16Unchecked() {
-        const auto v = static_cast<uint16_t>(m_data[m_pos] | m_data[m_pos + 1] << 8);
-        m_pos += 2;
-        return static_cast<int16_t>(v);
+    // The next n bytes, passed over; callers have checked that they remain.
+    const uint8_t* takeUnchecked(size_t n) {
+        const uint8_t* p = m_data + m_pos;
+        m_pos += n;
+        return p;
     }
-    uint16_t u16Unchecked() { return static_cast<uint16_t>(s16Unchecked()); }
     // A length-prefixed name field of at least one byte, cut at its first NUL.
     bool name(std::string& out) {
         uint32_t length = 0;
@@ -98,18 +98,31 @@ size_t payloadBytes(uint8_t kind) {
     }
 }
 
-void readRotation(Cursor& in, IfpRotation& q) {
+// Little-endian reads from bytes the caller has checked are all there, through a pointer of its own
+// so that a loop of them keeps it in a register.
+struct KeyBytes {
+    const uint8_t* p;
+
+    int16_t s16() {
+        const auto v = static_cast<uint16_t>(p[0] | p[1] << 8);
+        p += 2;
+        return static_cast<int16_t>(v);
+    }
+    uint16_t u16() { return static_cast<uint16_t>(s16()); }
+};
+
+void readRotation(KeyBytes& in, IfpRotation& q) {
     for (float& c : q)
-        c = in.s16Unchecked() * kRotationUnit;
+        c = in.s16() * kRotationUnit;
 }
 
-void readTranslation(Cursor& in, Math::Vector3& t) {
-    t.x = in.s16Unchecked() * kTranslationUnit;
-    t.y = in.s16Unchecked() * kTranslationUnit;
-    t.z = in.s16Unchecked() * kTranslationUnit;
+void readTranslation(KeyBytes& in, Math::Vector3& t) {
+    t.x = in.s16() * kTranslationUnit;
+    t.y = in.s16() * kTranslationUnit;
+    t.z = in.s16() * kTranslationUnit;
 }
 
-void readPayload(Cursor& in, uint8_t kind, const IfpRotation& channelRotation, IfpKey& key) {
+void readPayload(KeyBytes& in, uint8_t kind, const IfpRotation& channelRotation, IfpKey& key) {
     if (kind <= 2) {
         key.hasRotation = true;
         readRotation(in, key.rotation);
@@ -147,7 +160,8 @@ bool readChannel(Cursor& in, IfpChannel& channel) {
     if (kind == 3) {
         if (in.remaining() < 8)
             return false;
-        readRotation(in, channelRotation);
+        KeyBytes bytes{in.takeUnchecked(8)};
+        readRotation(bytes, channelRotation);
     }
     if (count <= 0)
         return true;
@@ -158,11 +172,13 @@ bool readChannel(Cursor& in, IfpChannel& channel) {
     size_t deltas = 0;
     if (step == 0)
         deltas = kind <= 3 ? n - 1 : n; // kinds 0-2: the step field was the first delta; kind 3: none
-    if (n * payload + deltas * 2 > in.remaining())
+    const size_t keyBytes = n * payload + deltas * 2;
+    if (keyBytes > in.remaining())
         return false;
 
     const float stepSeconds = float(step) * kTimeUnit;
     channel.keys.resize(n);
+    KeyBytes bytes{in.takeUnchecked(keyBytes)};
     float time = 0.0f;
     for (size_t i = 0; i < n; ++i) {
         IfpKey& key = channel.keys[i];
@@ -171,10 +187,10 @@ bool readChannel(Cursor& in, IfpChannel& channel) {
         } else {
             const bool hasDelta = kind >= 4 || i > 0;
             if (hasDelta)
-                time += in.u16Unchecked() * kTimeUnit;
+                time += bytes.u16() * kTimeUnit;
             key.time = time;
         }
-        readPayload(in, kind, channelRotation, key);
+        readPayload(bytes, kind, channelRotation, key);
     }
     return true;
 }
@@ -222,18 +238,60 @@ std::string lowered(const std::string& text) {
     return out;
 }
 
-// Whether the text, lowered, contains the (non-empty, lower-case) query; without a lowered copy.
-bool containsLowered(const std::string& text, const std::string& lowerQuery) {
-    if (text.size() < lowerQuery.size())
+// A bit for each byte a name holds, the same for both ASCII cases of a letter; other bytes may share
+// a bit, which only lets more names through to the full comparison.
+constexpr std::array<uint64_t, 256> kByteBits = [] {
+    std::array<uint64_t, 256> bits{};
+    for (unsigned c = 0; c < 256; ++c)
+        bits[c] = uint64_t{1} << ((c | 0x20u) & 63u);
+    return bits;
+}();
+
+uint64_t nameBits(const std::string& name) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(name.data());
+    const size_t n = name.size();
+    // Two running sets, so that neither waits on the other.
+    uint64_t even = 0;
+    uint64_t odd = 0;
+    size_t i = 0;
+    for (; i + 2 <= n; i += 2) {
+        even |= kByteBits[bytes[i]];
+        odd |= kByteBits[bytes[i + 1]];
+    }
+    if (i < n)
+        even |= kByteBits[bytes[i]];
+    return even | odd;
+}
+
+bool equalsFolded(const std::string& text, const std::string& query) {
+    if (text.size() != query.size())
         return false;
-    const size_t lastStart = text.size() - lowerQuery.size();
+    for (size_t i = 0; i < text.size(); ++i)
+        if (lowerAscii(text[i]) != lowerAscii(query[i]))
+            return false;
+    return true;
+}
+
+bool containsFolded(const std::string& text, const std::string& query) {
+    if (text.size() < query.size())
+        return false;
+    const size_t lastStart = text.size() - query.size();
     for (size_t start = 0; start <= lastStart; ++start) {
         size_t matched = 0;
-        while (matched < lowerQuery.size() && lowerAscii(text[start + matched]) == lowerQuery[matched])
+        while (matched < query.size() && lowerAscii(text[start + matched]) == lowerAscii(query[matched]))
             ++matched;
-        if (matched == lowerQuery.size())
+        if (matched == query.size())
             return true;
     }
+    return false;
+}
+
+// True for a name equal to the query; otherwise notes the first name holding it in `containing`.
+bool matchName(const IfpClip& clip, const std::string& query, const IfpClip*& containing) {
+    if (clip.name.size() == query.size())
+        return equalsFolded(clip.name, query);
+    if (containing == nullptr && containsFolded(clip.name, query))
+        containing = &clip;
     return false;
 }
 
@@ -294,6 +352,7 @@ IfpResult parseIfp(const uint8_t* data, size_t size) {
     for (IfpBlock& block : file.blocks)
         if (!readBlock(in, block))
             return parseError("ifp: truncated or misaligned");
+    file.indexClipNames();
     return file;
 }
 
@@ -304,19 +363,39 @@ IfpResult loadIfp(const std::string& path) {
     return parseIfp(bytes.value().data(), bytes.value().size());
 }
 
+void IfpFile::indexClipNames() {
+    m_clipNameKeys.clear();
+    m_clipNameKeys.reserve(clipCount());
+    for (size_t b = 0; b < blocks.size(); ++b) {
+        const std::vector<IfpClip>& clips = blocks[b].clips;
+        for (size_t c = 0; c < clips.size(); ++c)
+            m_clipNameKeys.push_back({nameBits(clips[c].name), static_cast<uint32_t>(clips[c].name.size()),
+                                      static_cast<uint32_t>(b), static_cast<uint32_t>(c)});
+    }
+}
+
 const IfpClip* IfpFile::findClip(const std::string& clipName) const {
     if (clipName.empty())
         return nullptr;
-    const std::string query = lowered(clipName);
+    // One pass in file order: an equal name ends it, the first name holding the query is kept meanwhile.
+    const IfpClip* containing = nullptr;
+    if (!m_clipNameKeys.empty() && m_clipNameKeys.size() == clipCount()) {
+        const uint64_t wanted = nameBits(clipName);
+        for (const ClipNameKey& key : m_clipNameKeys) {
+            if ((key.bytes & wanted) != wanted || key.length < clipName.size() ||
+                key.block >= blocks.size() || key.clip >= blocks[key.block].clips.size())
+                continue;
+            const IfpClip& clip = blocks[key.block].clips[key.clip];
+            if (matchName(clip, clipName, containing))
+                return &clip;
+        }
+        return containing;
+    }
     for (const IfpBlock& block : blocks)
         for (const IfpClip& clip : block.clips)
-            if (equalsLowered(clip.name, query))
+            if (matchName(clip, clipName, containing))
                 return &clip;
-    for (const IfpBlock& block : blocks)
-        for (const IfpClip& clip : block.clips)
-            if (containsLowered(clip.name, query))
-                return &clip;
-    return nullptr;
+    return containing;
 }
 
 const IfpClip* IfpFile::findClipInBlock(const std::string& clipName, const std::string& blockName) const {

@@ -65,12 +65,26 @@ struct IfpFile {
     // Any block: the first clip whose name equals the query ignoring ASCII case, else the first whose
     // name contains it. Null for an empty query or no match.
     const IfpClip* findClip(const std::string& clipName) const;
+    // Summarises every clip name for findClip. parseIfp does this; a file put together by hand may call
+    // it after its last change, or findClip compares every name in full.
+    void indexClipNames();
     // An exact (case-insensitive) match in the blocks of that name, then in the fallback blocks:
     // "GenHunterAnims" falls back to "PlayerAnims"; "PlayerAnims", "EntityAnims" and "HeadAnim" to
     // nothing; any other name to "GenHunterAnims" and from there to "PlayerAnims".
     const IfpClip* findClipInBlock(const std::string& clipName, const std::string& blockName) const;
     uint32_t clipCount() const;
     uint32_t channelCount() const;
+
+private:
+    // One clip's name in brief: the ASCII-case-folded bytes it holds, as bits, and its length. A name
+    // can hold a query only when it holds all of the query's bits.
+    struct ClipNameKey {
+        uint64_t bytes = 0;
+        uint32_t length = 0;
+        uint32_t block = 0;
+        uint32_t clip = 0;
+    };
+    std::vector<ClipNameKey> m_clipNameKeys; // file order
 };
 
 using IfpResult = ValueOrStatus<IfpFile>;

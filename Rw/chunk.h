@@ -74,6 +74,19 @@ private:
 // Every whole chunk of a range, in order, up to the first that does not fit.
 std::vector<Chunk> splitChunks(const uint8_t* data, size_t size);
 
+inline uint32_t loadU32(const uint8_t* p) {
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+inline uint16_t loadU16(const uint8_t* p) {
+    return static_cast<uint16_t>(p[0] | p[1] << 8);
+}
+inline float loadF32(const uint8_t* p) {
+    const uint32_t bits = loadU32(p);
+    float v;
+    std::memcpy(&v, &bits, 4);
+    return v;
+}
+
 // Little-endian reads with a sticky failure: a read past the end gives 0 and marks the cursor failed.
 class Cursor {
 public:
@@ -86,15 +99,22 @@ public:
     // True when n more bytes are present (checked without wrapping).
     bool has(uint64_t n) const { return n <= remaining(); }
 
-    uint8_t u8() { return static_cast<uint8_t>(take(1)); }
-    uint16_t u16() { return static_cast<uint16_t>(take(2)); }
-    uint32_t u32() { return static_cast<uint32_t>(take(4)); }
+    uint8_t u8() {
+        const uint8_t* p = bytes(1);
+        return p ? p[0] : 0;
+    }
+    uint16_t u16() {
+        const uint8_t* p = bytes(2);
+        return p ? loadU16(p) : 0;
+    }
+    uint32_t u32() {
+        const uint8_t* p = bytes(4);
+        return p ? loadU32(p) : 0;
+    }
     int32_t i32() { return static_cast<int32_t>(u32()); }
     float f32() {
-        uint32_t bits = u32();
-        float v;
-        std::memcpy(&v, &bits, 4);
-        return v;
+        const uint8_t* p = bytes(4);
+        return p ? loadF32(p) : 0.0f;
     }
     // A pointer to the next n bytes, skipped over; nullptr (and failed) when they are not all present.
     const uint8_t* bytes(uint64_t n) {
@@ -113,29 +133,10 @@ public:
     }
 
 private:
-    uint32_t take(int n) {
-        if (!has(static_cast<uint64_t>(n))) {
-            fail();
-            return 0;
-        }
-        uint32_t v = 0;
-        for (int i = 0; i < n; ++i)
-            v |= static_cast<uint32_t>(m_data[m_pos + i]) << (8 * i);
-        m_pos += static_cast<size_t>(n);
-        return v;
-    }
-
     const uint8_t* m_data;
     size_t m_size;
     size_t m_pos = 0;
     bool m_failed = false;
 };
-
-inline uint32_t loadU32(const uint8_t* p) {
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
-inline uint16_t loadU16(const uint8_t* p) {
-    return static_cast<uint16_t>(p[0] | p[1] << 8);
-}
 
 } // namespace Rw

@@ -3,7 +3,7 @@
 #include "Rw/engine.h"
 
 #include <algorithm>
-#include <unordered_map>
+#include <span>
 
 namespace Rw {
 
@@ -11,6 +11,11 @@ namespace {
 
 std::array<float, 3> readVector(Cursor& in) {
     return {in.f32(), in.f32(), in.f32()};
+}
+
+// Decoders of arrays whose bytes the caller has already checked are all there.
+std::array<float, 3> vectorAt(const uint8_t* p) {
+    return {loadF32(p), loadF32(p + 4), loadF32(p + 8)};
 }
 
 std::array<float, 3> combine(const std::array<float, 3>& v, const Matrix& m) {
@@ -166,20 +171,30 @@ bool readSkin(const Chunk& chunk, Geometry& geometry) {
         const uint8_t* used = in.bytes(u);
         skin.usedBones.assign(used, used + u);
     }
+    // The sizes above leave room for all of it.
+    const uint8_t* indices = in.bytes(4 * n);
+    const uint8_t* weights = in.bytes(16 * n);
+    if (!in.ok())
+        return false;
     skin.indices.resize(size_t(n));
-    for (auto& index : skin.indices)
-        for (uint8_t& k : index)
-            k = in.u8();
+    for (auto& index : skin.indices) {
+        index = {indices[0], indices[1], indices[2], indices[3]};
+        indices += 4;
+    }
     skin.weights.resize(size_t(n));
-    for (auto& weight : skin.weights)
-        for (float& w : weight)
-            w = in.f32();
+    for (auto& weight : skin.weights) {
+        weight = {loadF32(weights), loadF32(weights + 4), loadF32(weights + 8), loadF32(weights + 12)};
+        weights += 16;
+    }
     skin.inverseMatrices.resize(size_t(b));
     for (auto& matrix : skin.inverseMatrices) {
         if (old)
             in.skip(4);
-        for (float& v : matrix)
-            v = in.f32();
+        const uint8_t* stored = in.bytes(64);
+        if (stored == nullptr)
+            return false;
+        for (size_t k = 0; k < matrix.size(); ++k)
+            matrix[k] = loadF32(stored + 4 * k);
     }
     if (!in.ok())
         return false;
@@ -210,25 +225,31 @@ std::optional<Geometry> parseGeometryStruct(const Chunk& body, bool surfacePrope
             if (!in.has(4 * n))
                 return std::nullopt;
             g.prelit.resize(size_t(n));
-            for (auto& c : g.prelit)
-                for (uint8_t& v : c)
-                    v = in.u8();
+            const uint8_t* p = in.bytes(4 * n);
+            for (auto& c : g.prelit) {
+                c = {p[0], p[1], p[2], p[3]};
+                p += 4;
+            }
         }
         if (!in.has(8 * n * texSets))
             return std::nullopt;
         g.texCoords.resize(texSets);
         for (auto& set : g.texCoords) {
             set.resize(size_t(n));
-            for (auto& uv : set)
-                uv = {in.f32(), in.f32()};
+            const uint8_t* p = in.bytes(8 * n);
+            for (auto& uv : set) {
+                uv = {loadF32(p), loadF32(p + 4)};
+                p += 8;
+            }
         }
         if (!in.has(8 * uint64_t(triangleCount)))
             return std::nullopt;
         g.triangles.resize(size_t(triangleCount));
+        const uint8_t* p = in.bytes(8 * uint64_t(triangleCount));
         for (Triangle& t : g.triangles) {
-            uint16_t b = in.u16(), a = in.u16();
-            t.material = in.u16();
-            t.vertices = {a, b, in.u16()};
+            t.material = loadU16(p + 4);
+            t.vertices = {loadU16(p + 2), loadU16(p), loadU16(p + 6)};
+            p += 8;
         }
     }
     if (!in.has(24 * uint64_t(morphCount)))
@@ -247,8 +268,11 @@ std::optional<Geometry> parseGeometryStruct(const Chunk& body, bool surfacePrope
             if (!in.has(12 * n))
                 return std::nullopt;
             array->resize(size_t(n));
-            for (auto& v : *array)
-                v = readVector(in);
+            const uint8_t* p = in.bytes(12 * n);
+            for (auto& v : *array) {
+                v = vectorAt(p);
+                p += 12;
+            }
         }
     }
     if (!in.ok())
@@ -266,13 +290,16 @@ std::optional<Geometry> readGeometry(const Chunk& chunk) {
     if (!children.next(body) || body.type != kStruct || body.size < 16)
         return std::nullopt;
     const uint32_t flags = loadU32(body.data);
-    std::vector<uint32_t> texSetChoices;
+    std::array<uint32_t, 2> choices{};
+    size_t choiceCount = 1;
     if (uint32_t n = (flags >> 16) & 0xFF)
-        texSetChoices = {n};
-    else if ((flags & kGeometryTextured) && (flags & kGeometryTextured2))
-        texSetChoices = {1, 2};
-    else
-        texSetChoices = {(flags & kGeometryTextured) ? 1u : (flags & kGeometryTextured2) ? 2u : 0u};
+        choices = {n, 0};
+    else if ((flags & kGeometryTextured) && (flags & kGeometryTextured2)) {
+        choices = {1, 2};
+        choiceCount = 2;
+    } else
+        choices = {(flags & kGeometryTextured) ? 1u : (flags & kGeometryTextured2) ? 2u : 0u, 0};
+    const std::span<const uint32_t> texSetChoices(choices.data(), choiceCount);
     const bool oldSurface = decodeVersion(body.stamp) < 0x34000;
 
     // Layout questions the version does not settle are decided by which choice fills the struct exactly.
@@ -401,48 +428,98 @@ std::optional<Clump> readClump(const Chunk& chunk) {
     return clump;
 }
 
-std::vector<int32_t> frameSubtree(const Clump& clump, int32_t root) {
+namespace {
+
+// Every frame's children in list order, in one table: those of frame f are
+// children[first[f]] up to children[first[f + 1]].
+struct FrameChildren {
+    std::vector<uint32_t> first;
+    std::vector<int32_t> children;
+};
+
+FrameChildren frameChildren(const Clump& clump) {
     const size_t n = clump.frames.size();
+    const auto parentOf = [&](size_t i) -> int64_t {
+        const int32_t p = clump.frames[i].parent;
+        return p >= 0 && size_t(p) < n && size_t(p) != i ? p : -1;
+    };
+    FrameChildren table;
+    table.first.assign(n + 1, 0);
+    for (size_t i = 0; i < n; ++i)
+        if (const int64_t p = parentOf(i); p >= 0)
+            ++table.first[size_t(p) + 1];
+    for (size_t f = 0; f < n; ++f)
+        table.first[f + 1] += table.first[f];
+    table.children.resize(table.first[n]);
+    std::vector<uint32_t> filled(table.first.begin(), table.first.end() - 1);
+    for (size_t i = 0; i < n; ++i)
+        if (const int64_t p = parentOf(i); p >= 0)
+            table.children[filled[size_t(p)]++] = int32_t(i);
+    return table;
+}
+
+std::vector<int32_t> subtree(const FrameChildren& table, int32_t root) {
+    const size_t n = table.first.size() - 1;
     std::vector<int32_t> order;
-    if (root < 0 || size_t(root) >= n)
-        return order;
-    std::vector<std::vector<int32_t>> kids(n);
-    for (size_t i = 0; i < n; ++i) {
-        int32_t p = clump.frames[i].parent;
-        if (p >= 0 && size_t(p) < n && size_t(p) != i)
-            kids[size_t(p)].push_back(int32_t(i));
-    }
-    std::vector<bool> seen(n, false);
-    std::vector<int32_t> stack{root};
+    order.reserve(n);
+    std::vector<uint8_t> seen(n, 0);
+    // Every frame goes on the stack at most once as a child, and the root once more.
+    std::vector<int32_t> stack;
+    stack.reserve(table.children.size() + 1);
+    stack.push_back(root);
     while (!stack.empty()) {
         int32_t f = stack.back();
         stack.pop_back();
         if (seen[size_t(f)])
             continue;
-        seen[size_t(f)] = true;
+        seen[size_t(f)] = 1;
         order.push_back(f);
-        for (auto it = kids[size_t(f)].rbegin(); it != kids[size_t(f)].rend(); ++it)
-            stack.push_back(*it);
+        for (uint32_t k = table.first[size_t(f) + 1]; k > table.first[size_t(f)]; --k)
+            stack.push_back(table.children[k - 1]);
     }
     return order;
 }
 
+} // namespace
+
+std::vector<int32_t> frameSubtree(const Clump& clump, int32_t root) {
+    if (root < 0 || size_t(root) >= clump.frames.size())
+        return {};
+    return subtree(frameChildren(clump), root);
+}
+
 const HAnimHierarchy* findHierarchy(Clump& clump) {
-    for (int32_t f : frameSubtree(clump, 0)) {
+    // Most models carry no hierarchy at all: no walk for them.
+    const auto hasNodes = [](const Frame& f) { return f.hierarchy && !f.hierarchy->nodes.empty(); };
+    if (std::none_of(clump.frames.begin(), clump.frames.end(), hasNodes))
+        return nullptr;
+    const FrameChildren table = frameChildren(clump);
+    for (int32_t f : subtree(table, 0)) {
         std::optional<HAnimHierarchy>& hierarchy = clump.frames[size_t(f)].hierarchy;
         if (!hierarchy || hierarchy->nodes.empty())
             continue;
         hierarchy->parentFrame = f;
-        // Each node goes to the first frame below the hierarchy (depth-first) that carries its id.
-        std::unordered_map<int32_t, int32_t> frameOfId;
-        for (int32_t candidate : frameSubtree(clump, f)) {
+        // Each node goes to the first frame below the hierarchy (depth-first) that carries its id:
+        // the frames by id, then by walk order.
+        struct Carrier {
+            int32_t id;
+            uint32_t walkIndex;
+            int32_t frame;
+        };
+        std::vector<Carrier> carriers;
+        for (int32_t candidate : subtree(table, f)) {
             const Frame& frame = clump.frames[size_t(candidate)];
             if (frame.hasHAnim)
-                frameOfId.emplace(frame.hAnimId, candidate);
+                carriers.push_back({frame.hAnimId, uint32_t(carriers.size()), candidate});
         }
+        const auto before = [](const Carrier& a, const Carrier& b) {
+            return a.id != b.id ? a.id < b.id : a.walkIndex < b.walkIndex;
+        };
+        std::sort(carriers.begin(), carriers.end(), before);
         for (HAnimNode& node : hierarchy->nodes) {
-            auto found = frameOfId.find(node.id);
-            node.frame = found == frameOfId.end() ? -1 : found->second;
+            auto found = std::lower_bound(carriers.begin(), carriers.end(), node.id,
+                                          [](const Carrier& c, int32_t id) { return c.id < id; });
+            node.frame = found == carriers.end() || found->id != node.id ? -1 : found->frame;
         }
         return &*hierarchy;
     }

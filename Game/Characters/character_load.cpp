@@ -164,6 +164,14 @@ void buildAtomicMeshes(CharacterMeshBuild& build, Character& character, const As
     std::vector<uint32_t> meshIndexOf(geometry.vertices.size(), kNoVertex);
     for (const auto& [material, triangles] : groups) {
         auto mesh = std::make_unique<Renderer::Mesh>();
+        // Room for every corner's vertex at once; no more than the geometry holds.
+        const size_t vertexRoom = std::min(triangles.size() * 3, geometry.vertices.size());
+        mesh->vertices.reserve(vertexRoom);
+        mesh->triangles.reserve(triangles.size());
+        if (skinnedAtomic) {
+            mesh->boneIndices.reserve(vertexRoom);
+            mesh->boneWeights.reserve(vertexRoom);
+        }
         Renderer::MeshMaterial block;
         block.flags = kCharacterMaterialFlags;
         const auto meshVertex = [&](uint32_t corner) {
@@ -301,13 +309,19 @@ void buildSkeleton(Character& c, const Character::LoadOptions& options, const As
             std::cerr << "[model] parent override " << childId << "->" << parentId << " ignored\n";
     }
 
+    // A parent's inverse bind is worked out once for all of its children.
+    std::vector<std::optional<Math::Matrix4>> parentInverse(options.frameLocalRest ? 0 : n);
     for (size_t i = 0; i < n; ++i) {
-        if (options.frameLocalRest)
+        if (options.frameLocalRest) {
             c.restLocal[i] = fromStored(clump.bones[i].localMatrix);
-        else if (c.parent[i] < 0)
+        } else if (c.parent[i] < 0) {
             c.restLocal[i] = bind[i];
-        else
-            c.restLocal[i] = Math::multiply(Math::inverse(bind[size_t(c.parent[i])]), bind[i]);
+        } else {
+            std::optional<Math::Matrix4>& inverse = parentInverse[size_t(c.parent[i])];
+            if (!inverse)
+                inverse = Math::inverse(bind[size_t(c.parent[i])]);
+            c.restLocal[i] = Math::multiply(*inverse, bind[i]);
+        }
     }
 
     if (c.rootIndex >= 0) {

@@ -331,6 +331,75 @@ TEST(IfpFile, FindClipPrefersAnExactNameThenTheFirstContainingOne) {
     EXPECT_EQ(found(f.findClip("Crawl"), f), "null");
 }
 
+// The same blocks read from a file, so that findClip goes through the parsed name index.
+Assets::IfpFile parsedNamed(const std::vector<std::pair<std::string, std::vector<std::string>>>& blocks) {
+    std::vector<Block> written;
+    for (const auto& [blockName, clipNames] : blocks) {
+        Block& b = written.emplace_back();
+        b.name = blockName;
+        for (const std::string& clipName : clipNames)
+            b.clips.push_back({clipName, std::nullopt, 1.0f, {}, 0, 0});
+    }
+    Assets::IfpResult result = parse(file(written));
+    EXPECT_TRUE(result);
+    return result ? std::move(result.value()) : Assets::IfpFile{};
+}
+
+TEST(IfpFile, FindClipGivesTheSameClipParsedOrPutTogetherByHand) {
+    const std::vector<std::pair<std::string, std::vector<std::string>>> blocks = {
+        {"A",
+         {"Walk_Fwd", "Sneak_walk", "Run_Fwd", "A@B",
+          "\xc3\x9c"
+          "ber"}},
+        {"B", {"WALK", "run_fwd", "Run", "Stand_Idle_Long"}},
+        {"C", {"rUN", "Idle"}}};
+    struct Case {
+        std::string query;
+        const char* expected;
+    } cases[] = {
+        {"walk", "B/WALK"},       // an equal name later on beats an earlier one holding it
+        {"RUN_FWD", "A/Run_Fwd"}, // the first of two equal names
+        {"run", "B/Run"},         // equal in another case, ahead of the containing "Run_Fwd"
+        {"alk_", "A/Walk_Fwd"},   // the first name holding the query
+        {"k_wA", "A/Sneak_walk"}, // holding it across the case of its letters
+        {"stand_idle", "B/Stand_Idle_Long"},
+        {"dle", "B/Stand_Idle_Long"}, // holding it ahead of the later "Idle"
+        {"a`b", "null"},              // bytes one case bit apart that are not letters
+        {"\xc3\xbc"
+         "ber",
+         "null"}, // letters outside ASCII keep their case
+        {"\xc3\x9c"
+         "BER",
+         "A/\xc3\x9c"
+         "ber"},
+        {std::string("Run\0", 4), "null"}, // a zero byte no name holds
+        {"Stand_Idle_Longer", "null"},     // longer than every name
+        {"Crawl", "null"},
+        {"", "null"},
+    };
+    const Assets::IfpFile byHand = named(blocks);
+    const Assets::IfpFile parsed = parsedNamed(blocks);
+    for (const Case& c : cases) {
+        EXPECT_EQ(found(byHand.findClip(c.query), byHand), c.expected) << "by hand: " << c.query;
+        EXPECT_EQ(found(parsed.findClip(c.query), parsed), c.expected) << "parsed: " << c.query;
+    }
+}
+
+TEST(IfpFile, FindClipInFilesWithoutClipsAndAfterChanges) {
+    EXPECT_EQ(parsedNamed({}).findClip("Run"), nullptr);
+    EXPECT_EQ(parsedNamed({{"Empty", {}}}).findClip("Run"), nullptr);
+
+    // A clip added by hand after the read is still found, before and after the names are summarised
+    // again; a copy finds its own clips.
+    Assets::IfpFile f = parsedNamed({{"A", {"Walk"}}});
+    f.blocks.front().clips.push_back({"Crawl_Fwd", 1.0f, {}});
+    EXPECT_EQ(found(f.findClip("crawl"), f), "A/Crawl_Fwd");
+    f.indexClipNames();
+    EXPECT_EQ(found(f.findClip("crawl"), f), "A/Crawl_Fwd");
+    const Assets::IfpFile copy = f;
+    EXPECT_EQ(found(copy.findClip("walk"), copy), "A/Walk");
+}
+
 TEST(IfpFile, FindClipInBlockFollowsTheBlockFallbacks) {
     const Assets::IfpFile f = named({{"PlayerAnims", {"Stand", "Only_Player", "Idle"}},
                                      {"genhunteranims", {"Stand", "Hunter_Only"}},
