@@ -1,4 +1,5 @@
 #include "Assets/bink_video.h"
+#include "Assets/bink_video_rgba.h"
 #include "Assets/bit_reader.h"
 #include "tests/support/bink_video_writer.h"
 
@@ -220,28 +221,48 @@ TEST(BinkVideoFrame, ToRgbaFollowsTheConversion) {
 }
 
 // Every pixel of pictures of random planes (odd and even widths) against the conversion written out per
-// pixel: the same bytes, also where a channel rounds at .5 or clamps.
+// pixel: the same bytes, also where a channel rounds at .5 or clamps. Checked through the chosen
+// conversion and through each one this machine can run; the widths take the 16- and 8-pixel steps
+// alone and followed by narrower ones.
 TEST(BinkVideoFrame, ToRgbaMatchesThePerPixelFormulaEverywhere) {
+    using Assets::RgbaConversion;
+    using Convert = std::function<bool(const BinkVideoFrame&, uint8_t*)>;
+    const std::pair<const char*, Convert> conversions[] = {
+        {"chosen",
+         [](const BinkVideoFrame& frame, uint8_t* rgba) {
+             BinkVideoFrame::toRgba(frame, rgba);
+             return true;
+         }},
+        {"scalar", std::bind_front(Assets::toRgbaThrough, RgbaConversion::Scalar)},
+        {"sse2", std::bind_front(Assets::toRgbaThrough, RgbaConversion::Sse2)},
+        {"avx2", std::bind_front(Assets::toRgbaThrough, RgbaConversion::Avx2)},
+    };
     std::mt19937 random(11);
-    for (const auto& [width, height] : {std::pair{256, 256}, std::pair{37, 19}, std::pair{1, 3}}) {
+    for (const auto& [width, height] :
+         {std::pair{256, 256}, std::pair{37, 19}, std::pair{29, 5}, std::pair{8, 2}, std::pair{1, 3}}) {
         BinkVideoFrame frame;
         frame.resize(width, height, false);
         for (uint8_t& byte : frame.data)
             byte = uint8_t(random());
-        std::vector<uint8_t> rgba(size_t(width) * size_t(height) * 4);
-        BinkVideoFrame::toRgba(frame, rgba.data());
         auto channel = [](float v) { return uint8_t(std::clamp(v, 0.0f, 255.0f) + 0.5f); };
+        std::vector<uint8_t> expected(size_t(width) * size_t(height) * 4);
         for (int y = 0; y < height; ++y)
             for (int x = 0; x < width; ++x) {
                 const float l = (float(frame.plane(0)[y * frame.pitch[0] + x]) - 16.0f) * 1.164f;
                 const float u = float(frame.plane(1)[(y / 2) * frame.pitch[1] + x / 2]) - 128.0f;
                 const float v = float(frame.plane(2)[(y / 2) * frame.pitch[2] + x / 2]) - 128.0f;
-                const uint8_t expected[4] = {channel(l + 1.596f * v), channel(l - 0.3917f * u - 0.8134f * v),
-                                             channel(l + 2.017f * u), 255};
-                const uint8_t* got = &rgba[(size_t(y) * size_t(width) + size_t(x)) * 4];
-                ASSERT_TRUE(std::equal(expected, expected + 4, got))
-                    << width << "x" << height << " at " << x << "," << y;
+                const uint8_t pixel[4] = {channel(l + 1.596f * v), channel(l - 0.3917f * u - 0.8134f * v),
+                                          channel(l + 2.017f * u), 255};
+                std::copy(pixel, pixel + 4, &expected[(size_t(y) * size_t(width) + size_t(x)) * 4]);
             }
+        for (const auto& [name, convert] : conversions) {
+            std::vector<uint8_t> rgba(expected.size(), 7);
+            if (!convert(frame, rgba.data()))
+                continue; // not on this machine
+            for (size_t at = 0; at < expected.size(); at += 4)
+                ASSERT_TRUE(std::equal(&expected[at], &expected[at] + 4, &rgba[at]))
+                    << name << " " << width << "x" << height << " at pixel " << at / 4;
+        }
     }
 }
 
