@@ -27,6 +27,19 @@ float readFloat(BitReader& bits) {
     return bits.readBit() ? -value : value;
 }
 
+// The split below written out for four values: the same products and sums, without the calls and
+// loops that cost more than the arithmetic at this size.
+inline void cosineSumOfFour(double* x, const double* tables) {
+    const double evenHigh = x[2] * tables[1], oddHigh = (x[3] + x[1]) * tables[1];
+    const double even0 = x[0] + evenHigh, even1 = x[0] - evenHigh;
+    const double odd0 = x[1] + oddHigh, odd1 = x[1] - oddHigh;
+    const double h0 = odd0 * tables[2], h1 = odd1 * tables[3];
+    x[0] = even0 + h0;
+    x[3] = even0 - h0;
+    x[1] = even1 + h1;
+    x[2] = even1 - h1;
+}
+
 // The split of one stage: even coefficients to `even`, odd ones, each added to its lower odd
 // neighbour, to `odd`.
 void splitHalves(const double* x, double* even, double* odd, int half) {
@@ -84,7 +97,7 @@ TAVOMIRE_BINK_AVX2_TARGET void joinHalvesAvx2(double* x, const double* even, con
 // In place: x holds the coefficients on entry and the sums on return; scratch holds n values. Runs in
 // double precision: the odd half's factors grow to about n ÷ π, and in float they would magnify the
 // rounding of the half-size sums far above the rounding of the direct product. `Wide` takes the AVX2
-// steps for the larger stages.
+// steps for the larger stages and the stage of eight written out.
 template <bool Wide> void cosineSumInPlace(double* x, double* scratch, int n, const double* tables) {
     if (n == 1)
         return;
@@ -96,16 +109,21 @@ template <bool Wide> void cosineSumInPlace(double* x, double* scratch, int n, co
         return;
     }
     if (n == 4) {
-        // The split below written out for four values: the same products and sums, without the
-        // calls and loops that cost more than the arithmetic at this size.
-        const double evenHigh = x[2] * tables[1], oddHigh = (x[3] + x[1]) * tables[1];
-        const double even0 = x[0] + evenHigh, even1 = x[0] - evenHigh;
-        const double odd0 = x[1] + oddHigh, odd1 = x[1] - oddHigh;
-        const double h0 = odd0 * tables[2], h1 = odd1 * tables[3];
-        x[0] = even0 + h0;
-        x[3] = even0 - h0;
-        x[1] = even1 + h1;
-        x[2] = even1 - h1;
+        cosineSumOfFour(x, tables);
+        return;
+    }
+    if (Wide && n == 8) {
+        // The stage of eight written out around two stages of four, the same sums and products.
+        double even[4] = {x[0], x[2], x[4], x[6]};
+        double odd[4] = {x[1], x[3] + x[1], x[5] + x[3], x[7] + x[5]};
+        cosineSumOfFour(even, tables);
+        cosineSumOfFour(odd, tables);
+        for (int i = 0; i < 4; ++i) {
+            const double g = even[i];
+            const double h = odd[i] * tables[4 + i];
+            x[i] = g + h;
+            x[7 - i] = g - h;
+        }
         return;
     }
     // Even coefficients form a half-size sum; odd ones, each added to its lower odd neighbour, form
