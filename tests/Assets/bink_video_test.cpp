@@ -304,6 +304,37 @@ TEST(BinkVideoDecoder, ValuesNeverWrittenReadAsZero) {
     }
 }
 
+// Frames decoded into the decoder's own storage are the frames decoded into the caller's: through
+// frames that copy from the one before, with storage that held an older frame, and past a packet that
+// fails (the reference stays the last good frame).
+TEST(BinkVideoDecoder, DecodeNextGivesTheFramesDecodeGives) {
+    std::mt19937 random(9);
+    std::vector<std::vector<uint8_t>> packets;
+    for (int f = 0; f < 6; ++f) {
+        BinkRandomPlaneOptions options;
+        options.referenceAllowed = f > 0;
+        BinkVideoPicture picture;
+        for (int p = 0; p < 3; ++p)
+            picture.planes.push_back(
+                randomBinkPlane(random, binkBlocksWide(17, p > 0), binkBlocksHigh(9, p > 0), options));
+        packets.push_back(writeBinkVideoPacket('i', 17, 9, picture));
+    }
+    packets.insert(packets.begin() + 3, std::vector<uint8_t>{1, 2, 3});
+    BinkVideoDecoder byCopy, inPlace;
+    ASSERT_TRUE(byCopy.init(17, 9, 'i', 0));
+    ASSERT_TRUE(inPlace.init(17, 9, 'i', 0));
+    for (size_t f = 0; f < packets.size(); ++f) {
+        const std::vector<uint8_t> held = padded(packets[f]);
+        BinkVideoFrame frame;
+        const bool decoded = byCopy.decode(held.data(), packets[f].size(), frame);
+        const BinkVideoFrame* next = inPlace.decodeNext(held.data(), packets[f].size());
+        ASSERT_EQ(decoded, next != nullptr) << "packet " << f;
+        ASSERT_EQ(decoded, f != 3) << "packet " << f;
+        if (decoded)
+            ASSERT_EQ(frame.data, next->data) << "packet " << f;
+    }
+}
+
 // Every byte of the packet damaged in turn never reads or writes outside the planes.
 TEST(BinkVideoDecoder, DamagedPacketsStayInBounds) {
     std::mt19937 random(7);
