@@ -1,5 +1,7 @@
 #include "Assets/bink_audio.h"
 
+#include "Assets/bink_simd.h"
+
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -25,10 +27,78 @@ float readFloat(BitReader& bits) {
     return bits.readBit() ? -value : value;
 }
 
+// The split below written out for four values: the same products and sums, without the calls and
+// loops that cost more than the arithmetic at this size.
+inline void cosineSumOfFour(double* x, const double* tables) {
+    const double evenHigh = x[2] * tables[1], oddHigh = (x[3] + x[1]) * tables[1];
+    const double even0 = x[0] + evenHigh, even1 = x[0] - evenHigh;
+    const double odd0 = x[1] + oddHigh, odd1 = x[1] - oddHigh;
+    const double h0 = odd0 * tables[2], h1 = odd1 * tables[3];
+    x[0] = even0 + h0;
+    x[3] = even0 - h0;
+    x[1] = even1 + h1;
+    x[2] = even1 - h1;
+}
+
+// The split of one stage: even coefficients to `even`, odd ones, each added to its lower odd
+// neighbour, to `odd`.
+void splitHalves(const double* x, double* even, double* odd, int half) {
+    even[0] = x[0];
+    odd[0] = x[1];
+    for (int k = 1; k < half; ++k) {
+        even[k] = x[2 * k];
+        odd[k] = x[2 * k + 1] + x[2 * k - 1];
+    }
+}
+
+// The join of one stage: the odd half's sums scaled by their factors, added to and taken from the
+// even half's.
+void joinHalves(double* x, const double* even, const double* odd, const double* factors, int half) {
+    const int n = 2 * half;
+    for (int i = 0; i < half; ++i) {
+        const double g = even[i];
+        const double h = odd[i] * factors[i];
+        x[i] = g + h;
+        x[n - 1 - i] = g - h;
+    }
+}
+
+#ifdef TAVOMIRE_BINK_AVX2
+
+// The two above, four values a step with the same additions and products; `half` a multiple of 4.
+TAVOMIRE_BINK_AVX2_TARGET void splitHalvesAvx2(const double* x, double* even, double* odd, int half) {
+    for (int k = 0; k < half; k += 4) {
+        const __m256d low = _mm256_loadu_pd(x + 2 * k), high = _mm256_loadu_pd(x + 2 * k + 4);
+        // Unpacked per 128-bit half, then the middle two swapped into order.
+        _mm256_storeu_pd(even + k, _mm256_permute4x64_pd(_mm256_unpacklo_pd(low, high), 0xD8));
+        const __m256d odds = _mm256_permute4x64_pd(_mm256_unpackhi_pd(low, high), 0xD8);
+        // Each odd value's lower neighbour: the odd values moved up one, the last of the step before
+        // (none for the first) coming in at the bottom.
+        const __m256d before = k == 0 ? _mm256_setzero_pd() : _mm256_broadcast_sd(x + 2 * k - 1);
+        const __m256d lower = _mm256_blend_pd(_mm256_permute4x64_pd(odds, 0x90), before, 0x1);
+        _mm256_storeu_pd(odd + k, _mm256_add_pd(odds, lower));
+    }
+    odd[0] = x[1]; // alone, not added to a zero (which would turn -0 into +0)
+}
+
+TAVOMIRE_BINK_AVX2_TARGET void joinHalvesAvx2(double* x, const double* even, const double* odd,
+                                              const double* factors, int half) {
+    const int n = 2 * half;
+    for (int i = 0; i < half; i += 4) {
+        const __m256d g = _mm256_loadu_pd(even + i);
+        const __m256d h = _mm256_mul_pd(_mm256_loadu_pd(odd + i), _mm256_loadu_pd(factors + i));
+        _mm256_storeu_pd(x + i, _mm256_add_pd(g, h));
+        _mm256_storeu_pd(x + n - 4 - i, _mm256_permute4x64_pd(_mm256_sub_pd(g, h), 0x1B)); // reversed
+    }
+}
+
+#endif
+
 // In place: x holds the coefficients on entry and the sums on return; scratch holds n values. Runs in
 // double precision: the odd half's factors grow to about n ÷ π, and in float they would magnify the
-// rounding of the half-size sums far above the rounding of the direct product.
-void cosineSumInPlace(double* x, double* scratch, int n, const double* tables) {
+// rounding of the half-size sums far above the rounding of the direct product. `Wide` takes the AVX2
+// steps for the larger stages and the stage of eight written out.
+template <bool Wide> void cosineSumInPlace(double* x, double* scratch, int n, const double* tables) {
     if (n == 1)
         return;
     if (n == 2) {
@@ -39,16 +109,21 @@ void cosineSumInPlace(double* x, double* scratch, int n, const double* tables) {
         return;
     }
     if (n == 4) {
-        // The split below written out for four values: the same products and sums, without the
-        // calls and loops that cost more than the arithmetic at this size.
-        const double evenHigh = x[2] * tables[1], oddHigh = (x[3] + x[1]) * tables[1];
-        const double even0 = x[0] + evenHigh, even1 = x[0] - evenHigh;
-        const double odd0 = x[1] + oddHigh, odd1 = x[1] - oddHigh;
-        const double h0 = odd0 * tables[2], h1 = odd1 * tables[3];
-        x[0] = even0 + h0;
-        x[3] = even0 - h0;
-        x[1] = even1 + h1;
-        x[2] = even1 - h1;
+        cosineSumOfFour(x, tables);
+        return;
+    }
+    if (Wide && n == 8) {
+        // The stage of eight written out around two stages of four, the same sums and products.
+        double even[4] = {x[0], x[2], x[4], x[6]};
+        double odd[4] = {x[1], x[3] + x[1], x[5] + x[3], x[7] + x[5]};
+        cosineSumOfFour(even, tables);
+        cosineSumOfFour(odd, tables);
+        for (int i = 0; i < 4; ++i) {
+            const double g = even[i];
+            const double h = odd[i] * tables[4 + i];
+            x[i] = g + h;
+            x[7 - i] = g - h;
+        }
         return;
     }
     // Even coefficients form a half-size sum; odd ones, each added to its lower odd neighbour, form
@@ -56,21 +131,20 @@ void cosineSumInPlace(double* x, double* scratch, int n, const double* tables) {
     const int half = n / 2;
     double* even = scratch;
     double* odd = scratch + half;
-    even[0] = x[0];
-    odd[0] = x[1];
-    for (int k = 1; k < half; ++k) {
-        even[k] = x[2 * k];
-        odd[k] = x[2 * k + 1] + x[2 * k - 1];
-    }
-    cosineSumInPlace(even, x, half, tables);
-    cosineSumInPlace(odd, x + half, half, tables);
     const double* factors = tables + half;
-    for (int i = 0; i < half; ++i) {
-        const double g = even[i];
-        const double h = odd[i] * factors[i];
-        x[i] = g + h;
-        x[n - 1 - i] = g - h;
+#ifdef TAVOMIRE_BINK_AVX2
+    if (Wide && half % 4 == 0) {
+        splitHalvesAvx2(x, even, odd, half);
+        cosineSumInPlace<Wide>(even, x, half, tables);
+        cosineSumInPlace<Wide>(odd, x + half, half, tables);
+        joinHalvesAvx2(x, even, odd, factors, half);
+        return;
     }
+#endif
+    splitHalves(x, even, odd, half);
+    cosineSumInPlace<Wide>(even, x, half, tables);
+    cosineSumInPlace<Wide>(odd, x + half, half, tables);
+    joinHalves(x, even, odd, factors, half);
 }
 
 } // namespace
@@ -107,7 +181,18 @@ const std::vector<double>& sharedFastCosineTables(int n) {
 
 void fastCosineSum(const float* input, float* output, double* work, int n, const double* tables) {
     std::copy(input, input + n, work);
-    cosineSumInPlace(work, work + n, n, tables);
+#ifdef TAVOMIRE_BINK_AVX2
+    if (BinkSimd::processorHasAvx2())
+        cosineSumInPlace<true>(work, work + n, n, tables);
+    else
+#endif
+        cosineSumInPlace<false>(work, work + n, n, tables);
+    std::copy(work, work + n, output);
+}
+
+void fastCosineSumNarrow(const float* input, float* output, double* work, int n, const double* tables) {
+    std::copy(input, input + n, work);
+    cosineSumInPlace<false>(work, work + n, n, tables);
     std::copy(work, work + n, output);
 }
 
@@ -149,10 +234,10 @@ bool BinkAudioDecoder::init(int32_t rate, uint32_t trackFlags, Transform transfo
         m_fastTables = &sharedFastCosineTables(frameLength);
         m_cosTable.clear();
     }
-    m_work.assign(2 * n, 0.0);
+    m_work.resize(2 * n);
     m_previous.assign(size_t(channels) * size_t(overlap), 0.0f);
-    m_coefficients.assign(size_t(channels) * n, 0.0f);
-    m_output.assign(size_t(channels) * n, 0.0f);
+    m_coefficients.resize(size_t(channels) * n);
+    m_output.resize(size_t(channels) * n);
     m_first = true;
     return true;
 }

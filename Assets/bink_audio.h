@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Assets/bit_reader.h"
+#include "Assets/uninitialized_allocator.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -48,10 +49,12 @@ private:
     Transform m_transform = Transform::Fast;
     std::vector<float> m_cosTable;                     // N × N, direct transform only
     const std::vector<double>* m_fastTables = nullptr; // per stage of the fast transform, shared
-    std::vector<double> m_work;
+    // Written in full before they are read (the transform's input and output, its scratch), so
+    // they are sized without clearing.
+    std::vector<double, UninitializedAllocator<double>> m_work;
     std::vector<float> m_previous;
-    std::vector<float> m_coefficients;
-    std::vector<float> m_output;
+    std::vector<float, UninitializedAllocator<float>> m_coefficients;
+    std::vector<float, UninitializedAllocator<float>> m_output;
     std::vector<uint8_t> m_packet; // private copy with zero padding
     BitReader m_bits;
     bool m_first = true;
@@ -61,6 +64,8 @@ private:
 // recursive even/odd split. `tables` holds, for every stage size s = 2 … n, the s ÷ 2 factors
 // 1 ÷ (2 cos((2i + 1) × π ÷ (2s))) starting at index s ÷ 2; `work` holds 2n values.
 void fastCosineSum(const float* input, float* output, double* work, int n, const double* tables);
+// As fastCosineSum, never through the processor's wider vectors: the same results, bit for bit.
+void fastCosineSumNarrow(const float* input, float* output, double* work, int n, const double* tables);
 std::vector<double> fastCosineTables(int n);
 
 } // namespace Assets

@@ -87,6 +87,7 @@ public:
     int32_t lastColourHigh = 0;
     Operations operations;
     BinkVideoFrame previous;
+    BinkVideoFrame next; // where decodeNext draws; the frame before `previous` until then
     std::vector<uint8_t, UninitializedAllocator<uint8_t>> bundleStorage;
 
     // False for a size that is not positive or too large to address.
@@ -94,8 +95,12 @@ public:
     // One frame. The packet needs kBitReaderPadding readable bytes after `size` (the container's
     // copy has them). False on any error; `frame` is then undefined and `previous` unchanged.
     bool decode(const uint8_t* packet, size_t size, BinkVideoFrame& frame);
+    // As decode, into the decoder's own storage: the frame returned is `previous`, valid until the
+    // next call. Null on any error, `previous` then unchanged.
+    const BinkVideoFrame* decodeNext(const uint8_t* packet, size_t size);
 
 private:
+    bool decodeInto(const uint8_t* packet, size_t size, BinkVideoFrame& frame);
     bool decodePlane(BitReader& bits, BinkVideoFrame& frame, int planeIndex, bool chroma);
     bool readTree(BitReader& bits, Tree& tree);
     bool refill(BitReader& bits, int bundle);

@@ -18,13 +18,12 @@ CutscenePlayer::~CutscenePlayer() {
 }
 
 bool CutscenePlayer::open(const std::string& path, Renderer::OverlayScreen& screen) {
-    Assets::ReadResult read = Assets::readFile(path);
+    const Assets::FileBytesResult read = Assets::readFileBytes(path);
     if (!read) {
         std::cout << "cutscene: " << read.error().message << "\n";
         return false;
     }
-    fileBytes = std::move(read.value());
-    if (!bink.parse(fileBytes.data(), fileBytes.size())) {
+    if (!bink.parse(read.value().data(), read.value().size())) {
         std::cout << "cutscene: not a supported Bink file: " << path << "\n";
         return false;
     }
@@ -63,11 +62,13 @@ bool CutscenePlayer::open(const std::string& path, Renderer::OverlayScreen& scre
 bool CutscenePlayer::decodeFrameRgba(int64_t index, std::vector<uint8_t>& rgba) {
     const uint8_t* packet = nullptr;
     uint32_t size = 0;
-    Assets::BinkVideoFrame frame;
-    if (!bink.videoPacket(index, packet, size) || !video.decode(packet, size, frame))
+    if (!bink.videoPacket(index, packet, size))
+        return false;
+    const Assets::BinkVideoFrame* frame = video.decodeNext(packet, size);
+    if (frame == nullptr)
         return false;
     rgba.resize(size_t(bink.width) * size_t(bink.height) * 4);
-    Assets::BinkVideoFrame::toRgba(frame, rgba.data());
+    Assets::BinkVideoFrame::toRgba(*frame, rgba.data());
     return true;
 }
 

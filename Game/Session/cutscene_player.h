@@ -48,7 +48,6 @@ public:
     bool decodeFrameRgba(int64_t index, std::vector<uint8_t>& rgba);
     void pumpAudio(Audio::AudioEngine& audioEngine);
 
-    std::vector<uint8_t> fileBytes;
     Assets::BinkFile bink;
     Assets::BinkVideoDecoder video;
     Assets::BinkAudioDecoder audio;

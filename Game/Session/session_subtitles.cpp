@@ -1,12 +1,26 @@
 // Timed subtitle lines of the intro video, read from the text file beside it and put on screen
 // through the level's timed message while the video plays.
+#include "Assets/read_file.h"
 #include "Game/Session/game_session.h"
-#include "Game/paths.h"
 
-#include <fstream>
 #include <iostream>
+#include <istream>
+#include <streambuf>
 
 namespace Game {
+
+namespace {
+
+// A file's bytes read as a stream, so that the cues keep the stream's rules for words and numbers.
+class BytesStreamBuffer : public std::streambuf {
+public:
+    explicit BytesStreamBuffer(std::vector<uint8_t>& bytes) {
+        char* begin = reinterpret_cast<char*>(bytes.data());
+        setg(begin, begin, begin + bytes.size());
+    }
+};
+
+} // namespace
 
 std::string GameSession::subtitlePathFor(const std::string& videoPath) {
     const size_t dot = videoPath.rfind('.');
@@ -22,9 +36,13 @@ void GameSession::loadVideoSubtitles(const std::string& videoPath) {
     subtitleCues.clear();
     subtitleClock = 0.0f;
     renderState.subtitleIndex = -1;
-    std::ifstream file(nativePath(subtitlePathFor(videoPath)));
+    Assets::ReadResult read = Assets::readFile(subtitlePathFor(videoPath));
+    if (!read)
+        return;
+    BytesStreamBuffer bytes(read.value());
+    std::istream file(&bytes);
     long long count = 0;
-    if (!file || !(file >> count))
+    if (!(file >> count))
         return;
     // The count is the file's word: cues are added as they are read, never reserved by it.
     for (long long i = 0; i < count; ++i) {

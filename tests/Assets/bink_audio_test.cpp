@@ -3,9 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <functional>
 #include <numbers>
 #include <random>
+#include <utility>
 
 using Assets::BinkAudioDecoder;
 using TestSupport::BinkAudioChannel;
@@ -233,6 +237,34 @@ TEST(BinkAudio, FastTransformMatchesTheDirectSum) {
             worst = std::max(worst, std::fabs(out[j] - reference[j]));
         }
         EXPECT_LE(worst, 1e-7 * peak) << "n " << n; // float rounding of the result
+    }
+}
+
+// The transform through the processor's wider vectors, where it has them, against the plain one:
+// the same bits, signed zeros included.
+TEST(BinkAudio, FastTransformIsTheSameOnEveryPath) {
+    std::mt19937 random(5);
+    const std::pair<const char*, std::function<float(int)>> inputs[] = {
+        {"random", [&](int) { return std::uniform_real_distribution<float>(-1.0f, 1.0f)(random); }},
+        {"negative zeros", [](int) { return -0.0f; }},
+        {"zeros and one", [](int k) { return k == 3  ? 1.0f
+                                             : k % 2 ? -0.0f
+                                                     : 0.0f; }},
+    };
+    for (int n : {8, 16, 64, 512, 1024, 2048}) {
+        const std::vector<double> tables = Assets::fastCosineTables(n);
+        for (const auto& [name, input] : inputs) {
+            std::vector<float> c(n);
+            for (int k = 0; k < n; ++k)
+                c[k] = input(k);
+            std::vector<float> chosen(n), narrow(n);
+            std::vector<double> work(2 * n);
+            Assets::fastCosineSum(c.data(), chosen.data(), work.data(), n, tables.data());
+            Assets::fastCosineSumNarrow(c.data(), narrow.data(), work.data(), n, tables.data());
+            for (int j = 0; j < n; ++j)
+                ASSERT_EQ(std::bit_cast<uint32_t>(chosen[j]), std::bit_cast<uint32_t>(narrow[j]))
+                    << name << " n " << n << " at " << j;
+        }
     }
 }
 

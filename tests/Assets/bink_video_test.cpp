@@ -1,4 +1,5 @@
 #include "Assets/bink_video.h"
+#include "Assets/bink_video_rgba.h"
 #include "Assets/bit_reader.h"
 #include "tests/support/bink_video_writer.h"
 
@@ -220,28 +221,48 @@ TEST(BinkVideoFrame, ToRgbaFollowsTheConversion) {
 }
 
 // Every pixel of pictures of random planes (odd and even widths) against the conversion written out per
-// pixel: the same bytes, also where a channel rounds at .5 or clamps.
+// pixel: the same bytes, also where a channel rounds at .5 or clamps. Checked through the chosen
+// conversion and through each one this machine can run; the widths take the 16- and 8-pixel steps
+// alone and followed by narrower ones.
 TEST(BinkVideoFrame, ToRgbaMatchesThePerPixelFormulaEverywhere) {
+    using Assets::RgbaConversion;
+    using Convert = std::function<bool(const BinkVideoFrame&, uint8_t*)>;
+    const std::pair<const char*, Convert> conversions[] = {
+        {"chosen",
+         [](const BinkVideoFrame& frame, uint8_t* rgba) {
+             BinkVideoFrame::toRgba(frame, rgba);
+             return true;
+         }},
+        {"scalar", std::bind_front(Assets::toRgbaThrough, RgbaConversion::Scalar)},
+        {"sse2", std::bind_front(Assets::toRgbaThrough, RgbaConversion::Sse2)},
+        {"avx2", std::bind_front(Assets::toRgbaThrough, RgbaConversion::Avx2)},
+    };
     std::mt19937 random(11);
-    for (const auto& [width, height] : {std::pair{256, 256}, std::pair{37, 19}, std::pair{1, 3}}) {
+    for (const auto& [width, height] :
+         {std::pair{256, 256}, std::pair{37, 19}, std::pair{29, 5}, std::pair{8, 2}, std::pair{1, 3}}) {
         BinkVideoFrame frame;
         frame.resize(width, height, false);
         for (uint8_t& byte : frame.data)
             byte = uint8_t(random());
-        std::vector<uint8_t> rgba(size_t(width) * size_t(height) * 4);
-        BinkVideoFrame::toRgba(frame, rgba.data());
         auto channel = [](float v) { return uint8_t(std::clamp(v, 0.0f, 255.0f) + 0.5f); };
+        std::vector<uint8_t> expected(size_t(width) * size_t(height) * 4);
         for (int y = 0; y < height; ++y)
             for (int x = 0; x < width; ++x) {
                 const float l = (float(frame.plane(0)[y * frame.pitch[0] + x]) - 16.0f) * 1.164f;
                 const float u = float(frame.plane(1)[(y / 2) * frame.pitch[1] + x / 2]) - 128.0f;
                 const float v = float(frame.plane(2)[(y / 2) * frame.pitch[2] + x / 2]) - 128.0f;
-                const uint8_t expected[4] = {channel(l + 1.596f * v), channel(l - 0.3917f * u - 0.8134f * v),
-                                             channel(l + 2.017f * u), 255};
-                const uint8_t* got = &rgba[(size_t(y) * size_t(width) + size_t(x)) * 4];
-                ASSERT_TRUE(std::equal(expected, expected + 4, got))
-                    << width << "x" << height << " at " << x << "," << y;
+                const uint8_t pixel[4] = {channel(l + 1.596f * v), channel(l - 0.3917f * u - 0.8134f * v),
+                                          channel(l + 2.017f * u), 255};
+                std::copy(pixel, pixel + 4, &expected[(size_t(y) * size_t(width) + size_t(x)) * 4]);
             }
+        for (const auto& [name, convert] : conversions) {
+            std::vector<uint8_t> rgba(expected.size(), 7);
+            if (!convert(frame, rgba.data()))
+                continue; // not on this machine
+            for (size_t at = 0; at < expected.size(); at += 4)
+                ASSERT_TRUE(std::equal(&expected[at], &expected[at] + 4, &rgba[at]))
+                    << name << " " << width << "x" << height << " at pixel " << at / 4;
+        }
     }
 }
 
@@ -280,6 +301,37 @@ TEST(BinkVideoDecoder, ValuesNeverWrittenReadAsZero) {
         }
         ASSERT_EQ(decoded[0], decoded[1]) << "round " << round;
         ASSERT_EQ(frames[0].data, frames[1].data) << "round " << round;
+    }
+}
+
+// Frames decoded into the decoder's own storage are the frames decoded into the caller's: through
+// frames that copy from the one before, with storage that held an older frame, and past a packet that
+// fails (the reference stays the last good frame).
+TEST(BinkVideoDecoder, DecodeNextGivesTheFramesDecodeGives) {
+    std::mt19937 random(9);
+    std::vector<std::vector<uint8_t>> packets;
+    for (int f = 0; f < 6; ++f) {
+        BinkRandomPlaneOptions options;
+        options.referenceAllowed = f > 0;
+        BinkVideoPicture picture;
+        for (int p = 0; p < 3; ++p)
+            picture.planes.push_back(
+                randomBinkPlane(random, binkBlocksWide(17, p > 0), binkBlocksHigh(9, p > 0), options));
+        packets.push_back(writeBinkVideoPacket('i', 17, 9, picture));
+    }
+    packets.insert(packets.begin() + 3, std::vector<uint8_t>{1, 2, 3});
+    BinkVideoDecoder byCopy, inPlace;
+    ASSERT_TRUE(byCopy.init(17, 9, 'i', 0));
+    ASSERT_TRUE(inPlace.init(17, 9, 'i', 0));
+    for (size_t f = 0; f < packets.size(); ++f) {
+        const std::vector<uint8_t> held = padded(packets[f]);
+        BinkVideoFrame frame;
+        const bool decoded = byCopy.decode(held.data(), packets[f].size(), frame);
+        const BinkVideoFrame* next = inPlace.decodeNext(held.data(), packets[f].size());
+        ASSERT_EQ(decoded, next != nullptr) << "packet " << f;
+        ASSERT_EQ(decoded, f != 3) << "packet " << f;
+        if (decoded)
+            ASSERT_EQ(frame.data, next->data) << "packet " << f;
     }
 }
 
