@@ -213,6 +213,18 @@ TEST(TxdReader, AlphaClasses) {
     EXPECT_EQ(Assets::alphaStats(partialPixel), 0);
     EXPECT_FALSE(Assets::hasLowAlpha(partialPixel));
 
+    // One odd pixel anywhere in pictures of every length up to a few wide blocks, tails included: a low
+    // alpha always counts, a partial one only while it is more than a tenth of the pixels.
+    for (size_t length = 1; length <= 100; ++length)
+        for (size_t at = 0; at < length; ++at)
+            for (const uint8_t odd : {uint8_t(5), uint8_t(200)}) {
+                Assets::TxdImage image;
+                image.pixels.assign(length * 4, 255);
+                image.pixels[at * 4 + 3] = odd;
+                const int expected = odd == 5 ? 1 : (length < 10 ? 2 : 0);
+                ASSERT_EQ(Assets::alphaStats(image), expected) << length << " pixels, odd one at " << at;
+            }
+
     // A large picture: partial alphas on both sides of the first million pixels add up to just over a
     // tenth only together, and a single low alpha in the very last pixel still counts.
     Assets::TxdImage large;
