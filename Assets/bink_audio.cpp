@@ -1,6 +1,6 @@
 #include "Assets/bink_audio.h"
 
-#include "Assets/bink_simd.h"
+#include "Assets/avx2_paths.h"
 
 #include <algorithm>
 #include <cmath>
@@ -63,10 +63,10 @@ void joinHalves(double* x, const double* even, const double* odd, const double* 
     }
 }
 
-#ifdef TAVOMIRE_BINK_AVX2
+#ifdef TAVOMIRE_AVX2
 
 // The two above, four values a step with the same additions and products; `half` a multiple of 4.
-TAVOMIRE_BINK_AVX2_TARGET void splitHalvesAvx2(const double* x, double* even, double* odd, int half) {
+TAVOMIRE_AVX2_TARGET void splitHalvesAvx2(const double* x, double* even, double* odd, int half) {
     for (int k = 0; k < half; k += 4) {
         const __m256d low = _mm256_loadu_pd(x + 2 * k), high = _mm256_loadu_pd(x + 2 * k + 4);
         // Unpacked per 128-bit half, then the middle two swapped into order.
@@ -81,8 +81,8 @@ TAVOMIRE_BINK_AVX2_TARGET void splitHalvesAvx2(const double* x, double* even, do
     odd[0] = x[1]; // alone, not added to a zero (which would turn -0 into +0)
 }
 
-TAVOMIRE_BINK_AVX2_TARGET void joinHalvesAvx2(double* x, const double* even, const double* odd,
-                                              const double* factors, int half) {
+TAVOMIRE_AVX2_TARGET void joinHalvesAvx2(double* x, const double* even, const double* odd,
+                                         const double* factors, int half) {
     const int n = 2 * half;
     for (int i = 0; i < half; i += 4) {
         const __m256d g = _mm256_loadu_pd(even + i);
@@ -132,7 +132,7 @@ template <bool Wide> void cosineSumInPlace(double* x, double* scratch, int n, co
     double* even = scratch;
     double* odd = scratch + half;
     const double* factors = tables + half;
-#ifdef TAVOMIRE_BINK_AVX2
+#ifdef TAVOMIRE_AVX2
     if (Wide && half % 4 == 0) {
         splitHalvesAvx2(x, even, odd, half);
         cosineSumInPlace<Wide>(even, x, half, tables);
@@ -181,8 +181,8 @@ const std::vector<double>& sharedFastCosineTables(int n) {
 
 void fastCosineSum(const float* input, float* output, double* work, int n, const double* tables) {
     std::copy(input, input + n, work);
-#ifdef TAVOMIRE_BINK_AVX2
-    if (BinkSimd::processorHasAvx2())
+#ifdef TAVOMIRE_AVX2
+    if (Simd::processorHasAvx2())
         cosineSumInPlace<true>(work, work + n, n, tables);
     else
 #endif

@@ -1,6 +1,6 @@
 #include "Assets/bink_video_rgba.h"
 
-#include "Assets/bink_simd.h"
+#include "Assets/avx2_paths.h"
 
 #include <algorithm>
 #include <array>
@@ -124,9 +124,9 @@ void rgbaRowSse2(const uint8_t* luma, const uint8_t* cb, const uint8_t* cr, int3
 
 #endif
 
-#ifdef TAVOMIRE_BINK_AVX2
+#ifdef TAVOMIRE_AVX2
 
-TAVOMIRE_BINK_AVX2_TARGET __m256i unclampedChannels(__m256 v) {
+TAVOMIRE_AVX2_TARGET __m256i unclampedChannels(__m256 v) {
     return _mm256_cvttps_epi32(_mm256_add_ps(v, _mm256_set1_ps(0.5f)));
 }
 
@@ -134,8 +134,8 @@ TAVOMIRE_BINK_AVX2_TARGET __m256i unclampedChannels(__m256 v) {
 // held as 0-3 and 8-11 in one register and 4-7 and 12-15 in the other: each 128-bit half then pairs
 // every chroma term with its two pixels by in-half unpacks, and the in-half packs give the channels
 // back in pixel order.
-TAVOMIRE_BINK_AVX2_TARGET void rgbaRowAvx2(const uint8_t* luma, const uint8_t* cb, const uint8_t* cr,
-                                           int32_t width, uint8_t* row) {
+TAVOMIRE_AVX2_TARGET void rgbaRowAvx2(const uint8_t* luma, const uint8_t* cb, const uint8_t* cr,
+                                      int32_t width, uint8_t* row) {
     const __m256i zero = _mm256_setzero_si256();
     const __m256 lumaBias = _mm256_set1_ps(16.0f), lumaScale = _mm256_set1_ps(1.164f);
     const __m256 chromaBias = _mm256_set1_ps(128.0f);
@@ -212,8 +212,8 @@ RowConversion rowConversion(RgbaConversion conversion) {
         return nullptr;
 #endif
     case RgbaConversion::Avx2:
-#ifdef TAVOMIRE_BINK_AVX2
-        return BinkSimd::processorHasAvx2() ? rgbaRowAvx2 : nullptr;
+#ifdef TAVOMIRE_AVX2
+        return Simd::processorHasAvx2() ? rgbaRowAvx2 : nullptr;
 #else
         return nullptr;
 #endif

@@ -1,6 +1,6 @@
 #include "Assets/txd_reader.h"
 
-#include "Assets/bink_simd.h"
+#include "Assets/avx2_paths.h"
 #include "Assets/read_file.h"
 #include "Assets/rw_engine.h"
 #include "Rw/engine.h"
@@ -104,17 +104,17 @@ void alphaStatsBlocks(const uint8_t* pixels, size_t blocks, size_t& partial, uin
 
 #endif
 
-#ifdef TAVOMIRE_BINK_AVX2
+#ifdef TAVOMIRE_AVX2
 
 // The alpha bytes of eight pixels, each in the low byte of its 32-bit lane.
-TAVOMIRE_BINK_AVX2_TARGET __m256i alphasOfEight(const uint8_t* pixels) {
+TAVOMIRE_AVX2_TARGET __m256i alphasOfEight(const uint8_t* pixels) {
     return _mm256_srli_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(pixels)), 24);
 }
 
 // As alphaStatsBlocks, 32 pixels at a time. The packs interleave the lanes' pixels, which neither the
 // lowest value nor the count minds.
-TAVOMIRE_BINK_AVX2_TARGET void alphaStatsBlocksAvx2(const uint8_t* pixels, size_t blocks, size_t& partial,
-                                                    uint8_t& lowest) {
+TAVOMIRE_AVX2_TARGET void alphaStatsBlocksAvx2(const uint8_t* pixels, size_t blocks, size_t& partial,
+                                               uint8_t& lowest) {
     const __m256i zero = _mm256_setzero_si256(), sixteen = _mm256_set1_epi8(16),
                   partialTop = _mm256_set1_epi8(char(223));
     __m256i lowestBytes = _mm256_set1_epi8(char(255));
@@ -122,12 +122,13 @@ TAVOMIRE_BINK_AVX2_TARGET void alphaStatsBlocksAvx2(const uint8_t* pixels, size_
         const size_t run = std::min<size_t>(blocks - done, 255);
         __m256i counters = zero;
         for (size_t b = 0; b < run; ++b, pixels += 128) {
-            const __m256i a =
-                _mm256_packus_epi16(_mm256_packs_epi32(alphasOfEight(pixels), alphasOfEight(pixels + 32)),
-                                    _mm256_packs_epi32(alphasOfEight(pixels + 64), alphasOfEight(pixels + 96)));
+            const __m256i a = _mm256_packus_epi16(
+                _mm256_packs_epi32(alphasOfEight(pixels), alphasOfEight(pixels + 32)),
+                _mm256_packs_epi32(alphasOfEight(pixels + 64), alphasOfEight(pixels + 96)));
             lowestBytes = _mm256_min_epu8(lowestBytes, a);
             const __m256i shifted = _mm256_sub_epi8(a, sixteen); // 16..239 becomes 0..223
-            counters = _mm256_sub_epi8(counters, _mm256_cmpeq_epi8(_mm256_min_epu8(shifted, partialTop), shifted));
+            counters =
+                _mm256_sub_epi8(counters, _mm256_cmpeq_epi8(_mm256_min_epu8(shifted, partialTop), shifted));
         }
         alignas(32) uint64_t sums[4];
         _mm256_store_si256(reinterpret_cast<__m256i*>(sums), _mm256_sad_epu8(counters, zero));
@@ -152,8 +153,8 @@ int alphaStats(const TxdImage& image) {
     size_t partial = 0;
     uint8_t lowest = 255;
     size_t first = 0;
-#ifdef TAVOMIRE_BINK_AVX2
-    if (BinkSimd::processorHasAvx2()) {
+#ifdef TAVOMIRE_AVX2
+    if (Simd::processorHasAvx2()) {
         first = n / 32 * 32;
         alphaStatsBlocksAvx2(image.pixels.data(), n / 32, partial, lowest);
     }
