@@ -22,6 +22,8 @@ bool isDigits(std::string_view text) {
 } // namespace
 
 bool DirectorSpeech::load(const std::string& path) {
+    if (path.empty()) // no table configured: nothing to open
+        return false;
     std::ifstream in(pathFromUtf8(nativePath(path)));
     if (!in.is_open())
         return false;

@@ -25,6 +25,8 @@ PedAnimTable& PedAnimTable::instance() {
 }
 
 bool PedAnimTable::load(const std::string& path) {
+    if (path.empty()) // no table configured: nothing to open
+        return false;
     std::ifstream in(pathFromUtf8(nativePath(path)));
     if (!in.is_open())
         return false;

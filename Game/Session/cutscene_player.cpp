@@ -18,12 +18,13 @@ CutscenePlayer::~CutscenePlayer() {
 }
 
 bool CutscenePlayer::open(const std::string& path, Renderer::OverlayScreen& screen) {
-    const Assets::FileBytesResult read = Assets::readFileBytes(path);
+    Assets::ReadResult read = Assets::readFile(path);
     if (!read) {
         std::cout << "cutscene: " << read.error().message << "\n";
         return false;
     }
-    if (!bink.parse(read.value().data(), read.value().size())) {
+    fileBytes = std::move(read.value());
+    if (!bink.parse(fileBytes.data(), fileBytes.size())) {
         std::cout << "cutscene: not a supported Bink file: " << path << "\n";
         return false;
     }

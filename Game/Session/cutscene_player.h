@@ -48,6 +48,7 @@ public:
     bool decodeFrameRgba(int64_t index, std::vector<uint8_t>& rgba);
     void pumpAudio(Audio::AudioEngine& audioEngine);
 
+    std::vector<uint8_t> fileBytes; // the whole file as read
     Assets::BinkFile bink;
     Assets::BinkVideoDecoder video;
     Assets::BinkAudioDecoder audio;
