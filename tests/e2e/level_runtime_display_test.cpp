@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <set>
 #include <sstream>
@@ -87,7 +88,12 @@ TEST_F(LevelRuntimeRun, SampleLevelStartsAndThePlayerHides) {
 
     EXPECT_EQ(TestSupport::countOf(log, "[script] player OnEnteredSafeZone\n"), 1u) << log;
     EXPECT_EQ(TestSupport::countOf(log, "[script] player OnLeftSafeZone"), 0u) << log;
+    // The standing player may settle by a hundredth of a millimetre, depending on how the frames fall.
     const std::string trace = lineWith(log, "[ai] player hp ");
-    EXPECT_EQ(trace.rfind("[ai] player hp 100 at (-8, -4) light ", 0), 0u) << log;
+    float x = 0.0f, z = 0.0f;
+    ASSERT_EQ(std::sscanf(trace.c_str(), "[ai] player hp 100 at (%f, %f) light ", &x, &z), 2) << log;
+    EXPECT_NEAR(x, -8.0f, 1e-3f) << trace;
+    EXPECT_NEAR(z, -4.0f, 1e-3f) << trace;
+    EXPECT_NE(trace.find(") light "), std::string::npos) << trace;
     EXPECT_NE(trace.find(" HIDDEN"), std::string::npos) << trace;
 }
