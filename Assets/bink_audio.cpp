@@ -114,16 +114,11 @@ template <bool Wide> void cosineSumInPlace(double* x, double* scratch, int n, co
     }
     if (Wide && n == 8) {
         // The stage of eight written out around two stages of four, the same sums and products.
-        double even[4] = {x[0], x[2], x[4], x[6]};
-        double odd[4] = {x[1], x[3] + x[1], x[5] + x[3], x[7] + x[5]};
+        double even[4], odd[4];
+        splitHalves(x, even, odd, 4);
         cosineSumOfFour(even, tables);
         cosineSumOfFour(odd, tables);
-        for (int i = 0; i < 4; ++i) {
-            const double g = even[i];
-            const double h = odd[i] * tables[4 + i];
-            x[i] = g + h;
-            x[7 - i] = g - h;
-        }
+        joinHalves(x, even, odd, tables + 4, 4);
         return;
     }
     // Even coefficients form a half-size sum; odd ones, each added to its lower odd neighbour, form

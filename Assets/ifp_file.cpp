@@ -1,6 +1,7 @@
 #include "Assets/ifp_file.h"
 
 #include "Assets/read_file.h"
+#include "Assets/record_text.h"
 
 #include <algorithm>
 #include <array>
@@ -263,15 +264,6 @@ uint64_t nameBits(const std::string& name) {
     return even | odd;
 }
 
-bool equalsFolded(const std::string& text, const std::string& query) {
-    if (text.size() != query.size())
-        return false;
-    for (size_t i = 0; i < text.size(); ++i)
-        if (lowerAscii(text[i]) != lowerAscii(query[i]))
-            return false;
-    return true;
-}
-
 bool containsFolded(const std::string& text, const std::string& query) {
     if (text.size() < query.size())
         return false;
@@ -289,7 +281,7 @@ bool containsFolded(const std::string& text, const std::string& query) {
 // True for a name equal to the query; otherwise notes the first name holding it in `containing`.
 bool matchName(const IfpClip& clip, const std::string& query, const IfpClip*& containing) {
     if (clip.name.size() == query.size())
-        return equalsFolded(clip.name, query);
+        return iequals(clip.name, query);
     if (containing == nullptr && containsFolded(clip.name, query))
         containing = &clip;
     return false;

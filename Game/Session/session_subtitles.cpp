@@ -4,23 +4,9 @@
 #include "Game/Session/game_session.h"
 
 #include <iostream>
-#include <istream>
-#include <streambuf>
+#include <sstream>
 
 namespace Game {
-
-namespace {
-
-// A file's bytes read as a stream, so that the cues keep the stream's rules for words and numbers.
-class BytesStreamBuffer : public std::streambuf {
-public:
-    explicit BytesStreamBuffer(std::vector<uint8_t>& bytes) {
-        char* begin = reinterpret_cast<char*>(bytes.data());
-        setg(begin, begin, begin + bytes.size());
-    }
-};
-
-} // namespace
 
 std::string GameSession::subtitlePathFor(const std::string& videoPath) {
     const size_t dot = videoPath.rfind('.');
@@ -36,11 +22,10 @@ void GameSession::loadVideoSubtitles(const std::string& videoPath) {
     subtitleCues.clear();
     subtitleClock = 0.0f;
     renderState.subtitleIndex = -1;
-    Assets::ReadResult read = Assets::readFile(subtitlePathFor(videoPath));
+    const Assets::ReadResult read = Assets::readFile(subtitlePathFor(videoPath));
     if (!read)
         return;
-    BytesStreamBuffer bytes(read.value());
-    std::istream file(&bytes);
+    std::istringstream file(std::string(read.value().begin(), read.value().end()));
     long long count = 0;
     if (!(file >> count))
         return;

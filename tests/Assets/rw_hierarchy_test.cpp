@@ -6,23 +6,23 @@
 
 namespace {
 
-struct FrameSpec {
+struct FrameLayout {
     int32_t parent;
     int32_t hAnimId;                       // -1: the frame carries no HAnim data
     std::vector<int32_t> hierarchyNodeIds; // the ids of a hierarchy on this frame, if any
     bool hierarchy = false;
 };
 
-Rw::Clump clumpOf(const std::vector<FrameSpec>& specs) {
+Rw::Clump clumpOf(const std::vector<FrameLayout>& layouts) {
     Rw::Clump clump;
-    for (const FrameSpec& spec : specs) {
+    for (const FrameLayout& layout : layouts) {
         Rw::Frame& frame = clump.frames.emplace_back();
-        frame.parent = spec.parent;
-        frame.hasHAnim = spec.hAnimId >= 0;
-        frame.hAnimId = spec.hAnimId;
-        if (spec.hierarchy) {
+        frame.parent = layout.parent;
+        frame.hasHAnim = layout.hAnimId >= 0;
+        frame.hAnimId = layout.hAnimId;
+        if (layout.hierarchy) {
             Rw::HAnimHierarchy hierarchy;
-            for (int32_t id : spec.hierarchyNodeIds)
+            for (int32_t id : layout.hierarchyNodeIds)
                 hierarchy.nodes.push_back({id, 0, 0, -1});
             frame.hierarchy = hierarchy;
         }
@@ -30,17 +30,17 @@ Rw::Clump clumpOf(const std::vector<FrameSpec>& specs) {
     return clump;
 }
 
-FrameSpec frame(int32_t parent, int32_t id = -1) {
+FrameLayout frame(int32_t parent, int32_t id = -1) {
     return {parent, id, {}, false};
 }
 
-FrameSpec withHierarchy(int32_t parent, int32_t id, std::vector<int32_t> nodeIds) {
+FrameLayout withHierarchy(int32_t parent, int32_t id, std::vector<int32_t> nodeIds) {
     return {parent, id, std::move(nodeIds), true};
 }
 
 struct HierarchyCase {
     const char* what;
-    std::vector<FrameSpec> frames;
+    std::vector<FrameLayout> frames;
     std::vector<int32_t> walkFromRoot;
     int32_t parentFrame; // -1: no hierarchy is found
     std::vector<int32_t> nodeFrames;
