@@ -325,26 +325,26 @@ public:
     int32_t hudFontTable = -1;                // index of the last table of kind 1, -1 without one
 
     // 20-44: the later groups' state, each with its random generator in its place.
-    std::mt19937 goreRandom = seededGenerator<kGoreSeed>();
-    std::mt19937 gunFxRandom = seededGenerator<kGunFxSeed>();
-    std::mt19937 firearmRandom = seededGenerator<kFirearmSeed>();
+    SeededGenerator goreRandom{kGoreSeed};
+    SeededGenerator gunFxRandom{kGunFxSeed};
+    SeededGenerator firearmRandom{kFirearmSeed};
     float attackHoldTime = 10.0f;
     std::array<float, 2> firearmPair{1.0f, -1.0f};
     Math::Vector3 wallDirection{0.0f, 1.0f, 0.0f};
     int32_t loggedUseContext = 9;  // the use context last logged; 9 none
     float locomotionPhase = -1.0f; // the footstep phase; -1 while none is tracked
     std::array<int32_t, 2> comboCounters{2, 2};
-    std::mt19937 coronaRandom = seededGenerator<kCoronaSeed>();
-    std::mt19937 killRandom = seededGenerator<kKillSeed>();
+    SeededGenerator coronaRandom{kCoronaSeed};
+    SeededGenerator killRandom{kKillSeed};
     int32_t directorStatsLastLine = -1;
     float directorTimer = 1e9f;
-    std::mt19937 directorRandom = seededGenerator<kDirectorSeed>();
-    std::mt19937 decalRandom = seededGenerator<kDecalSeed>();
-    std::mt19937 ambientRandom = seededGenerator<kAmbientSeed>(); // rats, crows, blood splats and gunfire
-    std::mt19937 shakeRandom = seededGenerator<kShakeSeed>();
+    SeededGenerator directorRandom{kDirectorSeed};
+    SeededGenerator decalRandom{kDecalSeed};
+    SeededGenerator ambientRandom{kAmbientSeed}; // rats, crows, blood splats and gunfire
+    SeededGenerator shakeRandom{kShakeSeed};
     CameraShake cameraShake;
     Litter litter;
-    std::mt19937 litterRandom = seededGenerator<kLitterSeed>();
+    SeededGenerator litterRandom{kLitterSeed};
 
     // 45: frame tail.
     float deathTimer = -1.0f;        // -1 while the player lives

@@ -11,7 +11,7 @@ using TestSupport::TestLevelSession;
 namespace {
 
 TEST(SessionLife, EachGeneratorStartsFromItsSeedAndSessionsAgree) {
-    using Generator = std::mt19937 Game::GameSession::*;
+    using Generator = Game::SeededGenerator Game::GameSession::*;
     const struct {
         Generator generator;
         uint32_t seed;
