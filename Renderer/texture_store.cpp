@@ -8,6 +8,8 @@
 namespace Renderer {
 
 void TextureStore::add(std::vector<Assets::TxdImage> pictures) {
+    byImage.reserve(byImage.size() + pictures.size());
+    byName.reserve(byName.size() + pictures.size());
     for (Assets::TxdImage& picture : pictures) {
         // A negative side is as unusable as a zero one.
         const uint32_t width = picture.width > 0 ? uint32_t(picture.width) : 0;
