@@ -3,6 +3,7 @@
 #include "Assets/avx2_paths.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <numbers>
 
@@ -172,6 +173,35 @@ const std::vector<double>& sharedFastCosineTables(int n) {
     }
 }
 
+// The quantiser of each 8-bit index for a frame length, in the transform's scale: the same for every
+// decoder of that length, so worked out once per process.
+struct Quantisers {
+    float root = 0;
+    std::array<float, 96> values{};
+    explicit Quantisers(int frameLength) {
+        root = static_cast<float>(std::sqrt(static_cast<double>(frameLength)) / 32768.0);
+        for (int i = 0; i < 96; ++i)
+            values[size_t(i)] = std::exp(kQuantiserStep * static_cast<float>(i)) * root;
+    }
+};
+
+const Quantisers& sharedQuantisers(int frameLength) {
+    switch (frameLength) {
+    case 512: {
+        static const Quantisers quantisers(512);
+        return quantisers;
+    }
+    case 1024: {
+        static const Quantisers quantisers(1024);
+        return quantisers;
+    }
+    default: {
+        static const Quantisers quantisers(2048);
+        return quantisers;
+    }
+    }
+}
+
 } // namespace
 
 void fastCosineSum(const float* input, float* output, double* work, int n, const double* tables) {
@@ -199,9 +229,9 @@ bool BinkAudioDecoder::init(int32_t rate, uint32_t trackFlags, Transform transfo
     frameLength = rate <= 22049 ? 512 : rate > 44099 ? 2048 : 1024;
     overlap = frameLength / 16;
     blockSamples = (frameLength - overlap) * channels;
-    root = static_cast<float>(std::sqrt(static_cast<double>(frameLength)) / 32768.0);
-    for (int i = 0; i < 96; ++i)
-        quantTable[i] = std::exp(kQuantiserStep * static_cast<float>(i)) * root;
+    const Quantisers& quantisers = sharedQuantisers(frameLength);
+    root = quantisers.root;
+    std::copy(quantisers.values.begin(), quantisers.values.end(), quantTable);
 
     const int64_t half = (int64_t(rate) + 1) / 2;
     bandCount = kMaxBands;
@@ -347,6 +377,10 @@ bool BinkAudioDecoder::decodeBlock(std::vector<float>& out) {
     const size_t base = out.size();
     out.resize(base + kept * size_t(channels));
     float* dst = out.data() + base;
+    if (channels == 1) {
+        std::copy(m_output.data(), m_output.data() + kept, dst);
+        return true;
+    }
     for (size_t i = 0; i < kept; ++i)
         for (int ch = 0; ch < channels; ++ch)
             *dst++ = m_output[size_t(ch) * n + i];
