@@ -1,5 +1,7 @@
 #include "Assets/bink_file.h"
 
+#include "Assets/bit_reader.h"
+
 #include <algorithm>
 #include <cstring>
 #include <limits>
@@ -35,10 +37,13 @@ constexpr size_t kMinimumSize = 44;
 bool BinkFile::parse(const uint8_t* bytes, size_t size) {
     if (!bytes || size < kMinimumSize)
         return false;
-    data.reserve(size + kPadding); // one copy: the padding does not move the bytes again
+    // The length checks count the file and its kPadding zeros, so a packet may end at the last of
+    // them (a size field that claims more than the file holds); a bit reader fetches up to
+    // kBitReaderPadding bytes past a packet's end, so as many more zeros follow.
+    data.reserve(size + kPadding + kBitReaderPadding); // one copy: the padding does not move the bytes
     data.assign(bytes, bytes + size);
-    data.insert(data.end(), kPadding, 0);
-    const uint64_t held = data.size();
+    data.insert(data.end(), kPadding + kBitReaderPadding, 0);
+    const uint64_t held = uint64_t(size) + kPadding;
 
     if (std::memcmp(data.data(), "BIK", 3) != 0)
         return false;

@@ -8,7 +8,8 @@ namespace Assets {
 
 // The container of a Bink cut-scene: header, the first audio track's parameters and an index that
 // splits every frame's packet into its audio and video parts. The file's bytes are held with 32 zero
-// bytes after them, so the decoders' bit readers may fetch whole words past the last packet.
+// bytes after them, which count as held bytes, and 8 more, so the decoders' bit readers may fetch
+// whole words past the last packet wherever it ends.
 class BinkFile {
 public:
     struct FrameEntry {

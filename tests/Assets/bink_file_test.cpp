@@ -1,4 +1,5 @@
 #include "Assets/bink_file.h"
+#include "Assets/bit_reader.h"
 #include "tests/support/bink_writer.h"
 
 #include <gtest/gtest.h>
@@ -143,7 +144,7 @@ TEST(BinkFile, FrameIndexSplitsPackets) {
     EXPECT_EQ(bink.rateDenominator, 1u);
     EXPECT_EQ(bink.frameCount, 3u);
     EXPECT_EQ(bink.fileSize, file.size());
-    EXPECT_EQ(bink.data.size(), file.size() + 32);
+    EXPECT_EQ(bink.data.size(), file.size() + 32 + Assets::kBitReaderPadding);
 
     struct Expect {
         bool key;
@@ -227,5 +228,14 @@ TEST(BinkFile, LastFrameEndsAtTheHeldBytes) {
         BinkFile bink;
         ASSERT_TRUE(parse(bink, file)) << c.sizeFieldChange;
         EXPECT_EQ(bink.frames[2].videoSize, c.lastVideoSize) << c.sizeFieldChange;
+        // A reader of the last packet fetches whole words up to its very last bit without leaving
+        // the held copy.
+        const uint8_t* packet = nullptr;
+        uint32_t size = 0;
+        ASSERT_TRUE(bink.videoPacket(2, packet, size));
+        EXPECT_LE(size_t(packet - bink.data.data()) + size + Assets::kBitReaderPadding, bink.data.size());
+        Assets::BitReader reader(packet, size);
+        reader.skip(size_t(size) * 8 - 1);
+        EXPECT_EQ(reader.read(1), c.sizeFieldChange > 0 ? 0u : 1u) << c.sizeFieldChange;
     }
 }
