@@ -3,15 +3,20 @@
 // asset store's level load with the collision world it needs and the level runtime's load alone.
 // The difference is what the session adds: the character, its animations, the settling, the HUD
 // art, the font and speech tables, the intro's first frame and the teardown. Also one frame of play
-// beside the level runtime's update alone, and the per-frame render list and locomotion steps.
+// beside the level runtime's update alone, the per-frame render list and locomotion steps, and the
+// intro's open beside reading its file.
 #include "Assets/asset_store.h"
+#include "Assets/read_file.h"
 #include "Audio/audio_engine.h"
 #include "Game/AI/hunter.h"
 #include "Game/Runtime/level_runtime.h"
+#include "Game/Session/cutscene_player.h"
 #include "Game/Session/director_stats.h"
 #include "Game/Session/game_session.h"
 #include "Game/World/collision_world.h"
 #include "Game/exe_tables.h"
+#include "Renderer/overlay_screen.h"
+#include "Renderer/rgba_image.h"
 #include "Renderer/vulkan_renderer.h"
 #include "bench/quiet_streams.h"
 #include "bench/side_by_side.h"
@@ -263,6 +268,46 @@ void readSubtitleBytes(benchmark::State& state) {
     }
 }
 
+// The intro's open as the session's load does it: a new player reads the sample movie, decodes and
+// shows frame 0, decodes the first sound packet and is destroyed, beside the reference that only
+// reads the file. The difference is the open's own work.
+class DiscardedOverlay : public Renderer::OverlayScreen {
+public:
+    void setOverlayImage(const Renderer::RgbaImage& image) override { benchmark::DoNotOptimize(&image); }
+    void clearOverlayImage() override {}
+};
+
+std::string sampleIntroPath() {
+    SampleRoot& root = sample();
+    return root.folder() + root.level + ".bik";
+}
+
+void introOpen(benchmark::State& state) {
+    const std::string path = sampleIntroPath();
+    DiscardedOverlay overlay;
+    QuietStreams quiet;
+    for (auto _ : state) {
+        Game::CutscenePlayer player;
+        if (!player.open(path, overlay)) {
+            state.SkipWithError("the sample intro did not open");
+            return;
+        }
+        quiet.sink.str({});
+    }
+}
+
+void introRead(benchmark::State& state) {
+    const std::string path = sampleIntroPath();
+    for (auto _ : state) {
+        Assets::ReadResult read = Assets::readFile(path);
+        if (!read) {
+            state.SkipWithError("the sample intro did not read");
+            return;
+        }
+        benchmark::DoNotOptimize(read.value().data());
+    }
+}
+
 // One frame of play at 60 Hz on the loaded sample level, headless: input, the player's move, the level
 // runtime, the character, the camera, the sounds and the music (budget: 0.3 ms), beside the level
 // runtime's own update of the same frame.
@@ -299,6 +344,8 @@ int main(int argc, char** argv) {
         ->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("LoadVideoSubtitles_10k", loadSubtitles)->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("ReadSubtitleBytes_10k", readSubtitleBytes)->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("IntroOpen_Sample", introOpen)->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("IntroRead_Sample", introRead)->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("SessionFrame_Sample", sessionFrame)
         ->Unit(benchmark::kMicrosecond)
         ->Repetitions(3);
@@ -318,5 +365,6 @@ int main(int argc, char** argv) {
                                  {"DirectorUpdate", "TallyLoop"},
                                  {"TakeCheckpoint_Sample", "WorldAndScriptSnapshot_Sample"},
                                  {"LoadVideoSubtitles_10k", "ReadSubtitleBytes_10k"},
+                                 {"IntroOpen_Sample", "IntroRead_Sample"},
                                  {"SessionFrame_Sample", "RuntimeFrame_Sample"}});
 }
