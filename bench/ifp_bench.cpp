@@ -229,6 +229,7 @@ BENCHMARK(BM_PlainClumpMeshesOfTheFigure)->Unit(benchmark::kMillisecond)->UseRea
 
 int main(int argc, char** argv) {
     std::printf("generated animation file: %zu bytes\n", fileBytes().size());
+    std::printf("sample animation file: %zu bytes\n", sampleAnimations().bytes.size());
     return Bench::runSideBySide(argc, argv,
                                 {{"BM_ParseIfp", "BM_ReadFileOfTheSameSize"},
                                  {"BM_ParseSampleIfp", "BM_ReadSampleIfpFile"},
