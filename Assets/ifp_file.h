@@ -26,9 +26,6 @@ struct IfpKey {
 };
 
 // The keys of one bone within one clip, in file order.
-//
-// A read file builds its clips, channels and keys in storage the file owns: a copy of any of them lives
-// on the ordinary heap and outlives the file, but one moved out of the file lives only as long as it.
 struct IfpChannel {
     int16_t boneId = 0;
     uint8_t kind =
@@ -62,7 +59,9 @@ struct IfpBlock {
 };
 
 // An animation file: named blocks of named clips. Immutable once read; pointers into it stay valid
-// while it lives, moves included.
+// while it lives, moves included. A read file builds its clips, channels and keys in storage it owns:
+// a copy of any of them lives on the ordinary heap and may outlive the file, but one moved out of the
+// file lives only as long as the file.
 struct IfpFile {
 private:
     // Where a read file's clips, channels and keys live, freed all at once; null for a file put together
