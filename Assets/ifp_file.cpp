@@ -22,10 +22,12 @@ constexpr size_t kMinClipBytes = 4 + 4 + 1 + 4 + 4 + 4 + 16;
 constexpr size_t kMinChannelBytes = 4 + 2 + 1 + 2;
 
 // The first block of a file's storage, from its size: enough for the clips, channels and keys of a
-// file whose keys take 10 bytes each (rotations with a time of their own). Files of smaller keys add
-// blocks, each half as large again as the last.
+// file whose keys take 10 bytes each (rotations with a time of their own), up to 8 MB. Larger files and
+// files of smaller keys add blocks, each half as large again as the last, so that no block is sized
+// for the worst case of a large file.
 size_t storageEstimate(size_t fileBytes) {
-    return std::min(fileBytes, SIZE_MAX / 4) * 4;
+    constexpr size_t kLargestFirstBlock = size_t{8} << 20;
+    return std::min(fileBytes, kLargestFirstBlock / 4) * 4;
 }
 
 Engine::Status parseError(const char* message) {
