@@ -21,6 +21,15 @@ constexpr size_t kMinBlockBytes = 4 + 4 + 1 + 4 + 4;
 constexpr size_t kMinClipBytes = 4 + 4 + 1 + 4 + 4 + 4 + 16;
 constexpr size_t kMinChannelBytes = 4 + 2 + 1 + 2;
 
+// The first block of a file's storage, from its size: enough for the clips, channels and keys of a
+// file whose keys take 10 bytes each (rotations with a time of their own), up to 8 MB. Larger files and
+// files of smaller keys add blocks, each half as large again as the last, so that no block is sized
+// for the worst case of a large file.
+size_t storageEstimate(size_t fileBytes) {
+    constexpr size_t kLargestFirstBlock = size_t{8} << 20;
+    return std::min(fileBytes, kLargestFirstBlock / 4) * 4;
+}
+
 Engine::Status parseError(const char* message) {
     return Engine::Status{2, message};
 }
@@ -196,7 +205,7 @@ bool readChannel(Cursor& in, IfpChannel& channel) {
     return true;
 }
 
-bool readClip(Cursor& in, IfpClip& clip) {
+bool readClip(Cursor& in, std::pmr::memory_resource* storage, IfpClip& clip) {
     uint32_t channelCount = 0;
     uint32_t unused = 0;
     uint32_t durationBits = 0;
@@ -206,25 +215,31 @@ bool readClip(Cursor& in, IfpClip& clip) {
     std::memcpy(&clip.duration, &durationBits, sizeof clip.duration);
     if (channelCount > in.remaining() / kMinChannelBytes)
         return false;
-    clip.channels.resize(channelCount);
-    for (IfpChannel& channel : clip.channels)
+    clip.channels.reserve(channelCount);
+    for (uint32_t i = 0; i < channelCount; ++i) {
+        IfpChannel& channel =
+            clip.channels.emplace_back(IfpChannel{.keys = std::pmr::vector<IfpKey>(storage)});
         if (!readChannel(in, channel))
             return false;
+    }
     uint32_t m = 0;
     uint32_t s = 0;
     return in.u32(unused) && in.u32(unused) && in.u32(m) && in.u32(s) && in.skip(uint64_t(m) * uint64_t(s));
 }
 
-bool readBlock(Cursor& in, IfpBlock& block) {
+bool readBlock(Cursor& in, std::pmr::memory_resource* storage, IfpBlock& block) {
     uint32_t clipCount = 0;
     if (!in.tag("BLOC") || !in.name(block.name) || !in.tag("ANPK") || !in.u32(clipCount))
         return false;
     if (clipCount > in.remaining() / kMinClipBytes)
         return false;
-    block.clips.resize(clipCount);
-    for (IfpClip& clip : block.clips)
-        if (!readClip(in, clip))
+    block.clips.reserve(clipCount);
+    for (uint32_t i = 0; i < clipCount; ++i) {
+        IfpClip& clip =
+            block.clips.emplace_back(IfpClip{.name = {}, .channels = std::pmr::vector<IfpChannel>(storage)});
+        if (!readClip(in, storage, clip))
             return false;
+    }
     return true;
 }
 
@@ -338,12 +353,17 @@ IfpResult parseIfp(const uint8_t* data, size_t size) {
     in.u32(blockCount);
     if (blockCount > in.remaining() / kMinBlockBytes)
         return parseError("ifp: truncated or misaligned");
-    IfpFile file;
+    auto storage = std::make_unique<std::pmr::monotonic_buffer_resource>(storageEstimate(size));
+    std::pmr::memory_resource* parts = storage.get();
+    IfpFile file(std::move(storage));
     file.blockCount = static_cast<int32_t>(blockCount);
-    file.blocks.resize(blockCount);
-    for (IfpBlock& block : file.blocks)
-        if (!readBlock(in, block))
+    file.blocks.reserve(blockCount);
+    for (uint32_t i = 0; i < blockCount; ++i) {
+        IfpBlock& block =
+            file.blocks.emplace_back(IfpBlock{.name = {}, .clips = std::pmr::vector<IfpClip>(parts)});
+        if (!readBlock(in, parts, block))
             return parseError("ifp: truncated or misaligned");
+    }
     file.indexClipNames();
     return file;
 }
@@ -355,11 +375,34 @@ IfpResult loadIfp(const std::string& path) {
     return parseIfp(bytes.value().data(), bytes.value().size());
 }
 
+IfpFile::IfpFile(std::unique_ptr<std::pmr::monotonic_buffer_resource> storage)
+    : m_storage(std::move(storage)) {}
+
+IfpFile::IfpFile(const IfpFile& other)
+    : blockCount(other.blockCount), blocks(other.blocks), m_clipNameKeys(other.m_clipNameKeys) {}
+
+IfpFile& IfpFile::operator=(const IfpFile& other) {
+    if (this != &other)
+        *this = IfpFile(other);
+    return *this;
+}
+
+IfpFile& IfpFile::operator=(IfpFile&& other) noexcept {
+    if (this == &other)
+        return *this;
+    // The old blocks go while the storage they were built in is still there.
+    blockCount = other.blockCount;
+    blocks = std::move(other.blocks);
+    m_clipNameKeys = std::move(other.m_clipNameKeys);
+    m_storage = std::move(other.m_storage);
+    return *this;
+}
+
 void IfpFile::indexClipNames() {
     m_clipNameKeys.clear();
     m_clipNameKeys.reserve(clipCount());
     for (size_t b = 0; b < blocks.size(); ++b) {
-        const std::vector<IfpClip>& clips = blocks[b].clips;
+        const std::pmr::vector<IfpClip>& clips = blocks[b].clips;
         for (size_t c = 0; c < clips.size(); ++c)
             m_clipNameKeys.push_back({nameBits(clips[c].name), static_cast<uint32_t>(clips[c].name.size()),
                                       static_cast<uint32_t>(b), static_cast<uint32_t>(c)});

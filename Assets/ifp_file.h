@@ -6,6 +6,8 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <memory_resource>
 #include <string>
 #include <vector>
 
@@ -28,7 +30,7 @@ struct IfpChannel {
     int16_t boneId = 0;
     uint8_t kind =
         0; // the file's key kind: 0-2 rotation (2 with translation), 3 fixed rotation, 4+ translation
-    std::vector<IfpKey> keys;
+    std::pmr::vector<IfpKey> keys;
 
     // The channel's rotation (unit quaternion) and translation at `time` (clamped to the keys' range);
     // the identity and zero for a channel without keys.
@@ -41,7 +43,7 @@ struct IfpChannel {
 struct IfpClip {
     std::string name;      // as stored
     float duration = 0.0f; // seconds, from the clip header
-    std::vector<IfpChannel> channels;
+    std::pmr::vector<IfpChannel> channels;
 
     // The first channel of the bone, or null.
     const IfpChannel* findChannel(int16_t boneId) const;
@@ -53,12 +55,30 @@ struct IfpClip {
 
 struct IfpBlock {
     std::string name;
-    std::vector<IfpClip> clips;
+    std::pmr::vector<IfpClip> clips;
 };
 
 // An animation file: named blocks of named clips. Immutable once read; pointers into it stay valid
-// while it lives.
+// while it lives, moves included. A read file builds its clips, channels and keys in storage it owns:
+// a copy of any of them lives on the ordinary heap and may outlive the file, but one moved out of the
+// file lives only as long as the file.
 struct IfpFile {
+private:
+    // Where a read file's clips, channels and keys live, freed all at once; null for a file put together
+    // by hand or copied. Declared first so that it outlives every container drawing on it.
+    std::unique_ptr<std::pmr::monotonic_buffer_resource> m_storage;
+
+public:
+    IfpFile() = default;
+    // A file whose parts are to be built in `storage` (parseIfp's).
+    explicit IfpFile(std::unique_ptr<std::pmr::monotonic_buffer_resource> storage);
+    // A copy lives on the ordinary heap, whatever the original's storage.
+    IfpFile(const IfpFile& other);
+    IfpFile(IfpFile&& other) noexcept = default;
+    IfpFile& operator=(const IfpFile& other);
+    IfpFile& operator=(IfpFile&& other) noexcept;
+    ~IfpFile() = default;
+
     int32_t blockCount = 0;
     std::vector<IfpBlock> blocks;
 

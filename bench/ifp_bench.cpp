@@ -1,5 +1,6 @@
-// Animation file parsing against whole-file reading of the same file, and a character model load
-// against the plain clump-to-mesh builder on the same clump.
+// Animation file parsing against whole-file reading of the same file (a large generated one and the
+// sample level's small one), and a character model load against the plain clump-to-mesh builder on
+// the same clump.
 #include "Assets/ifp_file.h"
 #include "Assets/read_file.h"
 #include "Game/Characters/character.h"
@@ -8,6 +9,8 @@
 #include "Renderer/scene.h"
 #include "Renderer/texture_store.h"
 #include "tests/support/ifp_writer.h"
+#include "tests/support/sample_character.h"
+#include "tests/support/temp_dir.h"
 
 #include "side_by_side.h"
 
@@ -93,6 +96,41 @@ void BM_ReadFileOfTheSameSize(benchmark::State& state) {
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
                             static_cast<int64_t>(fileBytes().size()));
+}
+
+// The sample level's animation file, as the level session reads it for the player.
+struct SampleAnimations {
+    TestSupport::TempDir folder;
+    std::string path;
+    std::vector<uint8_t> bytes;
+    SampleAnimations() {
+        TestSupport::writeSampleAnimations(folder.path());
+        path = folder.file("allanims.ifp");
+        bytes = TestSupport::readBytes(path);
+    }
+};
+
+const SampleAnimations& sampleAnimations() {
+    static const SampleAnimations sample;
+    return sample;
+}
+
+void BM_ParseSampleIfp(benchmark::State& state) {
+    const std::vector<uint8_t>& bytes = sampleAnimations().bytes;
+    for (auto _ : state) {
+        auto result = Assets::parseIfp(bytes.data(), bytes.size());
+        if (!result)
+            state.SkipWithError("the sample animation file does not parse");
+        benchmark::DoNotOptimize(result);
+    }
+}
+
+void BM_ReadSampleIfpFile(benchmark::State& state) {
+    const std::string& path = sampleAnimations().path;
+    for (auto _ : state) {
+        auto result = Assets::readFile(path);
+        benchmark::DoNotOptimize(result.value().data());
+    }
 }
 
 // A 60-bone skinned figure: one ring of 12 vertices per bone and step, two materials.
@@ -182,6 +220,8 @@ void BM_PlainClumpMeshesOfTheFigure(benchmark::State& state) {
 
 BENCHMARK(BM_ParseIfp)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ReadFileOfTheSameSize)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ParseSampleIfp)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_ReadSampleIfpFile)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_CharacterLoad60Bones)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PlainClumpMeshesOfTheFigure)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -189,7 +229,9 @@ BENCHMARK(BM_PlainClumpMeshesOfTheFigure)->Unit(benchmark::kMillisecond)->UseRea
 
 int main(int argc, char** argv) {
     std::printf("generated animation file: %zu bytes\n", fileBytes().size());
+    std::printf("sample animation file: %zu bytes\n", sampleAnimations().bytes.size());
     return Bench::runSideBySide(argc, argv,
                                 {{"BM_ParseIfp", "BM_ReadFileOfTheSameSize"},
+                                 {"BM_ParseSampleIfp", "BM_ReadSampleIfpFile"},
                                  {"BM_CharacterLoad60Bones", "BM_PlainClumpMeshesOfTheFigure"}});
 }

@@ -7,8 +7,10 @@
 
 #include <cmath>
 #include <fstream>
+#include <memory_resource>
 #include <numbers>
 #include <random>
+#include <sstream>
 
 namespace {
 
@@ -296,6 +298,79 @@ TEST(IfpFile, LoadPassesReadErrorsOn) {
     EXPECT_EQ(loaded.value().clipCount(), 2u);
 }
 
+// Every block, clip, channel and key of a file, for comparing two files.
+std::string contents(const Assets::IfpFile& f) {
+    std::ostringstream out;
+    out << f.blockCount;
+    for (const Assets::IfpBlock& block : f.blocks) {
+        out << " {" << block.name;
+        for (const Assets::IfpClip& clip : block.clips) {
+            out << " [" << clip.name << ' ' << clip.duration;
+            for (const Assets::IfpChannel& channel : clip.channels) {
+                out << " (" << channel.boneId << ' ' << int(channel.kind);
+                for (const Assets::IfpKey& key : channel.keys) {
+                    out << ' ' << key.time << ' ' << key.hasRotation << key.hasTranslation;
+                    for (float c : key.rotation)
+                        out << ' ' << c;
+                    out << ' ' << key.translation.x << ' ' << key.translation.y << ' ' << key.translation.z;
+                }
+                out << ')';
+            }
+            out << ']';
+        }
+        out << '}';
+    }
+    return out.str();
+}
+
+Assets::IfpFile readOrEmpty(const Bytes& bytes) {
+    Assets::IfpResult result = parse(bytes);
+    EXPECT_TRUE(result);
+    return result ? std::move(result.value()) : Assets::IfpFile{};
+}
+
+TEST(IfpFile, AReadFileHandedOnKeepsItsPartsAndItsCopiesOutliveIt) {
+    using File = Assets::IfpFile;
+    const Bytes bytes = sampleFile();
+    const std::string expected = contents(readOrEmpty(bytes));
+    // Each way gets the read file and another read file it may write over, and gives back the file
+    // that results after both are gone.
+    struct Case {
+        const char* name;
+        bool keepsAddresses;
+        File (*handOver)(File read, File other);
+    } cases[] = {
+        {"moved", true, [](File read, File) { return File(std::move(read)); }},
+        {"moved over another read file", true,
+         [](File read, File other) {
+             other = std::move(read);
+             return other;
+         }},
+        {"copied", false, [](File read, File) { return File(read); }},
+        {"copied over another read file", false,
+         [](File read, File other) {
+             other = read;
+             return other;
+         }},
+        {"its blocks copied into a file put together by hand", false,
+         [](File read, File) {
+             File byHand;
+             byHand.blockCount = read.blockCount;
+             byHand.blocks = read.blocks;
+             return byHand;
+         }},
+    };
+    for (const Case& c : cases) {
+        File read = readOrEmpty(bytes);
+        const Assets::IfpClip* firstClip = &read.blocks.at(0).clips.at(0);
+        const File f = c.handOver(std::move(read), readOrEmpty(oneClip({})));
+        EXPECT_EQ(contents(f), expected) << c.name;
+        EXPECT_EQ(f.findClip("idle"), &f.blocks.at(1).clips.at(0)) << c.name;
+        if (c.keepsAddresses)
+            EXPECT_EQ(&f.blocks[0].clips[0], firstClip) << c.name;
+    }
+}
+
 // ---- Lookups ----
 
 Assets::IfpFile named(const std::vector<std::pair<std::string, std::vector<std::string>>>& blocks) {
@@ -542,7 +617,7 @@ TEST(IfpClip, SampleBoneUsesTheFirstChannelWithKeys) {
 }
 
 TEST(IfpClip, RootSpeedCountsOnlyHorizontalTravel) {
-    const auto clipWithRoot = [](std::vector<Assets::IfpKey> keys, int16_t bone = 1000) {
+    const auto clipWithRoot = [](std::pmr::vector<Assets::IfpKey> keys, int16_t bone = 1000) {
         Assets::IfpClip clip;
         clip.channels.push_back({1, 0, {key(0, std::nullopt, Math::Vector3{100, 100, 100})}});
         clip.channels.push_back({bone, 4, std::move(keys)});

@@ -5,7 +5,9 @@
 #include "Assets/ifp_file.h"
 #include "Game/Characters/character.h"
 
+#include <iterator>
 #include <memory>
+#include <memory_resource>
 #include <string>
 #include <vector>
 
@@ -58,12 +60,17 @@ inline Assets::IfpKey key(float time, Math::Vector3 t, std::array<float, 4> q = 
     return k;
 }
 
+// The items in the list type a clip's parts hold, on the default memory resource.
+template <typename T> std::pmr::vector<T> partList(std::vector<T>&& items) {
+    return {std::make_move_iterator(items.begin()), std::make_move_iterator(items.end())};
+}
+
 // A kind-2 channel (rotation and translation per key).
 inline Assets::IfpChannel channel(int16_t bone, std::vector<Assets::IfpKey> keys, uint8_t kind = 2) {
     Assets::IfpChannel c;
     c.boneId = bone;
     c.kind = kind;
-    c.keys = std::move(keys);
+    c.keys = partList(std::move(keys));
     return c;
 }
 
@@ -71,7 +78,7 @@ inline Assets::IfpClip clip(std::string name, float duration, std::vector<Assets
     Assets::IfpClip c;
     c.name = std::move(name);
     c.duration = duration;
-    c.channels = std::move(channels);
+    c.channels = partList(std::move(channels));
     return c;
 }
 
@@ -81,7 +88,7 @@ inline std::shared_ptr<Assets::IfpFile> animationFile(std::vector<Assets::IfpCli
     auto file = std::make_shared<Assets::IfpFile>();
     Assets::IfpBlock b;
     b.name = std::move(block);
-    b.clips = std::move(clips);
+    b.clips = partList(std::move(clips));
     file->blocks.push_back(std::move(b));
     file->blockCount = 1;
     return file;
