@@ -21,15 +21,6 @@ constexpr size_t kMinBlockBytes = 4 + 4 + 1 + 4 + 4;
 constexpr size_t kMinClipBytes = 4 + 4 + 1 + 4 + 4 + 4 + 16;
 constexpr size_t kMinChannelBytes = 4 + 2 + 1 + 2;
 
-// The first block of a file's storage, from its size: enough for the clips, channels and keys of a
-// file whose keys take 10 bytes each (rotations with a time of their own), up to 8 MB. Larger files and
-// files of smaller keys add blocks, each half as large again as the last, so that no block is sized
-// for the worst case of a large file.
-size_t storageEstimate(size_t fileBytes) {
-    constexpr size_t kLargestFirstBlock = size_t{8} << 20;
-    return std::min(fileBytes, kLargestFirstBlock / 4) * 4;
-}
-
 Engine::Status parseError(const char* message) {
     return Engine::Status{2, message};
 }
@@ -353,7 +344,7 @@ IfpResult parseIfp(const uint8_t* data, size_t size) {
     in.u32(blockCount);
     if (blockCount > in.remaining() / kMinBlockBytes)
         return parseError("ifp: truncated or misaligned");
-    auto storage = std::make_unique<std::pmr::monotonic_buffer_resource>(storageEstimate(size));
+    auto storage = std::make_unique<ChunkedStorage>();
     std::pmr::memory_resource* parts = storage.get();
     IfpFile file(std::move(storage));
     file.blockCount = static_cast<int32_t>(blockCount);
@@ -375,8 +366,7 @@ IfpResult loadIfp(const std::string& path) {
     return parseIfp(bytes.value().data(), bytes.value().size());
 }
 
-IfpFile::IfpFile(std::unique_ptr<std::pmr::monotonic_buffer_resource> storage)
-    : m_storage(std::move(storage)) {}
+IfpFile::IfpFile(std::unique_ptr<ChunkedStorage> storage) : m_storage(std::move(storage)) {}
 
 IfpFile::IfpFile(const IfpFile& other)
     : blockCount(other.blockCount), blocks(other.blocks), m_clipNameKeys(other.m_clipNameKeys) {}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Assets/chunked_storage.h"
 #include "Assets/value_or_status.h"
 #include "Math/vector3.h"
 
@@ -66,12 +67,12 @@ struct IfpFile {
 private:
     // Where a read file's clips, channels and keys live, freed all at once; null for a file put together
     // by hand or copied. Declared first so that it outlives every container drawing on it.
-    std::unique_ptr<std::pmr::monotonic_buffer_resource> m_storage;
+    std::unique_ptr<ChunkedStorage> m_storage;
 
 public:
     IfpFile() = default;
     // A file whose parts are to be built in `storage` (parseIfp's).
-    explicit IfpFile(std::unique_ptr<std::pmr::monotonic_buffer_resource> storage);
+    explicit IfpFile(std::unique_ptr<ChunkedStorage> storage);
     // A copy lives on the ordinary heap, whatever the original's storage.
     IfpFile(const IfpFile& other);
     IfpFile(IfpFile&& other) noexcept = default;
