@@ -155,51 +155,38 @@ std::vector<double> fastCosineTables(int n) {
 
 namespace {
 
-// The fast transform's factors of the frame lengths the decoder uses, worked out once per process.
-const std::vector<double>& sharedFastCosineTables(int n) {
-    switch (n) {
+// What a decoder of one of the three frame lengths needs and every decoder of that length shares,
+// worked out once per process.
+template <auto Make> const auto& perFrameLength(int frameLength) {
+    using Tables = decltype(Make(512));
+    switch (frameLength) {
     case 512: {
-        static const std::vector<double> tables = fastCosineTables(512);
+        static const Tables tables = Make(512);
         return tables;
     }
     case 1024: {
-        static const std::vector<double> tables = fastCosineTables(1024);
+        static const Tables tables = Make(1024);
         return tables;
     }
     default: {
-        static const std::vector<double> tables = fastCosineTables(2048);
+        static const Tables tables = Make(2048);
         return tables;
     }
     }
 }
 
-// The quantiser of each 8-bit index for a frame length, in the transform's scale: the same for every
-// decoder of that length, so worked out once per process.
+// The quantiser of each 8-bit index for a frame length, in the transform's scale.
 struct Quantisers {
     float root = 0;
     std::array<float, 96> values{};
-    explicit Quantisers(int frameLength) {
-        root = static_cast<float>(std::sqrt(static_cast<double>(frameLength)) / 32768.0);
-        for (int i = 0; i < 96; ++i)
-            values[size_t(i)] = std::exp(kQuantiserStep * static_cast<float>(i)) * root;
-    }
 };
 
-const Quantisers& sharedQuantisers(int frameLength) {
-    switch (frameLength) {
-    case 512: {
-        static const Quantisers quantisers(512);
-        return quantisers;
-    }
-    case 1024: {
-        static const Quantisers quantisers(1024);
-        return quantisers;
-    }
-    default: {
-        static const Quantisers quantisers(2048);
-        return quantisers;
-    }
-    }
+Quantisers quantisersOf(int frameLength) {
+    Quantisers q;
+    q.root = static_cast<float>(std::sqrt(static_cast<double>(frameLength)) / 32768.0);
+    for (int i = 0; i < 96; ++i)
+        q.values[size_t(i)] = std::exp(kQuantiserStep * static_cast<float>(i)) * q.root;
+    return q;
 }
 
 } // namespace
@@ -229,7 +216,7 @@ bool BinkAudioDecoder::init(int32_t rate, uint32_t trackFlags, Transform transfo
     frameLength = rate <= 22049 ? 512 : rate > 44099 ? 2048 : 1024;
     overlap = frameLength / 16;
     blockSamples = (frameLength - overlap) * channels;
-    const Quantisers& quantisers = sharedQuantisers(frameLength);
+    const Quantisers& quantisers = perFrameLength<quantisersOf>(frameLength);
     root = quantisers.root;
     std::copy(quantisers.values.begin(), quantisers.values.end(), quantTable);
 
@@ -256,7 +243,7 @@ bool BinkAudioDecoder::init(int32_t rate, uint32_t trackFlags, Transform transfo
                     std::cos((double(j) + 0.5) * std::numbers::pi / double(n) * double(k)));
         m_fastTables = nullptr;
     } else {
-        m_fastTables = &sharedFastCosineTables(frameLength);
+        m_fastTables = &perFrameLength<fastCosineTables>(frameLength);
         m_cosTable.clear();
     }
     m_work.resize(2 * n);
