@@ -32,4 +32,8 @@ const Assets::DffClump* DffLibrary::findClump(const std::string& name) {
     return &clumps[static_cast<size_t>(index)];
 }
 
+void DffLibrary::rememberClumps(const std::unordered_map<std::string, int32_t>& known) {
+    clumpIndexByName.insert(known.begin(), known.end());
+}
+
 } // namespace Game

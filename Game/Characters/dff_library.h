@@ -23,6 +23,10 @@ public:
     // the raw file once per name, hit or miss). Null when there is none.
     const Assets::DffClump* findClump(const std::string& name);
 
+    // Takes clump indexes already searched for in the same file's bytes (-1: none holds the name),
+    // so that findClump does not search those names again. Names already in the memo keep theirs.
+    void rememberClumps(const std::unordered_map<std::string, int32_t>& known);
+
     std::string path;
     std::vector<Assets::DffClump> clumps;
     std::vector<uint8_t> bytes;                                // the whole file, for name searches

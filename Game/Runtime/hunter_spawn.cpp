@@ -28,14 +28,9 @@ Character* characterOf(Hunter& hunter) {
 
 uint32_t LevelRuntime::spawnHunter(const Assets::InstRecord& instance) {
     const std::string modelPath = setup.levelFolder + "pak/modelspc.dff";
-    if (!modelLibrary) {
-        Character::LoadOptions options;
-        options.modelPath = nativePath(modelPath);
-        modelLibrary = DffLibrary::load(options);
-        if (!modelLibrary) {
-            std::cerr << "runtime: cannot read " << modelPath << "\n";
-            return 0;
-        }
+    if (!modelLibrary && !openModelLibrary(nativePath(modelPath))) {
+        std::cerr << "runtime: cannot read " << modelPath << "\n";
+        return 0;
     }
     if (!scene && !hunterScene)
         hunterScene = std::make_shared<Renderer::Scene>();

@@ -14,13 +14,8 @@ namespace Game {
 
 std::vector<Renderer::Mesh*> LevelRuntime::buildPlacedModel(const std::string& clumpName,
                                                             const Assets::InstRecord& instance) {
-    if (!modelLibrary) {
-        Character::LoadOptions options;
-        options.modelPath = setup.levelFolder + "pak/modelspc.dff";
-        modelLibrary = DffLibrary::load(options);
-        if (!modelLibrary)
-            return {};
-    }
+    if (!modelLibrary && !openModelLibrary(setup.levelFolder + "pak/modelspc.dff"))
+        return {};
     const Assets::DffClump* clump = modelLibrary->findClump(clumpName);
     if (!clump || !scene)
         return {};
@@ -28,6 +23,17 @@ std::vector<Renderer::Mesh*> LevelRuntime::buildPlacedModel(const std::string& c
     const float scale = levelWorld ? levelWorld->scale : 1.0f;
     return buildPlacedMeshes(*clump, instanceRotation(q[0], q[1], q[2], q[3]), scale,
                              levelWorld ? &levelWorld->textures : nullptr, *scene);
+}
+
+bool LevelRuntime::openModelLibrary(const std::string& path) {
+    Character::LoadOptions options;
+    options.modelPath = path;
+    modelLibrary = DffLibrary::load(options);
+    if (!modelLibrary)
+        return false;
+    if (levelWorld && levelWorld->propModelPath == setup.levelFolder + "pak/modelspc.dff")
+        modelLibrary->rememberClumps(levelWorld->propClumps);
+    return true;
 }
 
 void LevelRuntime::attachSavePointMarker(Trigger& trigger) {

@@ -122,6 +122,10 @@ public:
     std::vector<MovableProp> movableProps;
     std::unordered_map<const Assets::InstRecord*, std::vector<Renderer::Mesh*>> instanceMeshes;
     std::unordered_map<const Renderer::Mesh*, int32_t> meshStates; // damage state; -1 shows always
+    // The model file the props were placed from and the clump found there for each prop's model name
+    // (-1: no clump holds it), kept so that later lookups of the same names in that file are free.
+    std::string propModelPath;
+    std::unordered_map<std::string, int32_t> propClumps;
     Math::Vector3 meanPrelight{0.1f, 0.1f, 0.1f};
 
 private:

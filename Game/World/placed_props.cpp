@@ -89,7 +89,10 @@ void LevelWorld::placeProps(Renderer::Scene& scene, const std::string& levelDir)
     for (const Assets::InstRecord& instance : instances)
         if (isPropInstanceType(instance.className))
             modelNames.push_back(instance.typeName);
-    const auto clumpOf = Assets::indexClumps(bytes, modelNames);
+    propModelPath = path;
+    propClumps = Assets::indexClumps(bytes, modelNames);
+    for (const std::string& name : modelNames)
+        propClumps.try_emplace(name, -1);
 
     for (const Assets::InstRecord& instance : instances)
         if (instance.className == "Light_Inst")
@@ -100,8 +103,8 @@ void LevelWorld::placeProps(Renderer::Scene& scene, const std::string& levelDir)
     for (const Assets::InstRecord& instance : instances) {
         if (!isPropInstanceType(instance.className))
             continue;
-        const auto found = clumpOf.find(instance.typeName);
-        if (found == clumpOf.end() || found->second < 0 ||
+        const auto found = propClumps.find(instance.typeName);
+        if (found == propClumps.end() || found->second < 0 ||
             static_cast<size_t>(found->second) >= clumps.value().size()) {
             ++counts.skippedNoModel;
             continue;

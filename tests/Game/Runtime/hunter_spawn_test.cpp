@@ -1,4 +1,5 @@
 #include "Game/Characters/character.h"
+#include "Game/Characters/dff_library.h"
 #include "Game/Runtime/hunter_spawn_rules.h"
 #include "Game/Runtime/test_switches.h"
 #include "Renderer/mesh.h"
@@ -67,6 +68,43 @@ TEST(HunterSpawn, WithoutTheModelFileNoHunterIsTried) {
         << log;
     EXPECT_NE(log.find(", hunters 0,"), std::string::npos) << log;
     EXPECT_EQ(level.runtime->modelLibrary, nullptr);
+}
+
+// The runtime's model library is the file the level world placed its props from: the clumps found
+// there for the props' model names are taken over, not searched again, and answer as a search would.
+TEST(HunterSpawn, TheModelLibraryTakesOverTheWorldsPropLookups) {
+    TestLevel level;
+    level.load();
+    const Game::LevelWorld& world = level.world;
+    EXPECT_EQ(world.propModelPath, level.levelFolder() + "pak/modelspc.dff");
+    ASSERT_FALSE(world.propClumps.empty());
+
+    Game::DffLibrary& library = *level.runtime->modelLibrary;
+    Game::Character::LoadOptions options;
+    options.modelPath = world.propModelPath;
+    auto searched = Game::DffLibrary::load(options);
+    ASSERT_NE(searched, nullptr);
+    const uint32_t searchesBefore = library.rawSearches;
+    for (const auto& [name, index] : world.propClumps) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(library.clumpIndexByName.at(name), index);
+        const Assets::DffClump* found = searched->findClump(name);
+        EXPECT_EQ(found ? found - searched->clumps.data() : -1, index);
+        const Assets::DffClump* taken = library.findClump(name);
+        EXPECT_EQ(taken ? taken - library.clumps.data() : -1, index);
+    }
+    EXPECT_EQ(library.rawSearches, searchesBefore);
+    EXPECT_EQ(searched->rawSearches, world.propClumps.size());
+
+    // A world placed from another file hands nothing over: every name in the memo was searched.
+    level.world.propModelPath = level.root.str() + "elsewhere.dff";
+    auto other = std::make_unique<Game::LevelRuntime>();
+    testing::internal::CaptureStderr();
+    other->load(level.setup());
+    testing::internal::GetCapturedStderr();
+    ASSERT_NE(other->modelLibrary, nullptr);
+    EXPECT_EQ(other->modelLibrary->rawSearches, other->modelLibrary->clumpIndexByName.size());
+    EXPECT_GT(library.clumpIndexByName.size(), library.rawSearches);
 }
 
 TEST(HunterSpawn, WeaponsByParameters) {

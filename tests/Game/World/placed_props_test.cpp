@@ -152,6 +152,13 @@ TEST(PlacedProps, PlacesEveryPropClassInstanceFromItsClump) {
 
     EXPECT_EQ(world.propMeshes.size(), 10u);
     EXPECT_EQ(world.entityIds.size(), 10u + 2u); // the meshes and two lights
+
+    // What was found for each prop's model name is kept for later lookups in the same file.
+    EXPECT_EQ(world.propModelPath, level.dir.str() + "pak/modelspc.dff");
+    EXPECT_EQ(world.propClumps.size(), 6u); // crate, lamp, door, gate(sd), nosuch, hollow
+    EXPECT_EQ(world.propClumps.at("nosuch"), -1);
+    EXPECT_GE(world.propClumps.at("crate"), 0);
+    EXPECT_NE(world.propClumps.at("crate"), world.propClumps.at("lamp"));
 }
 
 TEST(PlacedProps, LampLightSitsBelowTheTopOfItsModel) {
