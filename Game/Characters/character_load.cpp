@@ -356,7 +356,7 @@ const Renderer::TextureStore& loadOwnTextures(Character& c, const Character::Loa
     }
     Assets::TxdResult images = Assets::loadTxd(*path);
     if (images)
-        c.textures.add(images.value());
+        c.textures.add(std::move(images.value()));
     else
         std::cerr << "[model] TXD load failed: " << images.error().message << "\n";
     return c.textures;
