@@ -8,7 +8,6 @@
 #include "Game/Script/value.h"
 #include "Game/World/collision_world.h"
 #include "Game/World/level_world.h"
-#include "Game/paths.h"
 #include "Renderer/scene.h"
 
 #include <iostream>
@@ -27,9 +26,8 @@ Character* characterOf(Hunter& hunter) {
 } // namespace
 
 uint32_t LevelRuntime::spawnHunter(const Assets::InstRecord& instance) {
-    const std::string modelPath = setup.levelFolder + "pak/modelspc.dff";
-    if (!modelLibrary && !openModelLibrary(nativePath(modelPath))) {
-        std::cerr << "runtime: cannot read " << modelPath << "\n";
+    if (!modelLibrary && !openModelLibrary()) {
+        std::cerr << "runtime: cannot read " << setup.levelFolder << "pak/modelspc.dff\n";
         return 0;
     }
     if (!scene && !hunterScene)

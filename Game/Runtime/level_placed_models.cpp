@@ -7,6 +7,7 @@
 #include "Game/Objects/halo_mesh.h"
 #include "Game/Runtime/placed_model.h"
 #include "Game/World/level_world.h"
+#include "Game/paths.h"
 #include "Renderer/mesh.h"
 #include "Renderer/scene.h"
 
@@ -14,7 +15,7 @@ namespace Game {
 
 std::vector<Renderer::Mesh*> LevelRuntime::buildPlacedModel(const std::string& clumpName,
                                                             const Assets::InstRecord& instance) {
-    if (!modelLibrary && !openModelLibrary(setup.levelFolder + "pak/modelspc.dff"))
+    if (!modelLibrary && !openModelLibrary())
         return {};
     const Assets::DffClump* clump = modelLibrary->findClump(clumpName);
     if (!clump || !scene)
@@ -25,13 +26,14 @@ std::vector<Renderer::Mesh*> LevelRuntime::buildPlacedModel(const std::string& c
                              levelWorld ? &levelWorld->textures : nullptr, *scene);
 }
 
-bool LevelRuntime::openModelLibrary(const std::string& path) {
+bool LevelRuntime::openModelLibrary() {
+    const std::string path = setup.levelFolder + "pak/modelspc.dff";
     Character::LoadOptions options;
-    options.modelPath = path;
+    options.modelPath = nativePath(path);
     modelLibrary = DffLibrary::load(options);
     if (!modelLibrary)
         return false;
-    if (levelWorld && levelWorld->propModelPath == setup.levelFolder + "pak/modelspc.dff")
+    if (levelWorld && levelWorld->propModelPath == path)
         modelLibrary->rememberClumps(levelWorld->propClumps);
     return true;
 }

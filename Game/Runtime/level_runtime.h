@@ -351,10 +351,10 @@ public:
     // the scene; empty without the model file, the clump or a scene.
     std::vector<Renderer::Mesh*> buildPlacedModel(const std::string& clumpName,
                                                   const Assets::InstRecord& instance);
-    // Reads the level's model library from `path` (the level folder's "pak/modelspc.dff" as opened on
-    // this platform) into modelLibrary; false when it cannot be read. The clumps the level world found
-    // for its props' model names in that file are taken over rather than searched again.
-    bool openModelLibrary(const std::string& path);
+    // Reads the level folder's "pak/modelspc.dff" into modelLibrary; false when it cannot be read. The
+    // clumps the level world found for its props' model names in that file are taken over rather than
+    // searched again.
+    bool openModelLibrary();
     // The item, effect and hunter texture ids the session releases at the end (duplicates kept).
     std::vector<uint32_t> textureIds() const;
 
