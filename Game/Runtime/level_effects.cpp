@@ -29,9 +29,12 @@ void LevelRuntime::loadParticleEffects(const Assets::QvpkFile& pack) {
         fx.loadProject(std::string(bytes.value().begin(), bytes.value().end()));
     if (auto text = pack.find("levels/global/data/ParticleEffects.INI"))
         fx.buildEmitters(Assets::RecordFile::parse(*text).records);
-    for (const char* dictionary : {"qv_fx_pc.txd", "sfx_pc.txd"})
-        if (auto images = Assets::loadTxd(folder + dictionary))
-            effectTextures.add(std::move(images.value()));
+    if (auto images = Assets::loadTxd(folder + "qv_fx_pc.txd"))
+        effectTextures.add(std::move(images.value()));
+    if (setup.effectPictures)
+        effectTextures.add(*setup.effectPictures);
+    else if (auto images = Assets::loadTxd(folder + "sfx_pc.txd"))
+        effectTextures.add(std::move(images.value()));
     std::cerr << "runtime: particle effects " << fx.effects.size() << "\n";
 }
 

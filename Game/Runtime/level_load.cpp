@@ -16,6 +16,7 @@
 #include <bit>
 #include <chrono>
 #include <iostream>
+#include <optional>
 #include <utility>
 
 namespace Game {
@@ -44,6 +45,21 @@ constexpr std::array<std::pair<int32_t, const char*>, 56> kItemNameKeys{{
 
 constexpr float kTriggerRadiusMin = 0.5f;
 constexpr float kTriggerRadiusMax = 50.0f;
+
+// The global game text in the setup's language, else the default one: the caller's table when it has
+// read that file already, else read here into `read`. Null when none reads.
+const Assets::GameText* globalGameText(const LevelRuntime::Setup& setup,
+                                       std::optional<Assets::GameText>& read) {
+    const std::string folder = setup.gameRoot + "levels/GLOBAL/PC_TEXT/";
+    if (!setup.languageSuffix.empty())
+        if (auto text = Assets::GameText::load(folder + "pc_game" + setup.languageSuffix + ".gxt"))
+            return &read.emplace(std::move(text.value()));
+    if (setup.defaultGameText)
+        return setup.defaultGameText;
+    if (auto text = Assets::GameText::load(folder + "pc_game.gxt"))
+        return &read.emplace(std::move(text.value()));
+    return nullptr;
+}
 
 } // namespace
 
@@ -90,6 +106,7 @@ void LevelRuntime::load(const Setup& levelSetup) {
     } else {
         std::cerr << "runtime: no tuning pak (" << pack.error().message << "), shipped AI defaults\n";
     }
+    setup.effectPictures = nullptr; // the caller's pictures live only through the load
 
     playerHealth = setup.playerHealth > 0.0f ? setup.playerHealth : typeData.hitPoints;
     difficulty = setup.difficulty;
@@ -119,18 +136,15 @@ void LevelRuntime::load(const Setup& levelSetup) {
         if (auto model = record->stringField("MODEL", 1))
             savePointModel = *model;
 
-    auto gameText = Assets::GameText::load(setup.gameRoot + "levels/GLOBAL/PC_TEXT/pc_game" +
-                                           setup.languageSuffix + ".gxt");
-    if (!gameText)
-        gameText = Assets::GameText::load(setup.gameRoot + "levels/GLOBAL/PC_TEXT/pc_game.gxt");
-    if (gameText) {
-        const Assets::GameText& text = gameText.value();
-        checkpointText = text.lookup("CHEKPNT");
-        swapText = text.lookup("SWAPINV");
+    std::optional<Assets::GameText> readText;
+    if (const Assets::GameText* text = globalGameText(setup, readText)) {
+        checkpointText = text->lookup("CHEKPNT");
+        swapText = text->lookup("SWAPINV");
         for (const auto& [number, key] : kItemNameKeys)
-            if (text.entries.contains(key))
-                itemNames[number] = text.lookup(key);
+            if (text->entries.contains(key))
+                itemNames[number] = text->lookup(key);
     }
+    setup.defaultGameText = nullptr; // the caller's table lives only through the load
 
     auto graphFile = Assets::loadGrf(setup.levelFolder + "mapAI.grf");
     if (graphFile)

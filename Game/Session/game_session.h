@@ -590,8 +590,9 @@ public:
     // The runtime's gunfire of the frame: crow and rat hits, flashes, streaks and shells; then the
     // shells' bounce sounds.
     void updateGunfire(float dt);
-    // The gun effects' pointers and textures for the level (load step).
-    void loadGunFx();
+    // The gun effects' pointers and textures for the level (load step), from the effects dictionary
+    // the load has read.
+    void loadGunFx(Assets::TxdResult dictionary);
     GunFx gunFx{kGunFxSeed};
     Decals decals;
 

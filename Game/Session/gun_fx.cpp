@@ -53,11 +53,16 @@ void showMeshes(const std::vector<Renderer::Mesh*>& meshes, bool visible) {
 
 void GunFx::load(Renderer::Scene* newScene, const std::string& gameRoot, DffLibrary* newModels,
                  Renderer::TextureStore* newLevelTextures) {
+    load(newScene, Assets::loadTxd(gameRoot + kDictionaryPath), newModels, newLevelTextures);
+}
+
+void GunFx::load(Renderer::Scene* newScene, Assets::TxdResult dictionary, DffLibrary* newModels,
+                 Renderer::TextureStore* newLevelTextures) {
     scene = newScene;
     models = newModels;
     levelTextures = newLevelTextures;
-    if (Assets::TxdResult pictures = Assets::loadTxd(gameRoot + "levels/GLOBAL/SFX/sfx_pc.txd"))
-        textures.add(std::move(pictures.value()));
+    if (dictionary)
+        textures.add(std::move(dictionary.value()));
     streakTexture = textures.find("fx_streak");
     flashTexture = textures.find("fx_fire1");
     if (!streakTexture || !flashTexture)

@@ -1,12 +1,12 @@
 #pragma once
 
+#include "Game/Session/seeded_generator.h"
 #include "Math/matrix4.h"
 #include "Math/vector3.h"
 #include "Renderer/texture_store.h"
 
 #include <cstdint>
 #include <memory>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -91,9 +91,15 @@ public:
 
     explicit GunFx(uint32_t seed) : random(seed) {}
 
+    // The effects dictionary, below the game root.
+    static constexpr const char* kDictionaryPath = "levels/GLOBAL/SFX/sfx_pc.txd";
+
     // Keeps the pointers, reads the effects dictionary below the game root and looks up the streak
     // and flash textures; prints one line when either is missing.
     void load(Renderer::Scene* scene, const std::string& gameRoot, DffLibrary* models,
+              Renderer::TextureStore* levelTextures);
+    // The same with the effects dictionary already read by the caller.
+    void load(Renderer::Scene* scene, Assets::TxdResult dictionary, DffLibrary* models,
               Renderer::TextureStore* levelTextures);
     // One shot event of a weapon held at `weapon` (the weapon bone's world matrix).
     void fire(const EntityType& type, const Math::Matrix4& weapon, const std::vector<ShotTracer>& shots,
@@ -123,7 +129,7 @@ public:
     std::vector<Shell> shells;
     std::vector<ShellSound> shellSounds;
     uint64_t shellCounter = 0;
-    std::mt19937 random;
+    SeededGenerator random;
 };
 
 } // namespace Game

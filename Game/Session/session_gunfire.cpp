@@ -23,8 +23,8 @@ constexpr uint32_t kCrowDecal = 2; // feathers and blood
 
 } // namespace
 
-void GameSession::loadGunFx() {
-    gunFx.load(&scene, options.gameRoot, sessionModelLibrary(),
+void GameSession::loadGunFx(Assets::TxdResult dictionary) {
+    gunFx.load(&scene, std::move(dictionary), sessionModelLibrary(),
                assets.levelWorld ? &assets.levelWorld->textures : nullptr);
 }
 

@@ -114,13 +114,20 @@ bool GameSession::load(const SessionSetup& setup) {
         loadHudArt(std::move(frontEndPictures));
         if (frontEndRead)
             runtimeSetup.frontEndPictures = &runtimePictures;
+        // The inventory's default game text and the gun effects' dictionary are files the runtime
+        // reads as well: it takes the tables already read instead of reading them again.
+        if (!inventoryHud.text.entries.empty())
+            runtimeSetup.defaultGameText = &inventoryHud.text;
+        Assets::TxdResult effectPictures = Assets::loadTxd(options.gameRoot + GunFx::kDictionaryPath);
+        if (effectPictures)
+            runtimeSetup.effectPictures = &effectPictures.value();
         if (assets.levelWorld)
             decals.reset(&scene, &renderer, assets.levelWorld.get(), &hud.art);
         loadFont();
         if (!directorSpeech.load(options.directorSpeech))
             std::cerr << "session: no director speech table (" << options.directorSpeech << ")\n";
         runtime->load(runtimeSetup);
-        loadGunFx();
+        loadGunFx(std::move(effectPictures));
 
         const TypeData& tuning = runtime->typeData;
         stamina = StaminaMeter{tuning.staminaTotalSprintTime, tuning.staminaRecoveryRunning,

@@ -81,6 +81,38 @@ TEST(LevelEffects, LoadCountsTheEffectsOfBothSources) {
     EXPECT_NE(level.runtime->effectTextures.find("fx_spark"), nullptr);
 }
 
+// The effects dictionary a caller has decoded already stands for reading "sfx_pc.txd": its pictures
+// are copied in after the other dictionary's, the caller keeps its own, and the runtime keeps no
+// pointer to them, with or without a tuning pack.
+TEST(LevelEffects, TheCallersEffectsDictionaryStandsForTheFile) {
+    std::vector<Assets::TxdImage> pictures(1);
+    pictures[0].name = "fx_given";
+    pictures[0].width = 1;
+    pictures[0].height = 1;
+    pictures[0].pixels = {1, 2, 3, 255};
+    for (const bool pack : {true, false}) {
+        SCOPED_TRACE(pack ? "pack" : "no pack");
+        TestLevel level;
+        if (!pack)
+            level.files.extraPackFiles.reset();
+        level.writeFiles();
+        LevelRuntime::Setup setup = level.setup();
+        setup.effectPictures = &pictures;
+        testing::internal::CaptureStderr();
+        level.world.load(level.scene, level.levelFolder(), nullptr);
+        level.collision.build(level.levelFolder(), level.world);
+        level.runtime->load(setup);
+        testing::internal::GetCapturedStderr();
+        const Renderer::TextureStore& textures = level.runtime->effectTextures;
+        EXPECT_EQ(textures.find("fx_given") != nullptr, pack);
+        EXPECT_EQ(textures.find("fx_spark") != nullptr, pack);
+        EXPECT_EQ(textures.find("fx_streak"), nullptr); // the file's own pictures are not read
+        EXPECT_EQ(level.runtime->setup.effectPictures, nullptr);
+    }
+    ASSERT_EQ(pictures.size(), 1u);
+    EXPECT_EQ(pictures[0].pixels, (std::vector<uint8_t>{1, 2, 3, 255}));
+}
+
 TEST(LevelEffects, SpawnEffectFindsNamesInAnyCase) {
     TestLevel level;
     level.load();

@@ -1,7 +1,9 @@
+#include "Assets/game_text.h"
 #include "Assets/txd_reader.h"
 #include "Game/Characters/dff_library.h"
 #include "Game/Runtime/level_runtime.h"
 #include "Renderer/mesh.h"
+#include "tests/support/gxt_writer.h"
 #include "tests/support/sample_character.h"
 #include "tests/support/test_level.h"
 
@@ -79,6 +81,51 @@ TEST(WorldObjects, ItemHalosComeFromTheCallersFrontEndPictures) {
     EXPECT_NE(level.runtime->itemTextures.find("halo"), nullptr);
     EXPECT_EQ(level.runtime->itemTextures.find("radar"), nullptr);
     EXPECT_EQ(level.runtime->setup.frontEndPictures, nullptr);
+}
+
+// The default game text a caller has read already stands for reading "pc_game.gxt"; a text in the
+// setup's language still comes first, and the runtime keeps no pointer to the caller's table.
+TEST(WorldObjects, TheCallersDefaultGameTextStandsForTheFile) {
+    struct Case {
+        const char* what;
+        const char* languageSuffix;
+        bool languageFile;
+        bool defaultFile;
+        bool callersTable;
+        const char* checkpointText;
+    } cases[] = {
+        {"the caller's table, not the file", "", false, true, true, "Given"},
+        {"the caller's table without a file", "", false, false, true, "Given"},
+        {"the language's own file first", "_ger", true, true, true, "Sprache"},
+        {"the caller's table when the language has no file", "_ger", false, true, true, "Given"},
+        {"the file without a table", "", false, true, false, "Disk"},
+        {"neither", "", false, false, false, ""},
+    };
+    const Assets::GameText given =
+        Assets::GameText::parse(TestSupport::writeGxt({{"CHEKPNT", u"Given"}}), "given").value();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestLevel level;
+        level.files.rootFiles.erase("levels/GLOBAL/PC_TEXT/pc_game.gxt");
+        if (c.defaultFile)
+            level.files.rootFiles["levels/GLOBAL/PC_TEXT/pc_game.gxt"] =
+                TestSupport::writeGxt({{"CHEKPNT", u"Disk"}});
+        if (c.languageFile)
+            level.files.rootFiles["levels/GLOBAL/PC_TEXT/pc_game_ger.gxt"] =
+                TestSupport::writeGxt({{"CHEKPNT", u"Sprache"}});
+        level.writeFiles();
+        LevelRuntime::Setup setup = level.setup();
+        setup.languageSuffix = c.languageSuffix;
+        if (c.callersTable)
+            setup.defaultGameText = &given;
+        testing::internal::CaptureStderr();
+        level.world.load(level.scene, level.levelFolder(), nullptr);
+        level.collision.build(level.levelFolder(), level.world);
+        level.runtime->load(setup);
+        testing::internal::GetCapturedStderr();
+        EXPECT_EQ(level.runtime->checkpointText, c.checkpointText);
+        EXPECT_EQ(level.runtime->setup.defaultGameText, nullptr);
+    }
 }
 
 // What a caller hands over instead of the whole dictionary: copies of the pictures named "halo" in any

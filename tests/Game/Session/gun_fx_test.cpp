@@ -294,6 +294,34 @@ TEST(GunFx, MissingTexturesAreReportedOnce) {
     EXPECT_EQ(fx.lights.size(), 1u);
 }
 
+// The effects dictionary read by the caller stands for the file below the game root; a read that
+// failed is reported as a missing file is.
+TEST(GunFx, TheCallersDictionaryStandsForTheFile) {
+    TestSupport::TempDir root; // holds no dictionary
+    Renderer::Scene scene;
+    std::vector<Assets::TxdImage> pictures(2);
+    pictures[0].name = "fx_streak";
+    pictures[1].name = "fx_fire1";
+    for (Assets::TxdImage& picture : pictures) {
+        picture.width = 1;
+        picture.height = 1;
+        picture.pixels = {255, 255, 200, 255};
+    }
+    GunFx fx{1};
+    testing::internal::CaptureStderr();
+    fx.load(&scene, Assets::TxdResult(std::move(pictures)), nullptr, nullptr);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    ASSERT_NE(fx.streakTexture, nullptr);
+    ASSERT_NE(fx.flashTexture, nullptr);
+    EXPECT_EQ(fx.flashTexture->pixels, (std::vector<uint8_t>{255, 255, 200, 255}));
+
+    GunFx failed{1};
+    testing::internal::CaptureStderr();
+    failed.load(&scene, Assets::TxdResult(Engine::Status{3, "cannot open " + root.str()}), nullptr, nullptr);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "gun fx: sfx_pc.txd lacks fx_streak / fx_fire1\n");
+    EXPECT_EQ(failed.streakTexture, nullptr);
+}
+
 TEST(GunFx, ShellPitchStaysWithinSixteenSteps) {
     for (int r : {0, 1, 16, 32, 33, 65, RAND_MAX - 1, RAND_MAX}) {
         const float pitch = Game::sfxPitchFromRand(r);

@@ -70,6 +70,13 @@ TEST(LevelLoad, LinesAreExactAndInOrder) {
     EXPECT_EQ(s.stamina.level, 1.0f);
     EXPECT_EQ(s.camera->farPlane, 1000.0f);
     EXPECT_FALSE(s.cutscene.playing()); // the test level has no intro
+    // The runtime and the gun effects share one read of the effects dictionary, and the runtime takes
+    // the game text the inventory read.
+    EXPECT_NE(s.runtime->effectTextures.find("fx_streak"), nullptr);
+    EXPECT_NE(s.gunFx.streakTexture, nullptr);
+    EXPECT_NE(s.gunFx.flashTexture, nullptr);
+    EXPECT_EQ(s.runtime->checkpointText, "Checkpoint");
+    EXPECT_EQ(s.inventoryHud.text.lookup("CHEKPNT"), "Checkpoint");
 }
 
 TEST(LevelLoad, SpeedsComeFromTheTravellingClips) {

@@ -255,6 +255,12 @@ TEST(SessionSubtitles, FilesGoodAndBad) {
         {"malformed cue", "3\nA 1 2\nB x 3\nC 4 5\n", 1, "session: video subtitles 1\n"},
         {"huge count", "2000000000\nA 1 2\nB 3 4\n", 2, "session: video subtitles 2\n"},
         {"frame past 32 bits", "2\nA 1 2\nB 1 99999999999\n", 1, "session: video subtitles 1\n"},
+        {"count past 64 bits", "99999999999999999999\nA 1 2\n", 0, ""},
+        {"signs, tabs and CR LF", "+2\r\nA\t-1 +2\r\nB 3\v4\f", 2, "session: video subtitles 2\n"},
+        {"a sign alone", "2\nA + 2\n", 0, "session: video subtitles 0\n"},
+        {"two signs", "+-2\nA 1 2\n", 0, ""},
+        {"a number runs into a key", "2\nA 1 2B 3 4", 2, "session: video subtitles 2\n"},
+        {"a cue cut short", "2\nA 1 2\nB 3", 1, "session: video subtitles 1\n"},
     };
     for (const Case& c : cases) {
         const std::string video = dir.str() + "clip.bik";
