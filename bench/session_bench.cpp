@@ -299,7 +299,7 @@ void introOpen(benchmark::State& state) {
 void introRead(benchmark::State& state) {
     const std::string path = sampleIntroPath();
     for (auto _ : state) {
-        Assets::ReadResult read = Assets::readFile(path);
+        Assets::FileBytesResult read = Assets::readFileBytes(path);
         if (!read) {
             state.SkipWithError("the sample intro did not read");
             return;

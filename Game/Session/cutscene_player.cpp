@@ -18,7 +18,7 @@ CutscenePlayer::~CutscenePlayer() {
 }
 
 bool CutscenePlayer::open(const std::string& path, Renderer::OverlayScreen& screen) {
-    Assets::ReadResult read = Assets::readFile(path);
+    Assets::FileBytesResult read = Assets::readFileBytes(path);
     if (!read) {
         std::cout << "cutscene: " << read.error().message << "\n";
         return false;

@@ -3,6 +3,7 @@
 #include "Assets/bink_audio.h"
 #include "Assets/bink_file.h"
 #include "Assets/bink_video.h"
+#include "Assets/read_file.h"
 #include "Renderer/rgba_image.h"
 
 #include <atomic>
@@ -48,7 +49,7 @@ public:
     bool decodeFrameRgba(int64_t index, std::vector<uint8_t>& rgba);
     void pumpAudio(Audio::AudioEngine& audioEngine);
 
-    std::vector<uint8_t> fileBytes; // the whole file as read
+    Assets::FileBytes fileBytes; // the whole file as read
     Assets::BinkFile bink;
     Assets::BinkVideoDecoder video;
     Assets::BinkAudioDecoder audio;
