@@ -211,6 +211,10 @@ Game::LevelRuntime::Setup TestLevel::setup() const {
 }
 
 std::string TestLevel::load() {
+    return load(setup());
+}
+
+std::string TestLevel::load(const Game::LevelRuntime::Setup& runtimeSetup) {
     writeFiles();
     {
         ErrorStreamCapture dropped;
@@ -218,7 +222,7 @@ std::string TestLevel::load() {
         collision.build(levelFolder(), world);
     }
     ErrorStreamCapture log;
-    runtime->load(setup());
+    runtime->load(runtimeSetup);
     return log.text();
 }
 

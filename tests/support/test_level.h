@@ -97,6 +97,8 @@ public:
     // Writes the files, loads the level world and the collision world (their lines are dropped) and
     // then the runtime; returns what the runtime's load wrote to std::cerr. So do start and update.
     std::string load();
+    // The same with a setup of the test's own (made from setup()).
+    std::string load(const Game::LevelRuntime::Setup& runtimeSetup);
     std::string start();
     Game::LevelRuntime::Setup setup() const;
     // One update.

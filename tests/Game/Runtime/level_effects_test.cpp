@@ -95,14 +95,9 @@ TEST(LevelEffects, TheCallersEffectsDictionaryStandsForTheFile) {
         TestLevel level;
         if (!pack)
             level.files.extraPackFiles.reset();
-        level.writeFiles();
         LevelRuntime::Setup setup = level.setup();
         setup.effectPictures = &pictures;
-        testing::internal::CaptureStderr();
-        level.world.load(level.scene, level.levelFolder(), nullptr);
-        level.collision.build(level.levelFolder(), level.world);
-        level.runtime->load(setup);
-        testing::internal::GetCapturedStderr();
+        level.load(setup);
         const Renderer::TextureStore& textures = level.runtime->effectTextures;
         EXPECT_EQ(textures.find("fx_given") != nullptr, pack);
         EXPECT_EQ(textures.find("fx_spark") != nullptr, pack);

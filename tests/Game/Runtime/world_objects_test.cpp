@@ -61,7 +61,6 @@ TEST(WorldObjects, LoadBuildsDoorsItemsAndMovers) {
 // has none): the halo is taken from them, nothing else is, and the runtime keeps no pointer to them.
 TEST(WorldObjects, ItemHalosComeFromTheCallersFrontEndPictures) {
     TestLevel level;
-    level.writeFiles();
     std::vector<Assets::TxdImage> pictures(2);
     pictures[0].name = "radar";
     pictures[1].name = "halo";
@@ -72,11 +71,7 @@ TEST(WorldObjects, ItemHalosComeFromTheCallersFrontEndPictures) {
     }
     LevelRuntime::Setup setup = level.setup();
     setup.frontEndPictures = &pictures;
-    testing::internal::CaptureStderr();
-    level.world.load(level.scene, level.levelFolder(), nullptr);
-    level.collision.build(level.levelFolder(), level.world);
-    level.runtime->load(setup);
-    const std::string lines = testing::internal::GetCapturedStderr();
+    const std::string lines = level.load(setup);
     EXPECT_EQ(lines.find("no halo texture"), std::string::npos) << lines;
     EXPECT_NE(level.runtime->itemTextures.find("halo"), nullptr);
     EXPECT_EQ(level.runtime->itemTextures.find("radar"), nullptr);
@@ -113,16 +108,11 @@ TEST(WorldObjects, TheCallersDefaultGameTextStandsForTheFile) {
         if (c.languageFile)
             level.files.rootFiles["levels/GLOBAL/PC_TEXT/pc_game_ger.gxt"] =
                 TestSupport::writeGxt({{"CHEKPNT", u"Sprache"}});
-        level.writeFiles();
         LevelRuntime::Setup setup = level.setup();
         setup.languageSuffix = c.languageSuffix;
         if (c.callersTable)
             setup.defaultGameText = &given;
-        testing::internal::CaptureStderr();
-        level.world.load(level.scene, level.levelFolder(), nullptr);
-        level.collision.build(level.levelFolder(), level.world);
-        level.runtime->load(setup);
-        testing::internal::GetCapturedStderr();
+        level.load(setup);
         EXPECT_EQ(level.runtime->checkpointText, c.checkpointText);
         EXPECT_EQ(level.runtime->setup.defaultGameText, nullptr);
     }
