@@ -31,7 +31,6 @@ void LevelRuntime::loadItems() {
         halos = keptFrontEndPictures(*setup.frontEndPictures);
     else if (auto pictures = Assets::loadTxd(setup.gameRoot + "pictures/frontend_pc.txd"))
         halos = keptFrontEndPictures(pictures.value());
-    setup.frontEndPictures = nullptr; // the caller's pictures live only through the load
     itemTextures.add(std::move(halos));
     if (!itemTextures.find("halo"))
         std::cerr << "runtime: no halo texture in pictures/frontend_pc.txd\n";

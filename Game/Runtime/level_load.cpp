@@ -106,7 +106,6 @@ void LevelRuntime::load(const Setup& levelSetup) {
     } else {
         std::cerr << "runtime: no tuning pak (" << pack.error().message << "), shipped AI defaults\n";
     }
-    setup.effectPictures = nullptr; // the caller's pictures live only through the load
 
     playerHealth = setup.playerHealth > 0.0f ? setup.playerHealth : typeData.hitPoints;
     difficulty = setup.difficulty;
@@ -144,7 +143,6 @@ void LevelRuntime::load(const Setup& levelSetup) {
             if (text->entries.contains(key))
                 itemNames[number] = text->lookup(key);
     }
-    setup.defaultGameText = nullptr; // the caller's table lives only through the load
 
     auto graphFile = Assets::loadGrf(setup.levelFolder + "mapAI.grf");
     if (graphFile)
@@ -196,6 +194,10 @@ void LevelRuntime::load(const Setup& levelSetup) {
         }
     }
     loadItems();
+    // What the caller lent for the load lives only through it.
+    setup.frontEndPictures = nullptr;
+    setup.effectPictures = nullptr;
+    setup.defaultGameText = nullptr;
     for (Trigger& trigger : triggers)
         if (trigger.isSavePoint)
             attachSavePointMarker(trigger);

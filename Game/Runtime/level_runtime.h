@@ -103,8 +103,8 @@ public:
         // "pictures/frontend_pc.txd" already decoded by the caller, used during `load` only; null: the
         // load reads it itself.
         const std::vector<Assets::TxdImage>* frontEndPictures = nullptr;
-        // The effects dictionary "levels/GLOBAL/SFX/sfx_pc.txd" already decoded by the caller, copied
-        // during `load`; null: the load reads it itself.
+        // The effects dictionary "levels/GLOBAL/SFX/sfx_pc.txd" already decoded by the caller, used
+        // during `load` only; null: the load reads it itself.
         const std::vector<Assets::TxdImage>* effectPictures = nullptr;
         // The default game text "levels/GLOBAL/PC_TEXT/pc_game.gxt" already read by the caller, used
         // during `load` only in place of reading that file; null: the load reads it itself.

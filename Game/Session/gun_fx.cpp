@@ -51,11 +51,6 @@ void showMeshes(const std::vector<Renderer::Mesh*>& meshes, bool visible) {
 
 } // namespace
 
-void GunFx::load(Renderer::Scene* newScene, const std::string& gameRoot, DffLibrary* newModels,
-                 Renderer::TextureStore* newLevelTextures) {
-    load(newScene, Assets::loadTxd(gameRoot + kDictionaryPath), newModels, newLevelTextures);
-}
-
 void GunFx::load(Renderer::Scene* newScene, Assets::TxdResult dictionary, DffLibrary* newModels,
                  Renderer::TextureStore* newLevelTextures) {
     scene = newScene;

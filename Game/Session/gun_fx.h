@@ -94,11 +94,9 @@ public:
     // The effects dictionary, below the game root.
     static constexpr const char* kDictionaryPath = "levels/GLOBAL/SFX/sfx_pc.txd";
 
-    // Keeps the pointers, reads the effects dictionary below the game root and looks up the streak
-    // and flash textures; prints one line when either is missing.
-    void load(Renderer::Scene* scene, const std::string& gameRoot, DffLibrary* models,
-              Renderer::TextureStore* levelTextures);
-    // The same with the effects dictionary already read by the caller.
+    // Keeps the pointers, takes the pictures of the effects dictionary (read by the caller from
+    // kDictionaryPath below the game root) and looks up the streak and flash textures; prints one line
+    // when either is missing.
     void load(Renderer::Scene* scene, Assets::TxdResult dictionary, DffLibrary* models,
               Renderer::TextureStore* levelTextures);
     // One shot event of a weapon held at `weapon` (the weapon bone's world matrix).

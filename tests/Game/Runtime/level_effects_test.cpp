@@ -85,11 +85,7 @@ TEST(LevelEffects, LoadCountsTheEffectsOfBothSources) {
 // are copied in after the other dictionary's, the caller keeps its own, and the runtime keeps no
 // pointer to them, with or without a tuning pack.
 TEST(LevelEffects, TheCallersEffectsDictionaryStandsForTheFile) {
-    std::vector<Assets::TxdImage> pictures(1);
-    pictures[0].name = "fx_given";
-    pictures[0].width = 1;
-    pictures[0].height = 1;
-    pictures[0].pixels = {1, 2, 3, 255};
+    std::vector<Assets::TxdImage> pictures{{"fx_given", 1, 1, 1, 0, {1, 2, 3, 255}}};
     for (const bool pack : {true, false}) {
         SCOPED_TRACE(pack ? "pack" : "no pack");
         TestLevel level;

@@ -287,7 +287,7 @@ TEST(GunFx, MissingTexturesAreReportedOnce) {
     Renderer::Scene scene;
     GunFx fx{1};
     testing::internal::CaptureStderr();
-    fx.load(&scene, root.str(), nullptr, nullptr);
+    fx.load(&scene, Assets::loadTxd(root.str() + GunFx::kDictionaryPath), nullptr, nullptr);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "gun fx: sfx_pc.txd lacks fx_streak / fx_fire1\n");
     fx.fire(Game::EntityType{}, {}, {{{0, 0, 0}, {5, 0, 0}, false}}, 0.0f, true);
     EXPECT_TRUE(fx.quads.empty()); // no sprite, no streak
@@ -299,14 +299,8 @@ TEST(GunFx, MissingTexturesAreReportedOnce) {
 TEST(GunFx, TheCallersDictionaryStandsForTheFile) {
     TestSupport::TempDir root; // holds no dictionary
     Renderer::Scene scene;
-    std::vector<Assets::TxdImage> pictures(2);
-    pictures[0].name = "fx_streak";
-    pictures[1].name = "fx_fire1";
-    for (Assets::TxdImage& picture : pictures) {
-        picture.width = 1;
-        picture.height = 1;
-        picture.pixels = {255, 255, 200, 255};
-    }
+    std::vector<Assets::TxdImage> pictures{{"fx_streak", 1, 1, 1, 0, {255, 255, 200, 255}},
+                                           {"fx_fire1", 1, 1, 1, 0, {255, 255, 200, 255}}};
     GunFx fx{1};
     testing::internal::CaptureStderr();
     fx.load(&scene, Assets::TxdResult(std::move(pictures)), nullptr, nullptr);
