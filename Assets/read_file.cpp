@@ -1,6 +1,6 @@
 #include "Assets/read_file.h"
 
-#include "Game/paths.h"
+#include "Game/Startup/paths.h"
 
 #include <algorithm>
 #include <array>

@@ -1,7 +1,7 @@
 #include "Assets/sfx_bank.h"
 
 #include "Assets/read_file.h"
-#include "Game/paths.h"
+#include "Game/Startup/paths.h"
 
 #include <iostream>
 #include <iterator>

@@ -1,6 +1,6 @@
 #include "Renderer/pipelines.h"
 
-#include "Game/paths.h"
+#include "Game/Startup/paths.h"
 #include "Renderer/gpu_utils.h"
 
 #include <cstdio>

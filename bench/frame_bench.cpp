@@ -1,7 +1,7 @@
 // Frame time of a small UI scene against a frame that only clears the window, at 640x360, in wall
 // time (the GPU work happens on the driver's threads). Window opening and the first frames stay
 // outside the timing. Needs a display; run under a virtual one on machines without.
-#include "Game/test_pattern.h"
+#include "Game/Startup/test_pattern.h"
 #include "Renderer/pass_utils.h"
 #include "Renderer/vulkan_renderer.h"
 

@@ -22,7 +22,7 @@
 #include "Game/Characters/character.h"
 #include "Game/Objects/ladders.h"
 #include "Game/Session/game_session.h"
-#include "Game/exe_tables.h"
+#include "Game/Tables/exe_tables.h"
 #include "Renderer/vulkan_renderer.h"
 #include "bench/quiet_streams.h"
 #include "bench/sample_level_session.h"

@@ -2,8 +2,8 @@
 // triangle level beside the same rays cast straight through the collision world; and a near shot of
 // weapon kind 39 through playSoundEvents beside the four playSfx calls of its layers, on the test level
 // with a numbered sound bank and the audio engine on OpenAL's null backend.
-#include "Game/Session/acoustic_probe.h"
 #include "Game/Session/game_session.h"
+#include "Game/Sound/acoustic_probe.h"
 #include "Game/World/collision_world.h"
 #include "Renderer/camera.h"
 #include "bench/generated_level.h"

@@ -2,9 +2,9 @@
 // moves with no doors (budget 1.5x), and one Doors::update of 100 doors with 31 pushers (the player
 // and 30 hunters; budget 50 us). "pickups": one pick-up pass over 500 items whose halos are all in
 // view, the player out of reach of every one (budget 0.3 ms).
+#include "Game/Objects/doors.h"
 #include "Game/Runtime/level_runtime.h"
 #include "Game/World/collision_world.h"
-#include "Game/doors.h"
 #include "Renderer/mesh.h"
 #include "bench/side_by_side.h"
 

@@ -1,6 +1,6 @@
 #include "Game/AI/collision_queries.h"
 #include "Game/AI/hunter.h"
-#include "Game/ped_anim_table.h"
+#include "Game/Tables/ped_anim_table.h"
 
 #include <algorithm>
 #include <cmath>

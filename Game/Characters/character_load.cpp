@@ -3,7 +3,7 @@
 #include "Assets/dff_reader.h"
 #include "Assets/txd_reader.h"
 #include "Game/Characters/dff_library.h"
-#include "Game/utf8.h"
+#include "Game/Startup/utf8.h"
 #include "Renderer/clump_meshes.h"
 #include "Renderer/mesh.h"
 #include "Renderer/scene.h"

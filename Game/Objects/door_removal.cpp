@@ -1,8 +1,8 @@
 #include "Game/Objects/door_removal.h"
 
 #include "Game/AI/node_graph.h"
+#include "Game/Objects/doors.h"
 #include "Game/Objects/world_items.h"
-#include "Game/doors.h"
 #include "Renderer/mesh.h"
 
 namespace Game {

@@ -2,8 +2,8 @@
 
 #include "Assets/instance_file.h"
 #include "Game/Runtime/spawn_placement.h"
+#include "Game/Saves/save_file.h"
 #include "Game/Script/value.h"
-#include "Game/save_file.h"
 #include "Math/vector3.h"
 
 #include <array>

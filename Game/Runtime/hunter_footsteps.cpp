@@ -4,7 +4,7 @@
 
 #include "Assets/record_text.h"
 #include "Game/World/collision_world.h"
-#include "Game/surface_materials.h"
+#include "Game/World/surface_materials.h"
 
 #include <charconv>
 #include <cmath>

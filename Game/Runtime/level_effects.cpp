@@ -8,7 +8,7 @@
 #include "Game/Runtime/test_switches.h"
 #include "Game/Script/native_call.h"
 #include "Game/Script/value.h"
-#include "Game/surface_materials.h"
+#include "Game/World/surface_materials.h"
 
 #include <cstdlib>
 #include <iostream>

@@ -1,6 +1,6 @@
 #include "Assets/record_text.h"
 #include "Game/Runtime/level_runtime.h"
-#include "Game/Session/music_player.h"
+#include "Game/Sound/music_player.h"
 
 #include <algorithm>
 

@@ -6,8 +6,8 @@
 #include "Game/Characters/dff_library.h"
 #include "Game/Objects/halo_mesh.h"
 #include "Game/Runtime/placed_model.h"
+#include "Game/Startup/paths.h"
 #include "Game/World/level_world.h"
-#include "Game/paths.h"
 #include "Renderer/mesh.h"
 #include "Renderer/scene.h"
 

@@ -3,7 +3,7 @@
 #include "Game/Objects/shot_trace.h"
 #include "Game/Runtime/level_runtime.h"
 #include "Game/Script/value.h"
-#include "Game/surface_materials.h"
+#include "Game/World/surface_materials.h"
 
 #include <iostream>
 

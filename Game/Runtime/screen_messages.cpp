@@ -1,6 +1,6 @@
 #include "Game/Runtime/screen_messages.h"
 
-#include "Game/bitmap_font.h"
+#include "Game/Render/bitmap_font.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,7 +1,7 @@
 #include "Game/Runtime/script_container_data.h"
 
 #include "Assets/read_file.h"
-#include "Game/paths.h"
+#include "Game/Startup/paths.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,6 +1,6 @@
 #include "Game/Script/constants.h"
 
-#include "Game/paths.h"
+#include "Game/Startup/paths.h"
 
 #include <filesystem>
 #include <fstream>

@@ -6,7 +6,7 @@
 #include "Game/Session/session_random.h"
 #include "Game/Tables/entity_types.h"
 #include "Game/World/collision_world.h"
-#include "Game/surface_materials.h"
+#include "Game/World/surface_materials.h"
 #include "Renderer/clump_meshes.h"
 #include "Renderer/light.h"
 #include "Renderer/mesh.h"

@@ -1,7 +1,7 @@
 // The frame's camera: field of view, the focus test hook and the camera's pose.
+#include "Game/Saves/options_block.h"
 #include "Game/Session/game_session.h"
 #include "Game/Session/test_hooks.h"
-#include "Game/options_block.h"
 #include "Renderer/camera.h"
 
 #include <algorithm>

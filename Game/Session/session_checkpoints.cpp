@@ -2,8 +2,8 @@
 // from a checkpoint), the session's own 160-byte player-state block, and the per-frame crane call.
 #include "Game/Runtime/level_runtime.h"
 #include "Game/Runtime/script_container_data.h"
+#include "Game/Saves/save_file.h"
 #include "Game/Session/game_session.h"
-#include "Game/save_file.h"
 
 #include <algorithm>
 #include <cstring>

@@ -2,7 +2,7 @@
 // clock.
 #include "Game/Session/game_session.h"
 #include "Game/Tables/entity_types.h"
-#include "Game/ped_anim_table.h"
+#include "Game/Tables/ped_anim_table.h"
 
 #include <algorithm>
 #include <cmath>

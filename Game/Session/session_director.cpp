@@ -3,8 +3,8 @@
 #include "Assets/asset_store.h"
 #include "Assets/record_text.h"
 #include "Assets/sfx_bank.h"
+#include "Game/Saves/options_block.h"
 #include "Game/Session/game_session.h"
-#include "Game/options_block.h"
 
 #include <algorithm>
 #include <iostream>

@@ -5,8 +5,8 @@
 #include "Game/AI/hunter.h"
 #include "Game/Characters/dff_library.h"
 #include "Game/Session/game_session.h"
+#include "Game/Startup/paths.h"
 #include "Game/World/level_world.h"
-#include "Game/paths.h"
 #include "Renderer/mesh.h"
 #include "Renderer/vulkan_renderer.h"
 

@@ -2,9 +2,9 @@
 // and everything the player hears, in a fixed order. The action, effect and sound steps of later parts
 // join in their places as they arrive.
 #include "Audio/audio_engine.h"
+#include "Game/Saves/options_block.h"
 #include "Game/Session/game_session.h"
 #include "Game/Session/player_snapshot_rules.h"
-#include "Game/options_block.h"
 #include "Renderer/camera.h"
 #include "Renderer/vulkan_renderer.h"
 

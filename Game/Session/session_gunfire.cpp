@@ -4,10 +4,10 @@
 #include "Game/Characters/dff_library.h"
 #include "Game/Session/game_session.h"
 #include "Game/Session/session_sfx.h"
-#include "Game/Session/sound_rules.h"
+#include "Game/Sound/sound_rules.h"
+#include "Game/Startup/paths.h"
 #include "Game/Tables/entity_types.h"
 #include "Game/World/level_world.h"
-#include "Game/paths.h"
 #include "Renderer/camera.h"
 
 #include <cmath>

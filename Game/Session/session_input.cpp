@@ -1,8 +1,8 @@
 // The frame's input: the control gate, the player's controls, the runtime's locks and scripted walk,
 // a clip a script asked for, and the input test hooks.
+#include "Game/Saves/options_block.h"
 #include "Game/Session/game_session.h"
 #include "Game/Session/test_hooks.h"
-#include "Game/options_block.h"
 
 #include <iostream>
 

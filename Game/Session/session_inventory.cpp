@@ -1,5 +1,5 @@
+#include "Game/Saves/save_file.h"
 #include "Game/Session/game_session.h"
-#include "Game/save_file.h"
 
 #include <iostream>
 

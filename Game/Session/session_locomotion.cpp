@@ -2,7 +2,7 @@
 // at fixed phases of the running clip.
 #include "Game/Session/game_session.h"
 
-#include "Game/ped_anim_table.h"
+#include "Game/Tables/ped_anim_table.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
 #include "Assets/ifp_file.h"
 #include "Game/Session/game_session.h"
-#include "Game/paths.h"
+#include "Game/Startup/paths.h"
 
 #include <iostream>
 

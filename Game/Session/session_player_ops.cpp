@@ -1,6 +1,6 @@
 // Small operations on the player that the frame and the action parts share.
 #include "Game/Session/game_session.h"
-#include "Game/ped_anim_table.h"
+#include "Game/Tables/ped_anim_table.h"
 
 #include <cmath>
 

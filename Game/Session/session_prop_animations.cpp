@@ -2,8 +2,8 @@
 // animated character from the level's model file, placed where the request says.
 #include "Game/Characters/dff_library.h"
 #include "Game/Session/game_session.h"
+#include "Game/Startup/paths.h"
 #include "Game/World/level_world.h"
-#include "Game/paths.h"
 #include "Renderer/mesh.h"
 
 #include <iostream>

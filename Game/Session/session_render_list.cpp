@@ -7,7 +7,7 @@
 #include "Game/AI/hunter.h"
 #include "Game/Objects/hit_zones.h"
 #include "Game/Tables/entity_types.h"
-#include "Game/exe_tables.h"
+#include "Game/Tables/exe_tables.h"
 #include "Renderer/camera.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 // What main asks of the session at the level's end and on the pause page.
+#include "Game/Saves/options_block.h"
 #include "Game/Session/game_session.h"
-#include "Game/options_block.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -1,7 +1,7 @@
 // The screen values the session sets on its scene each frame: the cut-scene and execution looks, the
 // screen flash, the brightness and the fade to black once the level is complete.
+#include "Game/Saves/options_block.h"
 #include "Game/Session/game_session.h"
-#include "Game/options_block.h"
 
 #include <algorithm>
 #include <iostream>

@@ -3,8 +3,8 @@
 #include "Game/Runtime/script_audio.h"
 #include "Game/Session/game_session.h"
 #include "Game/Session/session_sfx.h"
-#include "Game/Session/sound_rules.h"
-#include "Game/surface_materials.h"
+#include "Game/Sound/sound_rules.h"
+#include "Game/World/surface_materials.h"
 #include "Renderer/camera.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
+#include "Game/Objects/doors.h"
 #include "Game/World/collision_world.h"
 #include "Game/World/physics_world.h"
-#include "Game/doors.h"
-#include "Game/surface_materials.h"
+#include "Game/World/surface_materials.h"
 #include "Renderer/mesh.h"
 
 #include <algorithm>

@@ -3,7 +3,7 @@
 #include "Assets/bsp_world.h"
 #include "Assets/strip_extension.h"
 #include "Assets/txd_reader.h"
-#include "Game/save_file.h"
+#include "Game/Saves/save_file.h"
 #include "Renderer/scene.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Assets/instance_file.h"
-#include "Game/surface_materials.h"
+#include "Game/World/surface_materials.h"
 #include "Math/matrix4.h"
 #include "Math/vector3.h"
 #include "Renderer/texture_store.h"

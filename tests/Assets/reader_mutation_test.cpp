@@ -8,7 +8,7 @@
 #include "Assets/qvpk_pack.h"
 #include "Assets/record_text.h"
 #include "Assets/sfx_bank.h"
-#include "Game/surface_materials.h"
+#include "Game/World/surface_materials.h"
 #include "tests/support/bink_writer.h"
 #include "tests/support/grf_writer.h"
 #include "tests/support/gxt_writer.h"

@@ -3,7 +3,7 @@
 #include "Assets/node_graph.h"
 #include "Assets/qvpk_pack.h"
 #include "Assets/record_text.h"
-#include "Game/surface_materials.h"
+#include "Game/World/surface_materials.h"
 #include "tests/support/sample_root.h"
 #include "tests/support/sample_root_readers.h"
 #include "tests/support/sample_sound_bank.h"

@@ -1,7 +1,7 @@
 // A cut-scene played through the real renderer's overlay image, checked on the captured screen.
 
 #include "Audio/audio_engine.h"
-#include "Game/Session/cutscene_player.h"
+#include "Game/Sound/cutscene_player.h"
 #include "Renderer/vulkan_renderer.h"
 #include "gpu_fixture.h"
 #include "tests/support/bink_video_writer.h"

@@ -1,6 +1,6 @@
 #include "Assets/bink_audio.h"
 #include "Audio/audio_engine.h"
-#include "Game/Session/cutscene_player.h"
+#include "Game/Sound/cutscene_player.h"
 #include "Renderer/overlay_screen.h"
 #include "Renderer/rgba_image.h"
 #include "tests/support/bink_video_writer.h"

@@ -1,8 +1,8 @@
 // The director and the intro's subtitles in the running game: subtitle text over the intro video, the
 // milestones and the first kill's line, the director counters kept through F5 saves, and the fade to
 // black when the level is complete.
+#include "Game/Saves/save_file.h"
 #include "Game/Session/director_stats.h"
-#include "Game/save_file.h"
 #include "tests/support/engine_window_run.h"
 #include "tests/support/run_process.h"
 #include "tests/support/sample_director.h"

@@ -1,4 +1,4 @@
-#include "Game/save_file.h"
+#include "Game/Saves/save_file.h"
 #include "tests/support/engine_window_run.h"
 #include "tests/support/run_process.h"
 #include "tests/support/sample_root.h"

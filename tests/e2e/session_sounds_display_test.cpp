@@ -1,4 +1,4 @@
-#include "Game/exe_tables.h"
+#include "Game/Tables/exe_tables.h"
 #include "tests/support/engine_window_run.h"
 #include "tests/support/log_text.h"
 #include "tests/support/qvpk_writer.h"

@@ -1,4 +1,4 @@
-#include "Game/game_settings.h"
+#include "Game/Saves/game_settings.h"
 #include "tests/support/run_process.h"
 #include "tests/support/sample_root_run.h"
 #include "tests/support/temp_dir.h"

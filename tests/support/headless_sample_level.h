@@ -3,7 +3,7 @@
 #include "Assets/asset_store.h"
 #include "Audio/audio_engine.h"
 #include "Game/Session/game_session.h"
-#include "Game/exe_tables.h"
+#include "Game/Tables/exe_tables.h"
 #include "Renderer/vulkan_renderer.h"
 #include "tests/support/sample_root.h"
 #include "tests/support/sample_root_readers.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Game/exe_tables.h"
-#include "Game/surface_materials.h"
+#include "Game/Tables/exe_tables.h"
+#include "Game/World/surface_materials.h"
 #include "tests/support/log_text.h"
 
 #include <string>

@@ -1,5 +1,5 @@
-#include "Game/exe_image.h"
-#include "Game/exe_tables.h"
+#include "Game/Tables/exe_image.h"
+#include "Game/Tables/exe_tables.h"
 #include "tests/support/mat_bin_writer.h"
 #include "tests/support/pe_writer.h"
 #include "tests/support/test_level.h"

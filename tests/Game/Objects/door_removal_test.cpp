@@ -2,8 +2,8 @@
 
 #include "Assets/node_graph.h"
 #include "Game/AI/node_graph.h"
+#include "Game/Objects/doors.h"
 #include "Game/Objects/world_items.h"
-#include "Game/doors.h"
 #include "Renderer/mesh.h"
 #include "tests/support/ai_graph_fixture.h"
 

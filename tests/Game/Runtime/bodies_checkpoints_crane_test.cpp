@@ -1,7 +1,7 @@
 #include "Game/Runtime/checkpoint_records.h"
 #include "Game/Runtime/trigger.h"
+#include "Game/Saves/save_file.h"
 #include "Game/World/level_world.h"
-#include "Game/save_file.h"
 #include "tests/support/test_level.h"
 
 #include <gtest/gtest.h>

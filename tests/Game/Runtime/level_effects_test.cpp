@@ -1,6 +1,6 @@
 #include "Game/Characters/character.h"
 #include "Game/Runtime/test_switches.h"
-#include "Game/surface_materials.h"
+#include "Game/World/surface_materials.h"
 #include "Renderer/mesh.h"
 #include "tests/support/call_native.h"
 #include "tests/support/log_text.h"

@@ -1,6 +1,6 @@
 #include "Game/Runtime/screen_messages.h"
 
-#include "Game/bitmap_font.h"
+#include "Game/Render/bitmap_font.h"
 #include "Renderer/rgba_image.h"
 #include "tests/support/gxt_writer.h"
 #include "tests/support/temp_dir.h"

@@ -3,7 +3,7 @@
 #include "Game/Session/gun_fx.h"
 #include "Game/Session/session_sfx.h"
 #include "Game/Tables/entity_types.h"
-#include "Game/surface_materials.h"
+#include "Game/World/surface_materials.h"
 #include "Renderer/light.h"
 #include "Renderer/mesh.h"
 #include "Renderer/scene.h"

@@ -2,10 +2,10 @@
 
 #include "Assets/asset_store.h"
 #include "Audio/audio_engine.h"
+#include "Game/Saves/game_settings.h"
 #include "Game/Session/game_session.h"
 #include "Game/Session/test_hooks.h"
-#include "Game/exe_tables.h"
-#include "Game/game_settings.h"
+#include "Game/Tables/exe_tables.h"
 #include "Renderer/vulkan_renderer.h"
 #include "tests/support/sample_bindings.h"
 #include "tests/support/sample_root.h"

@@ -1,5 +1,5 @@
 #include "Game/Script/value.h"
-#include "Game/Session/sound_dispatch.h"
+#include "Game/Sound/sound_dispatch.h"
 #include "tests/support/test_level.h"
 
 #include <gtest/gtest.h>

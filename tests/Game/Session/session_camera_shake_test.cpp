@@ -1,5 +1,5 @@
+#include "Game/Saves/options_block.h"
 #include "Game/Session/game_session.h"
-#include "Game/options_block.h"
 #include "Renderer/camera.h"
 #include "tests/Game/Session/sample_session_fixture.h"
 #include "tests/support/call_native.h"

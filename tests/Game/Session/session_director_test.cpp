@@ -1,8 +1,8 @@
 // The session's director speech and stats, its checkpoint blocks, the screen values of the frame and
 // the intro's subtitles, on the sample level.
 #include "Assets/sfx_bank.h"
-#include "Game/options_block.h"
-#include "Game/save_file.h"
+#include "Game/Saves/options_block.h"
+#include "Game/Saves/save_file.h"
 #include "tests/Game/Session/sample_session_fixture.h"
 #include "tests/support/sample_director.h"
 

@@ -1,5 +1,5 @@
+#include "Game/Saves/save_file.h"
 #include "Game/Session/game_session.h"
-#include "Game/save_file.h"
 #include "Renderer/camera.h"
 #include "tests/Game/Session/sample_session_fixture.h"
 #include "tests/support/temp_dir.h"

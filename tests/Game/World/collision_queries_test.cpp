@@ -1,5 +1,5 @@
+#include "Game/Objects/doors.h"
 #include "Game/World/physics_world.h"
-#include "Game/doors.h"
 #include "Renderer/mesh.h"
 #include "Renderer/scene.h"
 #include "tests/Game/World/collision_fixture.h"

@@ -1,5 +1,5 @@
+#include "Game/Saves/save_file.h"
 #include "Game/World/level_world.h"
-#include "Game/save_file.h"
 #include "Renderer/light.h"
 #include "Renderer/mesh.h"
 #include "Renderer/scene.h"

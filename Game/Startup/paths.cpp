@@ -1,0 +1,191 @@
+#include "Game/Startup/paths.h"
+
+#include "Game/Startup/startup_options.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <mutex>
+#include <system_error>
+#include <unordered_map>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace Game {
+
+namespace {
+
+const char* environment(const char* name) {
+    const char* value = std::getenv(name);
+    return (value && *value) ? value : nullptr;
+}
+
+bool isDirectory(const fs::path& p) {
+    std::error_code ec;
+    return fs::is_directory(p, ec);
+}
+
+#ifndef _WIN32
+char lowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool equalsIgnoringCase(const std::string& a, const std::string& b) {
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return lowerAscii(x) == lowerAscii(y); });
+}
+
+// Directory listings, kept for the run: base-game folders do not change while the game plays.
+class ListingCache {
+public:
+    // The entry of `dir` whose name equals `name` ignoring case; empty when none.
+    std::string find(const std::string& dir, const std::string& name) {
+        std::lock_guard lock(m_mutex);
+        auto it = m_listings.find(dir);
+        if (it != m_listings.end()) {
+            if (auto hit = match(it->second, name); !hit.empty())
+                return hit;
+        }
+        // Not listed yet, or the folder gained an entry since: list it again.
+        auto& names = m_listings[dir];
+        names = list(dir);
+        return match(names, name);
+    }
+
+private:
+    static std::vector<std::string> list(const std::string& dir) {
+        std::vector<std::string> names;
+        std::error_code ec;
+        for (fs::directory_iterator it(dir.empty() ? "." : dir, ec), end; !ec && it != end; it.increment(ec))
+            names.push_back(it->path().filename().string());
+        return names;
+    }
+
+    static std::string match(const std::vector<std::string>& names, const std::string& name) {
+        for (const auto& n : names)
+            if (equalsIgnoringCase(n, name))
+                return n;
+        return {};
+    }
+
+    std::mutex m_mutex;
+    std::unordered_map<std::string, std::vector<std::string>> m_listings;
+};
+
+ListingCache& listingCache() {
+    static ListingCache cache;
+    return cache;
+}
+
+bool exists(const std::string& p) {
+    std::error_code ec;
+    return fs::exists(p, ec);
+}
+#endif
+
+} // namespace
+
+fs::path executableDirectory() {
+    std::error_code ec;
+    fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    if (ec || exe.empty())
+        return {};
+    return exe.parent_path();
+}
+
+bool isGameRoot(const std::string& root) {
+    if (root.empty())
+        return false;
+    for (const char* name : {"levels", "audio", "pictures"}) {
+        if (!isDirectory(fs::path(nativePath(withTrailingSlash(root) + name))))
+            return false;
+    }
+    return true;
+}
+
+std::string nativePath(const std::string& path) {
+#ifdef _WIN32
+    return path;
+#else
+    std::string p = path;
+    std::replace(p.begin(), p.end(), '\\', '/');
+    if (p.empty() || exists(p))
+        return p;
+    // Resolve each component in turn; once one cannot be found the rest is kept as written.
+    std::string resolved = p.front() == '/' ? "/" : "";
+    size_t start = p.front() == '/' ? 1 : 0;
+    bool found = true;
+    while (start <= p.size()) {
+        size_t end = p.find('/', start);
+        bool last = end == std::string::npos;
+        if (last)
+            end = p.size();
+        std::string part = p.substr(start, end - start);
+        if (!part.empty()) {
+            if (found && part != "." && part != ".." && !exists(resolved + part)) {
+                std::string hit = listingCache().find(resolved, part);
+                if (!hit.empty())
+                    part = hit;
+                else
+                    found = false;
+            }
+            resolved += part;
+        }
+        if (!last)
+            resolved += '/';
+        start = end + 1;
+    }
+    return resolved;
+#endif
+}
+
+std::string withTrailingSlash(const std::string& s) {
+    if (s.empty() || s.back() == '/' || s.back() == '\\')
+        return s;
+    return s + '/';
+}
+
+std::string perUserFolder() {
+    fs::path base;
+    if (const char* appData = environment("APPDATA"))
+        base = appData;
+    else if (const char* xdg = environment("XDG_CONFIG_HOME"))
+        base = xdg;
+    else if (const char* home = environment("HOME"))
+        base = fs::path(home) / ".config";
+    else
+        return "./";
+    return withTrailingSlash((base / "Tavomire").generic_string());
+}
+
+std::string baseGameSaveFolder(const std::string& firstName, const std::string& secondName) {
+    const char* home = environment("USERPROFILE");
+    if (!home)
+        home = environment("HOME");
+    if (!home)
+        return {};
+    return (fs::path(home) / "Documents" / firstName / secondName).generic_string();
+}
+
+std::string defaultSaveOutPath() {
+    std::error_code ec;
+    fs::path tmp = fs::temp_directory_path(ec);
+    if (ec)
+        tmp = ".";
+    return (tmp / "TAVOMIRE.SAV").generic_string();
+}
+
+std::string playerModelPath(const StartupOptions& options) {
+    if (!options.character.empty())
+        return options.character;
+    return options.gameRoot + "levels/GLOBAL/CHARPAK/" + playerModelFileName();
+}
+
+std::string animationsPath(const StartupOptions& options) {
+    if (!options.animations.empty())
+        return options.animations;
+    return options.gameRoot + "levels/" + options.level + "/" + "allanims.ifp";
+}
+
+const char* defaultLevelName() { return TAVOMIRE_DEFAULT_LEVEL; }
+const char* playerModelFileName() { return TAVOMIRE_PLAYER_MODEL; }
+
+} // namespace Game
