@@ -22,9 +22,7 @@ struct BitmapFont;
 // (STAND-IN) the load of its art and text; it draws nothing yet.
 class InventoryHud {
 public:
-    // The weapons of holster slot 3 (BELT_LEFT), or one null entry (bare hands) when there is none;
-    // then those of slots 2, 1 and 4; then every other weapon. Each item once, non-weapons left out;
-    // never empty.
+    // The weapon slots in the runtime's cycling order (`weaponSlotOrder`).
     static std::vector<const EntityType*> slots(const std::vector<const EntityType*>& inventory);
 
     // Keeps the HUD art store, finds the strap and swap pictures in it and reads the game texts;

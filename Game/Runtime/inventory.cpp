@@ -1,6 +1,6 @@
 // The player's inventory: carried items, the held item and the ammunition of the carried firearms.
-#include "Game/FrontEnd/inventory_hud.h"
 #include "Game/Runtime/level_runtime.h"
+#include "Game/Runtime/weapon_slots.h"
 #include "Game/Script/value.h"
 
 #include <algorithm>
@@ -43,7 +43,7 @@ bool LevelRuntime::carries(const EntityType* item) const {
 void LevelRuntime::cycleWeapon(bool previous) {
     if (weaponSelectionDisabled)
         return;
-    const std::vector<const EntityType*> order = InventoryHud::slots(inventory);
+    const std::vector<const EntityType*> order = weaponSlotOrder(inventory);
     const auto at = std::find(order.begin(), order.end(), heldItem);
     size_t next = 0;
     if (at == order.end())
@@ -59,7 +59,7 @@ void LevelRuntime::cycleWeapon(bool previous) {
 void LevelRuntime::selectWeaponSlot(int32_t slot) {
     if (weaponSelectionDisabled)
         return;
-    for (const EntityType* item : InventoryHud::slots(inventory))
+    for (const EntityType* item : weaponSlotOrder(inventory))
         if (item && EntityTypes::holsterSlot(item->holsterSlotName) == slot) {
             heldItem = item;
             std::fprintf(stderr, "[runtime] weapon %s (slot %d)\n", item->name.c_str(), slot);
