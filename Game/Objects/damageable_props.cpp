@@ -1,6 +1,6 @@
 #include "Game/Objects/damageable_props.h"
 
-#include "Game/Runtime/checkpoint_records.h"
+#include "Game/Saves/health_words.h"
 
 #include <cerrno>
 #include <cmath>

@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <cstring>
-#include <limits>
 
 namespace Game {
 
@@ -60,21 +59,6 @@ void setRecordValue(SaveRecord& record, size_t i, int32_t v) {
     if (record.bytes.size() < (i + 1) * 4)
         record.bytes.resize((i + 1) * 4, 0);
     putUint32(record.bytes.data() + i * 4, uint32_t(v));
-}
-
-int32_t healthWord(double amount) {
-    if (!(amount > 0))
-        return 0; // negative, zero or NaN
-    if (amount >= double(std::numeric_limits<int32_t>::max()))
-        return std::numeric_limits<int32_t>::max();
-    return int32_t(amount);
-}
-
-int32_t healthPercentWord(double health, double maximum) {
-    if (!(maximum > 0))
-        return 0;
-    const double h = health > 0 ? health : 0;
-    return healthWord(std::floor(h * 100.0 / maximum));
 }
 
 std::array<float, 4> saveRotation(const RecordQuaternion& q) {

@@ -2,6 +2,7 @@
 
 #include "Assets/instance_file.h"
 #include "Game/Runtime/spawn_placement.h"
+#include "Game/Saves/health_words.h"
 #include "Game/Saves/save_file.h"
 #include "Game/Script/value.h"
 #include "Math/vector3.h"
@@ -27,12 +28,6 @@ bool isEmptySaveRecord(const SaveRecord& record);
 int32_t recordValue(const SaveRecord& record, size_t i);
 // Grows the values with zeros to at least i + 1, then stores v.
 void setRecordValue(SaveRecord& record, size_t i, int32_t v);
-
-// A health or similar amount as an int32 word: truncated toward zero, negatives and NaN give 0,
-// amounts beyond the int32 range saturate.
-int32_t healthWord(double amount);
-// A prop's health as a percentage of its maximum, floored; 0 when the maximum is not above 0.
-int32_t healthPercentWord(double health, double maximum);
 
 // A placed instance's quaternion as the four floats a record stores (axes swapped, sign fixed).
 std::array<float, 4> saveRotation(const RecordQuaternion& q);
