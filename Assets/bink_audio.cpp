@@ -1,6 +1,7 @@
 #include "Assets/bink_audio.h"
 
 #include "Assets/avx2_paths.h"
+#include "Assets/bink_limits.h"
 
 #include <algorithm>
 #include <array>
@@ -262,18 +263,26 @@ void BinkAudioDecoder::reset() {
 bool BinkAudioDecoder::decode(const uint8_t* packet, size_t size, std::vector<float>& out) {
     if (!packet || size < 4 || frameLength == 0)
         return false;
+    // The packet's decoded size in bytes of 16-bit samples, all channels: blocks are decoded until it
+    // is reached (the last one whole), and a packet that declares more than kBinkMaxPacketSeconds of
+    // sound at the track's rate is refused.
+    const uint32_t declaredBytes = uint32_t(packet[0]) | uint32_t(packet[1]) << 8 |
+                                   uint32_t(packet[2]) << 16 | uint32_t(packet[3]) << 24;
+    const size_t declaredSamples = declaredBytes / 2;
+    if (declaredSamples > size_t(sampleRate) * size_t(channels) * kBinkMaxPacketSeconds)
+        return false;
     m_packet.assign(packet, packet + size);
     m_packet.insert(m_packet.end(), kBitReaderPadding, 0);
     m_bits = BitReader(m_packet.data(), size);
-    m_bits.skip(32); // the packet's sample count, which the blocks themselves imply
-    bool decoded = false;
-    while (m_bits.bitsLeft() >= 1) {
+    m_bits.skip(32);
+    size_t decoded = 0;
+    while (decoded < declaredSamples && m_bits.bitsLeft() >= 1) {
         if (!decodeBlock(out))
             break;
-        decoded = true;
+        decoded += size_t(blockSamples);
         m_bits.alignTo32();
     }
-    return decoded;
+    return decoded > 0;
 }
 
 bool BinkAudioDecoder::readChannel(float* coefficients) {

@@ -1,5 +1,6 @@
 #include "Assets/bink_file.h"
 
+#include "Assets/bink_limits.h"
 #include "Assets/bit_reader.h"
 
 #include <algorithm>
@@ -56,7 +57,7 @@ bool BinkFile::parse(const uint8_t* bytes, size_t size) {
         return false;
     width = static_cast<int32_t>(u32At(data, kWidthField));
     height = static_cast<int32_t>(u32At(data, kHeightField));
-    if (width <= 0 || height <= 0)
+    if (width <= 0 || height <= 0 || width > kBinkMaxDimension || height > kBinkMaxDimension)
         return false;
     rateNumerator = u32At(data, kRateNumeratorField);
     rateDenominator = u32At(data, kRateDenominatorField);

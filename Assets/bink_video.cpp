@@ -1,5 +1,6 @@
 #include "Assets/bink_video.h"
 
+#include "Assets/bink_limits.h"
 #include "Assets/bink_video_tables.h"
 #include "Assets/bit_reader.h"
 
@@ -182,8 +183,7 @@ void BinkVideoFrame::resize(int32_t w, int32_t h, bool alpha) {
 // ---- Decoder ---------------------------------------------------------------------------------
 
 bool BinkVideoDecoder::init(int32_t w, int32_t h, uint8_t rev, uint32_t videoFlags) {
-    // A plane's pixel offsets are signed 32-bit in the motion check; the container caps nothing.
-    if (w <= 0 || h <= 0 || w > 16384 || h > 16384)
+    if (w <= 0 || h <= 0 || w > kBinkMaxDimension || h > kBinkMaxDimension)
         return false;
     huffmanTables();
     width = w;

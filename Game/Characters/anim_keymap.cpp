@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <unordered_map>
 
 namespace Game {
 
@@ -88,6 +89,9 @@ bool AnimKeymap::load(const std::string& filePath) {
         std::fprintf(stderr, "[keymap] cannot open %s\n", filePath.c_str());
         return false;
     }
+    // Action index by name while loading, so that a file of many actions loads in time proportional
+    // to its size.
+    std::unordered_map<std::string, size_t> actionIndex;
     char buffer[kLineBytes];
     int lineNumber = 0;
     while (std::fgets(buffer, sizeof buffer, file)) {
@@ -99,7 +103,7 @@ bool AnimKeymap::load(const std::string& filePath) {
             if (t.size() < 4)
                 std::fprintf(stderr, "[keymap] line %d: ACTION needs <name> <clip> <oneshot> [baseAfter]\n",
                              lineNumber);
-            else if (findAction(t[1]))
+            else if (!actionIndex.try_emplace(t[1], actions.size()).second)
                 std::fprintf(stderr, "[keymap] line %d: duplicate action '%s' ignored\n", lineNumber,
                              t[1].c_str());
             else
@@ -110,7 +114,8 @@ bool AnimKeymap::load(const std::string& filePath) {
                 continue;
             }
             const int32_t scancode = keyScancode(t[1]);
-            const Action* action = findAction(t[2]);
+            const auto found = actionIndex.find(t[2]);
+            const Action* action = found == actionIndex.end() ? nullptr : &actions[found->second];
             if (scancode < 0 || scancode >= int32_t(keyTable.size())) {
                 std::fprintf(stderr, "[keymap] line %d: unknown key '%s'\n", lineNumber, t[1].c_str());
             } else if (!action) {

@@ -115,40 +115,73 @@ void readMatrix(std::string_view value, std::array<std::array<float, 3>, 4>& mat
     }
 }
 
+std::string_view trimmed(std::string_view text) {
+    size_t first = 0, last = text.size();
+    while (first < last && isBlank(text[first]))
+        ++first;
+    while (last > first && isBlank(text[last - 1]))
+        --last;
+    return text.substr(first, last - first);
+}
+
+// The file's lines, trimmed, read in place one after another: a line ends at a line feed, and what
+// follows the last one is a line too. A mark taken before reading lets a reader go back.
+class LineCursor {
+public:
+    struct Mark {
+        size_t at = 0;
+        std::string_view last; // the line read before `at`
+        size_t count = 0;      // lines read before `at`
+    };
+
+    explicit LineCursor(std::string_view text) : text_(text) {}
+
+    // False after the last line.
+    bool next(std::string_view& line) {
+        if (mark_.at > text_.size())
+            return false;
+        size_t end = text_.find('\n', mark_.at);
+        if (end == std::string_view::npos)
+            end = text_.size();
+        line = trimmed(text_.substr(mark_.at, end - mark_.at));
+        previous_ = mark_.last;
+        mark_ = {end + 1, line, mark_.count + 1};
+        return true;
+    }
+    // The line before the one `next` gave last.
+    std::string_view previous() const { return previous_; }
+    size_t linesRead() const { return mark_.count; }
+    Mark mark() const { return mark_; }
+    void restore(const Mark& mark) { mark_ = mark; }
+
+private:
+    std::string_view text_;
+    Mark mark_;
+    std::string_view previous_;
+};
+
 class ProjectParser {
 public:
-    explicit ProjectParser(std::map<std::string, FxSystem::Effect>& effects) : effects_(effects) {}
+    ProjectParser(std::map<std::string, FxSystem::Effect>& effects, std::string_view text)
+        : effects_(effects), lines_(text) {}
 
-    void parse(const std::string& text) {
-        splitLines(text);
-        size_t i = 0;
-        while (i < lines_.size())
-            i = line(i);
+    void parse() {
+        std::string_view text;
+        while (lines_.next(text))
+            line(text);
     }
 
 private:
     enum class Naming { Nothing, Effect, Emitter };
 
-    void splitLines(const std::string& text) {
-        size_t start = 0;
-        for (;;) {
-            const size_t end = text.find('\n', start);
-            lines_.push_back(FxSystem::trim(std::string_view(text).substr(start, end - start)));
-            if (end == std::string::npos)
-                break;
-            start = end + 1;
-        }
-    }
-
     FxSystem::Emitter* emitter() {
         return effect_ && emitter_ >= 0 ? &effect_->emitters[size_t(emitter_)] : nullptr;
     }
 
-    // Handles line i; returns the line to go on with.
-    size_t line(size_t i) {
-        const std::string_view text = lines_[i];
+    // Handles one line; a track block reads the lines that belong to it.
+    void line(std::string_view text) {
         if (text.empty())
-            return i + 1;
+            return;
         const size_t colon = text.find(':');
         const std::string_view key = colon == std::string_view::npos ? text : text.substr(0, colon);
         const std::string value =
@@ -197,10 +230,9 @@ private:
                 group_ = std::string(group);
             }
         } else if (key == "FX_INTERP_DATA") {
-            if (emitter() && !group_.empty() && i > 0)
-                return trackBlock(i);
+            if (emitter() && !group_.empty() && lines_.linesRead() > 1)
+                trackBlock();
         }
-        return i + 1;
     }
 
     void nameLine(const std::string& value) {
@@ -217,14 +249,16 @@ private:
         naming_ = Naming::Nothing;
     }
 
-    // A track block whose FX_INTERP_DATA line is i. A value that is no number drops the block.
-    size_t trackBlock(size_t i) {
-        const std::string parameter(beforeColon(lines_[i - 1]));
+    // The track block whose FX_INTERP_DATA line was read last: the parameter on the line before it,
+    // LOOPED and NUM_KEYS on the two after it, then three lines per key. A value that is no number
+    // drops the block; keys cut short by the end of the file are left for the lines to read on.
+    void trackBlock() {
+        const std::string parameter(beforeColon(lines_.previous()));
         FxSystem::Track track;
         int64_t keyCount = 0;
         bool valid = true;
-        for (size_t j = i + 1; j <= i + 2 && j < lines_.size(); ++j) {
-            const std::string_view text = lines_[j];
+        std::string_view text;
+        for (int j = 0; j < 2 && lines_.next(text); ++j) {
             if (text.starts_with("LOOPED:")) {
                 const auto number = leadingInt(text.substr(7));
                 valid = valid && number.has_value();
@@ -236,26 +270,26 @@ private:
             }
         }
         if (!valid)
-            return i + 3;
+            return;
 
-        size_t next = i + 3;
         for (int64_t k = 0; k < keyCount; ++k) {
-            const size_t first = i + 3 + 3 * size_t(k);
-            if (first + 2 >= lines_.size())
+            const LineCursor::Mark start = lines_.mark();
+            std::string_view first, timeLine, valueLine;
+            if (!lines_.next(first) || !lines_.next(timeLine) || !lines_.next(valueLine)) {
+                lines_.restore(start);
                 break;
-            const auto time = leadingFloat(afterColon(lines_[first + 1]));
-            const auto value = leadingFloat(afterColon(lines_[first + 2]));
-            next = first + 3;
+            }
+            const auto time = leadingFloat(afterColon(timeLine));
+            const auto value = leadingFloat(afterColon(valueLine));
             if (!time || !value)
-                return next;
+                return;
             track.keys.push_back({*time, *value});
         }
         emitter()->tracks[group_ + "." + parameter] = std::move(track);
-        return next;
     }
 
     std::map<std::string, FxSystem::Effect>& effects_;
-    std::vector<std::string> lines_;
+    LineCursor lines_;
     FxSystem::Effect* effect_ = nullptr;
     int64_t emitter_ = -1;
     Naming naming_ = Naming::Nothing;
@@ -266,7 +300,7 @@ private:
 
 bool FxSystem::loadProject(const std::string& text) {
     const size_t before = effects.size();
-    ProjectParser(effects).parse(text);
+    ProjectParser(effects, text).parse();
     return effects.size() > before;
 }
 

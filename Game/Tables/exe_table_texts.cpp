@@ -33,16 +33,19 @@ constexpr uint32_t kSpeechJumpTable = 0x6704AC;
 constexpr uint32_t kSpeechIdCount = 118;
 // A first sample of this value marks a speech entry that is left out.
 constexpr uint32_t kNoSpeech = 14099;
-// Bounds that the real tables stay far below: a speech context with more samples than this, or a
-// speech text longer than this, is no table of the supported build. Without them a small crafted
-// executable and sound list could make texts of gigabytes.
+// A bound that the real tables stay far below: a speech context with more samples than this is no
+// table of the supported build. With the text bound (ExeTables::kMaxSpeechTextBytes), it keeps a
+// small crafted executable and sound list from making texts of gigabytes.
 constexpr uint32_t kMaxSlotSamples = 256;
-constexpr size_t kMaxSpeechTextBytes = 4u << 20;
 
-// Appends when the text stays within the bound; false otherwise.
-bool appendBounded(std::string& text, const std::string& piece) {
-    if (piece.size() > kMaxSpeechTextBytes - std::min(text.size(), kMaxSpeechTextBytes))
+// Appends when the text stays within the bound; false otherwise, and `overLimit` (when given) is set.
+bool appendBounded(std::string& text, const std::string& piece, bool* overLimit) {
+    constexpr size_t limit = ExeTables::kMaxSpeechTextBytes;
+    if (piece.size() > limit - std::min(text.size(), limit)) {
+        if (overLimit)
+            *overLimit = true;
         return false;
+    }
     text += piece;
     return true;
 }
@@ -100,7 +103,8 @@ std::optional<std::string> ExeTables::pedAnimsText(const ExeImage& image) {
 }
 
 std::optional<std::string> ExeTables::directorSpeechText(const ExeImage& image,
-                                                         const std::vector<std::string>& sfxNames) {
+                                                         const std::vector<std::string>& sfxNames,
+                                                         bool* overLimit) {
     const size_t n = sfxNames.size();
     std::string text =
         "# Director speech (PlayDirectorSpeech), read from the exe by the engine (Game/exe_tables).\n"
@@ -115,7 +119,8 @@ std::optional<std::string> ExeTables::directorSpeechText(const ExeImage& image,
         if (first == kNoSpeech || first >= n || last >= n)
             continue;
         if (!appendBounded(text,
-                           "line " + std::to_string(i) + " " + sfxNames[first] + " " + sfxNames[last] + "\n"))
+                           "line " + std::to_string(i) + " " + sfxNames[first] + " " + sfxNames[last] + "\n",
+                           overLimit))
             return std::nullopt;
     }
     for (uint32_t k = 0; k < kDirectorPartCount; ++k) {
@@ -125,7 +130,8 @@ std::optional<std::string> ExeTables::directorSpeechText(const ExeImage& image,
         const uint16_t sample = le16(record);
         if (sample >= n)
             continue;
-        if (!appendBounded(text, "parts " + sfxNames[sample] + " " + std::to_string(record[2]) + "\n"))
+        if (!appendBounded(text, "parts " + sfxNames[sample] + " " + std::to_string(record[2]) + "\n",
+                           overLimit))
             return std::nullopt;
     }
     // The subtitle list ends at its first empty key; a list that runs out of the file gives no text.
@@ -143,7 +149,8 @@ std::optional<std::string> ExeTables::directorSpeechText(const ExeImage& image,
 }
 
 std::optional<std::string> ExeTables::hunterSpeechText(const ExeImage& image,
-                                                       const std::vector<std::string>& sfxNames) {
+                                                       const std::vector<std::string>& sfxNames,
+                                                       bool* overLimit) {
     // The hunter-speech routine: the speech id compared with 0x75, then a jump through the table.
     const uint8_t* routine = image.at(kSpeechSwitch, 16);
     const uint8_t* handlers = image.at(kSpecificHandlers, 64);
@@ -175,10 +182,10 @@ std::optional<std::string> ExeTables::hunterSpeechText(const ExeImage& image,
                 continue;
             if (uint32_t(last - first) >= kMaxSlotSamples)
                 return std::nullopt;
-            if (!appendBounded(lines, "line " + std::to_string(v) + " " + std::to_string(s)))
+            if (!appendBounded(lines, "line " + std::to_string(v) + " " + std::to_string(s), overLimit))
                 return std::nullopt;
             for (uint32_t sample = first; sample <= last; ++sample)
-                if (!appendBounded(lines, " " + sfxNames[sample]))
+                if (!appendBounded(lines, " " + sfxNames[sample], overLimit))
                     return std::nullopt;
             lines += "\n";
             if (prefix.empty() && hasVoicePrefix(sfxNames[first]))
@@ -186,7 +193,7 @@ std::optional<std::string> ExeTables::hunterSpeechText(const ExeImage& image,
         }
         if (!prefix.empty())
             text += "voice " + std::to_string(v) + " " + prefix + "\n";
-        if (!appendBounded(text, lines))
+        if (!appendBounded(text, lines, overLimit))
             return std::nullopt;
     }
 

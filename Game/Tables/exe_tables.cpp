@@ -87,8 +87,9 @@ ExeTables::ReadResult ExeTables::read(const std::string& exePath, const std::str
     if (sfxNames.empty())
         return failure("cannot read the SFX list " + sfxListPath);
 
-    std::optional<std::string> director = directorSpeechText(image, sfxNames);
-    std::optional<std::string> hunter = hunterSpeechText(image, sfxNames);
+    bool directorOverLimit = false, hunterOverLimit = false;
+    std::optional<std::string> director = directorSpeechText(image, sfxNames, &directorOverLimit);
+    std::optional<std::string> hunter = hunterSpeechText(image, sfxNames, &hunterOverLimit);
     std::optional<std::string> ped = pedAnimsText(image);
     const uint8_t* bindings = image.at(kDefaultBindings, 608);
 
@@ -103,6 +104,11 @@ ExeTables::ReadResult ExeTables::read(const std::string& exePath, const std::str
         std::copy(bindings, bindings + 608, result.tables.defaultBindings.begin());
         return result;
     }
+    if (directorOverLimit || hunterOverLimit)
+        return failure(exePath + ": its " + (directorOverLimit ? "director" : "hunter") +
+                       " speech table with the sample names of " + sfxListPath +
+                       " makes a text of more than " + std::to_string(kMaxSpeechTextBytes >> 20) +
+                       " MiB; refused");
     return failure(exePath + " is not the PC 1.0 build of the game this engine reads its tables from");
 }
 

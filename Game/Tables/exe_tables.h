@@ -3,6 +3,7 @@
 #include "Game/Tables/exe_image.h"
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -40,12 +41,19 @@ struct ExeTables {
     // '\' becomes '/', then leading '.' and '/' characters are removed.
     static std::string normalizePath(std::string_view text);
 
-    // The three text files' contents; no value when a table lies outside the file.
+    // The most a speech text may hold; the real ones stay far below it.
+    static constexpr size_t kMaxSpeechTextBytes = size_t(4) << 20;
+
+    // The three text files' contents; no value when a table lies outside the file or does not read
+    // as the supported build's, or when a speech text would pass kMaxSpeechTextBytes (then
+    // `overLimit`, when given, is set).
     static std::optional<std::string> pedAnimsText(const ExeImage& image);
     static std::optional<std::string> directorSpeechText(const ExeImage& image,
-                                                         const std::vector<std::string>& sfxNames);
+                                                         const std::vector<std::string>& sfxNames,
+                                                         bool* overLimit = nullptr);
     static std::optional<std::string> hunterSpeechText(const ExeImage& image,
-                                                       const std::vector<std::string>& sfxNames);
+                                                       const std::vector<std::string>& sfxNames,
+                                                       bool* overLimit = nullptr);
     // Writes director_speech.txt, hunter_speech.txt and ped_anims.txt into `directory` (ending in
     // '/'), creating it when needed; false when a file cannot be written.
     static bool writeFiles(const ExeTables& tables, const std::string& directory);

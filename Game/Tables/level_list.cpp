@@ -3,24 +3,51 @@
 #include "Assets/read_file.h"
 #include "Game/Tables/record_fields.h"
 
+#include <optional>
 #include <string_view>
+#include <unordered_map>
 
 namespace Game {
 
 namespace {
 
-// "LVL_<n>" and, unless it is "-", a space and "LVL_<n>A"; empty without the first key.
-std::string sceneTitle(const Assets::GameText& gameText, int32_t sceneNumber) {
-    const std::string key = "LVL_" + std::to_string(sceneNumber);
-    if (!gameText.entries.contains(key))
-        return {};
-    std::string text = gameText.lookup(key);
-    if (gameText.entries.contains(key + "A")) {
-        const std::string more = gameText.lookup(key + "A");
-        if (more != "-")
-            text += " " + more;
+// The game texts the titles take, each read once and cut to kSceneTitleTextBytes: keys that point at
+// one text share it.
+class TitleTexts {
+public:
+    explicit TitleTexts(const Assets::GameText& gameText) : gameText_(gameText) {}
+
+    // Null when the table lacks the key.
+    const std::string* find(const std::string& key) {
+        const auto entry = gameText_.entries.find(key);
+        if (entry == gameText_.entries.end())
+            return nullptr;
+        const auto [text, added] = byOffset_.try_emplace(entry->second);
+        if (added) {
+            text->second = gameText_.lookup(key);
+            if (text->second.size() > kSceneTitleTextBytes) {
+                text->second.resize(kSceneTitleTextBytes);
+                text->second.shrink_to_fit();
+            }
+        }
+        return &text->second;
     }
-    return text;
+
+private:
+    const Assets::GameText& gameText_;
+    std::unordered_map<uint32_t, std::string> byOffset_;
+};
+
+// "LVL_<n>" and, unless it is "-", a space and "LVL_<n>A"; empty without the first key.
+std::string sceneTitle(TitleTexts& texts, int32_t sceneNumber) {
+    const std::string key = "LVL_" + std::to_string(sceneNumber);
+    const std::string* first = texts.find(key);
+    if (!first)
+        return {};
+    std::string title = *first;
+    if (const std::string* more = texts.find(key + "A"); more && *more != "-")
+        title += " " + *more;
+    return title;
 }
 
 bool isBlank(char c) {
@@ -45,6 +72,9 @@ Assets::ValueOrStatus<std::vector<LevelEntry>> loadLevelList(const std::string& 
     if (!file)
         return Engine::Status{3, "cannot open " + path};
     const std::string_view text(reinterpret_cast<const char*>(file.value().data()), file.value().size());
+    std::optional<TitleTexts> titles;
+    if (gameText)
+        titles.emplace(*gameText);
     std::vector<LevelEntry> entries;
     for (size_t lineStart = 0; lineStart < text.size();) {
         size_t lineEnd = text.find('\n', lineStart);
@@ -60,8 +90,8 @@ Assets::ValueOrStatus<std::vector<LevelEntry>> loadLevelList(const std::string& 
         LevelEntry entry;
         entry.sceneNumber = static_cast<int32_t>(entries.size()) + 1;
         entry.levelName = lowerCase(std::string(name));
-        if (gameText)
-            entry.title = sceneTitle(*gameText, entry.sceneNumber);
+        if (titles)
+            entry.title = sceneTitle(*titles, entry.sceneNumber);
         entries.push_back(std::move(entry));
     }
     if (entries.empty())

@@ -1,4 +1,5 @@
 #include "Assets/bink_audio.h"
+#include "Assets/bink_limits.h"
 #include "tests/support/bink_writer.h"
 
 #include <gtest/gtest.h>
@@ -293,4 +294,44 @@ TEST(BinkAudio, FastAndDirectDecodesAgree) {
         EXPECT_GT(peak, 0.1f);
         EXPECT_LE(worst, 1e-5f * peak) << s.rate;
     }
+}
+
+// A packet holds as many blocks as its bits allow, but only the sound it declares is decoded: tiny
+// silent blocks would otherwise grow one vector to hundreds of times the packet's size.
+TEST(BinkAudio, PacketsDecodeOnlyTheSoundTheyDeclare) {
+    constexpr size_t kBlock = 960; // 22050 Hz mono
+    const std::vector<Block> manyBlocks(20000, constantBlock(kMono22k, {1000}));
+    const Block one = constantBlock(kMono22k, {1000});
+    ASSERT_EQ(Assets::kBinkMaxPacketSeconds, 2u);
+    const uint32_t capBytes = 2 * 2 * 22050; // two seconds of 16-bit mono
+
+    struct Case {
+        const char* what;
+        Bytes bytes;
+        bool ok;
+        size_t samples;
+    } cases[] = {
+        {"20000 blocks declaring two", TestSupport::writeBinkAudioPacketDeclaring(manyBlocks, 2 * kBlock * 2),
+         true, 2 * kBlock},
+        {"a block and a half declared: the second block whole",
+         TestSupport::writeBinkAudioPacketDeclaring({one, one, one}, 3 * kBlock), true, 2 * kBlock},
+        {"nothing declared", TestSupport::writeBinkAudioPacketDeclaring({one, one}, 0), false, 0},
+        {"one byte declared", TestSupport::writeBinkAudioPacketDeclaring({one, one}, 1), false, 0},
+        {"two seconds declared, fewer blocks held",
+         TestSupport::writeBinkAudioPacketDeclaring({one, one, one}, capBytes), true, 3 * kBlock},
+        {"more than two seconds declared",
+         TestSupport::writeBinkAudioPacketDeclaring({one, one, one}, capBytes + 2), false, 0},
+        {"4 GiB declared", TestSupport::writeBinkAudioPacketDeclaring({one, one, one}, 0xFFFFFFFFu), false,
+         0},
+    };
+    for (const Case& c : cases) {
+        BinkAudioDecoder d;
+        ASSERT_TRUE(d.init(22050, kMono));
+        std::vector<float> out;
+        EXPECT_EQ(d.decode(c.bytes.data(), c.bytes.size(), out), c.ok) << c.what;
+        EXPECT_EQ(out.size(), c.samples) << c.what;
+        EXPECT_LE(out.capacity(), 2 * c.samples) << c.what;
+    }
+    // The crafted packet holds 720 kB of 36-byte blocks: all of it would be 19.2 M samples.
+    EXPECT_GE(cases[0].bytes.size(), 20000u * 36);
 }

@@ -1,4 +1,5 @@
 #include "Assets/bink_file.h"
+#include "Assets/bink_limits.h"
 #include "Assets/bit_reader.h"
 #include "tests/support/bink_writer.h"
 
@@ -87,6 +88,31 @@ TEST(BinkFile, RejectsDamagedHeadersAndFrameIndexes) {
     }
     BinkFile bink;
     EXPECT_FALSE(bink.parse(nullptr, 100));
+}
+
+// A header of a few dozen bytes may name any picture size; one beyond what a cut-scene can be is
+// refused by the parse, before a decoder or the player sizes anything by it.
+TEST(BinkFile, PictureSizeIsLimited) {
+    struct Case {
+        int32_t width, height;
+        uint32_t flags;
+        bool accepted;
+    } cases[] = {
+        {4096, 4096, 0, true}, {4096, 4096, BinkFile::kAlphaPlaneFlag, true},    {4097, 16, 0, false},
+        {16, 4097, 0, false},  {16384, 16384, BinkFile::kAlphaPlaneFlag, false}, {0x7FFFFFFF, 1, 0, false},
+    };
+    for (const Case& c : cases) {
+        BinkMovie movie;
+        movie.width = c.width;
+        movie.height = c.height;
+        movie.videoFlags = c.flags;
+        movie.frames = {BinkFrame{true, {}, Bytes(8, 0)}};
+        const Bytes file = TestSupport::writeBinkFile(movie);
+        ASSERT_LE(file.size(), 64u);
+        BinkFile bink;
+        EXPECT_EQ(parse(bink, file), c.accepted) << c.width << "x" << c.height;
+        EXPECT_LE(bink.data.capacity(), file.size() + BinkFile::kPadding + Assets::kBitReaderPadding);
+    }
 }
 
 TEST(BinkFile, SecondTrackCountsArePartOfThePacket) {

@@ -1,3 +1,4 @@
+#include "Assets/bink_limits.h"
 #include "Assets/bink_video.h"
 #include "Assets/bink_video_rgba.h"
 #include "Assets/bit_reader.h"
@@ -176,6 +177,21 @@ TEST(BinkVideoDecoder, FailuresReturnFalse) {
                    {5, [](BitWriter& w) { w.bits(1, 10).bit(true).bits(0, 4); }}});
     ASSERT_TRUE(decodeBytes(decoder, first, frame));
     EXPECT_TRUE(decodeBytes(decoder, inside, frame));
+}
+
+// Sizes beyond what a cut-scene can be are refused before any plane or bundle storage is sized.
+TEST(BinkVideoDecoder, RefusesPicturesBeyondTheCutSceneLimit) {
+    const struct {
+        int32_t width, height;
+    } refused[] = {{4097, 8}, {8, 4097}, {16384, 16384}, {0, 8}, {8, -1}};
+    for (const auto& size : refused) {
+        BinkVideoDecoder decoder;
+        EXPECT_FALSE(decoder.init(size.width, size.height, 'i', BinkVideoDecoder::kAlphaFlag))
+            << size.width << "x" << size.height;
+        EXPECT_EQ(decoder.bundleStorage.capacity(), 0u) << size.width << "x" << size.height;
+        EXPECT_EQ(decoder.previous.data.capacity(), 0u);
+    }
+    EXPECT_EQ(Assets::kBinkMaxDimension, 4096);
 }
 
 // A failed frame leaves the previous picture as the reference of the next one.

@@ -135,9 +135,15 @@ void writeBinkAudioBlock(BitWriter& writer, const std::vector<BinkAudioChannel>&
 
 std::vector<uint8_t> writeBinkAudioPacket(const std::vector<std::vector<BinkAudioChannel>>& blocks,
                                           uint32_t samplesPerBlockPerChannel) {
-    BitWriter writer;
     const uint32_t channels = blocks.empty() ? 1 : static_cast<uint32_t>(blocks.front().size());
-    writer.bits(static_cast<uint32_t>(blocks.size()) * samplesPerBlockPerChannel * 2 * channels, 32);
+    return writeBinkAudioPacketDeclaring(blocks, static_cast<uint32_t>(blocks.size()) *
+                                                     samplesPerBlockPerChannel * 2 * channels);
+}
+
+std::vector<uint8_t> writeBinkAudioPacketDeclaring(const std::vector<std::vector<BinkAudioChannel>>& blocks,
+                                                   uint32_t decodedBytes) {
+    BitWriter writer;
+    writer.bits(decodedBytes, 32);
     for (const std::vector<BinkAudioChannel>& block : blocks) {
         writeBinkAudioBlock(writer, block);
         writer.alignTo32();

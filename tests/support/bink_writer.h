@@ -95,6 +95,9 @@ void writeBinkAudioBlock(BitWriter& writer, const std::vector<BinkAudioChannel>&
 // A packet: the 32-bit decoded size (samples × 2 bytes × channels), then each block padded to 32 bits.
 std::vector<uint8_t> writeBinkAudioPacket(const std::vector<std::vector<BinkAudioChannel>>& blocks,
                                           uint32_t samplesPerBlockPerChannel);
+// The same with the given decoded-size word, whatever the blocks hold.
+std::vector<uint8_t> writeBinkAudioPacketDeclaring(const std::vector<std::vector<BinkAudioChannel>>& blocks,
+                                                   uint32_t decodedBytes);
 
 // Run length in coefficients of a run code, from the format's table.
 uint32_t binkAudioRunLength(bool longRun, uint32_t lengthCode);

@@ -14,5 +14,9 @@ struct GxtEntry {
 };
 
 std::vector<uint8_t> writeGxt(const std::vector<GxtEntry>& entries);
+// The entries as above, then `sharingKeys`, each pointing at one more text that none of them owns.
+std::vector<uint8_t> writeGxtSharingText(const std::vector<GxtEntry>& entries,
+                                         const std::vector<std::string>& sharingKeys,
+                                         const std::u16string& text);
 
 } // namespace TestSupport

@@ -152,3 +152,33 @@ TEST(AnimKeymap, AMissingFileLeavesItEmpty) {
     EXPECT_TRUE(keymap.actions.empty());
     EXPECT_EQ(keymap.actionForKey(4), "");
 }
+
+// A keymap of 20,000 actions, each defined twice, then 20,000 KEY lines that name the last one:
+// each line checked against all earlier actions, a billion comparisons; found by name, one pass.
+TEST(AnimKeymap, ManyActionsLoadInOnePass) {
+    constexpr int kActions = 20000;
+    std::string text;
+    for (int pass = 0; pass < 2; ++pass)
+        for (int i = 0; i < kActions; ++i)
+            text += "ACTION act" + std::to_string(i) + (pass == 0 ? " First " : " Second ") + "0\n";
+    for (int i = 0; i < kActions; ++i)
+        text += "KEY " + std::string(1, char('A' + i % 26)) + " act" + std::to_string(kActions - 1) + "\n";
+    ASSERT_GT(text.size(), 1'000'000u);
+
+    AnimKeymap keymap;
+    std::string path;
+    const std::string err = loadText(keymap, text, &path);
+    ASSERT_EQ(keymap.actions.size(), size_t(kActions));
+    EXPECT_EQ(keymap.bindings.size(), size_t(kActions));
+    for (int i : {0, 1, kActions / 2, kActions - 1}) {
+        const AnimKeymap::Action* action = keymap.findAction("act" + std::to_string(i));
+        ASSERT_TRUE(action) << i;
+        EXPECT_EQ(action - keymap.actions.data(), i) << "the first definition stays";
+        EXPECT_EQ(action->clip, "First") << i;
+    }
+    EXPECT_FALSE(keymap.findAction("act" + std::to_string(kActions)));
+    EXPECT_EQ(keymap.actionForKey(4), "act" + std::to_string(kActions - 1));
+    EXPECT_NE(err.find("[keymap] line 20001: duplicate action 'act0' ignored\n"), std::string::npos);
+    EXPECT_NE(err.find("[keymap] loaded " + path + ": 20000 actions, 20000 key bindings\n"),
+              std::string::npos);
+}

@@ -108,6 +108,30 @@ TEST_F(CutscenePlayerTest, OpenFailuresAreLogged) {
     }
 }
 
+// A 64-byte header naming a 16384 × 16384 picture with an alpha plane: refused with the open error
+// before the decoder's planes and bundles or the overlay picture are sized.
+TEST_F(CutscenePlayerTest, HugePictureIsRefusedBeforeAnythingIsSized) {
+    BinkMovie movie;
+    movie.width = 16384;
+    movie.height = 16384;
+    movie.videoFlags = Assets::BinkFile::kAlphaPlaneFlag;
+    movie.frames.resize(1);
+    movie.frames[0].video = std::vector<uint8_t>(8, 0);
+    const std::vector<uint8_t> file = writeBinkFile(movie);
+    ASSERT_LE(file.size(), 64u);
+    const std::string path = dir.write("huge.bik", file);
+    CutscenePlayer player;
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(player.open(path, renderer));
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "cutscene: not a supported Bink file: " + path + "\n");
+    EXPECT_EQ(player.video.bundleStorage.capacity(), 0u);
+    EXPECT_EQ(player.video.previous.data.capacity(), 0u);
+    EXPECT_EQ(player.video.next.data.capacity(), 0u);
+    EXPECT_EQ(player.frameImage.pixels.capacity(), 0u);
+    EXPECT_FALSE(player.update(0.1f, renderer, audio));
+    player.close(renderer, audio);
+}
+
 // With 8 frames queued and frame 5 due, frames 1 to 4 are dropped and frame 5 is shown.
 TEST_F(CutscenePlayerTest, LateFramesAreDropped) {
     const std::string path = dir.write("twelve.bik", greyMovie(12, false, 10));

@@ -350,13 +350,6 @@ TEST(ExeTables, TextBuildersLeaveOutWhatTheyCannotRead) {
              s.hunterSlots[0] = {0, 2999};
          },
          true, false, true},
-        {"speech texts beyond a few megabytes",
-         [](ExeSample& s) {
-             s.sfxNames.assign(20, std::string(15000, 'L'));
-             s.hunterSlots.assign(49 * 59, {0, 19});
-             s.directorLines.assign(153, {0, 19});
-         },
-         false, false, true},
     };
     for (const Case& c : cases) {
         ExeSample sample = TestSupport::sampleExe();
@@ -380,6 +373,58 @@ TEST(ExeTables, TextBuildersLeaveOutWhatTheyCannotRead) {
         if (!r.ok) {
             EXPECT_EQ(r.error, path + kBuildMessage) << c.name;
         }
+    }
+}
+
+// Sample names of 15,000 bytes in every speech slot would make texts of hundreds of megabytes: the
+// texts stop at their bound, and the read says that this is what it refused.
+TEST(ExeTables, SpeechTextsBeyondTheirBoundAreRefusedByName) {
+    struct Case {
+        const char* name;
+        std::function<void(ExeSample&)> change;
+        bool director;
+        const char* refused;
+    } cases[] = {
+        {"director and hunter speech",
+         [](ExeSample& s) {
+             s.sfxNames.assign(20, std::string(15000, 'L'));
+             s.hunterSlots.assign(49 * 59, {0, 19});
+             s.directorLines.assign(153, {0, 19});
+         },
+         false, "director"},
+        {"hunter speech only",
+         [](ExeSample& s) {
+             while (s.sfxNames.size() < 300)
+                 s.sfxNames.push_back(std::string(1000, 'N'));
+             s.hunterSlots.assign(49 * 59, {100, 299});
+         },
+         true, "hunter"},
+    };
+    for (const Case& c : cases) {
+        ExeSample sample = TestSupport::sampleExe();
+        c.change(sample);
+        const ExeImage image = imageOf(sample);
+        bool directorOver = false, hunterOver = false;
+        const std::optional<std::string> director =
+            ExeTables::directorSpeechText(image, sample.sfxNames, &directorOver);
+        const std::optional<std::string> hunter =
+            ExeTables::hunterSpeechText(image, sample.sfxNames, &hunterOver);
+        EXPECT_EQ(director.has_value(), c.director) << c.name;
+        EXPECT_EQ(directorOver, !c.director) << c.name;
+        EXPECT_FALSE(hunter.has_value()) << c.name;
+        EXPECT_TRUE(hunterOver) << c.name;
+        if (director) {
+            EXPECT_LE(director->size(), ExeTables::kMaxSpeechTextBytes);
+        }
+        EXPECT_TRUE(ExeTables::pedAnimsText(image).has_value()) << c.name;
+
+        TempDir dir;
+        const std::string path = writeExe(dir, sample);
+        const ExeTables::ReadResult r = ExeTables::read(path, sfxListPath(dir));
+        EXPECT_FALSE(r.ok) << c.name;
+        EXPECT_EQ(r.error, path + ": its " + c.refused + " speech table with the sample names of " +
+                               sfxListPath(dir) + " makes a text of more than 4 MiB; refused")
+            << c.name;
     }
 }
 

@@ -68,6 +68,49 @@ TEST(LevelList, TitlesFromTheGameText) {
         (std::vector<Entry>{{1, "a", "Dawn Harbour"}, {2, "b", "Dawn"}, {3, "c", ""}, {4, "d", "Dusk --"}}));
 }
 
+// Keys may share one text: a game text whose scene keys (up to LVL_9999 and LVL_999A, keys having at
+// most 8 bytes) all point at one text of 100,000 characters made a copy of it per title, a gigabyte
+// in all. Each of a title's two texts is taken up to 127 bytes, and a shared text is read once.
+TEST(LevelList, TitlesOfASharedLongTextAreCut) {
+    constexpr int kScenes = 9999;
+    TestSupport::TempDir dir;
+    std::string levels;
+    for (int i = 0; i < kScenes; ++i)
+        levels += "LEVEL a\n";
+    const std::string path = dir.write("levels.txt", levels);
+    std::vector<std::string> keys;
+    for (int i = 3; i <= kScenes; ++i) {
+        keys.push_back("LVL_" + std::to_string(i));
+        if (i < 1000)
+            keys.push_back("LVL_" + std::to_string(i) + "A");
+    }
+    std::u16string longText(100000, u'x');
+    longText[0] = u'T';
+    const auto parsed =
+        Assets::GameText::parse(TestSupport::writeGxtSharingText({{"LVL_1", std::u16string(127, u'a')},
+                                                                  {"LVL_1A", std::u16string(128, u'b')},
+                                                                  {"LVL_2", u"Short"},
+                                                                  {"LVL_2A", u"-"}},
+                                                                 keys, longText),
+                                "test.gxt");
+    ASSERT_TRUE(parsed.has_value());
+    const auto list = Game::loadLevelList(path, &parsed.value());
+    ASSERT_TRUE(list);
+    const std::vector<LevelEntry>& entries = list.value();
+    ASSERT_EQ(entries.size(), size_t(kScenes));
+    EXPECT_EQ(entries[0].title, std::string(127, 'a') + " " + std::string(127, 'b'));
+    EXPECT_EQ(entries[1].title, "Short");
+    const std::string cut = "T" + std::string(126, 'x');
+    size_t held = 0;
+    for (const LevelEntry& entry : entries) {
+        held += entry.title.capacity();
+        if (entry.sceneNumber > 2) {
+            ASSERT_EQ(entry.title, entry.sceneNumber < 1000 ? cut + " " + cut : cut) << entry.sceneNumber;
+        }
+    }
+    EXPECT_LE(held, size_t(kScenes) * 2 * (Game::kSceneTitleTextBytes + 1));
+}
+
 TEST(LevelList, Errors) {
     TestSupport::TempDir dir;
     struct Case {
