@@ -7,7 +7,9 @@ cd "$(dirname "$0")"
 jobs=$(nproc)
 launcher=()
 command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
-cmake -S . -B build/test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g" \
+# -g1: line tables are all the sanitizers' stack traces need, and full debug information
+# would make the build several times larger on disk.
+cmake -S . -B build/test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1" \
       -DTAVOMIRE_SANITIZE=ON "${launcher[@]}" >/dev/null
 cmake --build build/test -j"$jobs"
 

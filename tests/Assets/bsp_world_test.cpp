@@ -1,4 +1,5 @@
 #include "Assets/bsp_world.h"
+#include "tests/support/built_paths.h"
 #include "tests/support/byte_writer.h"
 #include "tests/support/rw_writer.h"
 #include "tests/support/temp_dir.h"

@@ -1,5 +1,6 @@
 #include "Assets/dff_reader.h"
 #include "Assets/txd_reader.h"
+#include "tests/support/built_paths.h"
 #include "tests/support/engine_window_run.h"
 #include "tests/support/run_process.h"
 #include "tests/support/sample_root.h"

@@ -1,6 +1,7 @@
 // Coronas, torches and prop animations in the running game: the sample's bright lamp draws its flare
 // where the camera sees it, the hunter's pistol torch lights up (and the player's with the pistol
 // given), and lamp03's program makes switch01 swing.
+#include "tests/support/built_paths.h"
 #include "tests/support/engine_window_run.h"
 #include "tests/support/log_text.h"
 #include "tests/support/run_process.h"

@@ -3,6 +3,7 @@
 // black when the level is complete.
 #include "Game/Saves/save_file.h"
 #include "Game/Session/director_stats.h"
+#include "tests/support/built_paths.h"
 #include "tests/support/engine_window_run.h"
 #include "tests/support/run_process.h"
 #include "tests/support/sample_director.h"

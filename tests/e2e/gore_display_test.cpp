@@ -1,6 +1,7 @@
 // Blood and gore in the running game: a pool spreads under a killed hunter and shows in the picture, a
 // script bursts the other hunter's head, and the gun effects report a dictionary without their
 // textures.
+#include "tests/support/built_paths.h"
 #include "tests/support/engine_window_run.h"
 #include "tests/support/run_process.h"
 #include "tests/support/sample_gore.h"

@@ -1,5 +1,6 @@
 // The launcher window of the real program under the X display: what it shows, and what Enter and
 // Escape do.
+#include "tests/support/built_paths.h"
 #include "tests/support/dib_writer.h"
 #include "tests/support/run_process.h"
 #include "tests/support/sample_root_run.h"

@@ -1,6 +1,7 @@
 #include "Assets/instance_file.h"
 #include "Assets/node_graph.h"
 #include "Game/Script/value.h"
+#include "tests/support/built_paths.h"
 #include "tests/support/engine_window_run.h"
 #include "tests/support/log_text.h"
 #include "tests/support/run_process.h"

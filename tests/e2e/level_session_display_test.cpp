@@ -1,5 +1,6 @@
 #include "Assets/bink_file.h"
 #include "Assets/ifp_file.h"
+#include "tests/support/built_paths.h"
 #include "tests/support/engine_window_run.h"
 #include "tests/support/log_text.h"
 #include "tests/support/run_process.h"

@@ -1,6 +1,7 @@
 #include "Assets/instance_file.h"
 #include "Assets/qvpk_pack.h"
 #include "Assets/record_text.h"
+#include "tests/support/built_paths.h"
 #include "tests/support/engine_window_run.h"
 #include "tests/support/run_process.h"
 #include "tests/support/sample_root.h"

@@ -1,3 +1,4 @@
+#include "tests/support/built_paths.h"
 #include "tests/support/engine_window_run.h"
 #include "tests/support/log_text.h"
 #include "tests/support/run_process.h"

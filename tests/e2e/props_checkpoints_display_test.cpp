@@ -1,4 +1,5 @@
 #include "Game/Session/game_session.h"
+#include "tests/support/built_paths.h"
 #include "tests/support/engine_window_run.h"
 #include "tests/support/headless_sample_level.h"
 #include "tests/support/run_process.h"

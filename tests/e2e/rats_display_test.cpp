@@ -1,6 +1,7 @@
 // Rats in the running game: with the switch that brings them near, they appear around the player on
 // the sample's dark yard and show in the picture in their dark magenta; without it they would appear
 // 27 m away, where the sample has no dark floor, so none shows.
+#include "tests/support/built_paths.h"
 #include "tests/support/engine_window_run.h"
 #include "tests/support/run_process.h"
 #include "tests/support/sample_rats.h"

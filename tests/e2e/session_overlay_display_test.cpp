@@ -1,4 +1,5 @@
 #include "Game/Saves/save_file.h"
+#include "tests/support/built_paths.h"
 #include "tests/support/engine_window_run.h"
 #include "tests/support/run_process.h"
 #include "tests/support/sample_root.h"

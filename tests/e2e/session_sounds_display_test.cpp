@@ -1,4 +1,5 @@
 #include "Game/Tables/exe_tables.h"
+#include "tests/support/built_paths.h"
 #include "tests/support/engine_window_run.h"
 #include "tests/support/log_text.h"
 #include "tests/support/qvpk_writer.h"

@@ -1,4 +1,5 @@
 #include "Game/Saves/game_settings.h"
+#include "tests/support/built_paths.h"
 #include "tests/support/run_process.h"
 #include "tests/support/sample_root_run.h"
 #include "tests/support/temp_dir.h"

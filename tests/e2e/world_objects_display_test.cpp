@@ -1,4 +1,5 @@
 #include "Assets/bsp_world.h"
+#include "tests/support/built_paths.h"
 #include "tests/support/engine_window_run.h"
 #include "tests/support/run_process.h"
 #include "tests/support/sample_root.h"

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "tests/support/built_paths.h"
 #include "tests/support/run_process.h"
 #include "tests/support/temp_dir.h"
 

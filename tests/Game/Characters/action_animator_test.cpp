@@ -2,6 +2,7 @@
 #include "Game/Characters/anim_keymap.h"
 #include "Renderer/scene.h"
 #include "tests/Game/Characters/character_rig.h"
+#include "tests/support/built_paths.h"
 #include "tests/support/sample_character.h"
 #include "tests/support/temp_dir.h"
 
