@@ -177,13 +177,14 @@ TEST(ValueNatives, TextAndVectorNativesReplaceTheOutArgument) {
         Value out = stale;
         const Value result = callNative(runtime, c.native, out, c.rest);
         EXPECT_EQ(out.kind, c.written.kind);
-        EXPECT_EQ(out.text, c.written.text);
+        EXPECT_EQ(out.text.size(), c.written.text.size());
+        EXPECT_TRUE(out.text == c.written.text) << out.text.substr(0, 80);
         EXPECT_EQ(out.vector.x, c.written.vector.x);
         EXPECT_EQ(out.vector.y, c.written.vector.y);
         EXPECT_EQ(out.vector.z, c.written.vector.z);
         EXPECT_EQ(result.kind, c.result);
         if (c.result == ValueKind::String)
-            EXPECT_EQ(result.text, c.written.text);
+            EXPECT_TRUE(result.text == c.written.text) << result.text.substr(0, 80);
     }
     // Without a variable nothing is written, and the text comes back all the same.
     EXPECT_EQ(callNative(runtime, "stringcat", {S("lit"), S("a")}).text, "a");
