@@ -148,7 +148,7 @@ void LevelRuntime::bindSpawnNatives() {
     scripts.registerNative("hideentity", [this](NativeCall& call) {
         const uint32_t handle = entityArgument(call.arg(0));
         const EntityRecord* record = entity(handle);
-        if (hideDoorNamed(record ? record->name : call.argName(0)) || !record)
+        if (hideDoorNamed(entityNameArgument(call.arg(0))) || !record)
             return Value::nil();
         if (record->hunter) {
             if (Character* character =

@@ -112,7 +112,7 @@ void LevelRuntime::bindValueNatives() {
     scripts.registerNative("turnoffphysics", noOp);
     scripts.registerNative("setentityscriptsfromentity", [this](NativeCall& call) {
         const EntityRecord* target = entity(entityArgument(call.arg(1)));
-        const std::string targetName = target ? target->name : call.argName(1);
+        const std::string targetName = entityNameArgument(call.arg(1));
         const bool copied = scripts.cloneProgram(call.argName(0), targetName);
         // The copies address the target entity only once its name is bound to its handle again.
         if (copied && target)
