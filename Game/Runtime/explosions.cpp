@@ -1,6 +1,7 @@
 // The level's explosions ("createandfireweapon"): a blast that hurts the hunters and the player around
 // it and starts the "OnStartExploding" handlers of the objects it reaches.
 #include "Game/Runtime/level_runtime.h"
+#include "Game/Runtime/runtime_natives.h"
 #include "Game/Script/native_call.h"
 #include "Game/Script/value.h"
 
@@ -63,7 +64,7 @@ void LevelRuntime::explode(const std::string& name, const Math::Vector3& scriptP
 
 void LevelRuntime::bindExplosionNatives() {
     scripts.registerNative("createandfireweapon", [this](Script::NativeCall& call) {
-        explode(call.argName(0), call.arg(1).vector);
+        explode(call.argName(0), vectorArg(call.arg(1)));
         return Script::Value::nil();
     });
 }

@@ -1,5 +1,6 @@
 // The level script's HUD switches and the hand-held camera's video effects.
 #include "Game/Runtime/level_runtime.h"
+#include "Game/Runtime/runtime_natives.h"
 
 #include "Game/Script/native_call.h"
 #include "Game/Script/value.h"
@@ -15,8 +16,8 @@ constexpr uint32_t kStatusIconBit = 2;
 
 // Sets or clears the mask's bits; scripts reach only the low eight bits.
 void applyMask(uint32_t& flags, const NativeCall& call) {
-    const auto mask = static_cast<uint32_t>(call.arg(0).asInteger()) & 0xFFu;
-    if (call.arg(1).truth())
+    const auto mask = static_cast<uint32_t>(intArg(call.arg(0))) & 0xFFu;
+    if (boolArg(call.arg(1)))
         flags |= mask;
     else
         flags &= ~mask;
@@ -26,11 +27,11 @@ void applyMask(uint32_t& flags, const NativeCall& call) {
 
 void LevelRuntime::bindHudNatives() {
     scripts.registerNative("drawhud", [this](NativeCall& call) {
-        hudDrawn = call.arg(0).truth();
+        hudDrawn = boolArg(call.arg(0));
         return Value::nil();
     });
     scripts.registerNative("sethudflag", [this](NativeCall& call) {
-        hudFlags = static_cast<uint32_t>(call.arg(0).asInteger()) & 0xFFu;
+        hudFlags = static_cast<uint32_t>(intArg(call.arg(0))) & 0xFFu;
         return Value::nil();
     });
     scripts.registerNative("togglehudflag", [this](NativeCall& call) {
@@ -42,7 +43,7 @@ void LevelRuntime::bindHudNatives() {
         return Value::nil();
     });
     scripts.registerNative("setplayerstatusflash", [this](NativeCall& call) {
-        if (call.arg(0).truth())
+        if (boolArg(call.arg(0)))
             hudFlashFlags |= kStatusIconBit;
         else
             hudFlashFlags &= ~kStatusIconBit;
@@ -50,13 +51,13 @@ void LevelRuntime::bindHudNatives() {
     });
     // The hand-held camera's wobble: its switch, and one set of values for both axis groups.
     scripts.registerNative("handcamsetactive", [this](NativeCall& call) {
-        handCamActive = call.arg(0).truth();
+        handCamActive = boolArg(call.arg(0));
         return Value::nil();
     });
     scripts.registerNative("handcamsetall", [this](NativeCall& call) {
         handCamRollShake = {
-            static_cast<int32_t>(call.arg(0).asInteger()), static_cast<float>(call.arg(1).asReal()),
-            static_cast<float>(call.arg(2).asReal()), static_cast<float>(call.arg(3).asReal())};
+            static_cast<int32_t>(intArg(call.arg(0))), static_cast<float>(realArg(call.arg(1))),
+            static_cast<float>(realArg(call.arg(2))), static_cast<float>(realArg(call.arg(3)))};
         handCamAimShake = handCamRollShake;
         return Value::nil();
     });
@@ -65,7 +66,7 @@ void LevelRuntime::bindHudNatives() {
                                    "handcamsetvideoeffectfuzz", "handcamsetvideoeffectscrollbar"};
     for (size_t i = 0; i < 4; ++i)
         scripts.registerNative(effects[i], [this, i](NativeCall& call) {
-            handCamOverlays[i] = call.arg(0).truth();
+            handCamOverlays[i] = boolArg(call.arg(0));
             return Value::nil();
         });
 }

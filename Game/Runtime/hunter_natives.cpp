@@ -1,6 +1,7 @@
 // The hunter natives whose bodies belong to the runtime: skins, dropped ammunition, mutilation and
 // killing.
 #include "Game/Runtime/level_runtime.h"
+#include "Game/Runtime/runtime_natives.h"
 
 #include "Game/Objects/door_removal.h"
 #include "Game/Script/native_call.h"
@@ -18,10 +19,9 @@ using Script::NativeCall;
 using Script::Value;
 using Script::ValueKind;
 
-// A number argument: a real truncated, anything else its integer, clamped to int32.
-int32_t integerArgument(const Value& value) {
-    const int64_t n = value.kind == ValueKind::Real ? Script::realToInteger(value.real) : value.integer;
-    return int32_t(std::clamp<int64_t>(n, INT32_MIN, INT32_MAX));
+// A number argument clamped to int32.
+int32_t clampedArgument(const Value& value) {
+    return int32_t(std::clamp<int64_t>(intArg(value), INT32_MIN, INT32_MAX));
 }
 
 } // namespace
@@ -32,7 +32,7 @@ void LevelRuntime::bindHunterNatives() {
         if (record && record->hunter) {
             auto model = hunterModels.find(record->hunter);
             setHunterSkin(*record->hunter, model != hunterModels.end() ? model->second : std::string(),
-                          integerArgument(call.arg(1)));
+                          clampedArgument(call.arg(1)));
         }
         return Value::nil();
     };
@@ -41,7 +41,7 @@ void LevelRuntime::bindHunterNatives() {
     scripts.registerNative("sethunterdropammo", [this](NativeCall& call) {
         const EntityRecord* record = entity(entityArgument(call.arg(0)));
         if (record && record->hunter)
-            hunterDropAmmo[record->hunter] = integerArgument(call.arg(1));
+            hunterDropAmmo[record->hunter] = clampedArgument(call.arg(1));
         return Value::nil();
     });
     scripts.registerNative("mutilatehunter", [this](NativeCall& call) {

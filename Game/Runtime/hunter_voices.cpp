@@ -2,6 +2,7 @@
 #include "Game/Runtime/hunter_voices.h"
 
 #include "Game/Runtime/level_runtime.h"
+#include "Game/Runtime/runtime_natives.h"
 #include "Game/Script/native_call.h"
 #include "Game/Script/value.h"
 
@@ -86,7 +87,7 @@ void LevelRuntime::bindVoiceNatives() {
     };
     scripts.registerNative("aisetentityvoiceid", [this, hunterArgument](NativeCall& call) {
         if (Hunter* hunter = hunterArgument(call))
-            if (std::string voice = voiceOfNumber(constants, call.arg(1).asInteger()); !voice.empty())
+            if (std::string voice = voiceOfNumber(constants, intArg(call.arg(1))); !voice.empty())
                 hunter->voice = std::move(voice);
         return Value::nil();
     });

@@ -1,5 +1,6 @@
 // The inventory natives: giving items and reading or adding a weapon's rounds.
 #include "Game/Runtime/level_runtime.h"
+#include "Game/Runtime/runtime_natives.h"
 #include "Game/Script/native_call.h"
 #include "Game/Script/value.h"
 
@@ -14,19 +15,15 @@ using Script::NativeCall;
 using Script::Value;
 using Script::ValueKind;
 
-int64_t numberArgument(const Value& value) {
-    return value.kind == ValueKind::Real ? Script::realToInteger(value.real) : value.integer;
-}
-
 int32_t clampedArgument(const Value& value) {
-    return int32_t(std::clamp<int64_t>(numberArgument(value), INT32_MIN, INT32_MAX));
+    return int32_t(std::clamp<int64_t>(intArg(value), INT32_MIN, INT32_MAX));
 }
 
 } // namespace
 
 void LevelRuntime::bindInventoryNatives() {
     const auto itemType = [this](const Value& value) -> const EntityType* {
-        const int64_t number = numberArgument(value);
+        const int64_t number = intArg(value);
         return number >= INT32_MIN && number <= INT32_MAX ? entityTypes.findByNumber(int32_t(number))
                                                           : nullptr;
     };
@@ -47,7 +44,7 @@ void LevelRuntime::bindInventoryNatives() {
         if (handle == playerHandle) {
             const EntityType* previous = heldItem;
             giveItem(type->name);
-            if (call.argCount > 2 && call.arg(2).isNumber() && call.arg(2).asReal() == 0.0)
+            if (call.argCount > 2 && call.arg(2).isNumber() && realArg(call.arg(2)) == 0.0)
                 heldItem = previous;
         } else if (record->hunter) {
             equipHunter(*record->hunter, type);

@@ -1,6 +1,7 @@
 // The natives that play numbered sounds: once at a point or an entity, and the eight script audio
 // slots played once or looped, which also start the level's ambience emitters.
 #include "Game/Runtime/level_runtime.h"
+#include "Game/Runtime/runtime_natives.h"
 
 #include "Game/Script/native_call.h"
 #include "Game/Script/value.h"
@@ -32,13 +33,13 @@ bool present(const NativeCall& call, uint64_t i) {
 int32_t emitterValue(const NativeCall& call, uint64_t i) {
     if (!present(call, i))
         return -1;
-    const int64_t v = call.arg(i).asInteger();
+    const int64_t v = intArg(call.arg(i));
     return int32_t(
         std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
 }
 
 std::optional<size_t> slotArgument(const NativeCall& call, uint64_t i) {
-    const int64_t slot = call.arg(i).asInteger();
+    const int64_t slot = intArg(call.arg(i));
     if (slot < 0 || slot >= int64_t(kSlotCount))
         return std::nullopt;
     return size_t(slot);
@@ -70,13 +71,13 @@ uint32_t LevelRuntime::soundEntityArgument(const Value& argument) const {
 }
 
 void LevelRuntime::queueOneShotSound(const Math::Vector3& position, const NativeCall& call) {
-    const int64_t number = call.arg(1).asInteger();
+    const int64_t number = intArg(call.arg(1));
     float volume = 1.0f;
     if (present(call, 2))
-        volume = std::clamp(float(call.arg(2).asInteger()) / 127.0f, 0.0f, 1.0f);
+        volume = std::clamp(float(intArg(call.arg(2))) / 127.0f, 0.0f, 1.0f);
     float range = kOneShotRange;
     if (present(call, 3)) {
-        const int64_t tenths = call.arg(3).asInteger();
+        const int64_t tenths = intArg(call.arg(3));
         if (tenths > 0)
             range = float(tenths) / 10.0f;
     }
@@ -99,8 +100,8 @@ void LevelRuntime::bindAudioNatives() {
             defaults = ScriptAudio::streamDefaults(uint32_t(number));
         if (defaults.volume < 0)
             defaults = {kUnlistedVolume, kUnlistedRange};
-        const int64_t volumeArgument = present(call, 2) ? call.arg(2).asInteger() : -1;
-        const int64_t rangeArgument = present(call, 3) ? call.arg(3).asInteger() : -1;
+        const int64_t volumeArgument = present(call, 2) ? intArg(call.arg(2)) : -1;
+        const int64_t rangeArgument = present(call, 3) ? intArg(call.arg(3)) : -1;
         const float gain =
             std::min(1.0f, float(volumeArgument >= 0 ? volumeArgument : defaults.volume) / 127.0f);
         const float metres = float(rangeArgument >= 0 ? rangeArgument : defaults.range);
@@ -144,7 +145,7 @@ void LevelRuntime::bindAudioNatives() {
 
     scripts.registerNative("loadscriptaudioslot", [this](NativeCall& call) {
         if (const std::optional<size_t> slot = slotArgument(call, 0))
-            scriptAudioSlots[*slot] = std::max<int64_t>(call.arg(1).asInteger(), -1);
+            scriptAudioSlots[*slot] = std::max<int64_t>(intArg(call.arg(1)), -1);
         return Value::nil();
     });
     scripts.registerNative("isscriptaudioslotloaded", [this](NativeCall& call) {
@@ -152,7 +153,7 @@ void LevelRuntime::bindAudioNatives() {
         return Value::fromBoolean(slot && scriptAudioSlots[*slot] >= 0);
     });
     scripts.registerNative("endscriptaudioslotlooped", [this](NativeCall& call) {
-        silencedScriptSlots.push_back(int32_t(call.arg(0).asInteger()));
+        silencedScriptSlots.push_back(int32_t(intArg(call.arg(0))));
         return Value::nil();
     });
 }

@@ -1,4 +1,5 @@
 #include "Game/Runtime/level_runtime.h"
+#include "Game/Runtime/runtime_natives.h"
 
 #include "Game/Objects/halo_fade.h"
 #include "Game/Script/native_call.h"
@@ -15,13 +16,11 @@ using Script::NativeCall;
 using Script::Value;
 using Script::ValueKind;
 
-// A number argument: a real as it is, an integer by its low 32 bits; anything else 0.
+// A number argument: a real as it is, any other number by its low 32 bits.
 float numberArgument(const Value& value) {
     if (value.kind == ValueKind::Real)
         return static_cast<float>(value.real);
-    if (value.kind == ValueKind::Integer)
-        return static_cast<float>(static_cast<int32_t>(value.integer));
-    return 0.0f;
+    return static_cast<float>(static_cast<int32_t>(intArg(value)));
 }
 
 } // namespace

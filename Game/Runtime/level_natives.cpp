@@ -12,7 +12,6 @@ namespace {
 
 using Script::NativeCall;
 using Script::Value;
-using Script::ValueKind;
 
 constexpr uint64_t kTwoTo32 = uint64_t(1) << 32;
 constexpr float kAreaHeightTolerance = 2.5f;
@@ -40,20 +39,10 @@ uint64_t drawBelow(std::mt19937& random, uint64_t m) {
     }
 }
 
-uint32_t LevelRuntime::entityArgument(const Value& argument) const {
-    if (argument.kind == ValueKind::String)
-        return findEntity(argument.text);
-    if (argument.kind == ValueKind::Entity)
-        return static_cast<uint32_t>(argument.integer);
-    return 0;
-}
-
 void LevelRuntime::bindNatives() {
     bindEffectNatives();
     scripts.registerNative("randnum", [this](NativeCall& call) {
-        const Value& argument = call.arg(0);
-        const int64_t n =
-            argument.kind == ValueKind::Real ? Script::realToInteger(argument.real) : argument.integer;
+        const int64_t n = intArg(call.arg(0));
         const uint64_t m = n >= 1 ? uint64_t(n) : 1;
         return Value::fromInteger(int64_t(drawBelow(random, m)));
     });
@@ -75,7 +64,7 @@ void LevelRuntime::bindNatives() {
     scripts.registerNative("aicutsceneentityenable", [this](NativeCall& call) {
         const std::string name = call.argName(0);
         std::erase(cutsceneActors, name);
-        if (call.arg(1).truth())
+        if (boolArg(call.arg(1)))
             cutsceneActors.push_back(name);
         return Value::nil();
     });
@@ -91,6 +80,7 @@ void LevelRuntime::bindNatives() {
     bindAudioNatives();
     bindVoiceNatives();
     bindHudNatives();
+    bindValueNatives();
 }
 
 } // namespace Game

@@ -241,8 +241,15 @@ public:
     // ---- Natives (level_natives.cpp)
     // Registers the level's natives with the script engine under their lower-case names.
     void bindNatives();
-    // An entity argument of a native: a name (any case) or a handle value; 0 for anything else.
+    // An entity argument of a native: a name (any case) or a handle value; 0 for anything else
+    // (native_arguments.cpp).
     uint32_t entityArgument(const Script::Value& argument) const;
+    // The name of the entity the argument resolves to, else the argument's lower-cased text (empty
+    // for every kind that is not a string).
+    std::string entityNameArgument(const Script::Value& argument) const;
+    // The value, text, script-control and level-state natives and the natives that do nothing
+    // (value_natives.cpp).
+    void bindValueNatives();
 
     // ---- The hunters' view (level_world_view.cpp)
     HunterWorld world();

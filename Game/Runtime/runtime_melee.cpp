@@ -1,4 +1,5 @@
 #include "Game/Runtime/level_runtime.h"
+#include "Game/Runtime/runtime_natives.h"
 
 #include "Game/Objects/melee_targets.h"
 #include "Game/Script/native_call.h"
@@ -107,7 +108,7 @@ void LevelRuntime::playerHurtSound(const Math::Vector3& position) {
 void LevelRuntime::bindMeleeNatives() {
     scripts.registerNative("inflictdamage", [this](Script::NativeCall& call) {
         const uint32_t handle = entityArgument(call.arg(0));
-        const auto amount = static_cast<float>(call.arg(1).asReal());
+        const auto amount = static_cast<float>(realArg(call.arg(1)));
         if (handle != 0 && handle == playerHandle) {
             damagePlayer(amount);
         } else if (const EntityRecord* record = entity(handle); record && record->hunter &&

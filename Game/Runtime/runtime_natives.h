@@ -1,5 +1,8 @@
 #pragma once
 
+#include "Game/Script/value.h"
+#include "Math/vector3.h"
+
 #include <cstdint>
 #include <random>
 
@@ -9,5 +12,19 @@ namespace Game {
 // always gives the same number: Lemire's method below 2^32, one output at 2^32, and above it a high
 // part drawn by the same rules joined with one output, drawn again until it is below m.
 uint64_t drawBelow(std::mt19937& random, uint64_t m);
+
+// How every level native reads its arguments. A missing argument reads as nil. The readers go by the
+// value's kind: a string or a vector is never a number or a truth (a vector's fourth component lives in
+// the integer field too).
+
+// A number as an integer: a real truncated toward zero (NaN 0, saturated beyond the 64-bit range), a
+// boolean 0 or 1, an entity handle its number, an integer itself; nil, a string and a vector 0.
+int64_t intArg(const Script::Value& value);
+// A number as a real: a real itself, the integer, boolean or handle converted; else 0.0.
+double realArg(const Script::Value& value);
+// A truth: a real when not 0.0 (NaN is true), an integer, boolean or handle when not 0; else false.
+bool boolArg(const Script::Value& value);
+// A vector's three components; (0, 0, 0) for every other kind.
+Math::Vector3 vectorArg(const Script::Value& value);
 
 } // namespace Game

@@ -1,4 +1,5 @@
 #include "Game/Runtime/level_runtime.h"
+#include "Game/Runtime/runtime_natives.h"
 
 #include "Game/Characters/character.h"
 #include "Game/Runtime/spawn_placement.h"
@@ -21,10 +22,6 @@ using Script::ValueKind;
 
 std::string textArgument(const Value& value) {
     return value.kind == ValueKind::String ? value.text : std::string();
-}
-
-Math::Vector3 vectorArgument(const Value& value) {
-    return value.kind == ValueKind::Vector ? value.vector : Math::Vector3{};
 }
 
 } // namespace
@@ -130,11 +127,11 @@ void LevelRuntime::bindSpawnNatives() {
         Assets::InstRecord instance;
         instance.typeName = textArgument(call.arg(0));
         instance.name = textArgument(call.arg(2));
-        const Math::Vector3 world = toWorld(vectorArgument(call.arg(1)));
+        const Math::Vector3 world = toWorld(vectorArg(call.arg(1)));
         instance.position = levelWorld ? worldToInstance(levelWorld->centre, levelWorld->scale, world)
                                        : std::array<float, 3>{world.x, -world.z, world.y};
         if (withDirection)
-            instance.rotation = rotationFacing(vectorArgument(call.arg(3)));
+            instance.rotation = rotationFacing(vectorArg(call.arg(3)));
         return Value::fromEntity(spawnEntity(instance));
     };
     scripts.registerNative("spawnentitywithdirection",
@@ -151,7 +148,7 @@ void LevelRuntime::bindSpawnNatives() {
     scripts.registerNative("hideentity", [this](NativeCall& call) {
         const uint32_t handle = entityArgument(call.arg(0));
         const EntityRecord* record = entity(handle);
-        if (hideDoorNamed(record ? record->name : call.argName(0)) || !record)
+        if (hideDoorNamed(entityNameArgument(call.arg(0))) || !record)
             return Value::nil();
         if (record->hunter) {
             if (Character* character =
@@ -173,10 +170,10 @@ void LevelRuntime::bindSpawnNatives() {
         if (!record->hunter && record->kind == EntityKind::Object && record->instanceId >= 0) {
             if (const Assets::InstRecord* instance = findInstance(record->instanceId)) {
                 animatedInstances.insert(record->instanceId);
-                objectAnimations.push_back({instance, record->position, animation, call.arg(2).truth()});
+                objectAnimations.push_back({instance, record->position, animation, boolArg(call.arg(2))});
             }
         } else if (record->hunter && record->hunter->state != HunterState::Dead) {
-            if (call.argCount < 3 || !call.arg(2).truth()) {
+            if (call.argCount < 3 || !boolArg(call.arg(2))) {
                 record->hunter->playClip(animation);
             } else {
                 record->hunter->scriptAnim = animation;

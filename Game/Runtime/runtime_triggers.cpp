@@ -1,4 +1,5 @@
 #include "Game/Runtime/level_runtime.h"
+#include "Game/Runtime/runtime_natives.h"
 
 #include "Game/Runtime/trigger.h"
 #include "Game/Script/native_call.h"
@@ -13,10 +14,6 @@ namespace {
 using Script::NativeCall;
 using Script::Value;
 using Script::ValueKind;
-
-Math::Vector3 vectorArgument(const Value& value) {
-    return value.kind == ValueKind::Vector ? value.vector : Math::Vector3{};
-}
 
 } // namespace
 
@@ -76,18 +73,18 @@ uint32_t LevelRuntime::createTrigger(Trigger trigger, const Math::Vector3& entit
 
 void LevelRuntime::bindTriggerNatives() {
     scripts.registerNative("createspheretrigger", [this](NativeCall& call) {
-        const Math::Vector3 centre = toWorld(vectorArgument(call.arg(0)));
-        const float radius = static_cast<float>(call.arg(1).asReal());
+        const Math::Vector3 centre = toWorld(vectorArg(call.arg(0)));
+        const float radius = static_cast<float>(realArg(call.arg(1)));
         return Value::fromEntity(createTrigger(makeSphereTrigger(call.argName(2), centre, radius), centre));
     });
     scripts.registerNative("createlinetrigger", [this](NativeCall& call) {
-        const Math::Vector3 start = toWorld(vectorArgument(call.arg(0)));
-        const Math::Vector3 end = toWorld(vectorArgument(call.arg(1)));
+        const Math::Vector3 start = toWorld(vectorArg(call.arg(0)));
+        const Math::Vector3 end = toWorld(vectorArg(call.arg(1)));
         return Value::fromEntity(createTrigger(makeLineTrigger(call.argName(2), start, end), start));
     });
     scripts.registerNative("createboxtrigger", [this](NativeCall& call) {
-        const Math::Vector3 corner = toWorld(vectorArgument(call.arg(0)));
-        const Math::Vector3 opposite = toWorld(vectorArgument(call.arg(1)));
+        const Math::Vector3 corner = toWorld(vectorArg(call.arg(0)));
+        const Math::Vector3 opposite = toWorld(vectorArg(call.arg(1)));
         return Value::fromEntity(
             createTrigger(makeBoxTrigger(call.argName(2), corner, opposite), (corner + opposite) * 0.5f));
     });

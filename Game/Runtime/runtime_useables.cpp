@@ -1,4 +1,5 @@
 #include "Game/Runtime/level_runtime.h"
+#include "Game/Runtime/runtime_natives.h"
 
 #include "Game/Objects/ladders.h"
 #include "Game/Script/native_call.h"
@@ -119,7 +120,7 @@ void LevelRuntime::bindUseableNatives() {
     for (const char* name : {"setswitchstate", "useablesetstate"})
         scripts.registerNative(name, [useableArgument](NativeCall& call) {
             if (Useable* u = useableArgument(call.arg(0)))
-                u->state = call.arg(1).asInteger() == 1 ? 1 : 2;
+                u->state = intArg(call.arg(1)) == 1 ? 1 : 2;
             return Value::nil();
         });
     scripts.registerNative("getswitchstate", [useableArgument](NativeCall& call) {
@@ -128,7 +129,7 @@ void LevelRuntime::bindUseableNatives() {
     });
     scripts.registerNative("enableuseable", [useableArgument](NativeCall& call) {
         if (Useable* u = useableArgument(call.arg(0)))
-            u->enabled = call.arg(1).truth();
+            u->enabled = boolArg(call.arg(1));
         return Value::nil();
     });
     scripts.registerNative("hunteruseswitch", [this, useableArgument](NativeCall& call) {

@@ -1,4 +1,5 @@
 #include "Game/Runtime/level_runtime.h"
+#include "Game/Runtime/runtime_natives.h"
 #include "Game/Script/native_call.h"
 
 #include <algorithm>
@@ -11,14 +12,9 @@ namespace {
 using Script::NativeCall;
 using Script::Value;
 
-// A number argument as an integer: reals truncated toward zero, other kinds by their low 32 bits.
-int32_t intArgument(const Value& value) {
-    return value.kind == Script::ValueKind::Real ? int32_t(Script::realToInteger(value.real))
-                                                 : int32_t(value.integer);
-}
-
-float realArgument(const Value& value) {
-    return float(value.asReal());
+// A number argument cut to its low 32 bits.
+int32_t int32Argument(const Value& value) {
+    return int32_t(intArg(value));
 }
 
 } // namespace
@@ -47,9 +43,9 @@ void LevelRuntime::bindViewNatives() {
         LightState* state = lightState(handle);
         if (!state)
             return Value::nil();
-        const int32_t duration = intArgument(call.arg(1));
-        state->setFlicker(duration, realArgument(call.arg(2)), realArgument(call.arg(3)),
-                          call.arg(4).truth());
+        const int32_t duration = int32Argument(call.arg(1));
+        state->setFlicker(duration, float(realArg(call.arg(2))), float(realArg(call.arg(3))),
+                          boolArg(call.arg(4)));
         if (aiLog)
             std::cerr << "[light] " << entity(handle)->name << " flickers " << duration << " ms\n";
         return Value::nil();
@@ -62,11 +58,11 @@ void LevelRuntime::bindViewNatives() {
         return Value::nil();
     });
     scripts.registerNative("forceweathertype", [this](NativeCall& call) {
-        forceWeather(intArgument(call.arg(0)));
+        forceWeather(int32Argument(call.arg(0)));
         return Value::nil();
     });
     scripts.registerNative("switchlitteron", [this](NativeCall& call) {
-        litter = call.arg(0).truth();
+        litter = boolArg(call.arg(0));
         return Value::nil();
     });
 }

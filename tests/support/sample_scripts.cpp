@@ -5,6 +5,7 @@
 #include "tests/support/sample_coronas.h"
 #include "tests/support/sample_gore.h"
 #include "tests/support/sample_items.h"
+#include "tests/support/sample_natives.h"
 #include "tests/support/sample_props.h"
 #include "tests/support/sample_world_objects.h"
 
@@ -66,6 +67,7 @@ void writeSampleScripts(const std::filesystem::path& levelDir, const std::string
     records.push_back(sampleAudioProgram());
     records.push_back(sampleCoronaProgram());
     records.push_back(sampleGoreProgram());
+    records.push_back(sampleNativesProgram());
     const std::vector<uint8_t> bytes = qlsFile(records);
     std::filesystem::create_directories(levelDir / "scripts");
     std::ofstream(levelDir / "scripts" / (levelName + ".qls"), std::ios::binary)
