@@ -121,7 +121,7 @@ FrontendAction Frontend::handleInput(int32_t input) {
     }
     if (page == QuitPage) {
         if (cursor.selected == 0)
-            return {3};
+            return actionOfKind(3);
         showPage(MainPage);
         return {};
     }

@@ -40,6 +40,12 @@ struct FrontendAction {
     std::string savePath;
 };
 
+inline FrontendAction actionOfKind(int32_t kind) {
+    FrontendAction action;
+    action.kind = kind;
+    return action;
+}
+
 // The base game's font codes of an earned and of a missed grade mark.
 inline const std::string earnedGlyph = "\x9D";
 inline const std::string missedGlyph = "\x9C";

@@ -52,11 +52,11 @@ FrontendAction Frontend::handleStandInPage(int32_t input) {
             return {};
         inGame = false;
         pauseRow = 3;
-        return {4};
+        return actionOfKind(4);
     }
     if (page == 12 || page == 13) {
         if (input == Accept)
-            return {page == 12 ? 6 : 7};
+            return actionOfKind(page == 12 ? 6 : 7);
         return {};
     }
     if (input == Back)

@@ -121,7 +121,8 @@ TEST_F(MainMenuRun, MainPageMovesItsBarAndQuitsThroughTheQuestion) {
     EXPECT_TRUE(menuShown(first)) << describe(first);
     EXPECT_TRUE(near(first.firstRow, kBar)) << describe(first);
     EXPECT_TRUE(near(moved.secondRow, kBar)) << describe(moved);
-    EXPECT_NE(log.find("menu: 2 scenes, "), std::string::npos) << log;
+    // The sample level list: the sample level, level02 and the music writer's level.
+    EXPECT_NE(log.find("menu: 3 scenes, "), std::string::npos) << log;
     EXPECT_EQ(log.find("frontend assets incomplete"), std::string::npos) << log;
     EXPECT_EQ(log.find("session: level "), std::string::npos) << "no level was started\n" << log;
     EXPECT_TRUE(std::filesystem::exists(saveFolder() + "/Settings.dat"));
@@ -169,7 +170,8 @@ struct OverlayPixels {
 OverlayPixels overlayPixels(const uint32_t window[4]) {
     const TestSupport::ScreenCapture capture = TestSupport::captureScreen();
     OverlayPixels pixels{{-1, -1, -1}, 0};
-    for (uint32_t y = window[1]; y < window[1] + window[3] / 8 && y < capture.height; ++y)
+    // Below the frame's green top edge, which the panel darkens, and right of its left edge.
+    for (uint32_t y = window[1] + window[3] / 50; y < window[1] + window[3] / 8 && y < capture.height; ++y)
         for (uint32_t x = window[0]; x < window[0] + window[2] / 2 && x < capture.width; ++x) {
             const uint8_t* p = &capture.rgb[(size_t(y) * capture.width + x) * 3];
             if (p[1] >= 190 && p[1] > p[0] && x > window[0] + window[2] / 40)

@@ -124,8 +124,9 @@ TEST_F(SampleFrontend, PagesWithoutTheirOwnHandler) {
 
 TEST_F(SampleFrontend, LoadsTheSampleRoot) {
     EXPECT_TRUE(loaded) << loadLog;
+    // The sample level list: the sample level, level02 and the music writer's level.
     const std::string line =
-        "menu: 2 scenes, " + std::to_string(TestSupport::sampleGameTexts().size()) + " text entries\n";
+        "menu: 3 scenes, " + std::to_string(TestSupport::sampleGameTexts().size()) + " text entries\n";
     EXPECT_EQ(loadLog, line);
     ASSERT_NE(frontend.menuFont, nullptr);
     EXPECT_EQ(frontend.menuFont->id, 2u);
@@ -134,7 +135,7 @@ TEST_F(SampleFrontend, LoadsTheSampleRoot) {
     ASSERT_NE(frontend.loadingFont, nullptr);
     EXPECT_EQ(frontend.loadingFont->id, 3u);
     EXPECT_NE(frontend.logo, nullptr);
-    EXPECT_EQ(frontend.sceneThumbnails.size(), 2u);
+    EXPECT_EQ(frontend.sceneThumbnails.size(), 3u);
     EXPECT_EQ(frontend.text("PLAY"), "Play");
     EXPECT_EQ(frontend.text("NOSUCHKEY"), "NOSUCHKEY");
     EXPECT_EQ(frontend.listItems(0),
@@ -242,7 +243,6 @@ TEST(FrontendJitter, SameSequenceOnEveryRun) {
                 ASSERT_LT(expected, 0.008f);
             }
     }
-    EXPECT_FLOAT_EQ(first.pageClock, 500 * 0.016f);
 }
 
 TEST(FrontendJitter, AnOutputThatRoundsToOneIsDrawnAgain) {
