@@ -21,9 +21,10 @@ using Rgb = std::array<int, 3>;
 struct MainMenuRun : TestSupport::SampleRootRun {
     MainMenuRun() : SampleRootRun(Keys::Pressed) {}
 
-    std::vector<std::string> arguments(std::vector<std::string> extra = {}) const {
+    std::vector<std::string> arguments(std::vector<std::string> extra = {},
+                                       std::string size = "320x240") const {
         std::vector<std::string> all{"--game-root", root,         "--windowed", "--size",
-                                     "320x240",     "--save-dir", saveFolder(), "--validation"};
+                                     size,          "--save-dir", saveFolder(), "--validation"};
         all.insert(all.end(), extra.begin(), extra.end());
         return all;
     }
@@ -187,7 +188,8 @@ OverlayPixels overlayPixels(const uint32_t window[4]) {
 
 } // namespace
 
-// --perf shows the overlay from the start and logs it every two seconds; F7 hides it and stops the
+// --perf shows the overlay from the start (in a window large enough for its small text to keep its
+// colour) and logs it every two seconds; F7 hides it and stops the
 // lines, and F7 after more than two seconds hidden brings a line with the next window.
 TEST_F(MainMenuRun, PerfOverlayShowsLogsAndToggles) {
     uint32_t window[4] = {};
@@ -198,7 +200,7 @@ TEST_F(MainMenuRun, PerfOverlayShowsLogsAndToggles) {
     std::chrono::steady_clock::time_point hiddenAt;
     std::string keyLog;
     const auto run = TestSupport::runEngineInWindow(
-        TAVOMIRE_EXE, arguments({"--perf"}), TestSupport::engineRunEnvironment(home.str()),
+        TAVOMIRE_EXE, arguments({"--perf"}, "800x600"), TestSupport::engineRunEnvironment(home.str()),
         out.file("engine.log"),
         [&](const std::string& log) {
             if (!TestSupport::engineWindowGeometry(window))
