@@ -77,12 +77,14 @@ void PerfOverlay::build(float frameSeconds, float cpuMs, const Renderer::Rendere
 void PerfOverlay::draw(std::vector<Renderer::UiQuad>& quads, const BitmapFont& style) const {
     if (!enabled || lines.empty() || !style.font || !style.image)
         return;
-    std::vector<std::string> shown = lines;
+    std::vector<std::string>& shown = upperCaseLines;
+    shown.resize(lines.size());
     float widest = 0;
-    for (std::string& text : shown) {
-        for (char& c : text)
+    for (size_t i = 0; i < lines.size(); ++i) {
+        shown[i].assign(lines[i]);
+        for (char& c : shown[i])
             c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-        widest = std::max(widest, style.measure(text, kTextScale));
+        widest = std::max(widest, style.measure(shown[i], kTextScale));
     }
     const float rowHeight = style.font->lineHeight * kTextScale;
     Renderer::UiQuad panel;

@@ -38,6 +38,10 @@ struct PerfOverlay {
     Window window;
     float logSeconds = 0; // frame time of the closed windows since the last log line
     std::vector<std::string> lines;
+
+private:
+    // The drawn copies of the lines; kept so that each frame reuses their storage.
+    mutable std::vector<std::string> upperCaseLines;
 };
 
 } // namespace Game

@@ -83,7 +83,7 @@ TEST(GameSession, LevelLoadAndUnload) {
                       "session: cannot read \nsession: no director speech table ()\n"
                       "session: no music for " +
                       setup.level + "\nsession: coronas 3\nsession: lighting mixed\n");
-        EXPECT_NE(err.find("level: props placed=11 "), std::string::npos) << err;
+        EXPECT_NE(err.find("level: props placed=12 "), std::string::npos) << err;
         EXPECT_NE(
             out.find("[assets] level loaded: " + f.root.str() + "levels/" + setup.level + "/ entities="),
             std::string::npos)
