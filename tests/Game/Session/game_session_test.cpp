@@ -105,7 +105,7 @@ TEST(GameSession, LevelLoadAndUnload) {
                         (28 * 200.0f + 4 * 5.0f + 4 * 102.0f + 4 * 249.0f) / 40.0f / 255.0f);
         CaptureStdout();
     }
-    EXPECT_EQ(GetCapturedStdout(), "[assets] level unloaded: freed 24 entities\n");
+    EXPECT_EQ(GetCapturedStdout(), "[assets] level unloaded: freed 25 entities\n");
     EXPECT_EQ(f.assets.levelWorld, nullptr);
 }
 
