@@ -39,10 +39,10 @@ if [[ " $* " != *" --game-root "* && -z "${TAVOMIRE_GAME_ROOT:-}" ]]; then
     # The sample's blade executes as a knife: its collectable type takes the knife's weapon code.
     constants=build/release/config/script_constants.txt
     grep -qx "ct_sample_blade 18" "$constants" || echo "ct_sample_blade 18" >>"$constants"
-fi
-# Without options the game opens in a window on its main menu.
-if [[ $# -eq 0 ]]; then
-    set -- --windowed
+    # Without options the sample opens in a window on the main menu.
+    if [[ $# -eq 0 ]]; then
+        set -- --windowed
+    fi
 fi
 # Without a sound card or sound server OpenAL finds no device; its null backend then mixes to nowhere.
 if [[ -z "${ALSOFT_DRIVERS:-}" && ! -e /dev/snd && ! -S "${XDG_RUNTIME_DIR:-/nonexistent}/pulse/native" ]]; then
