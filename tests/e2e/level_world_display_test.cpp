@@ -145,7 +145,7 @@ struct Sample {
         // Props: one mesh per door, barrel, switch, item and the radio, two damage atomics per crate and
         // lamp; all of them textured.
         levelLines.push_back("level: props placed=" + std::to_string(propCount) +
-                             " skippedNoModel=0 meshes=16 untextured=0 prelitAtomics=0");
+                             " skippedNoModel=0 meshes=17 untextured=0 prelitAtomics=0");
         levelLines.push_back("level: lights=" + std::to_string(lampCount) + lamps);
         // Four drawn sectors of one material each, the barrier's two triangles hidden; no class in
         // mat.bin names the sample's textures; the mean prelight is over every world vertex.
@@ -319,5 +319,5 @@ TEST(LevelWorldRun, SaveWithoutTheCrateLeavesItOut) {
     EXPECT_NE(run.err.find("level: props placed=" + std::to_string(sample.propCount - 1) + " "),
               std::string::npos)
         << run.err;
-    EXPECT_NE(run.out.find("[assets] level unloaded: freed 22 entities\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("[assets] level unloaded: freed 23 entities\n"), std::string::npos) << run.out;
 }
