@@ -39,11 +39,9 @@ if [[ " $* " != *" --game-root "* && -z "${TAVOMIRE_GAME_ROOT:-}" ]]; then
     # The sample's blade executes as a knife: its collectable type takes the knife's weapon code.
     constants=build/release/config/script_constants.txt
     grep -qx "ct_sample_blade 18" "$constants" || echo "ct_sample_blade 18" >>"$constants"
-    # The player throws the sample's brick after two seconds (TAVOMIRE_THROW= turns it off).
-    export TAVOMIRE_THROW="${TAVOMIRE_THROW-2}"
-    # The front end has no menus yet: without options, go straight to the sample level.
+    # Without options the sample opens in a window on the main menu.
     if [[ $# -eq 0 ]]; then
-        set -- --skip-menu --give "Brick_(CT)"
+        set -- --windowed
     fi
 fi
 # Without a sound card or sound server OpenAL finds no device; its null backend then mixes to nowhere.

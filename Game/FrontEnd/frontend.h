@@ -1,76 +1,147 @@
 #pragma once
 
+#include "Assets/font_file.h"
+#include "Assets/game_text.h"
+#include "Game/FrontEnd/menu_cursor.h"
+#include "Game/FrontEnd/page_set.h"
+#include "Game/Render/bitmap_font.h"
 #include "Game/Saves/options_block.h"
 #include "Game/Saves/scene_progress.h"
 #include "Game/Startup/session_setup.h"
 #include "Game/Tables/level_list.h"
+#include "Renderer/texture_store.h"
 #include "Renderer/ui_quad.h"
 
+#include <array>
 #include <cstdint>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
-// STAND-IN for the front end and HUD: shows nothing and never asks for anything, but offers the
-// interface the main loop drives.
+// The game's menus: loads their fonts, pictures and text, keeps the current page, turns menu inputs
+// into page changes or actions for main, and draws the page. Pages that have no input handler or
+// drawing of their own yet answer with the few steps written in frontend_stand_ins.cpp.
 namespace Renderer {
 struct RgbaImage;
 }
 
 namespace Game {
 
-class BitmapFont;
 class GameSettings;
 class SaveFile;
 class SaveSlots;
 
+// What main does after a menu input.
 struct FrontendAction {
-    int32_t kind = 0; // 1 start, 2 load, 3 quit, 4 resume, 5 quit to menu, 6 continue, 7 retry
-    int32_t scene = 0;
+    int32_t kind = 0;  // 0 nothing, 1 start, 2 load, 3 quit, 4 resume, 5 quit to menu, 6 continue, 7 retry
+    int32_t scene = 0; // 1-based position in the level list
     bool useCheckpoint = false;
     std::string savePath;
 };
 
-// A page's background picture and font.
-struct PageArt {
-    const Renderer::RgbaImage* background = nullptr;
-    const BitmapFont* font = nullptr;
-};
+inline FrontendAction actionOfKind(int32_t kind) {
+    FrontendAction action;
+    action.kind = kind;
+    return action;
+}
+
+// The base game's font codes of an earned and of a missed grade mark.
+inline const std::string earnedGlyph = "\x9D";
+inline const std::string missedGlyph = "\x9C";
 
 class Frontend {
 public:
     // Menu inputs of handleInput.
     enum MenuInput : int32_t { Up = 0, Down = 1, Left = 2, Right = 3, Accept = 4, Back = 5 };
-    static constexpr int32_t ControlsPage = 16;
+    static constexpr int32_t MainPage = 0;
+    static constexpr int32_t QuitPage = 3;
     static constexpr int32_t InGamePage = 11;
+    static constexpr int32_t ControlsPage = 16;
 
-    // Reads the level list (without game text for now); a list that cannot be read is reported on the
-    // console and leaves the previous one.
+    // Loads fonts, pictures, page sets, text and level list and opens the first page; false when the
+    // menu font, the main set's "lcd" or the level list is missing. Problems are reported on stderr.
     bool load(const std::string& gameRoot, const std::string& saveFolder);
+    // Reads pictures/MENU/<name>_ep.txd; a dictionary that cannot be read gives an empty set.
+    static std::unique_ptr<PageSet> loadPageSet(const std::string& gameRoot, const std::string& name);
+    void open();
+    void showPage(int32_t kind);
+    std::vector<std::string> listItems(int32_t kind) const;
+    // The text of a game-text key, or the key itself when the table lacks it.
+    std::string text(const std::string& key) const { return textTable.lookup(key); }
+
+    FrontendAction handleInput(int32_t input);
+    void update(float dt);
+    void draw(std::vector<Renderer::UiQuad>& quads);
+
+    // The menu font with the page kind's glyph texture.
+    BitmapFont pageArt(int32_t kind) const;
+    const PageSet* artSet(int32_t kind) const;
+    void drawFrame(std::vector<Renderer::UiQuad>& quads, int32_t kind, const std::string& title) const;
+    void drawPromptBar(std::vector<Renderer::UiQuad>& quads, const std::string& centre,
+                       const std::string& back, const std::string& accept, const std::string& left) const;
+    void drawList(std::vector<Renderer::UiQuad>& quads, const BitmapFont& style,
+                  const std::vector<std::string>& rows, const MenuCursor& list, float x, float y,
+                  float scale) const;
+
+    // Draws the level's loading screen; its pictures replace those of the previous loading screen.
+    void drawLoadingScreen(std::vector<Renderer::UiQuad>& quads, const SessionSetup& setup);
+
+    // Reads the text table and the level list.
+    void reloadText();
     void setLanguage(OptionsBlock* options) { this->options = options; }
-    void enterPage(int32_t kind) { page = kind; }
-    FrontendAction handleInput(int32_t) { return {}; }
-    void update(float) {}
-    void draw(std::vector<Renderer::UiQuad>&) {}
-    void open() { page = 0; }
-    PageArt pageArt(int32_t) const { return {}; }
-    void drawLoadingScreen(std::vector<Renderer::UiQuad>&, const SessionSetup&) {}
-    void showLevelFailed() {}
+    void enterPage(int32_t kind);
+    FrontendAction continueGame();
+    void showLevelFailed();
     void drawLevelFailed(std::vector<Renderer::UiQuad>&) {}
-    void showLevelComplete(const SceneResult&) {}
-    void setLevels(std::vector<std::string>, std::shared_ptr<SaveFile>) { page = InGamePage; }
+    void showLevelComplete(const SceneResult& result);
+    void setLevels(std::vector<std::string> goals, std::shared_ptr<SaveFile> levelCheckpoint);
     void bindKey(int32_t) {}
     void bindPadButton(uint32_t) {}
 
-    float aspect = 0.75f;
-    int32_t page = 0;
-    bool waitingForBinding = false;
+    Assets::GameText textTable;
+    std::vector<Assets::FontData> fonts;
+    const Assets::FontData* menuFont = nullptr;
+    const Assets::FontData* smallFont = nullptr;
+    const Assets::FontData* loadingFont = nullptr;
+    Renderer::TextureStore loadArt;
+    std::unique_ptr<Renderer::TextureStore> levelPictures;
+    Renderer::TextureStore frontendArt;
+    std::unique_ptr<PageSet> mainSet, sceneSet, settingsSet, bonusSet, ingameSet;
+    const Renderer::RgbaImage* logo = nullptr;
+    std::vector<const Renderer::RgbaImage*> sceneThumbnails;
+    const Renderer::RgbaImage* closedPicture = nullptr;
     std::vector<LevelEntry> levels;
+    std::string gameRoot;
     OptionsBlock* options = nullptr;
     GameSettings* settings = nullptr;
     int32_t* padBindings = nullptr;
+    bool waitingForBinding = false;
     SceneProgress* progress = nullptr;
     SaveSlots* saveSlots = nullptr;
+    bool newGamePending = false;
+    bool gameCompleted = false;
+    float creditsClock = 0;
+    float aspect = 0.75f; // window height / width: the horizontal scale of menu text
+    bool inGame = false;
+    int32_t pauseRow = 3;
+    bool quitQuestion = false;
+    int32_t questionRow = 0;
+    std::vector<std::string> pauseGoals;
+    std::shared_ptr<SaveFile> checkpoint;
+    SceneResult levelResult;
+    float resultClock = 0;
+    int32_t page = 0;
+    MenuCursor cursor;
+    float pageClock = 0;                          // seconds in the menus; drives the time code
+    std::array<std::array<float, 2>, 4> jitter{}; // offsets of the background's ghost copies
+    std::mt19937 random{20822};
+
+private:
+    FrontendAction handleStandInPage(int32_t input);
+    void drawMainPage(std::vector<Renderer::UiQuad>& quads) const;
+    void drawQuitPage(std::vector<Renderer::UiQuad>& quads) const;
+    BitmapFont mainStyle() const;
 };
 
 } // namespace Game

@@ -8,6 +8,7 @@
 #include "Game/Startup/session_setup.h"
 #include "Game/Startup/startup_options.h"
 #include "Renderer/scene.h"
+#include "Renderer/texture_store.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -65,12 +66,18 @@ template <class Types> struct SessionStarterT {
 
         // One loading frame while the old level is still held, then the old session goes before the
         // new one is built so that two levels are never loaded at once.
+        // The loading screen replaces the previous one's pictures: their GPU copies go too.
         auto& quads = renderer.quads();
+        std::vector<uint32_t> oldPictures;
+        if (frontend.levelPictures)
+            oldPictures = frontend.levelPictures->ids();
         frontend.drawLoadingScreen(quads, setup);
         renderer.beginFrame();
         renderer.render(renderer.scene(), quads);
         renderer.endFrame();
         quads.clear();
+        for (uint32_t id : oldPictures)
+            renderer.releaseTexture(id);
 
         session.reset();
         session = std::make_unique<typename Types::Session>(options, renderer, audio, assets);
@@ -222,7 +229,7 @@ template <class Types> bool MainLoop<Types>::frame() {
     const double cpuMs = static_cast<double>(m_clock() - now) * 1e-6;
     renderer.endFrame();
     quads.clear();
-    m_overlay.build(elapsed, cpuMs, renderer.stats);
+    m_overlay.build(static_cast<float>(elapsed), static_cast<float>(cpuMs), renderer.stats);
 
     if (!m_running)
         return false;

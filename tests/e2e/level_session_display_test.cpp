@@ -174,7 +174,7 @@ TEST_F(LevelSessionRun, SampleLevelLoadsPlaysItsIntroAndEndsOnEscape) {
     EXPECT_GT(videoPixels, 320u * 240u / 2)
         << "the intro fills the window " << captureError << " at " << window[0] << ", " << window[1];
     EXPECT_EQ(afterEscape, 0u) << "Escape ends the intro";
-    EXPECT_EQ(log.find("menu: "), std::string::npos) << "no pause page\n" << log;
+    EXPECT_EQ(TestSupport::countOf(log, "menu: "), 1u) << "the front end's load line alone\n" << log;
 
     const size_t loaded = log.find("[assets] level loaded: " + sample->folder + " entities=");
     ASSERT_NE(loaded, std::string::npos) << log;

@@ -3,6 +3,7 @@
 #include "Assets/record_text.h"
 #include "tests/support/built_paths.h"
 #include "tests/support/engine_window_run.h"
+#include "tests/support/log_text.h"
 #include "tests/support/run_process.h"
 #include "tests/support/sample_root.h"
 #include "tests/support/sample_root_readers.h"
@@ -110,7 +111,9 @@ TEST(LevelTablesRun, TheLevelsTablesReachTheLog) {
     EXPECT_TRUE(run.exitedWithZero()) << run.output;
     for (const std::string& line : expected)
         EXPECT_TRUE(hasLine(run.output, line)) << line << "\n" << run.output;
-    EXPECT_EQ(run.output.find("menu: "), std::string::npos) << run.output;
+    EXPECT_EQ(TestSupport::countOf(run.output, "menu: "), 1u) << "the front end's load line alone\n"
+                                                              << run.output;
+    EXPECT_NE(run.output.find("menu: 3 scenes, "), std::string::npos) << run.output;
     EXPECT_EQ(run.output.find("script constants missing"), std::string::npos) << run.output;
 }
 

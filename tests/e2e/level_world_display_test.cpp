@@ -142,10 +142,10 @@ struct Sample {
                 lamps += " (" + number(p[0]) + ", " + number(p[2]) + ")";
             }
         }
-        // Props: one mesh per door, barrel, switch, item and the radio, two damage atomics per crate and
-        // lamp; all of them textured.
+        // Props: one mesh per door, barrel, switch, item (the brick among them) and the radio, two damage
+        // atomics per crate and lamp; all of them textured.
         levelLines.push_back("level: props placed=" + std::to_string(propCount) +
-                             " skippedNoModel=0 meshes=16 untextured=0 prelitAtomics=0");
+                             " skippedNoModel=0 meshes=17 untextured=0 prelitAtomics=0");
         levelLines.push_back("level: lights=" + std::to_string(lampCount) + lamps);
         // Four drawn sectors of one material each, the barrier's two triangles hidden; no class in
         // mat.bin names the sample's textures; the mean prelight is over every world vertex.
@@ -281,7 +281,7 @@ TEST(LevelWorldRun, SampleLevelLoadsDrawsAndUnloads) {
     EXPECT_EQ(linesStartingWith(output, "level: "), sample.levelLines) << output;
     EXPECT_EQ(linesStartingWith(output, "collision: "), sample.collisionLines) << output;
     // Meshes of the world, decals and props, and the three lights (two spot lamps, one standard lamp).
-    const size_t entities = 4 + 1 + 16 + 3;
+    const size_t entities = 4 + 1 + 17 + 3;
     EXPECT_NE(output.find("[assets] level loaded: " + sample.folder +
                           " entities=" + std::to_string(entities) + "\n"),
               std::string::npos)
@@ -319,5 +319,5 @@ TEST(LevelWorldRun, SaveWithoutTheCrateLeavesItOut) {
     EXPECT_NE(run.err.find("level: props placed=" + std::to_string(sample.propCount - 1) + " "),
               std::string::npos)
         << run.err;
-    EXPECT_NE(run.out.find("[assets] level unloaded: freed 22 entities\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("[assets] level unloaded: freed 23 entities\n"), std::string::npos) << run.out;
 }

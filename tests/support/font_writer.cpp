@@ -29,8 +29,13 @@ std::vector<uint8_t> fontFileBytes(const std::vector<TestFontBlock>& blocks) {
     return out.take();
 }
 
+const std::string& sampleFontCharacters() {
+    static const std::string characters = " !,.:?0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ-+/()[]^\x9C\x9D";
+    return characters;
+}
+
 std::vector<TestFontBlock> sampleFontBlocks() {
-    const std::string characters = " !,.:?0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+    const std::string& characters = sampleFontCharacters();
     std::vector<TestFontBlock> blocks;
     for (uint32_t id = 1; id <= 3; ++id) {
         TestFontBlock block;

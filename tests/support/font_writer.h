@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace TestSupport {
@@ -32,8 +33,12 @@ std::vector<uint8_t> fontFileBytes(const std::vector<TestFontBlock>& blocks);
 // Byte size of one block as written.
 size_t fontBlockSize(const TestFontBlock& block);
 
-// A small font set for the sample root: fonts 1, 2 and 3 with digits, capitals, space and a little
-// punctuation laid out on a 16 x 16 grid of a square texture.
+// The characters of the sample fonts: space, digits, capitals, some punctuation and the two grade marks
+// (0x9C missed, 0x9D earned).
+const std::string& sampleFontCharacters();
+
+// A small font set for the sample root: fonts 1, 2 and 3 with the sample characters laid out on a
+// 16 x 16 grid of a square texture (character c in column c % 16, row c / 16).
 std::vector<TestFontBlock> sampleFontBlocks();
 
 // Writes root/initscripts/FONTS/font.dat.

@@ -18,6 +18,7 @@ using namespace RwWriter;
 
 std::vector<InstRecordDesc> sampleItemInstances() {
     const auto& p = kSamplePistolFile;
+    const auto& b = kSampleBrickFile;
     return {
         {"Glock_(CT)", "glock01", {p[0], p[1], p[2]}, {0, 0, 0, 1}, "Base_Inst", {}},
         {"GasCan", "gascan01", {-2, 4, 0}, {0, 0, 0, 1}, "Base_Inst", {}},
@@ -27,6 +28,7 @@ std::vector<InstRecordDesc> sampleItemInstances() {
          {0, 0, 0, 1},
          "Trigger_Inst",
          {0, std::bit_cast<int32_t>(1.5f)}},
+        {"Brick_(CT)", "brick01", {b[0], b[1], b[2]}, {0, 0, 0, 1}, "Base_Inst", {}},
     };
 }
 

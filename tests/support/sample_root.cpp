@@ -15,6 +15,7 @@
 #include "tests/support/sample_hud.h"
 #include "tests/support/sample_items.h"
 #include "tests/support/sample_level.h"
+#include "tests/support/sample_menu_art.h"
 #include "tests/support/sample_music.h"
 #include "tests/support/sample_scripts.h"
 #include "tests/support/sample_sound_bank.h"
@@ -49,6 +50,7 @@ void writeSampleRoot(const fs::path& root) {
     writeSampleAnimations(root / "levels" / sampleLevelName());
     writeSampleScripts(root / "levels" / sampleLevelName(), sampleLevelName());
     writeSampleFontFile(root);
+    writeSampleMenuArt(root, sampleLevelName());
     writeSampleEffects(root);
     writeSampleItems(root);
     writeSampleScriptContainer(root);

@@ -191,15 +191,37 @@ std::vector<PackedFile> sampleTuningFiles(const std::string& levelName) {
             sampleExecutionCameras()};
 }
 
+std::vector<GxtEntry> sampleGameTexts() {
+    // The scene titles, a few session texts and the texts of the main page, its quit question and
+    // the page frame; scene 2's subtitle is "-", which the loading screen leaves out.
+    return {{"LVL_1", u"Sample Scene"},
+            {"LVL_1A", u"The Yard"},
+            {"LVL_2", u"Second Scene"},
+            {"LVL_2A", u"-"},
+            {"MENU_OK", u"OK"},
+            {"ITEM_1", u"Crowbar"},
+            {"CHEKPNT", u"Checkpoint"},
+            {"SWAPINV", u"Swap for"},
+            {"MAINM", u"Main Menu"},
+            {"PLAY", u"Play"},
+            {"SELSCE", u"Scene Select"},
+            {"LOADG", u"Load Game"},
+            {"SETT", u"Settings"},
+            {"BONFEA", u"Bonus"},
+            {"QUITPRG", u"Quit"},
+            {"QUIT", u"Quit"},
+            {"QUITQUE", u"Quit the game?"},
+            {"QUESYES", u"Yes"},
+            {"QUESNO", u"No"},
+            {"IBACK", u"Esc Back"},
+            {"CAM1", u"CAM1"}};
+}
+
 void writeSampleReaderData(const fs::path& root, const char* levelName) {
     writeBytes(root / sampleTuningPackPath(),
                writeQvpk(sampleTuningFiles(levelName), sampleTuningPackScramble()));
 
-    writeBytes(root / "levels/GLOBAL/PC_TEXT/pc_game.gxt", writeGxt({{"LVL_1", u"Sample Scene"},
-                                                                     {"MENU_OK", u"OK"},
-                                                                     {"ITEM_1", u"Crowbar"},
-                                                                     {"CHEKPNT", u"Checkpoint"},
-                                                                     {"SWAPINV", u"Swap for"}}));
+    writeBytes(root / "levels/GLOBAL/PC_TEXT/pc_game.gxt", writeGxt(sampleGameTexts()));
 
     writeSfxBank(root / "audio/PC/SFX", {{"SFX_WEAPON_BULLET_RICOCHET_WOOD", tone(440, 22050, 1102), 22050},
                                          {"SFX_WEAPON_BULLET_IMPACT_METAL", tone(880, 22050, 1102), 22050}});

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "tests/support/gxt_writer.h"
 #include "tests/support/qvpk_writer.h"
 
 #include <cstdint>
@@ -23,6 +24,9 @@ std::vector<uint8_t> writeSampleGraph();
 
 // The sample level's camera paths (splines.spl): intro_pan's three points, then intro_look's two.
 std::vector<uint8_t> writeSampleSplines();
+
+// The entries of the sample root's game text (levels/GLOBAL/PC_TEXT/pc_game.gxt).
+std::vector<GxtEntry> sampleGameTexts();
 
 // The sample root's tuning pack, the level list, default game text, sound-effect bank (two short sounds),
 // surface materials and the sample level's AI node graph and camera paths.

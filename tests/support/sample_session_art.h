@@ -11,4 +11,8 @@ namespace TestSupport {
 // cell of the sample font, transparent elsewhere.
 std::vector<RwWriter::NativeTexture> sampleSessionArt();
 
+// The sample fonts' glyph texture under a name (256 x 256): a white block in each character cell,
+// transparent elsewhere; the missed grade mark 0x9C is a hollow square, the earned one 0x9D a block.
+RwWriter::NativeTexture sampleGlyphGrid(const char* name);
+
 } // namespace TestSupport

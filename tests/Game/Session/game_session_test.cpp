@@ -83,7 +83,7 @@ TEST(GameSession, LevelLoadAndUnload) {
                       "session: cannot read \nsession: no director speech table ()\n"
                       "session: no music for " +
                       setup.level + "\nsession: coronas 3\nsession: lighting mixed\n");
-        EXPECT_NE(err.find("level: props placed=11 "), std::string::npos) << err;
+        EXPECT_NE(err.find("level: props placed=12 "), std::string::npos) << err;
         EXPECT_NE(
             out.find("[assets] level loaded: " + f.root.str() + "levels/" + setup.level + "/ entities="),
             std::string::npos)
@@ -105,7 +105,7 @@ TEST(GameSession, LevelLoadAndUnload) {
                         (28 * 200.0f + 4 * 5.0f + 4 * 102.0f + 4 * 249.0f) / 40.0f / 255.0f);
         CaptureStdout();
     }
-    EXPECT_EQ(GetCapturedStdout(), "[assets] level unloaded: freed 24 entities\n");
+    EXPECT_EQ(GetCapturedStdout(), "[assets] level unloaded: freed 25 entities\n");
     EXPECT_EQ(f.assets.levelWorld, nullptr);
 }
 

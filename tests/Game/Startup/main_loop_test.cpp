@@ -14,7 +14,9 @@ using Engine::Event;
 using Engine::EventType;
 using Game::FrontendAction;
 using Game::SessionSetup;
+using testing::Contains;
 using testing::ElementsAre;
+using testing::Not;
 
 namespace {
 
@@ -65,6 +67,7 @@ struct FakeRenderer {
             drawn.push_back(static_cast<int>(q.rect[0]));
     }
     void endFrame() { note("end"); }
+    void releaseTexture(uint32_t id) { note("release " + std::to_string(id)); }
 
     FakeStats stats;
     std::vector<int> drawn; // tags of the quads of the last render
@@ -129,10 +132,14 @@ struct FakeFrontend {
     void update(float) { ++updates; }
     void draw(std::vector<Renderer::UiQuad>& quads) { addQuad(quads, FrontendTag); }
     void open() { note("frontend open"); }
-    Game::PageArt pageArt(int32_t) const { return {}; }
+    Game::BitmapFont pageArt(int32_t) const { return {}; }
     void drawLoadingScreen(std::vector<Renderer::UiQuad>& quads, const SessionSetup& setup) {
         note("loading screen " + setup.level);
         addQuad(quads, LoadingTag);
+        if (picturesPerScreen) {
+            levelPictures = std::make_unique<Renderer::TextureStore>();
+            levelPictures->addPicture("picload", 1, 1, std::vector<uint8_t>(4, 255), 0);
+        }
     }
     void showLevelFailed() { note("show level failed"); }
     void drawLevelFailed(std::vector<Renderer::UiQuad>& quads) { addQuad(quads, FailedTag); }
@@ -149,6 +156,8 @@ struct FakeFrontend {
     int32_t page = 0;
     bool waitingForBinding = false;
     std::vector<Game::LevelEntry> levels;
+    std::unique_ptr<Renderer::TextureStore> levelPictures;
+    bool picturesPerScreen = false; // each loading screen brings one picture of its own
 
     std::vector<int32_t> inputs;
     std::deque<FrontendAction> actions;
@@ -158,13 +167,13 @@ struct FakeFrontend {
 };
 
 struct FakeOverlay {
-    void draw(std::vector<Renderer::UiQuad>& quads, const Game::PageArt&) const {
+    void draw(std::vector<Renderer::UiQuad>& quads, const Game::BitmapFont&) const {
         if (enabled)
             addQuad(quads, OverlayTag);
     }
-    void build(double elapsed, double, const FakeStats&) { elapsedSeen.push_back(elapsed); }
+    void build(float elapsed, float, const FakeStats&) { elapsedSeen.push_back(elapsed); }
     bool enabled = false;
-    std::vector<double> elapsedSeen;
+    std::vector<float> elapsedSeen;
 };
 
 struct FakeTypes {
@@ -474,7 +483,7 @@ TEST_F(MainLoopTest, FrameTime) {
         frame(c.ns);
         EXPECT_FLOAT_EQ(session().updates.back(), c.dt);
         ASSERT_EQ(overlay.elapsedSeen.size(), 1u);
-        EXPECT_DOUBLE_EQ(overlay.elapsedSeen[0], static_cast<double>(c.ns) * 1e-9);
+        EXPECT_FLOAT_EQ(overlay.elapsedSeen[0], static_cast<float>(static_cast<double>(c.ns) * 1e-9));
     }
 }
 
@@ -587,6 +596,24 @@ TEST_F(MainLoopTest, LevelFailedAndRetry) {
     pushKey('e', 8);
     frame();
     EXPECT_EQ(session().events.size(), 1u);
+}
+
+// The GPU copies of a loading screen's pictures go once the next loading screen has replaced them,
+// so starting level after level does not pile them up; the new screen's own stay.
+TEST_F(MainLoopTest, LoadingScreenReleasesThePreviousScreensPictures) {
+    frontend.picturesPerScreen = true;
+    start("L1");
+    ASSERT_TRUE(frontend.levelPictures);
+    const std::vector<uint32_t> first = frontend.levelPictures->ids();
+    ASSERT_EQ(first.size(), 1u);
+    EXPECT_THAT(g_log, Not(Contains(testing::StartsWith("release "))));
+    g_log.clear();
+    start("L2");
+    const std::vector<uint32_t> second = frontend.levelPictures->ids();
+    ASSERT_EQ(second.size(), 1u);
+    EXPECT_THAT(g_log, ElementsAre("loading screen L2", "begin", "render empty scene", "end",
+                                   "release " + std::to_string(first[0]), "session destroyed L1",
+                                   "session built", "load L2"));
 }
 
 TEST_F(MainLoopTest, StartSession) {

@@ -1,0 +1,245 @@
+#include "tests/support/built_paths.h"
+#include "tests/support/engine_window_run.h"
+#include "tests/support/log_text.h"
+#include "tests/support/run_process.h"
+#include "tests/support/sample_root_run.h"
+#include "tests/support/screen_capture.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+namespace {
+
+using TestSupport::kXdotool;
+using Rgb = std::array<int, 3>;
+
+struct MainMenuRun : TestSupport::SampleRootRun {
+    MainMenuRun() : SampleRootRun(Keys::Pressed) {}
+
+    std::vector<std::string> arguments(std::vector<std::string> extra = {},
+                                       std::string size = "320x240") const {
+        std::vector<std::string> all{"--game-root", root,         "--windowed", "--size",
+                                     size,          "--save-dir", saveFolder(), "--validation"};
+        all.insert(all.end(), extra.begin(), extra.end());
+        return all;
+    }
+    std::string saveFolder() const { return out.file("saves"); }
+};
+
+// Sends keys to the engine's window, one after another.
+std::string pressKeys(const std::vector<std::string>& keys) {
+    std::vector<std::string> arguments{"search", "--onlyvisible", "--name",  "^Tavomire$", "windowfocus",
+                                       "--sync", "key",           "--delay", "120"};
+    arguments.insert(arguments.end(), keys.begin(), keys.end());
+    const auto sent = TestSupport::runProcess(kXdotool, arguments);
+    return std::to_string(sent.exitCode) + sent.out + sent.err;
+}
+
+bool near(const Rgb& seen, const Rgb& expected, int tolerance = 3) {
+    for (size_t k = 0; k < 3; ++k)
+        if (std::abs(seen[k] - expected[k]) > tolerance)
+            return false;
+    return true;
+}
+
+std::string text(const Rgb& c) {
+    return "(" + std::to_string(c[0]) + ", " + std::to_string(c[1]) + ", " + std::to_string(c[2]) + ")";
+}
+
+// The main page's colours where the issue names them, read from one capture of the window. Every
+// colour is the drawn one times 0.9, the brightness term at the default brightness 6.
+struct MenuPixels {
+    Rgb logo, firstRow, secondRow, background, band, frame;
+};
+
+MenuPixels menuPixels(const uint32_t window[4]) {
+    const TestSupport::ScreenCapture capture = TestSupport::captureScreen();
+    auto at = [&](float fx, float fy) {
+        const uint32_t x = window[0] + static_cast<uint32_t>(fx * static_cast<float>(window[2]));
+        const uint32_t y = window[1] + static_cast<uint32_t>(fy * static_cast<float>(window[3]));
+        if (x >= capture.width || y >= capture.height)
+            return Rgb{-1, -1, -1};
+        const uint8_t* p = &capture.rgb[(size_t(y) * capture.width + x) * 3];
+        return Rgb{p[0], p[1], p[2]};
+    };
+    return {at(0.29f, 0.44f), at(0.574f, 0.43f), at(0.574f, 0.49f),
+            at(0.25f, 0.75f), at(0.25f, 0.9f),   at(0.003f, 0.5f)};
+}
+
+constexpr Rgb kBar{135, 135, 135};
+
+bool menuShown(const MenuPixels& p) {
+    return near(p.logo, {162, 81, 0}) && near(p.background, {0, 0, 144}) && near(p.band, {34, 34, 94}) &&
+           p.frame[1] > 200;
+}
+
+std::string describe(const MenuPixels& p) {
+    return "logo " + text(p.logo) + " first row " + text(p.firstRow) + " second row " + text(p.secondRow) +
+           " background " + text(p.background) + " band " + text(p.band) + " frame " + text(p.frame);
+}
+
+} // namespace
+
+// The main page in its viewfinder frame; Down moves the selection bar one row (0.06) down; Escape asks
+// to quit, Up selects "yes" and Return ends the program, which writes its settings on the way out.
+TEST_F(MainMenuRun, MainPageMovesItsBarAndQuitsThroughTheQuestion) {
+    uint32_t window[4] = {};
+    int stage = 0, polls = 0;
+    MenuPixels first, moved;
+    std::string keyLog;
+    const auto run = TestSupport::runEngineInWindow(
+        TAVOMIRE_EXE, arguments(), TestSupport::engineRunEnvironment(home.str()), out.file("engine.log"),
+        [&](const std::string& log) {
+            if (log.find("menu: ") == std::string::npos || !TestSupport::engineWindowGeometry(window))
+                return false;
+            if (++polls > 200)
+                return true; // gives up: the checks below say what was missing
+            if (stage == 0) {
+                first = menuPixels(window);
+                if (!menuShown(first) || !near(first.firstRow, kBar))
+                    return false;
+                keyLog += pressKeys({"Down"});
+                stage = 1;
+            } else if (stage == 1) {
+                moved = menuPixels(window);
+                if (!near(moved.secondRow, kBar) || near(moved.firstRow, kBar))
+                    return false;
+                keyLog += pressKeys({"Escape", "Up", "Return"});
+                stage = 2;
+            }
+            return false; // the program ends by itself
+        },
+        std::chrono::seconds(180));
+    const std::string& log = run.output;
+    ASSERT_TRUE(run.exited) << log;
+    EXPECT_TRUE(run.exitedWithZero()) << keyLog << "\n" << log;
+    EXPECT_EQ(stage, 2) << describe(first) << "\n" << describe(moved) << "\n" << log;
+    EXPECT_TRUE(menuShown(first)) << describe(first);
+    EXPECT_TRUE(near(first.firstRow, kBar)) << describe(first);
+    EXPECT_TRUE(near(moved.secondRow, kBar)) << describe(moved);
+    // The sample level list: the sample level, level02 and the music writer's level.
+    EXPECT_NE(log.find("menu: 3 scenes, "), std::string::npos) << log;
+    EXPECT_EQ(log.find("frontend assets incomplete"), std::string::npos) << log;
+    EXPECT_EQ(log.find("session: level "), std::string::npos) << "no level was started\n" << log;
+    EXPECT_TRUE(std::filesystem::exists(saveFolder() + "/Settings.dat"));
+    EXPECT_EQ(log.find("Validation Error"), std::string::npos) << log;
+    EXPECT_EQ(log.find("LeakSanitizer"), std::string::npos) << log;
+}
+
+// Return on "PLAY" starts the first scene of the level list.
+TEST_F(MainMenuRun, PlayStartsTheFirstScene) {
+    uint32_t window[4] = {};
+    bool sent = false;
+    int polls = 0;
+    std::string keyLog;
+    const auto run = TestSupport::runEngineInWindow(
+        TAVOMIRE_EXE, arguments({"--no-cutscene"}), TestSupport::engineRunEnvironment(home.str()),
+        out.file("engine.log"),
+        [&](const std::string& log) {
+            if (log.find("session: level ") != std::string::npos)
+                return true;
+            if (sent || log.find("menu: ") == std::string::npos || !TestSupport::engineWindowGeometry(window))
+                return false;
+            const MenuPixels pixels = menuPixels(window);
+            if (menuShown(pixels) || ++polls > 200) {
+                keyLog = pressKeys({"Return"});
+                sent = true;
+            }
+            return false;
+        },
+        std::chrono::seconds(180));
+    const std::string& log = run.output;
+    ASSERT_TRUE(run.exited) << log;
+    EXPECT_TRUE(run.exitedWithZero()) << keyLog << "\n" << log;
+    EXPECT_NE(log.find("session: level level01\n"), std::string::npos) << keyLog << "\n" << log;
+    EXPECT_EQ(log.find("Validation Error"), std::string::npos) << log;
+}
+
+namespace {
+
+// The overlay's panel and its text, read from one capture of the window.
+struct OverlayPixels {
+    Rgb panel;
+    uint32_t text = 0; // pixels of the light green text in the top left
+};
+
+OverlayPixels overlayPixels(const uint32_t window[4]) {
+    const TestSupport::ScreenCapture capture = TestSupport::captureScreen();
+    OverlayPixels pixels{{-1, -1, -1}, 0};
+    // Below the frame's green top edge, which the panel darkens, and right of its left edge.
+    for (uint32_t y = window[1] + window[3] / 50; y < window[1] + window[3] / 8 && y < capture.height; ++y)
+        for (uint32_t x = window[0]; x < window[0] + window[2] / 2 && x < capture.width; ++x) {
+            const uint8_t* p = &capture.rgb[(size_t(y) * capture.width + x) * 3];
+            if (p[1] >= 190 && p[1] > p[0] && x > window[0] + window[2] / 40)
+                ++pixels.text;
+        }
+    const uint32_t x = window[0] + window[2] / 10, y = window[1] + window[3] * 4 / 100;
+    if (x < capture.width && y < capture.height) {
+        const uint8_t* p = &capture.rgb[(size_t(y) * capture.width + x) * 3];
+        pixels.panel = {p[0], p[1], p[2]};
+    }
+    return pixels;
+}
+
+} // namespace
+
+// --perf shows the overlay from the start (in a window large enough for its small text to keep its
+// colour) and logs it every two seconds; F7 hides it and stops the
+// lines, and F7 after more than two seconds hidden brings a line with the next window.
+TEST_F(MainMenuRun, PerfOverlayShowsLogsAndToggles) {
+    uint32_t window[4] = {};
+    int stage = 0;
+    OverlayPixels seen;
+    size_t hiddenFrom = 0, shownAgainFrom = 0;
+    size_t linesWhileHidden = 0;
+    std::chrono::steady_clock::time_point hiddenAt;
+    std::string keyLog;
+    const auto run = TestSupport::runEngineInWindow(
+        TAVOMIRE_EXE, arguments({"--perf"}, "800x600"), TestSupport::engineRunEnvironment(home.str()),
+        out.file("engine.log"),
+        [&](const std::string& log) {
+            if (!TestSupport::engineWindowGeometry(window))
+                return false;
+            if (stage == 0) {
+                // Two lines two seconds of frames apart, and the panel on screen.
+                if (TestSupport::countOf(log, "perf: | FPS ") < 2)
+                    return false;
+                seen = overlayPixels(window);
+                if (!near(seen.panel, {0, 0, 48}) || seen.text == 0)
+                    return false;
+                keyLog += pressKeys({"F7"});
+                hiddenFrom = log.size();
+                hiddenAt = std::chrono::steady_clock::now();
+                stage = 1;
+            } else if (stage == 1) {
+                // The overlay counts frame time while hidden; after 4.5 s of it (two log periods) the next
+                // window logs.
+                linesWhileHidden = TestSupport::countOf(log.substr(hiddenFrom), "perf: ");
+                if (std::chrono::steady_clock::now() - hiddenAt < std::chrono::milliseconds(4500))
+                    return false;
+                keyLog += pressKeys({"F7"});
+                shownAgainFrom = log.size();
+                stage = 2;
+            } else {
+                return log.find("perf: | FPS ", shownAgainFrom) != std::string::npos;
+            }
+            return false;
+        },
+        std::chrono::seconds(180));
+    const std::string& log = run.output;
+    ASSERT_TRUE(run.exited) << log;
+    EXPECT_TRUE(run.exitedWithZero()) << log;
+    EXPECT_EQ(stage, 2) << "panel " << text(seen.panel) << ", " << seen.text << " text pixels\n"
+                        << keyLog << log;
+    EXPECT_TRUE(near(seen.panel, {0, 0, 48})) << text(seen.panel);
+    EXPECT_GT(seen.text, 0u);
+    // A line may have been on its way while the key travelled; a shown overlay would have written more.
+    EXPECT_LE(linesWhileHidden, 1u) << log.substr(hiddenFrom);
+    EXPECT_NE(log.find("perf: | FPS ", shownAgainFrom), std::string::npos) << log;
+    EXPECT_EQ(log.find("Validation Error"), std::string::npos) << log;
+}
