@@ -46,8 +46,8 @@ struct Sample {
     }
 
     // The collision world's lines: every placement whose model (or name) has an entry, the sample's
-    // entries being unrotated; the body measured from the "player" entry; the player spawned over the
-    // floor and resting on the sphere that its own placement adds.
+    // entries being unrotated, but for the player's own, which only measures the body; the player
+    // spawned over the floor and resting on it, the body's centre its measured height above it.
     template <typename Placed>
     void workOutCollisionLines(const Assets::BspWorld& w, const std::vector<Assets::InstRecord>& instances,
                                Placed placed) {
@@ -60,7 +60,7 @@ struct Sample {
                 player = &entry;
         ASSERT_TRUE(player && player->spheres.size() == 1 && player->lines.size() == 1);
         for (const auto& r : instances) {
-            if (r.className == "Door_Inst")
+            if (r.className == "Door_Inst" || r.className == "Player_Inst")
                 continue;
             for (const auto& entry : col.value().entries) {
                 if (entry.name != r.typeName)
@@ -86,7 +86,7 @@ struct Sample {
             const float spawnY = p[1] + height + 0.05f;
             collisionLines.push_back("collision: spawn Player_Inst at (" + number(p[0]) + ", " +
                                      number(spawnY) + ", " + number(p[2]) + ") heading 3.14159 rad");
-            const float restY = p[1] + height + 2 * radius;
+            const float restY = p[1] + height;
             collisionLines.push_back("collision: player startY=" + number(spawnY) +
                                      " restY=" + number(restY) + " firstContactFrame=0 grounded=1");
             break;
