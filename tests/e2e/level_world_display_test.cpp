@@ -222,7 +222,8 @@ std::string viewProblems(const TestSupport::ScreenCapture& capture, const Window
     const uint8_t* legs = pixel(capture, window.x0 + 140, window.y0 + 230);
     if (!isPlayerLegs(legs))
         problems << "player's legs: " << rgb(legs) << "\n";
-    for (uint32_t x : {30u, 60u, 230u, 260u}) {
+    // Column 230 is left out: its bottom rows show the halo of an item lying ahead of the player.
+    for (uint32_t x : {30u, 60u, 200u, 260u}) {
         const uint8_t* floor = pixel(capture, window.x0 + x, window.y0 + 236);
         if (x < 160 && !(floor[0] < 30 && floor[1] < 30 && floor[2] < 30))
             problems << "dark floor at column " << x << ": " << rgb(floor) << "\n";
@@ -237,7 +238,9 @@ std::string viewProblems(const TestSupport::ScreenCapture& capture, const Window
             continue;
         }
         const uint32_t top = redRows.front(), foot = redRows.back();
-        if (top < 120 || top > 142 || foot < 176 || foot > 196 || redRows.size() != foot - top + 1)
+        // The 3 m wall spans some 56 rows; the eye rests at the body's measured centre height over the
+        // floor, which puts the wall's top near row 118 and its foot near row 173.
+        if (top < 107 || top > 129 || foot < 163 || foot > 183 || redRows.size() != foot - top + 1)
             problems << "wall at column " << x << ": rows " << top << "-" << foot << ", " << redRows.size()
                      << " red\n";
         const uint8_t* sky = pixel(capture, window.x0 + x, window.y0 + 60);
