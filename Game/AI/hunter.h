@@ -109,6 +109,8 @@ public:
     bool nodeHiddenFromPlayer(int32_t node, const HunterWorld& world) const;
 
     Math::Vector3 feet() const { return {position.x, position.y - groundOffset, position.z}; }
+    // True while the be-buddy goal has this hunter follow the player (its own follow state).
+    bool followsPlayer() const { return buddyAnnounced == 1; }
 
     Math::Vector3 eye() const; // 1.65 m above the feet
 
@@ -162,7 +164,7 @@ public:
     void evade(float dt, const HunterWorld& world);
     void pickEvadeNode(const HunterWorld& world);
 
-    // Behaviours built later; each does nothing yet and reports that it did not act.
+    // Melee blows against the player or a foe, and leaving the aim and the gun combat.
     void updateSwing(float dt, const HunterWorld& world);
     bool fightFoe(float dt, const HunterWorld& world);
     void updateMeleeCombat(float dt, const HunterWorld& world);
@@ -375,6 +377,8 @@ public:
     Math::Vector3 hideLastPosition;
     std::vector<UsedHideNode> usedHideNodes;
     bool hidingNow = false;
+    bool hideGoalNow = false;    // the hide goal ran this frame
+    bool hideGoalCrouch = false; // the hide goal set the crouched idle clip
     float lastHitTime = -1e9f;
     bool wantsHelp = false;
     int32_t searchNode = -1;
@@ -388,7 +392,7 @@ public:
     int32_t celebratePhase = 0;
     int32_t calloutSlot = 5; // none
     bool advancePending = false;
-    int8_t buddyAnnounced = -1;
+    int8_t buddyAnnounced = -1; // the follow state: 1 following, 0 waiting, -1 not chosen yet
     float celebrateTime = 0.0f;
     bool swingIsHard = false;
     int32_t meleeTraits = 26;

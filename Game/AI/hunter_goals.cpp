@@ -333,6 +333,7 @@ bool Hunter::orbitGoal(const AiGoalDefinition& goal, float dt, const HunterWorld
 // farthest away from the player among those of the fewest hops that lie away from him at all; both run
 // there and crouch.
 bool Hunter::hideGoal(bool backwards, float dt, const HunterWorld& world) {
+    hideGoalNow = true;
     const bool choose =
         goalNode < 0 || (world.time - goalNodeTime > 2.0f && !nodeHiddenFromPlayer(goalNode, world));
     if (choose && world.graph) {
@@ -369,8 +370,10 @@ bool Hunter::hideGoal(bool backwards, float dt, const HunterWorld& world) {
     if (!travelTo(spot, 0.75f, runSpeed(), dt, world))
         return true;
     turnToward(world.player.position - position, dt);
-    if (hasClip("Sneak_Stand"))
+    if (hasClip("Sneak_Stand")) {
         idleClip = "Sneak_Stand";
+        hideGoalCrouch = true;
+    }
     return true;
 }
 

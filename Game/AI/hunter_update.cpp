@@ -100,6 +100,14 @@ void Hunter::update(float dt, const HunterWorld& world) {
         if (idleClip == "Sneak_Stand" && gunState == 0)
             idleClip.clear();
     }
+    // The hide goal's crouch ends with the goal, unless the hiding or the gun combat took it over.
+    if (hideGoalNow) {
+        hideGoalNow = false;
+    } else if (hideGoalCrouch) {
+        hideGoalCrouch = false;
+        if (idleClip == "Sneak_Stand" && gunState == 0 && hidePhase == 0)
+            idleClip.clear();
+    }
 
     if (gunState != 0) {
         if (state == HunterState::Dead) {

@@ -54,7 +54,8 @@ bool headInView(const Math::Vector3& feet, float yaw, const Math::Vector3& item,
         return false;
     const Math::Vector3 forward = Math::forwardFromYaw(yaw);
     const float cosine = std::clamp(Math::dot(forward, offset) / c, -1.0f, 1.0f);
-    if (std::acos(cosine) * 180.0f / std::numbers::pi_v < float >> kHeadHalfAngle)
+    const float degrees = std::acos(cosine) * 180.0f / std::numbers::pi_v<float>;
+    if (degrees > kHeadHalfAngle)
         return false;
     distance = c;
     return true;

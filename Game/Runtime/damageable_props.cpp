@@ -31,7 +31,9 @@ uint32_t drawOneOfThree(std::mt19937& random) {
 }
 
 // The held items whose killing blow leaves blood on the floor (collectable numbers 34, 35 and 38).
-bool isBloodyBlade(int32_t number) { return number == 34 || number == 35 || number == 38; }
+bool isBloodyBlade(int32_t number) {
+    return number == 34 || number == 35 || number == 38;
+}
 
 // Horizontal reach and facing test shared by the blow's hunter and prop steps.
 bool inBlow(const Math::Vector3& player, const Math::Vector3& forward, const Math::Vector3& target,
@@ -115,7 +117,7 @@ void LevelRuntime::playerAttackProps(const Math::Vector3& position, float yaw, f
         if (hunter.state == HunterState::Dead || hunter.state == HunterState::Lying)
             continue;
         const Character* character = hunter.character ? hunter.character->character() : nullptr;
-        if (!character)
+        if (!character || !character->hasMeshes)
             continue;
         if (const AiEntity* record = director.findEntity(hunter.name); record && record->leaderInvisible)
             continue;
@@ -124,7 +126,8 @@ void LevelRuntime::playerAttackProps(const Math::Vector3& position, float yaw, f
         hunterHit = true;
         hunter.takeMeleeHit(damage, position, view, static_cast<MeleeHitType>(hitType), weaponClass);
         const Math::Vector3 feet = hunter.feet();
-        spawnEffect("FXP002", feet + Math::Vector3{0, 1.3f, 0}, {position.x - feet.x, 0, position.z - feet.z});
+        spawnEffect("FXP002", feet + Math::Vector3{0, 1.3f, 0},
+                    {position.x - feet.x, 0, position.z - feet.z});
         if (hunter.state == HunterState::Dead && heldItem && isBloodyBlade(heldItem->number))
             decalRequests.push_back({kBloodDecal, {feet.x, feet.y + 0.1f, feet.z}, {0, 1, 0}, 1.0f});
     }

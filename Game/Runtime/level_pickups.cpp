@@ -41,8 +41,10 @@ void LevelRuntime::updatePickups(float dt) {
         placeWorldItem(type, playerSnapshot.position, playerSnapshot.facing + 1.2f, "", -1);
         if (worldItems.size() > before)
             worldItems.back().pickUpBlocked = true;
-        else
+        else {
             std::cerr << "[runtime] " << type->name << " could not be put down\n";
+            inventory.push_back(type); // still carried: it did not leave the player
+        }
     }
 }
 

@@ -398,11 +398,6 @@ public:
     void hunterReloads(Hunter& hunter);
     // Fills the view's blow, fire and reload callbacks.
     void addAttackCallbacks(HunterWorld& view);
-    // Starts the named effect of the effect table; nothing for a name it lacks.
-    void startEffect(const std::string& name, const Math::Vector3& position, const Math::Vector3& direction);
-    // The impact effects of a shot that met the level.
-    void startShotImpact(const Firearm& firearm, const Math::Vector3& point, const Math::Vector3& direction,
-                         const CollisionWorld::RayHit& ray, bool withSmoke);
 
     // ---- Inventory and the held weapon (inventory.cpp, inventory_natives.cpp)
     const Firearm* heldFirearm() const;
@@ -556,6 +551,8 @@ public:
     Hunter* nearestLivingHunter(const Math::Vector3& position);
     // Lowers the player's health (not while invulnerable) with the blow and pain sounds.
     void damagePlayer(float amount);
+    // The player's health over the HIT_POINTS of his own type record (at least 1).
+    float playerHealthFraction() const;
     void playerHurtSound(const Math::Vector3& position);
     // The collision world's line of sight (always clear without one).
     std::function<bool(const Math::Vector3&, const Math::Vector3&)> sightLine() const;
@@ -711,7 +708,7 @@ public:
     bool timerRunning = false;
     bool timerShown = false;
     bool timerEnded = false;
-    int32_t counterValue = 0;
+    int64_t counterValue = 0;
     bool counterShown = false;
     bool started = false;
     bool cutsceneActive = false;

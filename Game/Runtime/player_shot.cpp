@@ -32,11 +32,15 @@ bool LevelRuntime::playerShot(const Math::Vector3& origin, const Math::Vector3& 
         ambienceState().gunfireTicks = 300.0f;
     const HunterWorld view = world();
 
-    // The hunters a pellet can hit, with their body capsules taken once for the whole shot.
+    // The hunters a pellet can hit, with their body capsules taken once for the whole shot; one that
+    // an earlier pellet killed is skipped by the later ones.
+    const auto outOfPlay = [](const Hunter& hunter) {
+        return hunter.state == HunterState::BeingExecuted || hunter.state == HunterState::Dead;
+    };
     std::vector<Hunter*> candidates;
     std::vector<ShotTarget> targets;
     for (const std::unique_ptr<Hunter>& hunter : hunters) {
-        if (hunter->state == HunterState::BeingExecuted || hunter->state == HunterState::Dead)
+        if (outOfPlay(*hunter))
             continue;
         const Character* character = hunter->character ? hunter->character->character() : nullptr;
         if (!character || !character->hasMeshes)
@@ -61,7 +65,7 @@ bool LevelRuntime::playerShot(const Math::Vector3& origin, const Math::Vector3& 
         std::vector<ShotTarget> near;
         std::vector<Hunter*> nearHunters;
         for (size_t i = 0; i < targets.size(); ++i) {
-            if (!nearShotSegment(origin, dir, range, targets[i].feet))
+            if (outOfPlay(*candidates[i]) || !nearShotSegment(origin, dir, range, targets[i].feet))
                 continue;
             if (!volumesBuilt[i]) {
                 targets[i].volumes =

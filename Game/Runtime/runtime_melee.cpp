@@ -6,6 +6,7 @@
 #include "Game/Script/value.h"
 #include "Game/World/collision_world.h"
 
+#include <algorithm>
 #include <cmath>
 #include <iostream>
 
@@ -81,6 +82,10 @@ void LevelRuntime::orderAlly(Hunter& hunter) {
     const bool follows = !record || record->buddyFollow;
     director.setBuddyMode(hunter.name, !follows);
     std::cerr << "[runtime] he orders " << hunter.name << (follows ? " to wait\n" : " to follow\n");
+}
+
+float LevelRuntime::playerHealthFraction() const {
+    return playerHealth / std::max(1.0f, typeData.hitPoints);
 }
 
 void LevelRuntime::damagePlayer(float amount) {

@@ -22,7 +22,9 @@ std::shared_ptr<SaveFile> GameSession::takeCheckpoint() {
     if (!runtime)
         return save;
     const PlayerSnapshot snapshot = playerSnapshot();
-    save->records = runtime->worldSnapshot(snapshot.position, snapshot.facing, runtime->playerHealth);
+    // The body's yaw, not the facing: a level restored from the checkpoint turns the body to it, and in
+    // wall cover the facing is turned about from the body.
+    save->records = runtime->worldSnapshot(snapshot.position, motion.yaw, runtime->playerHealth);
     save->storeNamedSlots(runtime->inventorySnapshot());
     save->scriptState = runtime->scriptStateSnapshot();
     save->sessionBlock = stateRecord();

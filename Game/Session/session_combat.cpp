@@ -98,7 +98,7 @@ void GameSession::useHeldWeapon(float dt, PlayerInput& input) {
         input.moveForward = 0.0f;
         input.sprint = 0;
     };
-    if (level.heldThrowDamage() || eventPresses.throwCharging || combat.throwRecovery > 0.0f) {
+    if (level.heldThrowDamage() || throwing.charging || combat.throwRecovery > 0.0f) {
         actions.attack.reset();
         updateThrow(dt, input);
         return;

@@ -1,6 +1,5 @@
 // The player's close-range actions outside the attack combos: use, reactions, kicks, stomps, ground
 // attacks, grapples and the block.
-#include "Game/AI/ai_director.h"
 #include "Game/AI/hunter.h"
 #include "Game/AI/hunter_world.h"
 #include "Game/Session/game_session.h"
@@ -100,9 +99,7 @@ void GameSession::useAction() {
     LevelRuntime& level = *runtime;
     const Math::Vector3 feet = motion.position - Math::Vector3{0.0f, collision.bodyCentreHeight, 0.0f};
     if (Hunter* ally = level.allyInFront(feet, motion.yaw)) {
-        const AiEntity* record = level.director.findEntity(ally->name);
-        const bool follows = !record || record->buddyFollow;
-        playReaction(follows ? "Signal_Stop_T" : "Signal_Come_T", false, kSignalLeast);
+        playReaction(ally->followsPlayer() ? "Signal_Stop_T" : "Signal_Come_T", false, kSignalLeast);
         level.orderAlly(*ally);
         return;
     }
@@ -150,7 +147,10 @@ bool GameSession::runStrike(float dt) {
         }
     }
     if (combat.strikeTime >= combat.strikeLength) {
+        // The strike's clip set the action timer, but nothing counted it down while the strike took
+        // the frames: the strike's end frees the player at once.
         clearStrike();
+        actionTimer = 0.0f;
         return false;
     }
     return true;

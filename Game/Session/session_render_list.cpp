@@ -161,7 +161,7 @@ void GameSession::buildRenderList(std::vector<UiQuad>& quads) {
     state.showStamina = (level.hudFlags & 8) != 0;
     state.healthBlinks = (level.hudFlashFlags & 4) != 0;
     state.staminaBlinks = (level.hudFlashFlags & 8) != 0;
-    state.health = level.playerHealth / std::max(1.0f, level.typeData.hunterType("player").hitPoints);
+    state.health = level.playerHealthFraction();
     state.stamina = stamina.level;
     state.crouched = motion.crouched;
     state.contextAction = contextSwitch().value_or(useContext());

@@ -95,7 +95,7 @@ void GameSession::updatePlayerSounds() {
     const LevelRuntime& level = *runtime;
     PlayerSfxCue::Input input;
     input.time = static_cast<float>(clock * 1000.0);
-    input.health = level.playerHealth / std::max(1.0f, level.typeData.hunterType("player").hitPoints);
+    input.health = level.playerHealthFraction();
     input.stamina = stamina.level;
     input.urgent = renderState.executionCandidate != nullptr;
     input.silent = level.playerHealth <= 0.0f;

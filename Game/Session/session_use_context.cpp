@@ -1,5 +1,4 @@
 // What the use action would do now, for the frame's log and the HUD's prompt.
-#include "Game/AI/ai_director.h"
 #include "Game/AI/hunter.h"
 #include "Game/Session/game_session.h"
 
@@ -41,10 +40,8 @@ int32_t GameSession::useContext() {
         return level.useableInReach(feet, yaw, true) ? kContextUseable : kContextCarry;
     if (actions.gasCanState != 0 || actionTimer > 0.0f || !grounded)
         return kContextNone;
-    if (Hunter* ally = level.allyInFront(feet, yaw)) {
-        const AiEntity* record = level.director.findEntity(ally->name);
-        return !record || record->buddyFollow ? kContextAllyFollowing : kContextAlly;
-    }
+    if (const Hunter* ally = level.allyInFront(feet, yaw))
+        return ally->followsPlayer() ? kContextAllyFollowing : kContextAlly;
     if (level.nearestCarriable(feet, kNear) != 0)
         return kContextCarriable;
     if (level.useableInReach(feet, yaw, false))

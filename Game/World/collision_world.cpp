@@ -63,7 +63,10 @@ void CollisionWorld::build(const std::string& levelDir, const LevelWorld& levelW
     int matched = 0;
     if (file) {
         for (const Assets::InstRecord& instance : levelWorld.instances) {
-            if (instance.className == "Door_Inst" || containsNoCase(instance.typeName, "(SD)"))
+            // Doors collide through the doors; the player's placement only marks the start, its
+            // collision entry gives the body's measurements below.
+            if (instance.className == "Door_Inst" || instance.className == "Player_Inst" ||
+                containsNoCase(instance.typeName, "(SD)"))
                 continue;
             const Assets::CollisionEntry* entry = entryOf(file.value(), instance);
             if (!entry || (entry->spheres.empty() && entry->faces.empty()))

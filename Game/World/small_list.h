@@ -1,7 +1,6 @@
 #pragma once
 
 #include <array>
-#include <cassert>
 #include <cstddef>
 
 namespace Game {
@@ -10,9 +9,10 @@ namespace Game {
 // many times per substep without touching the heap.
 template <typename T, size_t N> class SmallList {
 public:
+    // A full list drops the value, in every build.
     void push_back(const T& value) {
-        assert(count < N);
-        items[count++] = value;
+        if (count < N)
+            items[count++] = value;
     }
     size_t size() const { return count; }
     bool empty() const { return count == 0; }

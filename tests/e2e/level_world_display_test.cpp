@@ -46,8 +46,8 @@ struct Sample {
     }
 
     // The collision world's lines: every placement whose model (or name) has an entry, the sample's
-    // entries being unrotated; the body measured from the "player" entry; the player spawned over the
-    // floor and resting on the sphere that its own placement adds.
+    // entries being unrotated, but for the player's own, which only measures the body; the player
+    // spawned over the floor and resting on it, the body's centre its measured height above it.
     template <typename Placed>
     void workOutCollisionLines(const Assets::BspWorld& w, const std::vector<Assets::InstRecord>& instances,
                                Placed placed) {
@@ -60,7 +60,7 @@ struct Sample {
                 player = &entry;
         ASSERT_TRUE(player && player->spheres.size() == 1 && player->lines.size() == 1);
         for (const auto& r : instances) {
-            if (r.className == "Door_Inst")
+            if (r.className == "Door_Inst" || r.className == "Player_Inst")
                 continue;
             for (const auto& entry : col.value().entries) {
                 if (entry.name != r.typeName)
@@ -86,7 +86,7 @@ struct Sample {
             const float spawnY = p[1] + height + 0.05f;
             collisionLines.push_back("collision: spawn Player_Inst at (" + number(p[0]) + ", " +
                                      number(spawnY) + ", " + number(p[2]) + ") heading 3.14159 rad");
-            const float restY = p[1] + height + 2 * radius;
+            const float restY = p[1] + height;
             collisionLines.push_back("collision: player startY=" + number(spawnY) +
                                      " restY=" + number(restY) + " firstContactFrame=0 grounded=1");
             break;
@@ -222,7 +222,8 @@ std::string viewProblems(const TestSupport::ScreenCapture& capture, const Window
     const uint8_t* legs = pixel(capture, window.x0 + 140, window.y0 + 230);
     if (!isPlayerLegs(legs))
         problems << "player's legs: " << rgb(legs) << "\n";
-    for (uint32_t x : {30u, 60u, 230u, 260u}) {
+    // Column 230 is left out: its bottom rows show the halo of an item lying ahead of the player.
+    for (uint32_t x : {30u, 60u, 200u, 260u}) {
         const uint8_t* floor = pixel(capture, window.x0 + x, window.y0 + 236);
         if (x < 160 && !(floor[0] < 30 && floor[1] < 30 && floor[2] < 30))
             problems << "dark floor at column " << x << ": " << rgb(floor) << "\n";
@@ -237,7 +238,9 @@ std::string viewProblems(const TestSupport::ScreenCapture& capture, const Window
             continue;
         }
         const uint32_t top = redRows.front(), foot = redRows.back();
-        if (top < 120 || top > 142 || foot < 176 || foot > 196 || redRows.size() != foot - top + 1)
+        // The 3 m wall spans some 56 rows; the eye rests at the body's measured centre height over the
+        // floor, which puts the wall's top near row 118 and its foot near row 173.
+        if (top < 107 || top > 129 || foot < 163 || foot > 183 || redRows.size() != foot - top + 1)
             problems << "wall at column " << x << ": rows " << top << "-" << foot << ", " << redRows.size()
                      << " red\n";
         const uint8_t* sky = pixel(capture, window.x0 + x, window.y0 + 60);

@@ -488,6 +488,33 @@ TEST(HunterGoals, HideGoalsRunToHiddenNodesAndCrouch) {
     }
 }
 
+// The crouch belongs to the hide goal: when the scripts take the goal away, the hunter stands again
+// wherever it next stands still.
+TEST(HunterGoals, TheHideGoalsCrouchEndsWithTheGoal) {
+    HunterHarness h;
+    h.collision.walls.push_back({{1.0f, 0.0f, -8.0f}, {11.0f, 3.0f, -7.0f}});
+    h.graph.setLinkOpen({5.0f, 0.0f, -7.5f}, 0.5f, false);
+    h.graph.setLinkOpen({10.0f, 0.0f, -7.5f}, 0.5f, false);
+    h.player.position = HunterHarness::node(1);
+    auto hunter = h.makeHunter("h1", HunterHarness::node(6), 0.0f, HunterHarness::goalClips());
+    AiGoalDefinition goal;
+    goal.name = "hide";
+    goal.type = AiGoalType::Hide;
+    h.giveGoal("h1", goal);
+    for (int frame = 0; frame < 120; ++frame)
+        step(h, *hunter);
+    ASSERT_EQ(hunter->idleClip, "Sneak_Stand");
+
+    h.director.removeGoalFromSubpack("leader1", "sp1", "hide");
+    bool crouched = false;
+    for (int frame = 0; frame < 300; ++frame) {
+        step(h, *hunter);
+        crouched = crouched || hunter->idleClip == "Sneak_Stand";
+    }
+    EXPECT_FALSE(crouched);
+    EXPECT_EQ(hunter->speed, 0.0f); // back home, standing
+}
+
 // Within 2.5 m of its squad leader a hunter faces the way the leader's back faces; farther off it walks
 // to it; a dead leader is dropped and the hunter's own goal takes over.
 TEST(HunterGoals, SquadMembersKeepToTheirLeader) {

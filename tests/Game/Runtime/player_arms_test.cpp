@@ -313,6 +313,28 @@ TEST(PlayerShot, TheNearerOfTwoAndTheShotgunsPellets) {
               1);
 }
 
+// Each pellet chooses the hunters it may hit: with no spread, the first pellet kills hunter01 and the
+// later ones pass where it stands and reach the shootable crate behind it.
+TEST(PlayerShot, LaterPelletsPassAHunterAnEarlierOneKilled) {
+    Range range;
+    Game::LevelRuntime& runtime = *range.runtime;
+    runtime.giveItem("Shotgun_(CT)");
+    range.firearm("shotgun").shotSpread = 0.0f;
+    const uint32_t crate = runtime.findEntity("crate01");
+    ASSERT_NE(crate, 0u);
+    runtime.entity(crate)->position = range.target->feet() + Math::Vector3{0, 0.8f, 1.5f};
+    range.target->health = 1.0f;
+    runtime.gunfire.clear();
+    const Math::Vector3 chest = range.target->feet() + Math::Vector3{0, 1.2f, 0};
+    const std::string lines = range.captured([&] { range.shootAt(chest); });
+    EXPECT_EQ(range.target->state, Game::HunterState::Dead);
+    EXPECT_NE(lines.find("[gun] crate01 is shot\n"), std::string::npos) << lines;
+    ASSERT_EQ(runtime.gunfire.size(), 1u);
+    ASSERT_EQ(runtime.gunfire[0].tracers.size(), 8u);
+    EXPECT_TRUE(runtime.gunfire[0].tracers[0].endsOnBody);
+    EXPECT_FALSE(runtime.gunfire[0].tracers[1].endsOnBody);
+}
+
 TEST(PlayerShot, ShotObjectsOnceAndTheQuietRifle) {
     Range range;
     Game::LevelRuntime& runtime = *range.runtime;

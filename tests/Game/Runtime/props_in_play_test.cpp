@@ -1,12 +1,15 @@
+#include "Game/Characters/character.h"
 #include "Game/Runtime/physics_props.h"
 #include "Game/World/level_world.h"
 #include "tests/support/call_native.h"
+#include "tests/support/col_writer.h"
 #include "tests/support/test_level.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <numbers>
+#include <random>
 
 namespace {
 
@@ -61,6 +64,13 @@ struct PropLevel {
         level.start();
     }
     Game::DamageableProp& crate() { return runtime.damageableProps.at(0); }
+};
+
+// A body whose character has no meshes: a hunter whose model is not loaded.
+class MeshlessBody : public TestSupport::FakeBody {
+public:
+    Game::Character* character() override { return &meshless; }
+    Game::Character meshless;
 };
 
 std::string captured(const std::function<void()>& action) {
@@ -147,6 +157,90 @@ TEST(DamageableProps, ThePlayersBlowOnAPropOnlyMakesAMediumNoise) {
     EXPECT_TRUE(s.runtime.aiSounds.empty());
     EXPECT_LT(hunter->health, hunterHealth);
     EXPECT_LT(s.crate().health, health);
+
+    // A hunter whose model is not loaded is passed by: the blow meets the prop alone.
+    hunter->position = kCrate + Vector3{20, hunter->groundOffset, 0};
+    Game::Hunter& unloaded = TestSupport::addFakeHunter(s.runtime, "unloaded", kCrate + Vector3{0, 0, 0.3f},
+                                                        0.0f, std::make_unique<MeshlessBody>());
+    const float unloadedHealth = unloaded.health;
+    s.runtime.playerAttackProps(kCrate + Vector3{0, 0, 1}, 0.0f, 60, 1.1f, 0, "Fists");
+    EXPECT_EQ(unloaded.health, unloadedHealth);
+    ASSERT_EQ(s.runtime.aiSounds.size(), 1u);
+    EXPECT_EQ(s.runtime.aiSounds[0].name, "LURE_MEDIUM");
+}
+
+// The first lowering of a stage: a NO_COL_ON_DAMAGE prop leaves the collision world even when damaged
+// quietly; a DAMAGE_SPAWN item drops on one unbiased draw in three of a not-quiet lowering, at the
+// prop's position moved by SPAWN_POSITION, and never for a prop that a script program is named after.
+uint32_t referenceOneOfThree(std::mt19937& random) {
+    for (;;) {
+        const uint64_t u = random();
+        if ((u * 3u) % (uint64_t(1) << 32) != 0)
+            return static_cast<uint32_t>((u * 3u) >> 32);
+    }
+}
+
+void spawningCrate(TestLevelFiles& files) {
+    std::vector<std::vector<std::string>>& lines = files.entityTypes.back().lines;
+    lines.push_back({"NO_COL_ON_DAMAGE"});
+    lines.push_back({"DAMAGE_SPAWN", "Brick_(CT)"});
+    lines.push_back({"SPAWN_POSITION", "1", "0", "0"});
+    TestSupport::ColEntryDesc ball;
+    ball.name = "crate";
+    ball.spheres = {{{0, 0.5f, 0}, 0.5f, {}}};
+    files.levelFiles["collisions.col"] = TestSupport::colFile({ball});
+}
+
+TEST(DamageableProps, TheFirstLoweringTakesTheCollisionAndMayDropTheSpawn) {
+    PropLevel quiet(spawningCrate);
+    const int32_t id = quiet.crate().instanceId;
+    ASSERT_EQ(quiet.level.collision.activeProps.count(id), 1u);
+    quiet.runtime.damageProp(quiet.crate(), 60, true);
+    EXPECT_EQ(quiet.level.collision.activeProps.count(id), 0u);
+    EXPECT_EQ(quiet.level.collision.hiddenProps.count(id), 1u);
+
+    PropLevel s([](TestLevelFiles& files) {
+        spawningCrate(files);
+        std::erase_if(files.scripts,
+                      [](const TestSupport::QlsScriptChunk& c) { return c.name == "crate01"; });
+    });
+    Game::DamageableProp& crate = s.crate();
+    int drops = 0, draws = 0;
+    for (uint32_t seed = 1; seed <= 12; ++seed) {
+        for (const bool quietly : {true, false}) {
+            crate.health = 100.0f;
+            crate.stage = 0;
+            crate.damaged = false;
+            s.runtime.random.seed(seed);
+            std::mt19937 reference(seed);
+            const bool expected = !quietly && referenceOneOfThree(reference) == 0;
+            const size_t items = s.runtime.worldItems.size();
+            captured([&] { s.runtime.damageProp(crate, 60, quietly); });
+            ASSERT_EQ(s.runtime.worldItems.size(), items + (expected ? 1 : 0)) << seed << " " << quietly;
+            draws += !quietly;
+            if (!expected)
+                continue;
+            ++drops;
+            const Game::WorldItem& brick = s.runtime.worldItems.back();
+            EXPECT_EQ(brick.type, s.runtime.entityTypes.find("Brick_(CT)"));
+            EXPECT_NEAR(brick.centre.x, crate.position.x + s.level.world.scale, 1e-4f) << seed;
+            EXPECT_NEAR(brick.centre.z, crate.position.z, 1e-4f) << seed;
+        }
+    }
+    EXPECT_GT(drops, 0);
+    EXPECT_LT(drops, draws);
+
+    // A script program named after the prop keeps the item back.
+    PropLevel scripted(spawningCrate);
+    for (uint32_t seed = 1; seed <= 6; ++seed) {
+        scripted.crate().health = 100.0f;
+        scripted.crate().stage = 0;
+        scripted.crate().damaged = false;
+        scripted.runtime.random.seed(seed);
+        const size_t items = scripted.runtime.worldItems.size();
+        captured([&] { scripted.runtime.damageProp(scripted.crate(), 60, false); });
+        EXPECT_EQ(scripted.runtime.worldItems.size(), items) << seed;
+    }
 }
 
 TEST(Explosions, ReachHuntersThePlayerAndObjectsOnce) {

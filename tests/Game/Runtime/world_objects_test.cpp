@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace {
 
@@ -324,15 +325,20 @@ TEST(WorldObjects, TwoSwapsInOneUpdatePutBothDown) {
     EXPECT_TRUE(rt.worldItems[before + 1].pickUpBlocked);
 }
 
-TEST(WorldObjects, ASwapWhosePutDownFailsSaysSo) {
+// An item that cannot be put down stays in the inventory beside the one taken up.
+TEST(WorldObjects, ASwapWhosePutDownFailsSaysSoAndKeepsTheItem) {
     Level level;
     LevelRuntime& rt = level.rt();
     rt.inventory = {level.type("Pistol_(CT)")};
     level.place("Pumpgun_(CT)", {2, 0, -6});
     rt.modelLibrary.reset(); // nothing can be put down any more
     rt.swapRequested = true;
+    const size_t items = rt.worldItems.size();
     const std::string lines = level.update(0.1f, level.at({2, 0, -6}));
     EXPECT_NE(lines.find("[runtime] Pistol_(CT) could not be put down\n"), std::string::npos) << lines;
+    EXPECT_EQ(rt.worldItems.size(), items);
+    EXPECT_EQ(rt.inventory,
+              (std::vector<const Game::EntityType*>{level.type("Pumpgun_(CT)"), level.type("Pistol_(CT)")}));
 }
 
 struct Throw {
@@ -628,6 +634,12 @@ TEST(WorldObjects, TimerTextAudioSlotsAndTheScriptedWalk) {
     rt.timerShown = true;
     rt.timerSeconds = 61.2f;
     EXPECT_EQ(rt.timerText(), "1:02");
+    // The counter counts on past the 32-bit range.
+    rt.timerShown = false;
+    rt.counterShown = true;
+    rt.counterValue = std::numeric_limits<int32_t>::max();
+    ++rt.counterValue;
+    EXPECT_EQ(rt.timerText(), "2147483648");
     rt.clock = 10.0f;
     rt.setAudioSlotEnd(3, -2.0f);
     EXPECT_EQ(rt.audioSlotEnds[3], 10.0f);

@@ -349,6 +349,37 @@ TEST(SessionMelee, KickAndStompStrikeAtTheirHitTimes) {
     }
 }
 
+// A kick or a stomp holds the player for its clip only: once the strike has run its frames (nothing
+// else counting the action timer meanwhile), the player may walk and act at once.
+TEST(SessionMelee, AStrikeFreesThePlayerWhenItsClipEnds) {
+    CombatRig r({{"Kick_01", 0.8f}, {"Stomp_01", 0.7f}});
+    Game::Hunter& lying = r.hunter("lying", {0.0f, 0.0f, -1.5f});
+    const struct {
+        bool kick; // else the stomp request of ACTION1
+        bool lyingThere;
+        float length;
+    } cases[] = {{true, false, 0.8f}, {true, true, 0.7f}, {false, true, 0.7f}};
+    for (const auto& c : cases) {
+        lying.position = r.feet() + Math::Vector3{0.0f, lying.groundOffset, c.lyingThere ? -1.5f : -5.0f};
+        lying.state = Game::HunterState::Lying;
+        lying.health = 100.0f;
+        (c.kick ? r.s->eventPresses.kickRequested : r.s->eventPresses.stompRequested) = true;
+        ASSERT_TRUE(r.s->updateMelee(0.0f));
+        EXPECT_GT(r.s->actionTimer, 0.0f);
+        float clock = 0.0f;
+        while (r.s->combat.strikeTime >= 0.0f && clock < 2.0f) {
+            r.s->updateMelee(kFrame);
+            clock += kFrame;
+        }
+        EXPECT_NEAR(clock, c.length, 1.5f * kFrame) << c.length;
+        EXPECT_EQ(r.s->actionTimer, 0.0f) << c.length;
+        Game::PlayerInput input;
+        input.moveForward = 1.0f;
+        r.s->updateCombat(kFrame, input);
+        EXPECT_EQ(input.moveForward, 1.0f) << c.length;
+    }
+}
+
 TEST(SessionMelee, ClipNamesFallBackFromWeaponToFistToTheStem) {
     CombatRig r(
         {{"Fall_Launch_Melee_Bkw_Blade", 1.0f}, {"Fall_Launch_Melee_Fwd_Fist", 1.0f}, {"Getup_Bkw", 1.0f}});

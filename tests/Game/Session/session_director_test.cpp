@@ -8,9 +8,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <fstream>
 #include <map>
+#include <numbers>
 
 namespace {
 
@@ -163,6 +165,29 @@ TEST(SessionCheckpoint, DirectorTalliesSurviveARetry) {
     EXPECT_EQ(s.session->directorStats.tallies(), (std::array<int32_t, 4>{1, 0, 0, 2}));
     EXPECT_EQ(s.session->directorCounters, (std::array<int32_t, 3>{2, 0, 4}));
     EXPECT_EQ(log.find("session: director stats"), std::string::npos) << "restored tallies are no change";
+}
+
+// The player's record keeps the body's yaw, which a restored level turns the body to: in wall cover,
+// where the facing is turned about from the body, the records are the ones taken outside cover.
+TEST(SessionCheckpoint, ThePlayersRecordKeepsTheBodysYaw) {
+    SampleSession s;
+    Game::GameSession& session = *s.session;
+    const auto values = [&] {
+        std::vector<float> all;
+        const std::shared_ptr<Game::SaveFile> save = session.takeCheckpoint();
+        for (const Game::SaveRecord& record : save->records)
+            all.insert(all.end(), record.values.begin(), record.values.end());
+        return all;
+    };
+    session.motion.yaw = 0.3f + std::numbers::pi_v<float>;
+    const std::vector<float> turnedAbout = values();
+    session.motion.yaw = 0.3f;
+    const std::vector<float> outside = values();
+    ASSERT_NE(outside, turnedAbout); // the player's record holds the yaw
+    session.actions.inCover = true;
+    session.wallDirection = {std::sin(0.3f), 0.0f, std::cos(0.3f)}; // behind the body
+    ASSERT_GT(std::abs(session.facingYaw() - 0.3f), 3.0f);
+    EXPECT_EQ(values(), outside);
 }
 
 TEST(SessionScreen, FadeBrightnessFlashAndEffects) {

@@ -1,6 +1,9 @@
+#include "Game/AI/ai_director.h"
+#include "Game/AI/hunter.h"
 #include "Game/Characters/character.h"
 #include "Game/Session/cover_state.h"
 #include "tests/Game/Session/traversal_fixture.h"
+#include "tests/support/test_level.h"
 
 #include <gtest/gtest.h>
 
@@ -59,6 +62,34 @@ TEST(SessionUseContext, ConditionsInOrder) {
         PickupSession f;
         row.set(f.s);
         EXPECT_EQ(f.s.useContext(), row.context) << row.what;
+    }
+}
+
+// An ally in front offers to wait (3) only while it follows the player by its own follow state, else to
+// follow (2); whether the scripts' director holds a record for it does not decide.
+TEST(SessionUseContext, AnAllyOffersByItsOwnFollowState) {
+    const struct {
+        const char* what;
+        bool record;
+        bool recordFollows;
+        int8_t followState; // -1: the ally has not chosen yet
+        int32_t context;
+    } cases[] = {{"no record, not chosen", false, false, -1, 2},
+                 {"no record, following", false, false, 1, 3},
+                 {"no record, waiting", false, false, 0, 2},
+                 {"record says follow, waiting", true, true, 0, 2},
+                 {"record says wait, following", true, false, 1, 3}};
+    for (const auto& c : cases) {
+        PickupSession f;
+        Game::LevelRuntime& level = *f.s.runtime;
+        const float yaw = 0.1f;
+        const Math::Vector3 ahead = kSpot + Math::Vector3{-std::sin(yaw), 0.0f, -std::cos(yaw)} * 2.0f;
+        Game::Hunter& ally = TestSupport::addFakeHunter(level, "ally", ahead, 0.0f);
+        ally.playerBuddy = true;
+        ally.buddyAnnounced = c.followState;
+        if (c.record)
+            level.director.setBuddyMode("ally", c.recordFollows);
+        EXPECT_EQ(f.s.useContext(), c.context) << c.what;
     }
 }
 
@@ -247,6 +278,38 @@ TEST(SessionThrow, TapAndFullChargeFromTheRightHand) {
         EXPECT_EQ(s.player.layerClipName(), "Throw_Fire_T");
         EXPECT_NEAR(s.combat.throwRecovery, 0.6f, 1e-4f);
     }
+}
+
+// Holding ACTION1 with the throwable, taking another weapon and letting go ends the charge there; taking
+// the throwable again later throws nothing until the next press.
+TEST(SessionThrow, AChargeEndsWithTheReleaseAfterAWeaponSwitch) {
+    ThrowSession f;
+    Game::GameSession& s = f.s;
+    const size_t thrown = s.runtime->thrownItems.size();
+    const auto frames = [&](int count) {
+        f.logOf([&] {
+            for (int i = 0; i < count; ++i) {
+                Game::PlayerInput input;
+                s.updateCombat(0.05f, input);
+            }
+        });
+    };
+    s.pressAction1();
+    frames(3);
+    ASSERT_TRUE(s.throwing.charging);
+    EXPECT_EQ(s.player.layerClipName(), "Throw_Charge_T");
+
+    s.runtime->heldItem = nullptr;
+    s.releaseAction1();
+    frames(3);
+    EXPECT_FALSE(s.throwing.charging);
+    EXPECT_NE(s.player.layerClipName(), "Throw_Charge_T");
+    EXPECT_EQ(s.runtime->thrownItems.size(), thrown);
+
+    s.runtime->heldItem = &f.brick;
+    frames(30);
+    EXPECT_FALSE(s.throwing.charging);
+    EXPECT_EQ(s.runtime->thrownItems.size(), thrown);
 }
 
 TEST(SessionThrow, RecoveryStanceAndTheTestHook) {

@@ -427,6 +427,19 @@ TEST(SessionSoundEvents, PlayerSoundsPlayCentredByDistance) {
     EXPECT_FLOAT_EQ(voices[1].priority, 0.4f);
     expectPitchAround(voices[1].rate, 0.8f, 16.0f / 4096.0f);
 
+    // Health counts against the player's own HIT_POINTS: at full health out of 200 the beat is the
+    // full-health beat, neither louder nor silent.
+    s.playerSfxCue.reset();
+    s.clock = 0.3;
+    s.stamina.level = 1.0f;
+    s.runtime->typeData.hitPoints = 200.0f;
+    s.runtime->playerHealth = 200.0f;
+    EXPECT_FLOAT_EQ(s.runtime->playerHealthFraction(), 1.0f); // as the HUD shows it
+    s.camera->position = beatPoint + Vector3{2.0f, 0.0f, 0.0f};
+    EXPECT_EQ(level.heard([&] { s.updatePlayerSounds(); }), std::vector<int32_t>{304});
+    ASSERT_EQ(level.voices().size(), 1u);
+    EXPECT_NEAR(level.voices()[0].gain, falloffGain(100, 4.0f, 2.0f), 1e-5f);
+
     // A dead player hears nothing.
     s.playerSfxCue.reset();
     s.runtime->playerHealth = 0.0f;

@@ -59,6 +59,28 @@ TEST(PlayerSettling, LandsOnTheFloorInTheFirstFrame) {
     EXPECT_EQ(box.boundsMax, box.vertices[6].position);
 }
 
+// The collision file's "player" entry only measures the body: the start point gets no ball of its own,
+// so the player rests on the floor, and shots pass through the start at body height.
+TEST(PlayerSettling, ThePlayerEntryMeasuresTheBodyButPutsNothingAtTheStart) {
+    TestSupport::ColEntryDesc player;
+    player.name = "player";
+    player.spheres = {{{0, 1.15f, 0}, 0.5f, {}}};
+    World world;
+    world.boxRoom();
+    world.place("player", "player", {-4, 0, 0}, 1, "Player_Inst");
+    Settled s;
+    settle(s, world, {player});
+    EXPECT_EQ(lastLine(s.log), "collision: player startY=1.2 restY=1.15 firstContactFrame=0 grounded=1");
+    EXPECT_NE(s.log.find(" matchedPlacements=0 player body r=0.5 at 1.15 "), std::string::npos) << s.log;
+    EXPECT_TRUE(s.collision.propSpheres.empty());
+    EXPECT_FALSE(s.collision.raycastDetailed({-8, 1.15f, 0}, {0, 1.15f, 0}).hit);
+    // A body walking across the start point is not pushed aside.
+    Vector3 centre{-4.3f, 1.15f, 0.1f}, velocity{3, 0, 0};
+    s.collision.moveSphere(centre, velocity);
+    EXPECT_NEAR(centre.x, -4.3f, 1e-5f);
+    EXPECT_NEAR(centre.z, 0.1f, 1e-5f);
+}
+
 TEST(PlayerSettling, FallsForeverOverABottomlessHole) {
     World world;
     world.place("player", "player", {0, 0, 0}, 1, "Player_Inst");
