@@ -15,6 +15,7 @@
 #include "Game/Startup/main_loop.h"
 #include "Game/Startup/paths.h"
 #include "Game/Startup/startup_options.h"
+#include "Game/Startup/test_run_switches.h"
 #include "Game/Startup/video_modes.h"
 #include "Game/Tables/exe_tables.h"
 #include "Renderer/vulkan_renderer.h"
@@ -36,7 +37,9 @@ int fatal(const std::string& message) {
     return 1;
 }
 
-bool environmentSet(const char* name) { return std::getenv(name) != nullptr; }
+bool environmentSet(const char* name) {
+    return std::getenv(name) != nullptr;
+}
 
 } // namespace
 
@@ -54,6 +57,13 @@ int main(int argc, char** argv) {
             std::cout << Game::printUsage();
             return 0;
         }
+    }
+
+    // Automated runs' switches (test_run_switches.h): a malformed one ends the run before it starts.
+    const Game::ParsedTestRunSwitches testRun = Game::testRunSwitchesFromEnvironment();
+    if (testRun.error) {
+        std::cerr << "main: " << *testRun.error << "\n";
+        return 2;
     }
 
     // 3. The game data.
@@ -114,7 +124,8 @@ int main(int argc, char** argv) {
                     modeText = Game::VideoModes::modeText(mode.width, mode.height, 32);
                 }
             }
-            std::cerr << "main: display " << display.adapter << " (" << display.name << "), " << modeText << "\n";
+            std::cerr << "main: display " << display.adapter << " (" << display.name << "), " << modeText
+                      << "\n";
         }
     }
 
@@ -170,7 +181,7 @@ int main(int argc, char** argv) {
     Game::SessionSetup currentSetup;
     std::unique_ptr<Game::GameSession> session;
     std::shared_ptr<Game::SaveFile> lastCheckpoint;
-    Game::SessionStarter startSession{frontend, progress, currentSetup, renderer, session,
+    Game::SessionStarter startSession{frontend, progress, currentSetup, renderer,      session,
                                       options,  audio,    assets,       lastCheckpoint};
 
     // 18. First screen.
@@ -189,7 +200,7 @@ int main(int argc, char** argv) {
     // 19. The frame loop.
     Game::PerfOverlay overlay;
     overlay.enabled = options.perf;
-    Game::runMainLoop(startSession, overlay, Engine::Sdl::ticksNS());
+    Game::runMainLoop(startSession, overlay, Engine::Sdl::ticksNS(), testRun.switches);
 
     // Shutdown.
     settings.options = options.optionsBlock;

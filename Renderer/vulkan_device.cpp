@@ -257,6 +257,10 @@ bool VulkanDevice::createSwapchain(VkSwapchainKHR oldSwapchain) {
     info.imageExtent = {width, height};
     info.imageArrayLayers = 1;
     info.imageUsage = VK_IMAGE_USAGE_COLOR_ATTACHMENT_BIT;
+    // Copying the presented picture back (automated runs' captures) needs the images as copy sources.
+    imagesReadable = (capabilities.supportedUsageFlags & VK_IMAGE_USAGE_TRANSFER_SRC_BIT) != 0;
+    if (imagesReadable)
+        info.imageUsage |= VK_IMAGE_USAGE_TRANSFER_SRC_BIT;
     info.imageSharingMode = VK_SHARING_MODE_EXCLUSIVE;
     info.preTransform = VK_SURFACE_TRANSFORM_IDENTITY_BIT_KHR;
     info.compositeAlpha = VK_COMPOSITE_ALPHA_OPAQUE_BIT_KHR;
@@ -271,8 +275,9 @@ bool VulkanDevice::createSwapchain(VkSwapchainKHR oldSwapchain) {
 
     uint32_t imageCount = 0;
     vkGetSwapchainImagesKHR(device, swapchain, &imageCount, nullptr);
-    std::vector<VkImage> images(imageCount);
+    images.assign(imageCount, VK_NULL_HANDLE);
     vkGetSwapchainImagesKHR(device, swapchain, &imageCount, images.data());
+    images.resize(imageCount);
     imageViews.clear();
     for (uint32_t i = 0; i < imageCount; ++i)
         imageViews.push_back(createImageView(*this, images[i], swapchainFormat, VK_IMAGE_ASPECT_COLOR_BIT,

@@ -34,7 +34,9 @@ struct VulkanDevice {
     VkSurfaceKHR surface = VK_NULL_HANDLE;
     VkSwapchainKHR swapchain = VK_NULL_HANDLE;
     VkFormat swapchainFormat = VK_FORMAT_B8G8R8A8_UNORM;
+    std::vector<VkImage> images;
     std::vector<VkImageView> imageViews;
+    bool imagesReadable = false; // the swapchain images may be copied from (frame readback)
     uint32_t width = 0;
     uint32_t height = 0;
     uint32_t generation = 0;

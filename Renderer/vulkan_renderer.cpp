@@ -65,6 +65,8 @@ bool VulkanRenderer::init(const WindowConfig& config) {
 void VulkanRenderer::shutdown() {
     if (initialised) {
         device.waitIdle();
+        m_readback.destroy(device);
+        m_readbackRequested = false;
         gpuTimer.destroy();
         compositePass.destroy();
         forwardPass.destroy();
@@ -123,6 +125,9 @@ void VulkanRenderer::endFrame() {
     if (!frameActive)
         return;
     frameActive = false;
+    if (m_readbackRequested && device.imageIndex < device.images.size())
+        m_readback.record(device, device.frameCommands, device.images[device.imageIndex]);
+    m_readbackRequested = false;
     device.submitAndPresent();
     gpuTimer.collect();
     stats.gpuValid = gpuTimer.valid;
@@ -133,6 +138,11 @@ void VulkanRenderer::endFrame() {
     stats.gpuLighting = gpuTimer.lighting;
     stats.gpuForward = gpuTimer.forward;
     stats.gpuComposite = gpuTimer.composite;
+}
+
+bool VulkanRenderer::requestReadback() {
+    m_readbackRequested = frameActive && device.imagesReadable;
+    return m_readbackRequested;
 }
 
 uint32_t VulkanRenderer::frameUniforms(FrameUniforms& block, const Scene& scene) const {

@@ -4,6 +4,7 @@
 #include "Renderer/forward_pass.h"
 #include "Renderer/frame_builder.h"
 #include "Renderer/frame_descriptors.h"
+#include "Renderer/frame_readback.h"
 #include "Renderer/frame_records.h"
 #include "Renderer/gbuffer_pass.h"
 #include "Renderer/gpu_timer.h"
@@ -63,6 +64,11 @@ public:
     bool beginFrame();
     void render(const Scene& scene, const std::vector<UiQuad>& quads);
     void endFrame();
+    // Asks for the frame being drawn to be read back as it is presented; false (nothing is read)
+    // outside a frame or when the swapchain's images cannot be copied.
+    bool requestReadback();
+    // The picture of the last frame read back, once; empty when there is none.
+    RgbPicture takeReadback() { return m_readback.take(); }
 
     // Fills the per-frame block for the scene and returns the number of sun cascades.
     uint32_t frameUniforms(FrameUniforms& block, const Scene& scene) const;
@@ -99,6 +105,8 @@ private:
     Scene m_scene;
     std::vector<UiQuad> m_quads;
     FrameUniforms m_block{};
+    FrameReadback m_readback;
+    bool m_readbackRequested = false;
 };
 
 } // namespace Renderer

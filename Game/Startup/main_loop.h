@@ -146,6 +146,11 @@ public:
     uint64_t previousTime;
     // Quads appended over everything else each frame; only automated runs set it.
     std::function<void(std::vector<Renderer::UiQuad>&)> extraQuads;
+    // Called after the frame is drawn and before it is presented; only automated runs set it.
+    std::function<void()> beforePresent;
+    // The game time of every frame whatever the wall time (automated runs); unset: the wall time
+    // since the last frame, at most 0.1 s. The performance overlay measures wall time either way.
+    std::optional<float> fixedStep;
 
 private:
     void handleEvent(const Engine::Event& event);
@@ -176,7 +181,7 @@ template <class Types> bool MainLoop<Types>::frame() {
 
     const uint64_t now = m_clock();
     const double elapsed = static_cast<double>(now - previousTime) * 1e-9;
-    const float dt = static_cast<float>(std::min(elapsed, 0.1));
+    const float dt = fixedStep ? *fixedStep : static_cast<float>(std::min(elapsed, 0.1));
 
     const OptionsBlock& words = m_start.options.optionsBlock;
     m_start.audio.setCategoryVolume(0, static_cast<float>(words[OptionWord::EffectVolume]) / 15.0f);
@@ -227,6 +232,8 @@ template <class Types> bool MainLoop<Types>::frame() {
     }
 
     const double cpuMs = static_cast<double>(m_clock() - now) * 1e-6;
+    if (beforePresent)
+        beforePresent();
     renderer.endFrame();
     quads.clear();
     m_overlay.build(static_cast<float>(elapsed), static_cast<float>(cpuMs), renderer.stats);
@@ -400,7 +407,10 @@ struct RealLoopTypes {
 
 using SessionStarter = SessionStarterT<RealLoopTypes>;
 
-// Runs the frame loop until the user quits.
-void runMainLoop(SessionStarter& startSession, PerfOverlay& overlay, uint64_t startTimeNs);
+struct TestRunSwitches;
+
+// Runs the frame loop until the user quits or the automated run's switches end it.
+void runMainLoop(SessionStarter& startSession, PerfOverlay& overlay, uint64_t startTimeNs,
+                 const TestRunSwitches& testRun);
 
 } // namespace Game

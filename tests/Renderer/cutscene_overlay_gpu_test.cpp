@@ -79,7 +79,7 @@ class CutsceneOverlay : public GpuTesting::RendererTest {
 protected:
     ScreenCapture drawAndCapture() {
         frames(empty);
-        return captureScreen();
+        return lastFrame;
     }
 
     // The frame fills the window: its left half in one colour, its right half in the other. Each

@@ -1,6 +1,7 @@
 #include "gpu_fixture.h"
 
 #include <dlfcn.h>
+#include <utility>
 
 namespace GpuTesting {
 
@@ -35,11 +36,21 @@ void RendererTest::SetUp() {
 }
 
 void RendererTest::frames(const Renderer::Scene& scene, const std::vector<Renderer::UiQuad>& quads) {
+    lastFrame = {};
     for (int i = 0; i < 2; ++i) {
         ASSERT_TRUE(renderer.beginFrame());
         renderer.render(scene, quads);
+        if (i == 1) {
+            ASSERT_TRUE(renderer.requestReadback());
+        }
         renderer.endFrame();
     }
+    Renderer::RgbPicture picture = renderer.takeReadback();
+    lastFrame.width = picture.width;
+    lastFrame.height = picture.height;
+    lastFrame.rgb = std::move(picture.rgb);
+    if (lastFrame.rgb.empty())
+        lastFrame.error = "the frame was not read back";
 }
 
 VkRenderPass createClearPass(VkDevice device, VkFormat format, VkImageLayout finalLayout) {

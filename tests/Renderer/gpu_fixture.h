@@ -3,6 +3,7 @@
 #include "Renderer/gpu_utils.h"
 #include "Renderer/vulkan_device.h"
 #include "Renderer/vulkan_renderer.h"
+#include "tests/support/screen_capture.h"
 
 #include <gtest/gtest.h>
 
@@ -32,10 +33,11 @@ class RendererTest : public ::testing::Test {
 protected:
     void SetUp() override;
     void TearDown() override { renderer.shutdown(); }
-    // Two frames, so that the captured screen holds the last one.
+    // Two frames; the second is read back as it is presented into `lastFrame`.
     void frames(const Renderer::Scene& scene, const std::vector<Renderer::UiQuad>& quads = {});
 
     Renderer::VulkanRenderer renderer;
+    TestSupport::ScreenCapture lastFrame;
 };
 
 // A render pass with one colour attachment that is cleared and stored, from the undefined layout to

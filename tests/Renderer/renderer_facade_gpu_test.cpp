@@ -14,7 +14,6 @@
 
 namespace {
 
-using TestSupport::captureScreen;
 using TestSupport::ColourBox;
 using TestSupport::findColour;
 
@@ -71,7 +70,7 @@ class RendererFacade : public GpuTesting::RendererTest {
 protected:
     // Red and green boxes of the halves image: each half of the window, side by side.
     void expectOverlayShown(const char* when) {
-        TestSupport::ScreenCapture capture = captureScreen();
+        const TestSupport::ScreenCapture& capture = lastFrame;
         ASSERT_TRUE(capture.error.empty()) << capture.error;
         ColourBox red = findColour(capture, 255, 0, 0);
         ColourBox green = findColour(capture, 0, 255, 0);
@@ -82,7 +81,7 @@ protected:
         EXPECT_LT(red.x1, green.x0) << when;
     }
     void expectOverlayHidden(const char* when) {
-        TestSupport::ScreenCapture capture = captureScreen();
+        const TestSupport::ScreenCapture& capture = lastFrame;
         ASSERT_TRUE(capture.error.empty()) << capture.error;
         EXPECT_EQ(findColour(capture, 255, 0, 0).count, 0u) << when;
         EXPECT_EQ(findColour(capture, 0, 255, 0).count, 0u) << when;

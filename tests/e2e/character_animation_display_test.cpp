@@ -7,23 +7,16 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 
 namespace {
 
-using TestSupport::kXdotool;
-
 class CharacterRig : public TestSupport::SampleRootRun {
 protected:
     CharacterRig() : SampleRootRun(Keys::Pressed) {}
-    // A key held on the shared display would reach the next program's window as a fresh press.
-    void TearDown() override {
-        if (std::getenv("DISPLAY") && std::filesystem::exists(kXdotool))
-            TestSupport::runProcess(kXdotool, {"keyup", "b"});
-    }
-
     TestSupport::EngineWindowRun run(std::vector<std::string> extra,
                                      const std::vector<std::string>& environment,
                                      const std::function<bool(const std::string&)>& ready) {
@@ -60,27 +53,20 @@ TEST_F(CharacterRig, KeymapActionsPlayAndAMissingClipIsReported) {
                                                          "ACTION broken Nope 1\n"
                                                          "KEY W wave\n"
                                                          "KEY b broken\n");
-    int ticks = 0;
-    bool pressed = false;
-    uint32_t window[4] = {};
-    TestSupport::ScreenCapture capture;
-    const auto result = run({"--keymap", keymap}, {}, [&](const std::string& log) {
-        if (log.find("[keymap] loaded") == std::string::npos || ++ticks < 4)
-            return false; // a second of frames first
-        if (!pressed) {
-            // A loaded machine may present the first frames late: capture again until the figure
-            // shows (or a while has passed), then press.
-            const bool placed = TestSupport::engineWindowGeometry(window);
-            capture = TestSupport::captureScreen();
-            if ((!placed || !capture.error.empty() || litPixels(capture, window).count <= 200u) && ticks < 20)
+    // Frame 30 shows the figure; b goes down at frame 31 and up at frame 40.
+    const TestSupport::FrameCaptures captures{out.file("frame"), {30}};
+    TestSupport::HeldFrames held(out.file("go"));
+    held.at(31, [] { return TestSupport::pressKeys({"b"}, "keydown"); });
+    held.at(40, [] { return TestSupport::pressKeys({"b"}, "keyup"); });
+    const auto result =
+        run({"--keymap", keymap}, {"TAVOMIRE_TEST_FRAMES=45", captures.environment(), held.environment()},
+            [&](const std::string& log) {
+                held.release(log);
                 return false;
-            EXPECT_TRUE(placed);
-            TestSupport::runProcess(kXdotool, {"search", "--onlyvisible", "--name", "^Tavomire$",
-                                               "windowfocus", "--sync", "key", "b"});
-            pressed = true;
-        }
-        return log.find("[anim] clip") != std::string::npos || ticks > 50;
-    });
+            });
+    EXPECT_TRUE(held.allSent());
+    const TestSupport::ScreenCapture capture = captures.read(30);
+    const std::array<uint32_t, 4> window = TestSupport::wholePicture(capture);
     const std::string& output = result.output;
     EXPECT_TRUE(result.exitedWithZero()) << "status " << result.status << "\n" << output;
     EXPECT_NE(output.find("[keymap] loaded " + keymap + ": 3 actions, 2 key bindings\n"), std::string::npos)
@@ -92,7 +78,7 @@ TEST_F(CharacterRig, KeymapActionsPlayAndAMissingClipIsReported) {
         << output;
 
     ASSERT_TRUE(capture.error.empty()) << capture.error;
-    const TestSupport::ColourBox figure = litPixels(capture, window);
+    const TestSupport::ColourBox figure = litPixels(capture, window.data());
     ASSERT_GT(figure.count, 200u) << "no figure in the window";
     const double centre = window[0] + window[2] / 2.0;
     EXPECT_NEAR((figure.x0 + figure.x1) / 2.0, centre, window[2] * 0.05);

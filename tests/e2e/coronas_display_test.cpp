@@ -29,10 +29,9 @@ struct Shot {
     std::array<int, 3> centre{-1, -1, -1}; // the window's centre pixel once the lines were there
 };
 
-// A run with the debug camera 17 m in front of lamp03's hotspot, facing it level; it ends once the
-// coronas, the torch count and the lever's clip are logged and the centre was captured.
+// A run with the debug camera 17 m in front of lamp03's hotspot, facing it level, for five seconds.
 Shot runFacingTheLamp(const std::string& root, const std::string& logPath, const std::string& home,
-                      const std::string& torchLine, std::vector<std::string> extra) {
+                      std::vector<std::string> extra) {
     const std::string level = root + "levels/" + TestSupport::sampleLevelName() + "/";
     const std::array<float, 3> c = TestSupport::worldCentre(level);
     const auto& p = TestSupport::kSampleCoronaLampFile;
@@ -45,27 +44,20 @@ Shot runFacingTheLamp(const std::string& root, const std::string& logPath, const
         "--no-cutscene", "--ai-log",
         "--camera",      std::to_string(x) + "," + std::to_string(y) + "," + std::to_string(z) + ",180,0"};
     arguments.insert(arguments.end(), extra.begin(), extra.end());
+    // The centre pixel is read two seconds in; by five seconds the coronas, the torch count and the
+    // lever's clip are logged.
+    const long frame = TestSupport::frameAt(2.0);
+    const TestSupport::FrameCaptures captures{logPath + ".frame", {frame}};
+    std::vector<std::string> environment = TestSupport::engineRunEnvironment(home, TestSupport::frameAt(5.0));
+    environment.push_back(captures.environment());
     Shot shot;
-    int ticks = 0;
-    shot.run = TestSupport::runEngineInWindow(
-        TAVOMIRE_EXE, arguments, TestSupport::engineRunEnvironment(home), logPath,
-        [&](const std::string& log) {
-            if (log.find("session: coronas 3\n") == std::string::npos ||
-                log.find(torchLine) == std::string::npos ||
-                log.find("session: prop Gen_Switch plays Lever_Swing (loop) at (") == std::string::npos ||
-                ++ticks < 2)
-                return false;
-            uint32_t window[4] = {};
-            if (!TestSupport::engineWindowGeometry(window))
-                return false;
-            const TestSupport::ScreenCapture capture = TestSupport::captureScreen();
-            const uint32_t cx = window[0] + window[2] / 2, cy = window[1] + window[3] / 2;
-            if (capture.rgb.empty() || cx >= capture.width || cy >= capture.height)
-                return false;
-            const uint8_t* px = &capture.rgb[(size_t(cy) * capture.width + cx) * 3];
-            shot.centre = {px[0], px[1], px[2]};
-            return true;
-        });
+    shot.run = TestSupport::runEngineInWindow(TAVOMIRE_EXE, arguments, environment, logPath,
+                                              [](const std::string&) { return false; });
+    const TestSupport::ScreenCapture capture = captures.read(frame);
+    if (!capture.error.empty() || capture.width == 0 || capture.height == 0)
+        return shot;
+    const uint8_t* px = &capture.rgb[(size_t(capture.height / 2) * capture.width + capture.width / 2) * 3];
+    shot.centre = {px[0], px[1], px[2]};
     return shot;
 }
 
@@ -90,8 +82,7 @@ struct Coronas : TestSupport::SampleRootRun {};
 } // namespace
 
 TEST_F(Coronas, TheBrightLampFlaresTorchesLightAndTheLeverSwings) {
-    const Shot bright =
-        runFacingTheLamp(root, out.file("bright.log"), home.str(), "session: torches lit 1\n", {});
+    const Shot bright = runFacingTheLamp(root, out.file("bright.log"), home.str(), {});
     const std::string& log = bright.run.output;
     EXPECT_TRUE(bright.run.exitedWithZero()) << "status " << bright.run.status << "\n" << log;
     EXPECT_EQ(countOf(log, "session: coronas 3\n"), 1u) << log;
@@ -104,8 +95,7 @@ TEST_F(Coronas, TheBrightLampFlaresTorchesLightAndTheLeverSwings) {
     // The same view with the lamp's brightness at 0, the pistol given to the player: no flare at the
     // centre, two torches.
     ASSERT_TRUE(darkenTheLamp(root));
-    const Shot dark = runFacingTheLamp(root, out.file("dark.log"), home.str(), "session: torches lit 2\n",
-                                       {"--give", "Glock_(CT)"});
+    const Shot dark = runFacingTheLamp(root, out.file("dark.log"), home.str(), {"--give", "Glock_(CT)"});
     EXPECT_TRUE(dark.run.exitedWithZero()) << "status " << dark.run.status << "\n" << dark.run.output;
     EXPECT_EQ(countOf(dark.run.output, "session: torches lit 2\n"), 1u) << dark.run.output;
     EXPECT_EQ(countOf(dark.run.output, "session: coronas 3\n"), 1u) << dark.run.output;

@@ -13,16 +13,12 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <sstream>
-#include <thread>
 
 namespace {
-
-using TestSupport::kXdotool;
 
 // Pixels of the window's bottom band that are light and not the video's magenta: the subtitle's
 // glyphs.
@@ -48,13 +44,6 @@ double meanLevel(const TestSupport::ScreenCapture& capture, const uint32_t windo
     return n ? sum / double(n) : 0.0;
 }
 
-bool sendKeys(const std::vector<std::string>& keys) {
-    std::vector<std::string> arguments{"search",      "--onlyvisible", "--name", "^Tavomire$",
-                                       "windowfocus", "--sync",        "key"};
-    arguments.insert(arguments.end(), keys.begin(), keys.end());
-    return TestSupport::runProcess(kXdotool, arguments).exitCode == 0;
-}
-
 int32_t intAt(const std::vector<uint8_t>& block, size_t at) {
     int32_t value = 0;
     if (block.size() >= at + 4)
@@ -72,37 +61,43 @@ struct DirectorSubtitlesRun : TestSupport::SampleRootRun {
 };
 
 TEST_F(DirectorSubtitlesRun, IntroSubtitlesShowOverTheVideo) {
-    uint32_t window[4] = {};
-    uint32_t seen = 0;
-    int polls = 0;
-    const auto run = TestSupport::runEngineInWindow(
-        TAVOMIRE_EXE, arguments({}), TestSupport::engineRunEnvironment(home.str()), out.file("intro.log"),
-        [&](const std::string& log) {
-            if (log.find("session: video subtitles") == std::string::npos ||
-                !TestSupport::engineWindowGeometry(window))
-                return false;
-            seen = std::max(seen, subtitlePixels(TestSupport::captureScreen(), window));
-            return seen > 0 || ++polls > 20;
-        });
+    // The intro's first three seconds, every third frame captured.
+    TestSupport::FrameCaptures captures{out.file("intro"), {}};
+    for (long frame = 3; frame <= 90; frame += 3)
+        captures.frames.push_back(frame);
+    std::vector<std::string> env = TestSupport::engineRunEnvironment(home.str(), 90);
+    env.push_back(captures.environment());
+    const auto run = TestSupport::runEngineInWindow(TAVOMIRE_EXE, arguments({}), env, out.file("intro.log"),
+                                                    [](const std::string&) { return false; });
     ASSERT_TRUE(run.exited) << run.output;
     EXPECT_TRUE(run.exitedWithZero()) << run.output;
     EXPECT_NE(run.output.find("session: video subtitles 2\n"), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("runtime: level text loaded\n"), std::string::npos) << run.output;
+    uint32_t seen = 0;
+    for (long frame : captures.frames) {
+        const TestSupport::ScreenCapture capture = captures.read(frame);
+        ASSERT_EQ(capture.error, "") << run.output;
+        seen = std::max(seen, subtitlePixels(capture, TestSupport::wholePicture(capture).data()));
+    }
     EXPECT_GT(seen, 0u) << "subtitle text near the bottom over the video";
 }
 
 TEST_F(DirectorSubtitlesRun, FirstKillSpeaksAndTheCountersSurviveSaves) {
     const std::string save = out.file("f5.sav");
-    std::vector<std::string> env = TestSupport::engineRunEnvironment(home.str());
+    // The hunter dies 2 s in; a second later F5 saves.
+    const long saveFrame = TestSupport::frameAt(3.0);
+    std::vector<std::string> env = TestSupport::engineRunEnvironment(home.str(), saveFrame + 5);
     env.push_back("TAVOMIRE_KILL=hunter01@2");
-    bool sent = false;
-    const auto first = TestSupport::runEngineInWindow(
-        TAVOMIRE_EXE, arguments({"--no-cutscene", "--save-out", save}), env, out.file("kill.log"),
-        [&](const std::string& log) {
-            if (!sent && log.find("session: director speech 30") != std::string::npos)
-                sent = sendKeys({"F5"});
-            return sent && log.find("session: F5 wrote") != std::string::npos;
-        });
+    TestSupport::HeldFrames held(out.file("go"));
+    held.at(saveFrame, [] { return TestSupport::pressKeys({"F5"}); });
+    env.push_back(held.environment());
+    const auto first =
+        TestSupport::runEngineInWindow(TAVOMIRE_EXE, arguments({"--no-cutscene", "--save-out", save}), env,
+                                       out.file("kill.log"), [&](const std::string& log) {
+                                           held.release(log);
+                                           return false;
+                                       });
+    EXPECT_TRUE(held.allSent());
     const std::string& log = first.output;
     ASSERT_TRUE(first.exited) << log;
     EXPECT_TRUE(first.exitedWithZero()) << log;
@@ -145,29 +140,27 @@ TEST_F(DirectorSubtitlesRun, FirstKillSpeaksAndTheCountersSurviveSaves) {
     // Started from that save, a second F5 keeps the counters and the level time goes on; F12 completes
     // the level and the picture fades.
     const std::string second = out.file("f5b.sav");
-    uint32_t window[4] = {};
-    double before = -1.0, after = -1.0;
-    bool keys = false;
-    const auto resumed = TestSupport::runEngineInWindow(
-        TAVOMIRE_EXE, arguments({"--save", save, "--save-out", second}),
-        TestSupport::engineRunEnvironment(home.str()), out.file("resume.log"), [&](const std::string& log) {
-            if (log.find("session: lighting") == std::string::npos ||
-                !TestSupport::engineWindowGeometry(window))
-                return false;
-            if (!keys) {
-                // The first frames may not be presented yet: wait for the level's picture.
-                before = meanLevel(TestSupport::captureScreen(), window);
-                if (before < 5.0)
-                    return false;
-                keys = sendKeys({"F5", "F12"});
-                return false;
-            }
-            if (log.find("session: level complete, fading out") == std::string::npos)
-                return false;
-            std::this_thread::sleep_for(std::chrono::seconds(1));
-            after = meanLevel(TestSupport::captureScreen(), window);
-            return true;
-        });
+    // Frame 10 shows the level; frame 11 gets F5 and F12; frame 41 is a second into the fade.
+    const long keyFrame = 11, fadedFrame = keyFrame + TestSupport::frameAt(1.0);
+    std::vector<std::string> resumeEnv = TestSupport::engineRunEnvironment(home.str(), fadedFrame);
+    const TestSupport::FrameCaptures captures{out.file("resume"), {keyFrame - 1, fadedFrame}};
+    resumeEnv.push_back(captures.environment());
+    TestSupport::HeldFrames keys(out.file("keys"));
+    keys.at(keyFrame, [] { return TestSupport::pressKeys({"F5", "F12"}); });
+    resumeEnv.push_back(keys.environment());
+    const auto resumed =
+        TestSupport::runEngineInWindow(TAVOMIRE_EXE, arguments({"--save", save, "--save-out", second}),
+                                       resumeEnv, out.file("resume.log"), [&](const std::string& log) {
+                                           keys.release(log);
+                                           return false;
+                                       });
+    EXPECT_TRUE(keys.allSent());
+    const TestSupport::ScreenCapture shown = captures.read(keyFrame - 1), faded = captures.read(fadedFrame);
+    ASSERT_EQ(shown.error, "") << resumed.output;
+    ASSERT_EQ(faded.error, "") << resumed.output;
+    const double before = meanLevel(shown, TestSupport::wholePicture(shown).data());
+    const double after = meanLevel(faded, TestSupport::wholePicture(faded).data());
+    EXPECT_GT(before, 5.0) << "the level is drawn before the keys";
     ASSERT_TRUE(resumed.exited) << resumed.output;
     EXPECT_TRUE(resumed.exitedWithZero()) << resumed.output;
     EXPECT_NE(resumed.output.find("session: level complete, fading out\n"), std::string::npos)
@@ -177,7 +170,8 @@ TEST_F(DirectorSubtitlesRun, FirstKillSpeaksAndTheCountersSurviveSaves) {
     EXPECT_EQ(intAt(again.sessionBlock, 8), 1);
     EXPECT_EQ(intAt(again.sessionBlock, 28), 2);
     EXPECT_GE(intAt(again.sessionBlock, 16), firstTime);
-    EXPECT_LT(after, before * 0.8) << "darker a second after the level was complete";
+    EXPECT_LT(after, before * 0.8) << "darker a second after the level was complete (frame " << fadedFrame
+                                   << " against frame " << keyFrame - 1 << ")";
 }
 
 } // namespace

@@ -150,33 +150,25 @@ TEST_F(ExecutionRun, GrabFromBehind) {
     env.push_back(move.str());
     const std::vector<std::string> arguments{"--game-root", root,          "--windowed",    "--size",
                                              "320x240",     "--skip-menu", "--no-cutscene", "--ai-log"};
-    std::optional<TraceSnapshot> atGrab;
-    std::string presses;
-    auto nextPress = std::chrono::steady_clock::now();
-    const auto run = TestSupport::runEngineInWindow(
-        TAVOMIRE_EXE, arguments, env, out.file("engine.log"),
-        [&](const std::string& log) {
-            const size_t grapple = log.find("session: grapple ");
-            if (grapple != std::string::npos) {
-                // Done once a later trace shows the grapple's blow.
-                const auto after = lastTrace(log, grapple, "hunter01");
-                return after && after->hunterFound && after->hunterHealth < 100.0f;
-            }
-            const size_t moved = log.find("session: test: moved to");
-            if (moved == std::string::npos || std::chrono::steady_clock::now() < nextPress)
-                return false;
-            const auto trace = lastTrace(log, moved, "hunter01");
-            if (!trace || !trace->playerLanded || !trace->hunterFound || trace->hunterWalking)
-                return false;
-            atGrab = trace;
-            const auto sent =
-                TestSupport::runProcess(kXdotool, {"search", "--onlyvisible", "--name", "^Tavomire$",
-                                                   "windowfocus", "--sync", "key", "g"});
-            presses += "g (xdotool " + std::to_string(sent.exitCode) + ") ";
-            nextPress = std::chrono::steady_clock::now() + std::chrono::seconds(3);
-            return false;
-        },
-        std::chrono::seconds(120)); // some 12 s of game time
+    // The trace at 10 s shows the player landed behind the standing hunter; "g" goes down just after
+    // it and up a few frames later; the trace at 14 s shows the grapple's blow.
+    const long press = TestSupport::frameAt(10.2), last = TestSupport::frameAt(14.5);
+    TestSupport::HeldFrames held(out.file("go"));
+    held.at(press, [] { return TestSupport::pressKeys({"g"}, "keydown"); });
+    held.at(press + 4, [] { return TestSupport::pressKeys({"g"}, "keyup"); });
+    env.push_back("TAVOMIRE_TEST_FRAMES=" + std::to_string(last));
+    env.push_back(held.environment());
+    const auto run = TestSupport::runEngineInWindow(TAVOMIRE_EXE, arguments, env, out.file("engine.log"),
+                                                    [&](const std::string& log) {
+                                                        held.release(log);
+                                                        return false;
+                                                    });
+    const std::string presses = held.allSent() ? "g sent" : "g not sent";
+    const size_t moved = run.output.find("session: test: moved to");
+    const size_t pressedAt = run.output.find("main: frame " + std::to_string(press) + " waits for ");
+    ASSERT_NE(moved, std::string::npos) << run.output;
+    ASSERT_NE(pressedAt, std::string::npos) << run.output;
+    const std::optional<TraceSnapshot> atGrab = lastTrace(run.output.substr(0, pressedAt), moved, "hunter01");
     const std::string& log = run.output;
     ASSERT_TRUE(run.exited) << presses << "\n" << log;
     EXPECT_TRUE(run.exitedWithZero()) << log;

@@ -11,10 +11,10 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
-#include <thread>
+#include <string>
 
 namespace {
 
@@ -47,29 +47,22 @@ TEST_F(GoreRun, PoolUnderTheKilledHunterAndABurstHead) {
     std::vector<std::string> env = TestSupport::engineRunEnvironment(home.str());
     env.push_back("TAVOMIRE_KILL=hunter01@2");
     env.push_back("TAVOMIRE_FOCUS=hunter01:4:1.5:0");
-    uint32_t window[4] = {};
-    uint32_t before = 0, after = 0;
-    bool sawBefore = false;
-    std::chrono::steady_clock::time_point pooled{};
-    const auto run = TestSupport::runEngineInWindow(
-        TAVOMIRE_EXE, arguments(), env, out.file("gore.log"), [&](const std::string& log) {
-            if (log.find("session: lighting") == std::string::npos ||
-                !TestSupport::engineWindowGeometry(window))
-                return false;
-            if (!sawBefore) {
-                before = poolPixels(TestSupport::captureScreen(), window);
-                sawBefore = true;
-            }
-            if (log.find("session: blood pool at (") == std::string::npos)
-                return false;
-            // Let it grow for a while; the head bursts 4 s into the level.
-            if (pooled == std::chrono::steady_clock::time_point{})
-                pooled = std::chrono::steady_clock::now();
-            if (std::chrono::steady_clock::now() - pooled < std::chrono::milliseconds(1500))
-                return false;
-            after = std::max(after, poolPixels(TestSupport::captureScreen(), window));
-            return after > before + 50 && log.find("session: hunter02's head bursts") != std::string::npos;
-        });
+    // Frame 10 before the kill at 2 s; the pool spreads for a while; the head bursts 4 s in.
+    const TestSupport::FrameCaptures captures{out.file("gore"),
+                                              {10, TestSupport::frameAt(3.5), TestSupport::frameAt(5.0)}};
+    env.push_back("TAVOMIRE_TEST_FRAMES=" + std::to_string(captures.frames.back()));
+    env.push_back(captures.environment());
+    const auto run = TestSupport::runEngineInWindow(TAVOMIRE_EXE, arguments(), env, out.file("gore.log"),
+                                                    [](const std::string&) { return false; });
+    const TestSupport::ScreenCapture first = captures.read(captures.frames[0]);
+    ASSERT_EQ(first.error, "") << run.output;
+    const uint32_t before = poolPixels(first, TestSupport::wholePicture(first).data());
+    uint32_t after = 0;
+    for (size_t i = 1; i < captures.frames.size(); ++i) {
+        const TestSupport::ScreenCapture later = captures.read(captures.frames[i]);
+        ASSERT_EQ(later.error, "") << run.output;
+        after = std::max(after, poolPixels(later, TestSupport::wholePicture(later).data()));
+    }
     const std::string& log = run.output;
     ASSERT_TRUE(run.exited) << log;
     EXPECT_TRUE(run.exitedWithZero()) << log;
@@ -87,8 +80,8 @@ TEST_F(GoreRun, PoolUnderTheKilledHunterAndABurstHead) {
 TEST_F(GoreRun, GunEffectsReportAMissingDictionary) {
     std::filesystem::remove(root + "levels/GLOBAL/SFX/sfx_pc.txd");
     const auto run = TestSupport::runEngineInWindow(
-        TAVOMIRE_EXE, arguments(), TestSupport::engineRunEnvironment(home.str()), out.file("nofx.log"),
-        [](const std::string& log) { return log.find("session: lighting") != std::string::npos; });
+        TAVOMIRE_EXE, arguments(), TestSupport::engineRunEnvironment(home.str(), 3), out.file("nofx.log"),
+        [](const std::string&) { return false; });
     ASSERT_TRUE(run.exited) << run.output;
     EXPECT_TRUE(run.exitedWithZero()) << run.output;
     EXPECT_NE(run.output.find("gun fx: sfx_pc.txd lacks fx_streak / fx_fire1\n"), std::string::npos)

@@ -1,4 +1,5 @@
 #include "tests/support/built_paths.h"
+#include "tests/support/engine_window_run.h"
 #include "tests/support/log_text.h"
 #include "tests/support/run_process.h"
 #include "tests/support/sample_root.h"
@@ -25,8 +26,9 @@ TEST_F(HunterSpawnRun, SampleHuntersSpawnTakeTheirGoalAndDie) {
         {"--game-root", root, "--windowed", "--size", "320x240", "--skip-menu", "--no-cutscene", "--ai-log",
          "--give", "Nope"},
         {"APPDATA=" + home.file("appdata"), "HOME=" + home.file("home"), "USERPROFILE=" + home.file("home"),
-         "TAVOMIRE_TEST_FRAMES=150", "TAVOMIRE_KILL=hunter01@0.5", "TAVOMIRE_PROVOKE=hunter02",
-         "ALSOFT_DRIVERS=null", "LD_PRELOAD=libvulkan_lvp.so", "ASAN_OPTIONS=verify_asan_link_order=0"});
+         "TAVOMIRE_TEST_FRAMES=150", std::string("TAVOMIRE_TEST_STEP=") + TestSupport::kTestStepText,
+         "TAVOMIRE_KILL=hunter01@0.5", "TAVOMIRE_PROVOKE=hunter02", "ALSOFT_DRIVERS=null",
+         "LD_PRELOAD=libvulkan_lvp.so", "ASAN_OPTIONS=verify_asan_link_order=0"});
     EXPECT_EQ(run.exitCode, 0) << run.err;
     const std::string& log = run.err;
 

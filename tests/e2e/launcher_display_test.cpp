@@ -52,16 +52,16 @@ public:
         }
     }
 
-    // Waits for the launcher window; false when it does not come or the engine ends first.
+    // Waits until the launcher's dialog shows painted, its banner included (a window is mapped
+    // before its first picture reaches the screen); false when it does not or the engine ends first.
     bool waitForWindow() {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
         while (std::chrono::steady_clock::now() < deadline && !exited()) {
             if (TestSupport::runProcess(kXdotool, {"search", "--onlyvisible", "--name", "^Tavomire$"})
-                    .exitCode == 0) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(500)); // first paint
+                        .exitCode == 0 &&
+                findColour(TestSupport::captureScreen(), 250, 0, 250, 0).count == 900u)
                 return true;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
         }
         return false;
     }
@@ -100,14 +100,6 @@ protected:
         if (IsSkipped() || HasFatalFailure())
             return;
         videoCfg = home.file("appdata/Tavomire/video.cfg");
-        releaseKeys();
-    }
-    // The display server outlives each test, and a key pressed on a window whose program ends on the
-    // press stays held there: the next program to take the focus would see it as a fresh press.
-    void TearDown() override { releaseKeys(); }
-    void releaseKeys() {
-        if (std::getenv("DISPLAY") && std::filesystem::exists(kXdotool))
-            TestSupport::runProcess(kXdotool, {"keyup", "Return", "Escape"});
     }
 
     std::string videoCfg;

@@ -1,4 +1,5 @@
 #include "tests/support/built_paths.h"
+#include "tests/support/engine_window_run.h"
 #include "tests/support/log_text.h"
 #include "tests/support/run_process.h"
 #include "tests/support/sample_floor_steps.h"
@@ -26,13 +27,13 @@ TEST_F(LevelAudioRun, TheRadioPlaysAndTheHuntersStep) {
     const std::vector<std::string> floorSteps = TestSupport::sampleFloorStepNames(root);
     ASSERT_FALSE(floorSteps.empty());
 
-    auto run = TestSupport::runProcess(TAVOMIRE_EXE,
-                                       {"--game-root", root, "--windowed", "--size", "320x240", "--skip-menu",
-                                        "--no-cutscene", "--ai-log", "--player-at", "-6,-2"},
-                                       {"APPDATA=" + home.file("appdata"), "HOME=" + home.file("home"),
-                                        "USERPROFILE=" + home.file("home"), "TAVOMIRE_TEST_FRAMES=150",
-                                        "ALSOFT_DRIVERS=null", "LD_PRELOAD=libvulkan_lvp.so",
-                                        "ASAN_OPTIONS=verify_asan_link_order=0"});
+    auto run = TestSupport::runProcess(
+        TAVOMIRE_EXE,
+        {"--game-root", root, "--windowed", "--size", "320x240", "--skip-menu", "--no-cutscene", "--ai-log",
+         "--player-at", "-6,-2"},
+        {"APPDATA=" + home.file("appdata"), "HOME=" + home.file("home"), "USERPROFILE=" + home.file("home"),
+         "TAVOMIRE_TEST_FRAMES=150", std::string("TAVOMIRE_TEST_STEP=") + TestSupport::kTestStepText,
+         "ALSOFT_DRIVERS=null", "LD_PRELOAD=libvulkan_lvp.so", "ASAN_OPTIONS=verify_asan_link_order=0"});
     EXPECT_EQ(run.exitCode, 0) << run.err;
     const std::string& log = run.err;
 

@@ -1,4 +1,5 @@
 #include "tests/support/built_paths.h"
+#include "tests/support/engine_window_run.h"
 #include "tests/support/run_process.h"
 #include "tests/support/sample_root.h"
 #include "tests/support/sample_root_run.h"
@@ -79,6 +80,7 @@ MusicRun runLevel(const std::string& level, const std::vector<std::string>& extr
                                             "HOME=" + home.file("home"),
                                             "USERPROFILE=" + home.file("home"),
                                             "TAVOMIRE_TEST_FRAMES=80",
+                                            std::string("TAVOMIRE_TEST_STEP=") + TestSupport::kTestStepText,
                                             "ALSOFT_DRIVERS=wave",
                                             "ALSOFT_CONF=" + conf,
                                             "LD_PRELOAD=libvulkan_lvp.so",

@@ -62,13 +62,13 @@ TEST_F(LevelRuntimeRun, SampleLevelStartsAndThePlayerHides) {
     ASSERT_GT(dark, 0u);
 
     // The player stands in that corner on a dark node: at file (-8, 4), level (-8, -4).
-    // The AI log comes every two seconds of play however fast the frames go: the run ends on its line.
+    // The AI log comes every two seconds of play: the run ends a little after its first line.
     const auto run = TestSupport::runEngineInWindow(
         TAVOMIRE_EXE,
         {"--game-root", root, "--windowed", "--size", "320x240", "--skip-menu", "--no-cutscene", "--ai-log",
          "--player-at", "-8,-4"},
-        TestSupport::engineRunEnvironment(home.str()), out.file("engine.log"),
-        [](const std::string& log) { return log.find("[ai] player hp ") != std::string::npos; });
+        TestSupport::engineRunEnvironment(home.str(), TestSupport::frameAt(2.5)), out.file("engine.log"),
+        [](const std::string&) { return false; });
     EXPECT_TRUE(run.exitedWithZero()) << run.output;
     const std::string& log = run.output;
 
@@ -89,7 +89,7 @@ TEST_F(LevelRuntimeRun, SampleLevelStartsAndThePlayerHides) {
 
     EXPECT_EQ(TestSupport::countOf(log, "[script] player OnEnteredSafeZone\n"), 1u) << log;
     EXPECT_EQ(TestSupport::countOf(log, "[script] player OnLeftSafeZone"), 0u) << log;
-    // The standing player may settle by a hundredth of a millimetre, depending on how the frames fall.
+    // The standing player may settle by a hundredth of a millimetre.
     const std::string trace = lineWith(log, "[ai] player hp ");
     float x = 0.0f, z = 0.0f;
     ASSERT_EQ(std::sscanf(trace.c_str(), "[ai] player hp 100 at (%f, %f) light ", &x, &z), 2) << log;

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -131,31 +132,31 @@ TEST_F(LevelSessionRun, SampleLevelLoadsPlaysItsIntroAndEndsOnEscape) {
     const std::vector<std::string> lines = {"session: level " + sample->level, sample->speedsLine(),
                                             "session: lighting mixed", sample->introLine()};
 
-    uint32_t window[4] = {};
+    // The intro shows from the first frames; frame 21 gets Escape; two frames later it is gone.
+    const long escapeFrame = 21;
+    const TestSupport::FrameCaptures captures{sample->out.file("frame"),
+                                              {5, 10, 15, 20, escapeFrame + 1, escapeFrame + 3}};
+    TestSupport::HeldFrames held(sample->out.file("go"));
+    held.at(escapeFrame, [] { return TestSupport::pressKeys({"Escape"}); });
+    const auto run = sample->run({},
+                                 {"TAVOMIRE_TEST_FRAMES=" + std::to_string(captures.frames.back()),
+                                  captures.environment(), held.environment()},
+                                 [&](const std::string& log) {
+                                     held.release(log);
+                                     return false;
+                                 });
+    EXPECT_TRUE(held.allSent());
     uint32_t videoPixels = 0, afterEscape = 0;
-    int stage = 0, blackPolls = 0;
     std::string captureError;
-    const auto run = sample->run({}, {}, [&](const std::string& log) {
-        if (stage == 0) {
-            // The intro opens right after the lighting line (standard error is not buffered).
-            if (log.find("session: lighting") == std::string::npos ||
-                !TestSupport::engineWindowGeometry(window))
-                return false;
-            const TestSupport::ScreenCapture capture = TestSupport::captureScreen();
-            captureError = capture.error;
-            videoPixels = magentaPixels(capture, window);
-            if (videoPixels == 0 && ++blackPolls < 20)
-                return false; // the first frame is not on the screen yet
-            TestSupport::runProcess(kXdotool, {"search", "--onlyvisible", "--name", "^Tavomire$",
-                                               "windowfocus", "--sync", "key", "Escape"});
-            stage = 1;
-            return false;
-        }
-        afterEscape = magentaPixels(TestSupport::captureScreen(), window);
-        // Until the video is gone (a frame can take long on a loaded machine; left alone, the intro's 90
-        // frames would outlast these captures).
-        return afterEscape == 0 || ++stage > 20;
-    });
+    for (long frame : captures.frames) {
+        const TestSupport::ScreenCapture capture = captures.read(frame);
+        captureError += capture.error;
+        const uint32_t pixels = magentaPixels(capture, TestSupport::wholePicture(capture).data());
+        if (frame < escapeFrame)
+            videoPixels = std::max(videoPixels, pixels);
+        else
+            afterEscape = std::max(afterEscape, pixels);
+    }
     const std::string& log = run.output;
     ASSERT_TRUE(run.exited) << log;
     EXPECT_TRUE(run.exitedWithZero()) << log;
@@ -171,8 +172,7 @@ TEST_F(LevelSessionRun, SampleLevelLoadsPlaysItsIntroAndEndsOnEscape) {
         EXPECT_EQ(log.find(std::string("session: ") + missing), std::string::npos) << missing << "\n" << log;
     EXPECT_EQ(TestSupport::countOf(log, "session: no music for " + sample->level + "\n"), 1u) << log;
 
-    EXPECT_GT(videoPixels, 320u * 240u / 2)
-        << "the intro fills the window " << captureError << " at " << window[0] << ", " << window[1];
+    EXPECT_GT(videoPixels, 320u * 240u / 2) << "the intro fills the window " << captureError;
     EXPECT_EQ(afterEscape, 0u) << "Escape ends the intro";
     EXPECT_EQ(TestSupport::countOf(log, "menu: "), 1u) << "the front end's load line alone\n" << log;
 
@@ -192,19 +192,15 @@ TEST_F(LevelSessionRun, FogSwitchTurnsTheWallTowardTheFog) {
     const std::array<double, 3> fog{30, 36, 60}; // the sample's WINDY sky
     std::array<std::array<double, 3>, 2> means{};
     for (int foggy = 0; foggy < 2; ++foggy) {
-        int polls = 0;
+        const TestSupport::FrameCaptures captures{sample->out.file(foggy ? "foggy" : "clear"), {5}};
         const auto run = sample->run(
-            {"--no-cutscene"}, {foggy ? "TAVOMIRE_FOG=5,30" : "TAVOMIRE_FOG="}, [&](const std::string& log) {
-                uint32_t window[4] = {};
-                if (log.find("session: lighting") == std::string::npos || ++polls < 3 ||
-                    !TestSupport::engineWindowGeometry(window))
-                    return false;
-                // The level is drawn once the window has lit pixels.
-                const std::array<double, 3> mean = litMean(TestSupport::captureScreen(), window);
-                means[size_t(foggy)] = mean;
-                return mean[0] + mean[1] + mean[2] > 0.0 || polls > 20;
-            });
+            {"--no-cutscene"},
+            {foggy ? "TAVOMIRE_FOG=5,30" : "TAVOMIRE_FOG=", "TAVOMIRE_TEST_FRAMES=5", captures.environment()},
+            [](const std::string&) { return false; });
         ASSERT_TRUE(run.exitedWithZero()) << run.output;
+        const TestSupport::ScreenCapture capture = captures.read(5);
+        ASSERT_EQ(capture.error, "") << run.output;
+        means[size_t(foggy)] = litMean(capture, TestSupport::wholePicture(capture).data());
     }
     EXPECT_LT(distance(means[1], fog), distance(means[0], fog))
         << "without (" << means[0][0] << ", " << means[0][1] << ", " << means[0][2] << "), with ("

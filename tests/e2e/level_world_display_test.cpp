@@ -203,12 +203,11 @@ struct Window {
     bool found = false;
     uint32_t x0 = 0, y0 = 0;
 };
+// The engine's capture is its window's own picture.
 Window findWindow(const TestSupport::ScreenCapture& capture) {
-    uint32_t geometry[4];
-    if (capture.rgb.empty() || !TestSupport::engineWindowGeometry(geometry) || geometry[2] != 320 ||
-        geometry[3] != 240 || geometry[0] + 320 > capture.width || geometry[1] + 240 > capture.height)
+    if (capture.rgb.empty() || capture.width != 320 || capture.height != 240)
         return {};
-    return {true, geometry[0], geometry[1]};
+    return {true, 0, 0};
 }
 
 // What differs from the view behind the player, who faces the north wall: the wall in a band across
@@ -258,23 +257,17 @@ TEST(LevelWorldRun, SampleLevelLoadsDrawsAndUnloads) {
     Sample sample;
     ASSERT_FALSE(HasFailure());
     TempDir home;
-    // The engine runs until the level shows in its window.
-    TestSupport::ScreenCapture capture;
-    Window window;
-    const auto run =
-        TestSupport::runEngineInWindow(TAVOMIRE_EXE,
-                                       {"--game-root", sample.root, "--windowed", "--size", "320x240",
-                                        "--skip-menu", "--no-cutscene", "--validation"},
-                                       TestSupport::engineRunEnvironment(home.str()),
-                                       sample.out.file("engine.log"), [&](const std::string& log) {
-                                           if (log.find("[assets] level loaded") == std::string::npos)
-                                               return false;
-                                           capture = TestSupport::captureScreen();
-                                           window = findWindow(capture);
-                                           // The first frames come before the player camera, and a hunter may
-                                           // walk through the view: wait for the view to show.
-                                           return window.found && viewProblems(capture, window).empty();
-                                       });
+    // The view at frame 10, once the player camera has settled behind the player.
+    const TestSupport::FrameCaptures captures{sample.out.file("frame"), {10}};
+    std::vector<std::string> environment = TestSupport::engineRunEnvironment(home.str(), 10);
+    environment.push_back(captures.environment());
+    const auto run = TestSupport::runEngineInWindow(
+        TAVOMIRE_EXE,
+        {"--game-root", sample.root, "--windowed", "--size", "320x240", "--skip-menu", "--no-cutscene",
+         "--validation"},
+        environment, sample.out.file("engine.log"), [](const std::string&) { return false; });
+    const TestSupport::ScreenCapture capture = captures.read(10);
+    const Window window = findWindow(capture);
     const std::string& output = run.output;
 
     ASSERT_TRUE(run.exited) << "no exit after the quit request\n" << output;

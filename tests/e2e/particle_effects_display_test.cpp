@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace {
@@ -30,26 +31,29 @@ struct Shot {
     std::string captureError;
 };
 
-// Runs the sample level until the frames have been showing for a while (or, when `untilMagenta`,
-// until magenta shows), capturing the screen on the way.
-Shot runSample(const std::string& root, const std::vector<std::string>& extraEnvironment, bool untilMagenta) {
+// Runs the sample level for three seconds (the sparks start once a second) and reads the magenta of
+// the frames at 1.5, 2 and 3 s, the most of them.
+Shot runSample(const std::string& root, const std::vector<std::string>& extraEnvironment) {
     TestSupport::TempDir home;
-    std::vector<std::string> environment = TestSupport::engineRunEnvironment(home.str());
+    const TestSupport::FrameCaptures captures{
+        home.file("frame"),
+        {TestSupport::frameAt(1.5), TestSupport::frameAt(2.0), TestSupport::frameAt(3.0)}};
+    std::vector<std::string> environment =
+        TestSupport::engineRunEnvironment(home.str(), captures.frames.back());
+    environment.push_back(captures.environment());
     environment.insert(environment.end(), extraEnvironment.begin(), extraEnvironment.end());
     Shot shot;
-    int ticks = 0;
-    shot.run = TestSupport::runEngineInWindow(
-        TAVOMIRE_EXE,
-        {"--game-root", root, "--windowed", "--size", "320x240", "--skip-menu", "--no-cutscene",
-         "--validation"},
-        environment, home.file("engine.log"), [&](const std::string& log) {
-            if (log.find("session: lighting") == std::string::npos || ++ticks < 4)
-                return false;
-            const TestSupport::ScreenCapture capture = TestSupport::captureScreen();
+    shot.run = TestSupport::runEngineInWindow(TAVOMIRE_EXE,
+                                              {"--game-root", root, "--windowed", "--size", "320x240",
+                                               "--skip-menu", "--no-cutscene", "--validation"},
+                                              environment, home.file("engine.log"),
+                                              [](const std::string&) { return false; });
+    for (long frame : captures.frames) {
+        const TestSupport::ScreenCapture capture = captures.read(frame);
+        if (!capture.error.empty())
             shot.captureError = capture.error;
-            shot.magenta = magentaPixels(capture);
-            return untilMagenta ? shot.magenta > 20 || ticks > 60 : ticks > 8;
-        });
+        shot.magenta = std::max(shot.magenta, magentaPixels(capture));
+    }
     return shot;
 }
 
@@ -62,8 +66,7 @@ struct ParticleEffects : TestSupport::SampleRootRun {};
 // The effect switch starts the sample root's looping spark effect in front of the player; its magenta
 // sprites show in the window, which without the switch has no magenta at all.
 TEST_F(ParticleEffects, TheEffectSwitchDrawsTheSampleSparks) {
-    const Shot sparks =
-        runSample(root, {std::string("TAVOMIRE_FX=") + TestSupport::sampleEffectName()}, true);
+    const Shot sparks = runSample(root, {std::string("TAVOMIRE_FX=") + TestSupport::sampleEffectName()});
     const std::string& output = sparks.run.output;
     EXPECT_TRUE(sparks.run.exitedWithZero()) << "status " << sparks.run.status << "\n" << output;
     EXPECT_EQ(TestSupport::countOf(output, "\nruntime: particle effects 2\n"), 1u) << output;
@@ -71,7 +74,7 @@ TEST_F(ParticleEffects, TheEffectSwitchDrawsTheSampleSparks) {
     ASSERT_TRUE(sparks.captureError.empty()) << sparks.captureError;
     EXPECT_GT(sparks.magenta, 20u);
 
-    const Shot plain = runSample(root, {}, false);
+    const Shot plain = runSample(root, {});
     EXPECT_TRUE(plain.run.exitedWithZero()) << plain.run.output;
     ASSERT_TRUE(plain.captureError.empty()) << plain.captureError;
     EXPECT_EQ(plain.magenta, 0u);

@@ -41,23 +41,15 @@ bool isRed(const uint8_t* p) {
     return p[0] >= 60 && p[0] > 2 * p[1] && p[0] > 2 * p[2];
 }
 
-// The rows of the red north wall in two columns of the window, clear of the player's body; 0 when
-// the window is not found.
+// The rows of the red north wall in two columns of the window's picture, clear of the player's body.
 uint32_t wallRows(const TestSupport::ScreenCapture& capture) {
-    uint32_t geometry[4] = {};
-    if (capture.rgb.empty() || !TestSupport::engineWindowGeometry(geometry) || geometry[2] != 320 ||
-        geometry[3] != 240 || geometry[0] + 320 > capture.width || geometry[1] + 240 > capture.height)
+    if (capture.rgb.empty() || capture.width != 320 || capture.height != 240)
         return 0;
     uint32_t rows = 0;
     for (uint32_t x : {30u, 290u})
         for (uint32_t y = 0; y < 240; ++y)
-            rows += isRed(&capture.rgb[(size_t(geometry[1] + y) * capture.width + geometry[0] + x) * 3]);
+            rows += isRed(&capture.rgb[(size_t(y) * capture.width + x) * 3]);
     return rows;
-}
-
-void sendToWindow(const char* action, const char* key) {
-    TestSupport::runProcess(
-        kXdotool, {"search", "--onlyvisible", "--name", "^Tavomire$", "windowfocus", "--sync", action, key});
 }
 
 struct PlayerWalkRun : TestSupport::SampleRootRun {};
@@ -76,7 +68,7 @@ TEST_F(PlayerWalkRun, WalkingIntoTheTriggerSpawnsTheSavePoint) {
 
     std::ostringstream walk;
     walk << "TAVOMIRE_WALK=0:" << TestSupport::kSampleTriggerFile[1] / speed;
-    // At most 0.1 s a frame, and as many frames again for the trigger's handler at 60 a second.
+    // Five seconds of the test clock: the walk and the trigger's handler after it.
     auto walked = runLevel(root, home, {walk.str()}, 150);
     EXPECT_EQ(walked.exitCode, 0) << walked.err;
     EXPECT_NE(walked.err.find("runtime: spawned Gen_Save_Point save02 (Trigger_Inst) at ("),
@@ -90,36 +82,25 @@ TEST_F(PlayerWalkRun, HoldingWWalksIntoTheTriggerAndTheCameraFollows) {
     if (!std::filesystem::exists(kXdotool))
         GTEST_SKIP() << "needs xdotool";
 
-    uint32_t before = 0, after = 0;
-    int stage = 0, polls = 0;
-    const auto run = TestSupport::runEngineInWindow(
-        TAVOMIRE_EXE,
-        {"--game-root", root, "--windowed", "--size", "320x240", "--skip-menu", "--no-cutscene",
-         "--no-mouse-look"},
-        TestSupport::engineRunEnvironment(home.str()), out.file("engine.log"), [&](const std::string& log) {
-            if (stage == 0) {
-                // The level is on the screen: measure the wall, then hold W.
-                if (log.find("session: lighting") == std::string::npos)
-                    return false;
-                before = wallRows(TestSupport::captureScreen());
-                if (before == 0 && ++polls < 20)
-                    return false;
-                sendToWindow("keydown", "w");
-                stage = 1;
-                polls = 0;
-                return false;
-            }
-            if (stage == 1) {
-                // Until the trigger has fired (at most about 20 s on a loaded machine).
-                if (log.find("runtime: spawned Gen_Save_Point save02") == std::string::npos && ++polls < 65)
-                    return false;
-                sendToWindow("keyup", "w");
-                stage = 2;
-                return false;
-            }
-            after = wallRows(TestSupport::captureScreen());
-            return true;
-        });
+    // Frame 10 before the walk; W is down from frame 11 for three seconds; frame 105 after.
+    const long down = 11, up = down + TestSupport::frameAt(3.0), last = up + 4;
+    const TestSupport::FrameCaptures captures{out.file("frame"), {down - 1, last}};
+    TestSupport::HeldFrames held(out.file("go"));
+    held.at(down, [] { return TestSupport::pressKeys({"w"}, "keydown"); });
+    held.at(up, [] { return TestSupport::pressKeys({"w"}, "keyup"); });
+    std::vector<std::string> environment = TestSupport::engineRunEnvironment(home.str(), last);
+    environment.push_back(captures.environment());
+    environment.push_back(held.environment());
+    const auto run =
+        TestSupport::runEngineInWindow(TAVOMIRE_EXE,
+                                       {"--game-root", root, "--windowed", "--size", "320x240", "--skip-menu",
+                                        "--no-cutscene", "--no-mouse-look"},
+                                       environment, out.file("engine.log"), [&](const std::string& log) {
+                                           held.release(log);
+                                           return false;
+                                       });
+    EXPECT_TRUE(held.allSent());
+    const uint32_t before = wallRows(captures.read(down - 1)), after = wallRows(captures.read(last));
     const std::string& log = run.output;
     ASSERT_TRUE(run.exited) << log;
     EXPECT_TRUE(run.exitedWithZero()) << log;

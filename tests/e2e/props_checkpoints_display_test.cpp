@@ -24,9 +24,13 @@ size_t countOf(const std::string& text, const std::string& part) {
 }
 
 std::vector<std::string> environment(const TestSupport::TempDir& home, std::vector<std::string> extra) {
-    std::vector<std::string> env{"APPDATA=" + home.file("appdata"),  "HOME=" + home.file("home"),
-                                 "USERPROFILE=" + home.file("home"), "ALSOFT_DRIVERS=null",
-                                 "LD_PRELOAD=libvulkan_lvp.so",      "ASAN_OPTIONS=verify_asan_link_order=0"};
+    std::vector<std::string> env{"APPDATA=" + home.file("appdata"),
+                                 "HOME=" + home.file("home"),
+                                 "USERPROFILE=" + home.file("home"),
+                                 "ALSOFT_DRIVERS=null",
+                                 "LD_PRELOAD=libvulkan_lvp.so",
+                                 "ASAN_OPTIONS=verify_asan_link_order=0",
+                                 std::string("TAVOMIRE_TEST_STEP=") + TestSupport::kTestStepText};
     env.insert(env.end(), extra.begin(), extra.end());
     return env;
 }
@@ -44,20 +48,14 @@ TEST(PropsInPlay, TheSampleLevelDropsAPropExplodesAndTakesACheckpoint) {
     TestSupport::TempDir home, out;
     ASSERT_TRUE(TestSupport::generateSampleRoot(out));
 
-    // The times are the level's, however fast the frames go: the run ends on the log lines.
+    // Twelve seconds of the level under the test clock.
     const auto run = TestSupport::runEngineInWindow(
         TAVOMIRE_EXE,
         {"--game-root", TestSupport::sampleRootFolder(out), "--windowed", "--size", "160x120", "--skip-menu",
          "--no-cutscene", "--ai-log"},
-        environment(home,
-                    {"TAVOMIRE_DROP=hunter01@8", "TAVOMIRE_MOVE=10:" + TestSupport::sampleSavePointAt()}),
-        out.file("drop.log"),
-        [](const std::string& log) {
-            return log.find("\n[physics] a prop crushes hunter01 (1000)\n") != std::string::npos &&
-                   log.find("[runtime] molotov goes off\n") != std::string::npos &&
-                   log.find("\nsession: save point - checkpoint taken (") != std::string::npos;
-        },
-        std::chrono::seconds(120)); // some 11 s of game time
+        environment(home, {"TAVOMIRE_DROP=hunter01@8", "TAVOMIRE_MOVE=10:" + TestSupport::sampleSavePointAt(),
+                           "TAVOMIRE_TEST_FRAMES=" + std::to_string(TestSupport::frameAt(12.0))}),
+        out.file("drop.log"), [](const std::string&) { return false; });
     EXPECT_TRUE(run.exitedWithZero()) << run.output;
     EXPECT_EQ(countOf(run.output, "\nruntime: damageable props 2\n"), 1u) << run.output;
     EXPECT_EQ(countOf(run.output, " m away drops on hunter01\n"), 1u) << run.output;

@@ -11,13 +11,11 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
 
 // Pixels of the window whose red and blue both stand above green by more than 40: the magenta rat
 // tinted by the yard's grey.
@@ -34,45 +32,54 @@ uint32_t ratPixels(const TestSupport::ScreenCapture& capture, const uint32_t win
 
 struct RatsRun : TestSupport::SampleRootRun {
 
-    // Runs the level with the player on the yard, facing west, capturing the window from 2 s after
-    // the level is ready until rat pixels show or `watch` has passed; returns the most seen.
-    uint32_t watchYard(bool near, std::chrono::seconds watch, std::string& log) {
-        std::vector<std::string> env = TestSupport::engineRunEnvironment(home.str());
+    // Runs the level with the player on the yard, facing west, for 2 s and then `watch` seconds,
+    // capturing every half second of the watch; returns the most rat pixels seen.
+    uint32_t watchYard(bool near, double watch, std::string& log) {
+        TestSupport::FrameCaptures captures{out.file(near ? "near" : "far"), {}};
+        for (double at = 2.5; at <= 2.0 + watch + 1e-6; at += 0.5)
+            captures.frames.push_back(TestSupport::frameAt(at));
+        std::vector<std::string> env = TestSupport::engineRunEnvironment(home.str(), captures.frames.back());
+        env.push_back(captures.environment());
         if (near)
             env.push_back("TAVOMIRE_RATS_NEAR=1");
         const std::string at = std::to_string(TestSupport::kSampleRatYardCentre[0]) + "," +
                                std::to_string(TestSupport::kSampleRatYardCentre[1]) + ",90";
-        uint32_t window[4] = {};
+        // The frames are read as they are written; the run may end at the first rat.
         uint32_t most = 0;
-        Clock::time_point ready{};
+        size_t read = 0;
+        const auto readWritten = [&](const std::string& text) {
+            for (; read < captures.frames.size(); ++read) {
+                const long frame = captures.frames[read];
+                if (text.find("main: frame " + std::to_string(frame) + " captured to ") == std::string::npos)
+                    break;
+                const TestSupport::ScreenCapture capture = captures.read(frame);
+                EXPECT_EQ(capture.error, "");
+                most = std::max(most, ratPixels(capture, TestSupport::wholePicture(capture).data()));
+            }
+        };
         const auto run = TestSupport::runEngineInWindow(
             TAVOMIRE_EXE,
             {"--game-root", root, "--windowed", "--size", "320x240", "--skip-menu", "--no-cutscene",
              "--player-at", at},
             env, out.file(near ? "near.log" : "far.log"), [&](const std::string& text) {
-                if (text.find("session: lighting") == std::string::npos ||
-                    !TestSupport::engineWindowGeometry(window))
-                    return false;
-                if (ready == Clock::time_point{})
-                    ready = Clock::now();
-                const auto since = Clock::now() - ready;
-                if (since < std::chrono::seconds(2))
-                    return false;
-                most = std::max(most, ratPixels(TestSupport::captureScreen(), window));
-                return most > 0 || since > watch;
+                readWritten(text);
+                return most > 0;
             });
         log = run.output;
+        readWritten(log);
         EXPECT_TRUE(run.exited) << log;
         EXPECT_TRUE(run.exitedWithZero()) << log;
         EXPECT_EQ(log.find("Validation Error"), std::string::npos) << log;
+        if (most == 0)
+            EXPECT_EQ(read, captures.frames.size()) << "every frame was captured\n" << log;
         return most;
     }
 };
 
 TEST_F(RatsRun, NearRatsShowOnTheDarkYardAndFarOnesDoNot) {
     std::string log;
-    EXPECT_GT(watchYard(true, std::chrono::seconds(30), log), 0u) << "no rat within 30 s\n" << log;
-    EXPECT_EQ(watchYard(false, std::chrono::seconds(10), log), 0u) << log;
+    EXPECT_GT(watchYard(true, 30.0, log), 0u) << "no rat within 30 s\n" << log;
+    EXPECT_EQ(watchYard(false, 10.0, log), 0u) << log;
 }
 
 } // namespace

@@ -14,8 +14,6 @@
 
 namespace {
 
-using TestSupport::kXdotool;
-
 struct Counts {
     uint32_t red = 0;  // the "REC" text and its dot, top left
     uint32_t grey = 0; // the time code, bottom
@@ -52,35 +50,29 @@ TEST_F(SessionOverlayRun, CamcorderOverlayAndDebugKeys) {
     const std::vector<std::string> arguments{"--game-root", root,          "--windowed",   "--size",
                                              "320x240",     "--skip-menu", "--validation", "--no-cutscene",
                                              "--save-out",  save};
-    uint32_t window[4] = {};
-    Counts seen;
-    int polls = 0;
-    bool keysSent = false;
-    std::string xdotoolLog;
-    const auto run = TestSupport::runEngineInWindow(
-        TAVOMIRE_EXE, arguments, env, out.file("engine.log"), [&](const std::string& log) {
-            if (log.find("session: lighting") == std::string::npos ||
-                !TestSupport::engineWindowGeometry(window))
-                return false;
-            const Counts now = overlayPixels(TestSupport::captureScreen(), window);
-            seen.red = std::max(seen.red, now.red);
-            seen.grey = std::max(seen.grey, now.grey);
-            if (!keysSent && (seen.red > 0 && seen.grey > 0 || ++polls > 12)) {
-                const auto sent =
-                    TestSupport::runProcess(kXdotool, {"search", "--onlyvisible", "--name", "^Tavomire$",
-                                                       "windowfocus", "--sync", "key", "F5", "F8", "F9"});
-                xdotoolLog = std::to_string(sent.exitCode) + sent.out + sent.err;
-                keysSent = true;
-                return false;
-            }
-            return keysSent && log.find("session: camera ") != std::string::npos;
-        });
+    // Frame 10 shows the overlay; frame 11 gets the keys.
+    const long keyFrame = 11;
+    const TestSupport::FrameCaptures captures{out.file("frame"), {keyFrame - 1}};
+    TestSupport::HeldFrames held(out.file("go"));
+    held.at(keyFrame, [] { return TestSupport::pressKeys({"F5", "F8", "F9"}); });
+    env.push_back("TAVOMIRE_TEST_FRAMES=" + std::to_string(keyFrame + 5));
+    env.push_back(captures.environment());
+    env.push_back(held.environment());
+    const auto run = TestSupport::runEngineInWindow(TAVOMIRE_EXE, arguments, env, out.file("engine.log"),
+                                                    [&](const std::string& log) {
+                                                        held.release(log);
+                                                        return false;
+                                                    });
+    EXPECT_TRUE(held.allSent());
+    const TestSupport::ScreenCapture capture = captures.read(keyFrame - 1);
+    ASSERT_EQ(capture.error, "") << run.output;
+    const Counts seen = overlayPixels(capture, TestSupport::wholePicture(capture).data());
     const std::string& log = run.output;
     ASSERT_TRUE(run.exited) << log;
     EXPECT_TRUE(run.exitedWithZero()) << log;
     EXPECT_GT(seen.red, 0u) << "the red REC";
     EXPECT_GT(seen.grey, 0u) << "the grey time code";
-    EXPECT_NE(log.find("session: F5 wrote " + save + "\n"), std::string::npos) << xdotoolLog << "\n" << log;
+    EXPECT_NE(log.find("session: F5 wrote " + save + "\n"), std::string::npos) << log;
     EXPECT_NE(log.find("session: lighting dynamic\n"), std::string::npos) << log;
     EXPECT_NE(log.find("session: camera free-fly (debug)\n"), std::string::npos) << log;
     Game::SaveFile file;

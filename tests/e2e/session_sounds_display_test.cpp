@@ -56,8 +56,8 @@ TEST_F(SessionSoundsRun, SprintingStepsOnTheFloorAndBreathes) {
     walk << "TAVOMIRE_WALK=0.5:" << walkEnd << ":s";
     std::vector<std::string> environment = TestSupport::engineRunEnvironment(home.str());
     environment.push_back(walk.str());
-    // Frames for the whole walk and one second more at 60 a second (at most 0.1 s each).
-    environment.push_back("TAVOMIRE_TEST_FRAMES=" + std::to_string(int(std::ceil((walkEnd + 1.0f) * 60.0f))));
+    // Frames for the whole walk and one second more.
+    environment.push_back("TAVOMIRE_TEST_FRAMES=" + std::to_string(TestSupport::frameAt(walkEnd + 1.0)));
     auto run =
         TestSupport::runProcess(TAVOMIRE_EXE,
                                 {"--game-root", root, "--windowed", "--size", "320x240", "--skip-menu",

@@ -12,26 +12,39 @@
 namespace TestSupport {
 
 ScreenCapture captureScreen() {
-    ScreenCapture capture;
     TempDir dir;
     const std::string path = (dir.path() / "screen.ppm").string();
     ProcessResult result = runProcess("/usr/bin/import", {"-window", "root", "-depth", "8", "ppm:" + path});
     if (result.exitCode != 0) {
+        ScreenCapture capture;
         capture.error = "import failed: " + result.err;
         return capture;
     }
+    return readPpm(path);
+}
+
+ScreenCapture readPpm(const std::string& path) {
+    ScreenCapture capture;
     std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        capture.error = "cannot open " + path;
+        return capture;
+    }
     std::string magic;
     uint32_t maxValue = 0;
     in >> magic >> capture.width >> capture.height >> maxValue;
     in.get(); // the one whitespace byte after the header
-    if (magic != "P6" || maxValue != 255) {
-        capture.error = "unexpected capture header " + magic;
+    constexpr uint32_t kLargest = 16384;
+    if (!in || magic != "P6" || maxValue != 255 || capture.width > kLargest || capture.height > kLargest) {
+        capture.error = "unexpected picture header in " + path;
+        capture.width = capture.height = 0;
         return capture;
     }
-    capture.rgb.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (capture.rgb.size() < static_cast<size_t>(capture.width) * capture.height * 3) {
-        capture.error = "short capture";
+    const size_t size = static_cast<size_t>(capture.width) * capture.height * 3;
+    capture.rgb.resize(size);
+    in.read(reinterpret_cast<char*>(capture.rgb.data()), static_cast<std::streamsize>(size));
+    if (static_cast<size_t>(in.gcount()) != size) {
+        capture.error = "short picture " + path;
         capture.rgb.clear();
     }
     return capture;

@@ -17,6 +17,9 @@ struct ScreenCapture {
 // Captures the root window with ImageMagick's import.
 ScreenCapture captureScreen();
 
+// Reads a binary PPM of 8-bit samples, such as the frames the engine captures (TAVOMIRE_CAPTURE).
+ScreenCapture readPpm(const std::string& path);
+
 // The bounding box of the pixels within `tolerance` of a colour and how many there are.
 struct ColourBox {
     uint32_t count = 0;

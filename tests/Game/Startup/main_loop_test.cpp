@@ -5,6 +5,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <deque>
 #include <string>
@@ -484,6 +485,27 @@ TEST_F(MainLoopTest, FrameTime) {
         EXPECT_FLOAT_EQ(session().updates.back(), c.dt);
         ASSERT_EQ(overlay.elapsedSeen.size(), 1u);
         EXPECT_FLOAT_EQ(overlay.elapsedSeen[0], static_cast<float>(static_cast<double>(c.ns) * 1e-9));
+    }
+}
+
+// Under the test clock every frame advances the game by the step however long it took, while the
+// overlay still gets the wall time; the present hook runs once per frame between drawing and presenting.
+TEST_F(MainLoopTest, FixedStepAndPresentHook) {
+    start("L1");
+    loop.fixedStep = 1.0f / 30.0f;
+    loop.beforePresent = [] { note("hook"); };
+    for (uint64_t ns : {1'000'000ull, 2'000'000'000ull, 33'000'000ull}) {
+        overlay.elapsedSeen.clear();
+        g_log.clear();
+        frame(ns);
+        EXPECT_FLOAT_EQ(session().updates.back(), 1.0f / 30.0f);
+        ASSERT_EQ(overlay.elapsedSeen.size(), 1u);
+        EXPECT_DOUBLE_EQ(overlay.elapsedSeen[0], static_cast<double>(ns) * 1e-9);
+        const auto hook = std::find(g_log.begin(), g_log.end(), "hook");
+        ASSERT_NE(hook, g_log.end());
+        ASSERT_NE(std::next(hook), g_log.end());
+        EXPECT_EQ(*std::next(hook), "end");
+        EXPECT_EQ(std::count(g_log.begin(), g_log.end(), "hook"), 1);
     }
 }
 
