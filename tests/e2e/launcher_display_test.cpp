@@ -60,8 +60,7 @@ public:
             if (TestSupport::runProcess(kXdotool, {"search", "--onlyvisible", "--name", "^Tavomire$"})
                         .exitCode == 0 &&
                 findColour(TestSupport::captureScreen(), 250, 0, 250, 0).count == 900u)
-                return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                return true; // each look runs two programs, which paces the loop
         }
         return false;
     }

@@ -15,7 +15,6 @@
 
 namespace {
 
-using TestSupport::kXdotool;
 using Rgb = std::array<int, 3>;
 
 struct MainMenuRun : TestSupport::SampleRootRun {
@@ -30,15 +29,6 @@ struct MainMenuRun : TestSupport::SampleRootRun {
     }
     std::string saveFolder() const { return out.file("saves"); }
 };
-
-// Sends keys to the engine's window, one after another.
-std::string pressKeys(const std::vector<std::string>& keys) {
-    std::vector<std::string> arguments{"search", "--onlyvisible", "--name",  "^Tavomire$", "windowfocus",
-                                       "--sync", "key",           "--delay", "120"};
-    arguments.insert(arguments.end(), keys.begin(), keys.end());
-    const auto sent = TestSupport::runProcess(kXdotool, arguments);
-    return std::to_string(sent.exitCode) + sent.out + sent.err;
-}
 
 bool near(const Rgb& seen, const Rgb& expected, int tolerance = 3) {
     for (size_t k = 0; k < 3; ++k)
@@ -57,16 +47,17 @@ struct MenuPixels {
     Rgb logo, firstRow, secondRow, background, band, frame;
 };
 
-MenuPixels menuPixels(const uint32_t window[4]) {
-    const TestSupport::ScreenCapture capture = TestSupport::captureScreen();
-    auto at = [&](float fx, float fy) {
-        const uint32_t x = window[0] + static_cast<uint32_t>(fx * static_cast<float>(window[2]));
-        const uint32_t y = window[1] + static_cast<uint32_t>(fy * static_cast<float>(window[3]));
-        if (x >= capture.width || y >= capture.height)
-            return Rgb{-1, -1, -1};
-        const uint8_t* p = &capture.rgb[(size_t(y) * capture.width + x) * 3];
-        return Rgb{p[0], p[1], p[2]};
-    };
+Rgb pixelAt(const TestSupport::ScreenCapture& picture, float fx, float fy) {
+    const auto x = static_cast<uint32_t>(fx * static_cast<float>(picture.width));
+    const auto y = static_cast<uint32_t>(fy * static_cast<float>(picture.height));
+    if (x >= picture.width || y >= picture.height)
+        return Rgb{-1, -1, -1};
+    const uint8_t* p = &picture.rgb[(size_t(y) * picture.width + x) * 3];
+    return Rgb{p[0], p[1], p[2]};
+}
+
+MenuPixels menuPixels(const TestSupport::ScreenCapture& frame) {
+    auto at = [&](float fx, float fy) { return pixelAt(frame, fx, fy); };
     return {at(0.29f, 0.44f), at(0.574f, 0.43f), at(0.574f, 0.49f),
             at(0.25f, 0.75f), at(0.25f, 0.9f),   at(0.003f, 0.5f)};
 }
@@ -88,40 +79,34 @@ std::string describe(const MenuPixels& p) {
 // The main page in its viewfinder frame; Down moves the selection bar one row (0.06) down; Escape asks
 // to quit, Up selects "yes" and Return ends the program, which writes its settings on the way out.
 TEST_F(MainMenuRun, MainPageMovesItsBarAndQuitsThroughTheQuestion) {
-    uint32_t window[4] = {};
-    int stage = 0, polls = 0;
-    MenuPixels first, moved;
-    std::string keyLog;
-    const auto run = TestSupport::runEngineInWindow(
-        TAVOMIRE_EXE, arguments(), TestSupport::engineRunEnvironment(home.str()), out.file("engine.log"),
-        [&](const std::string& log) {
-            if (log.find("menu: ") == std::string::npos || !TestSupport::engineWindowGeometry(window))
-                return false;
-            if (++polls > 200)
-                return true; // gives up: the checks below say what was missing
-            if (stage == 0) {
-                first = menuPixels(window);
-                if (!menuShown(first) || !near(first.firstRow, kBar))
-                    return false;
-                keyLog += pressKeys({"Down"});
-                stage = 1;
-            } else if (stage == 1) {
-                moved = menuPixels(window);
-                if (!near(moved.secondRow, kBar) || near(moved.firstRow, kBar))
-                    return false;
-                keyLog += pressKeys({"Escape", "Up", "Return"});
-                stage = 2;
-            }
-            return false; // the program ends by itself
-        },
-        std::chrono::seconds(180));
+    // Frame 20 shows the menu; frame 21 gets Down, frame 30 shows the moved bar, frame 31 gets the
+    // quit question's keys.
+    const long downFrame = 21, movedFrame = 30, quitFrame = 31;
+    std::vector<std::string> env = TestSupport::engineRunEnvironment(home.str());
+    const TestSupport::FrameCaptures captures{out.file("menu"), {downFrame - 1, movedFrame}};
+    env.push_back(captures.environment());
+    TestSupport::HeldFrames keys(out.file("keys"));
+    keys.at(downFrame, [] { return TestSupport::pressKeys({"Down"}); });
+    keys.at(quitFrame, [] { return TestSupport::pressKeys({"Escape", "Up", "Return"}); });
+    env.push_back(keys.environment());
+    const auto run = TestSupport::runEngineInWindow(TAVOMIRE_EXE, arguments(), env, out.file("engine.log"),
+                                                    [&](const std::string& log) {
+                                                        keys.release(log);
+                                                        return false; // the program ends by itself
+                                                    });
     const std::string& log = run.output;
     ASSERT_TRUE(run.exited) << log;
-    EXPECT_TRUE(run.exitedWithZero()) << keyLog << "\n" << log;
-    EXPECT_EQ(stage, 2) << describe(first) << "\n" << describe(moved) << "\n" << log;
+    EXPECT_TRUE(run.exitedWithZero()) << log;
+    EXPECT_TRUE(keys.allSent()) << log;
+    const TestSupport::ScreenCapture shown = captures.read(downFrame - 1), moved = captures.read(movedFrame);
+    ASSERT_EQ(shown.error, "") << log;
+    ASSERT_EQ(moved.error, "") << log;
+    const MenuPixels first = menuPixels(shown), second = menuPixels(moved);
     EXPECT_TRUE(menuShown(first)) << describe(first);
     EXPECT_TRUE(near(first.firstRow, kBar)) << describe(first);
-    EXPECT_TRUE(near(moved.secondRow, kBar)) << describe(moved);
+    EXPECT_FALSE(near(first.secondRow, kBar)) << describe(first);
+    EXPECT_TRUE(near(second.secondRow, kBar)) << describe(second);
+    EXPECT_FALSE(near(second.firstRow, kBar)) << describe(second);
     // The sample level list: the sample level, level02 and the music writer's level.
     EXPECT_NE(log.find("menu: 3 scenes, "), std::string::npos) << log;
     EXPECT_EQ(log.find("frontend assets incomplete"), std::string::npos) << log;
@@ -133,30 +118,26 @@ TEST_F(MainMenuRun, MainPageMovesItsBarAndQuitsThroughTheQuestion) {
 
 // Return on "PLAY" starts the first scene of the level list.
 TEST_F(MainMenuRun, PlayStartsTheFirstScene) {
-    uint32_t window[4] = {};
-    bool sent = false;
-    int polls = 0;
-    std::string keyLog;
-    const auto run = TestSupport::runEngineInWindow(
-        TAVOMIRE_EXE, arguments({"--no-cutscene"}), TestSupport::engineRunEnvironment(home.str()),
-        out.file("engine.log"),
-        [&](const std::string& log) {
-            if (log.find("session: level ") != std::string::npos)
-                return true;
-            if (sent || log.find("menu: ") == std::string::npos || !TestSupport::engineWindowGeometry(window))
-                return false;
-            const MenuPixels pixels = menuPixels(window);
-            if (menuShown(pixels) || ++polls > 200) {
-                keyLog = pressKeys({"Return"});
-                sent = true;
-            }
-            return false;
-        },
-        std::chrono::seconds(180));
+    const long playFrame = 21;
+    std::vector<std::string> env = TestSupport::engineRunEnvironment(home.str(), playFrame + 30);
+    const TestSupport::FrameCaptures captures{out.file("menu"), {playFrame - 1}};
+    env.push_back(captures.environment());
+    TestSupport::HeldFrames keys(out.file("keys"));
+    keys.at(playFrame, [] { return TestSupport::pressKeys({"Return"}); });
+    env.push_back(keys.environment());
+    const auto run = TestSupport::runEngineInWindow(TAVOMIRE_EXE, arguments({"--no-cutscene"}), env,
+                                                    out.file("engine.log"), [&](const std::string& log) {
+                                                        keys.release(log);
+                                                        return false;
+                                                    });
     const std::string& log = run.output;
     ASSERT_TRUE(run.exited) << log;
-    EXPECT_TRUE(run.exitedWithZero()) << keyLog << "\n" << log;
-    EXPECT_NE(log.find("session: level level01\n"), std::string::npos) << keyLog << "\n" << log;
+    EXPECT_TRUE(run.exitedWithZero()) << log;
+    EXPECT_TRUE(keys.allSent()) << log;
+    const TestSupport::ScreenCapture shown = captures.read(playFrame - 1);
+    ASSERT_EQ(shown.error, "") << log;
+    EXPECT_TRUE(menuShown(menuPixels(shown))) << describe(menuPixels(shown));
+    EXPECT_NE(log.find("session: level level01\n"), std::string::npos) << log;
     EXPECT_EQ(log.find("Validation Error"), std::string::npos) << log;
 }
 
@@ -212,7 +193,7 @@ TEST_F(MainMenuRun, PerfOverlayShowsLogsAndToggles) {
                 seen = overlayPixels(window);
                 if (!near(seen.panel, {0, 0, 48}) || seen.text == 0)
                     return false;
-                keyLog += pressKeys({"F7"});
+                keyLog += TestSupport::pressKeys({"F7"}) ? "F7 sent\n" : "F7 not sent\n";
                 hiddenFrom = log.size();
                 hiddenAt = std::chrono::steady_clock::now();
                 stage = 1;
@@ -222,7 +203,7 @@ TEST_F(MainMenuRun, PerfOverlayShowsLogsAndToggles) {
                 linesWhileHidden = TestSupport::countOf(log.substr(hiddenFrom), "perf: ");
                 if (std::chrono::steady_clock::now() - hiddenAt < std::chrono::milliseconds(4500))
                     return false;
-                keyLog += pressKeys({"F7"});
+                keyLog += TestSupport::pressKeys({"F7"}) ? "F7 sent\n" : "F7 not sent\n";
                 shownAgainFrom = log.size();
                 stage = 2;
             } else {
