@@ -126,17 +126,34 @@ TEST(AiScripts, SampleRootLevelSetsUpItsGuard) {
     LevelScripts s;
     s.run(levelDir + "scripts/" + level + ".qls", {Game::Script::toLower(level)});
     EXPECT_TRUE(s.engine.failedPrograms.empty()) << s.loadErr;
-    // The level's, the player's, the trigger's, the switch's, the crate's, the radio's, hunter02's and
-    // lamp03's programs; only the AI natives are bound here, so the programs report the runtime's natives
-    // they call.
-    EXPECT_EQ(s.engine.programs.size(), 8u);
-    EXPECT_EQ(s.engine.unboundNatives(),
-              (std::vector<std::string>{"createandfireweapon", "endscriptaudioslotlooped", "entityplayanim",
-                                        "forceweathertype", "hunteruseswitch", "loadscriptaudioslot",
-                                        "movemovertoidleposition", "mutilatehunter",
-                                        "playaudiooneshotfromentity", "playscriptaudioslotloopedfromentity",
-                                        "playscriptaudioslotoneshotfromentity", "randnum", "setlightflicker",
-                                        "setmoveridleposition", "spawnstaticentity"}));
+    // The level's, the player's two (the second checks the value natives), the trigger's, the switch's,
+    // the crate's, the radio's, hunter02's and lamp03's programs; only the AI natives are bound here, so
+    // the programs report the runtime's natives they call.
+    EXPECT_EQ(s.engine.programs.size(), 9u);
+    const std::vector<std::string> runtimeNatives{"createandfireweapon",
+                                                  "endscriptaudioslotlooped",
+                                                  "entityplayanim",
+                                                  "forceweathertype",
+                                                  "getentity",
+                                                  "getplayerlevelrestarts",
+                                                  "hunteruseswitch",
+                                                  "integertostring",
+                                                  "loadscriptaudioslot",
+                                                  "movemovertoidleposition",
+                                                  "mutilatehunter",
+                                                  "playaudiooneshotfromentity",
+                                                  "playscriptaudioslotloopedfromentity",
+                                                  "playscriptaudioslotoneshotfromentity",
+                                                  "randnum",
+                                                  "round",
+                                                  "setlevelcompleted",
+                                                  "setlightflicker",
+                                                  "setmoveridleposition",
+                                                  "spawnstaticentity",
+                                                  "stringcat",
+                                                  "subtractvectors",
+                                                  "thislevelbeencompletedalready"};
+    EXPECT_EQ(s.engine.unboundNatives(), runtimeNatives);
     const std::string program = Game::Script::toLower(level) + ":oncreate)\n";
     EXPECT_EQ(s.runErr, "[script] unimplemented native 'randnum' (" + program +
                             "[script] unimplemented native 'setlightflicker' (" + program +

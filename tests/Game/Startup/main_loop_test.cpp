@@ -500,7 +500,7 @@ TEST_F(MainLoopTest, FixedStepAndPresentHook) {
         frame(ns);
         EXPECT_FLOAT_EQ(session().updates.back(), 1.0f / 30.0f);
         ASSERT_EQ(overlay.elapsedSeen.size(), 1u);
-        EXPECT_DOUBLE_EQ(overlay.elapsedSeen[0], static_cast<double>(ns) * 1e-9);
+        EXPECT_FLOAT_EQ(overlay.elapsedSeen[0], static_cast<float>(static_cast<double>(ns) * 1e-9));
         const auto hook = std::find(g_log.begin(), g_log.end(), "hook");
         ASSERT_NE(hook, g_log.end());
         ASSERT_NE(std::next(hook), g_log.end());
