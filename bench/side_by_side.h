@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <string>
 #include <utility>
@@ -76,7 +77,22 @@ private:
     std::map<std::string, std::vector<double>> cpuSeconds; // the same, the running thread's CPU time
 };
 
-inline int runSideBySide(int argc, char** argv, const std::vector<Pair>& pairs) {
+// Skips one repetition of a case that cannot run this time (a window that did not open). Google
+// Benchmark 1.7.1 aborts the program when a case's repetitions report different iteration counts, and
+// a case skipped before its loop reports none: so the loop runs empty first and the repetition is
+// then marked skipped, which leaves it out of every figure while the other repetitions stand.
+inline void skipRepetition(benchmark::State& state, const char* why) {
+    for (auto _ : state) {
+    }
+    state.SkipWithError(why);
+}
+
+// `usage`, when given, is the program's own line printed above the library's options for --help:
+// what the program needs to run (a display, a sound device, a program to compare with).
+inline int runSideBySide(int argc, char** argv, const std::vector<Pair>& pairs, const char* usage = nullptr) {
+    for (int i = 1; i < argc && usage; ++i)
+        if (std::strcmp(argv[i], "--help") == 0)
+            std::printf("usage: %s [benchmark options]\n%s\n\n", argv[0], usage);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
