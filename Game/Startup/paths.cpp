@@ -137,6 +137,15 @@ std::string nativePath(const std::string& path) {
     std::replace(p.begin(), p.end(), '\\', '/');
     if (p.empty() || exists(p))
         return p;
+    // The common miss: a folder as written whose file is missing or named in another case. One look
+    // at that folder then, not one per component of the path.
+    if (const size_t slash = p.rfind('/'); slash != std::string::npos && slash + 1 < p.size()) {
+        const std::string folder = p.substr(0, slash + 1), name = p.substr(slash + 1);
+        if (name != "." && name != ".." && exists(folder)) {
+            std::string hit = listingCache().find(folder, name);
+            return folder + (hit.empty() ? name : hit);
+        }
+    }
     // Resolve each component in turn; once one cannot be found the rest is kept as written.
     std::string resolved = p.front() == '/' ? "/" : "";
     size_t start = p.front() == '/' ? 1 : 0;
