@@ -6,6 +6,8 @@
 #include "Game/AI/node_graph.h"
 #include "Game/Script/value.h"
 
+#include "side_by_side.h"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -274,36 +276,13 @@ void BM_CurrentGoal_Reference(benchmark::State& state) {
 }
 BENCHMARK(BM_CurrentGoal_Reference)->Unit(benchmark::kMicrosecond);
 
-// Prints the usual table, then "<query>: <ours> us vs reference <ref> us = <ratio>x" per pair.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs)
-            if (!run.error_occurred)
-                microseconds[run.benchmark_name()] = run.GetAdjustedRealTime();
-    }
-    void Finalize() override {
-        ConsoleReporter::Finalize();
-        const std::string suffix = "_Reference";
-        for (const auto& [name, ours] : microseconds) {
-            const auto reference = microseconds.find(name + suffix);
-            if (reference != microseconds.end() && reference->second > 0.0)
-                std::printf("%s: %.2f us vs reference %.2f us = %.2fx\n", name.c_str(), ours,
-                            reference->second, ours / reference->second);
-        }
-    }
-
-private:
-    std::map<std::string, double> microseconds;
-};
-
 } // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return 0;
+    return Bench::runSideBySide(argc, argv,
+                                {{"BM_FindPathCornerToCorner", "BM_FindPathCornerToCorner_Reference"},
+                                 {"BM_NearestNodeWhere", "BM_NearestNodeWhere_Reference"},
+                                 {"BM_ReachableWithin35m", "BM_ReachableWithin35m_Reference"},
+                                 {"BM_PickSearchNodes", "BM_PickSearchNodes_Reference"},
+                                 {"BM_CurrentGoal", "BM_CurrentGoal_Reference"}});
 }

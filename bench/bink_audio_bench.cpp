@@ -1,12 +1,14 @@
 // Decoding a minute of 44.1 kHz stereo cut-scene sound: our decoder with the direct N × N product and
 // with the fast transform, and ffmpeg's whole decode of the same file (process start, demuxing,
-// decoding and writing f32le to /dev/null) in the same run. The labels give ffmpeg's time over ours:
-// above 1 means ours is faster.
+// decoding and writing f32le to /dev/null) in the same run. The ratio lines give ours / ffmpeg: below 1
+// means ours is faster. ffmpeg runs as another process, so only wall times compare.
 #include "Assets/bink_audio.h"
 #include "Assets/bink_file.h"
 #include "tests/support/bink_writer.h"
 #include "tests/support/run_process.h"
 #include "tests/support/temp_dir.h"
+
+#include "side_by_side.h"
 
 #include <benchmark/benchmark.h>
 
@@ -54,9 +56,6 @@ const Movie& minuteOfStereo() {
     return movie;
 }
 
-double g_fastSeconds = 0;
-double g_directSeconds = 0;
-
 double secondsSince(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
@@ -81,7 +80,7 @@ size_t decodeMovie(const std::vector<uint8_t>& bytes, Assets::BinkAudioDecoder::
     return samples;
 }
 
-void runOurs(benchmark::State& state, Assets::BinkAudioDecoder::Transform transform, double& seconds) {
+void runOurs(benchmark::State& state, Assets::BinkAudioDecoder::Transform transform) {
     const Movie& movie = minuteOfStereo();
     double total = 0;
     size_t samples = 0;
@@ -90,16 +89,16 @@ void runOurs(benchmark::State& state, Assets::BinkAudioDecoder::Transform transf
         samples = decodeMovie(movie.bytes, transform);
         total += secondsSince(start);
     }
-    seconds = total / double(state.iterations());
+    const double seconds = total / double(state.iterations());
     state.counters["audio_seconds"] = double(samples) / 2 / 44100;
     state.counters["x_realtime"] = kSeconds / seconds;
 }
 
 void BM_BinkAudioFast(benchmark::State& state) {
-    runOurs(state, Assets::BinkAudioDecoder::Transform::Fast, g_fastSeconds);
+    runOurs(state, Assets::BinkAudioDecoder::Transform::Fast);
 }
 void BM_BinkAudioDirect(benchmark::State& state) {
-    runOurs(state, Assets::BinkAudioDecoder::Transform::Direct, g_directSeconds);
+    runOurs(state, Assets::BinkAudioDecoder::Transform::Direct);
 }
 
 void BM_FfmpegWholeDecode(benchmark::State& state) {
@@ -123,12 +122,6 @@ void BM_FfmpegWholeDecode(benchmark::State& state) {
     }
     const double seconds = total / double(state.iterations());
     state.counters["x_realtime"] = kSeconds / seconds;
-    char label[160];
-    std::snprintf(label, sizeof label,
-                  "ffmpeg %.1f ms, fast %.1f ms (ratio %.2f), direct %.1f ms (ratio %.3f)", seconds * 1e3,
-                  g_fastSeconds * 1e3, g_fastSeconds > 0 ? seconds / g_fastSeconds : 0.0,
-                  g_directSeconds * 1e3, g_directSeconds > 0 ? seconds / g_directSeconds : 0.0);
-    state.SetLabel(label);
 }
 
 } // namespace
@@ -136,3 +129,10 @@ void BM_FfmpegWholeDecode(benchmark::State& state) {
 BENCHMARK(BM_BinkAudioFast)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_BinkAudioDirect)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 BENCHMARK(BM_FfmpegWholeDecode)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+
+int main(int argc, char** argv) {
+    return Bench::runSideBySide(argc, argv,
+                                {{"BM_BinkAudioFast", "BM_FfmpegWholeDecode", false},
+                                 {"BM_BinkAudioDirect", "BM_FfmpegWholeDecode", false}},
+                                "Needs ffmpeg on the PATH for the reference.");
+}

@@ -1,13 +1,16 @@
 // Video decoding of a writer-made 640 × 360, 300-frame cut-scene with a realistic block mix (mostly
 // skips and motion, some DCT and fills, few raw or run blocks), ours next to ffmpeg's whole decode
 // of the same file (`-f null`, which includes its start-up and demuxing) in the same run. Both
-// report frames per second; the label gives ffmpeg's time over ours.
+// report frames per second; the ratio lines give ours / ffmpeg. ffmpeg runs as another process, so
+// only wall times compare.
 
 #include "Assets/bink_file.h"
 #include "Assets/bink_video.h"
 #include "tests/support/bink_video_writer.h"
 #include "tests/support/run_process.h"
 #include "tests/support/temp_dir.h"
+
+#include "side_by_side.h"
 
 #include <benchmark/benchmark.h>
 
@@ -55,8 +58,6 @@ Movie& movie() {
     return m;
 }
 
-double oursSeconds = 0;
-
 void BM_BinkVideoDecode(benchmark::State& state) {
     Assets::BinkFile bink;
     if (!bink.parse(movie().bytes.data(), movie().bytes.size())) {
@@ -79,8 +80,7 @@ void BM_BinkVideoDecode(benchmark::State& state) {
         benchmark::DoNotOptimize(frame.data.data());
         total += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     }
-    oursSeconds = total / double(state.iterations());
-    state.counters["fps"] = double(kFrames) / oursSeconds;
+    state.counters["fps"] = double(kFrames) * double(state.iterations()) / total;
 }
 
 void BM_FfmpegWholeDecode(benchmark::State& state) {
@@ -100,13 +100,14 @@ void BM_FfmpegWholeDecode(benchmark::State& state) {
     }
     const double seconds = total / double(state.iterations());
     state.counters["fps"] = double(kFrames) / seconds;
-    char label[128];
-    std::snprintf(label, sizeof label, "ffmpeg %.1f ms, ours %.1f ms (ratio %.2f)", seconds * 1e3, oursSeconds * 1e3,
-                  oursSeconds > 0 ? seconds / oursSeconds : 0.0);
-    state.SetLabel(label);
 }
 
 } // namespace
 
 BENCHMARK(BM_BinkVideoDecode)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_FfmpegWholeDecode)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+
+int main(int argc, char** argv) {
+    return Bench::runSideBySide(argc, argv, {{"BM_BinkVideoDecode", "BM_FfmpegWholeDecode", false}},
+                                "Needs ffmpeg on the PATH for the reference.");
+}

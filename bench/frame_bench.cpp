@@ -1,6 +1,8 @@
 // Frame time of a small UI scene against a frame that only clears the window, at 640x360, in wall
 // time (the GPU work happens on the driver's threads). Window opening and the first frames stay
-// outside the timing. Needs a display; run under a virtual one on machines without.
+// outside the timing. Needs a display; run under a virtual one on machines without, started with
+// -noreset: a server that resets when its last client leaves refuses some of the windows this program
+// opens one after another.
 #include "Game/Startup/test_pattern.h"
 #include "Renderer/pass_utils.h"
 #include "Renderer/vulkan_renderer.h"
@@ -14,6 +16,8 @@
 #include <algorithm>
 
 namespace {
+
+constexpr const char* kNoWindow = "no Vulkan window (is the X server started with -noreset?)";
 
 // Frames drawn before the timing starts: the first frames build pipelines' state and fault in memory.
 constexpr int kWarmUpFrames = 10;
@@ -39,7 +43,7 @@ VkRenderPass createClearPass(const Renderer::VulkanDevice& gpu) {
 void BM_ClearOnlyFrame(benchmark::State& state) {
     Renderer::VulkanDevice gpu;
     if (!gpu.open(windowConfig())) {
-        state.SkipWithError("no Vulkan window");
+        Bench::skipRepetition(state, kNoWindow);
         return;
     }
     VkRenderPass pass = createClearPass(gpu);
@@ -91,7 +95,7 @@ void BM_OpenWindowAndDevice(benchmark::State& state) {
     for (auto _ : state) {
         Renderer::VulkanDevice gpu;
         if (!gpu.open(windowConfig())) {
-            state.SkipWithError("no Vulkan window");
+            state.SkipWithError(kNoWindow);
             return;
         }
         gpu.waitIdle();
@@ -104,7 +108,7 @@ void BM_RendererToFirstFrame(benchmark::State& state) {
     for (auto _ : state) {
         Renderer::VulkanRenderer renderer;
         if (!renderer.init(windowConfig())) {
-            state.SkipWithError("no Vulkan window");
+            state.SkipWithError(kNoWindow);
             return;
         }
         renderer.beginFrame();
@@ -120,7 +124,7 @@ BENCHMARK(BM_RendererToFirstFrame)->Unit(benchmark::kMillisecond)->Iterations(5)
 void BM_TestPictureFrame(benchmark::State& state) {
     Renderer::VulkanRenderer renderer;
     if (!renderer.init(windowConfig())) {
-        state.SkipWithError("no Vulkan window");
+        Bench::skipRepetition(state, kNoWindow);
         return;
     }
     Assets::FontData font;
@@ -177,7 +181,9 @@ BENCHMARK(BM_TestPictureFrame)->Unit(benchmark::kMillisecond)->MinTime(3.0)->Use
 } // namespace
 
 int main(int argc, char** argv) {
-    return Bench::runSideBySide(argc, argv,
-                                {{"BM_TestPictureFrame", "BM_ClearOnlyFrame"},
-                                 {"BM_RendererToFirstFrame", "BM_OpenWindowAndDevice"}});
+    return Bench::runSideBySide(
+        argc, argv,
+        {{"BM_TestPictureFrame", "BM_ClearOnlyFrame"}, {"BM_RendererToFirstFrame", "BM_OpenWindowAndDevice"}},
+        "Opens a window for every case and repetition: needs an X server started with -noreset,\n"
+        "e.g. xvfb-run -a -s \"-noreset -screen 0 1280x1024x24\" frame_bench");
 }

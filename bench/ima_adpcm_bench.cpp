@@ -117,8 +117,8 @@ BENCHMARK(BM_Sox)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char** argv) {
     return Bench::runSideBySide(argc, argv,
-                                {{"BM_OursWholeFile", "BM_Ffmpeg"},
-                                 {"BM_OursWholeFile", "BM_Sox"},
-                                 {"BM_OursUnitByUnit", "BM_Ffmpeg"},
-                                 {"BM_OursUnitByUnit", "BM_Sox"}});
+                                {{"BM_OursWholeFile", "BM_Ffmpeg", false},
+                                 {"BM_OursWholeFile", "BM_Sox", false},
+                                 {"BM_OursUnitByUnit", "BM_Ffmpeg", false},
+                                 {"BM_OursUnitByUnit", "BM_Sox", false}});
 }

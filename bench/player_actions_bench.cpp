@@ -33,7 +33,9 @@
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_level_session.h"
 
+#include <chrono>
 #include <cmath>
+#include <filesystem>
 #include <iostream>
 #include <memory>
 #include <sstream>
@@ -189,11 +191,26 @@ struct ActionLevel {
     ~ActionLevel() { std::cerr.rdbuf(oldCerr); }
 };
 
+// Dates the level's folders an hour back, as the installed game's folders are: the letter-case
+// resolution trusts a folder's listing (misses included) only once the folder has settled.
+void settleFolders(const TestSupport::TempDir& root) {
+    const auto anHourAgo = std::filesystem::file_time_type::clock::now() - std::chrono::hours(1);
+    std::error_code ec;
+    for (auto it = std::filesystem::recursive_directory_iterator(root.path(), ec);
+         !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec))
+        if (it->is_directory())
+            std::filesystem::last_write_time(it->path(), anHourAgo, ec);
+    std::filesystem::last_write_time(root.path(), anHourAgo, ec);
+}
+
 void ExecutionChargingFrame(benchmark::State& state) {
     ActionLevel level(1);
+    settleFolders(level.t.level.root);
     Game::GameSession& s = *level.t.session;
     s.eventPresses.executionHold.charging = true;
     for (auto _ : state) {
+        // Each iteration is a frame of its own: the missing model pack is looked for again.
+        s.packMissedThisFrame = false;
         s.eventPresses.executionHold.charging = true;
         s.updateExecution(1.0f / 60.0f);
         benchmark::DoNotOptimize(s.executionCandidate);

@@ -126,5 +126,6 @@ BENCHMARK(BM_LuaLoadTenThousandLines)->Unit(benchmark::kMillisecond)->UseManualT
 } // namespace
 
 int main(int argc, char** argv) {
-    return Bench::runSideBySide(argc, argv, {{"BM_CompileTenThousandLines", "BM_LuaLoadTenThousandLines"}});
+    return Bench::runSideBySide(argc, argv,
+                                {{"BM_CompileTenThousandLines", "BM_LuaLoadTenThousandLines", false}});
 }

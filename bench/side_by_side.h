@@ -7,7 +7,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <map>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -17,6 +19,9 @@ namespace Bench {
 struct Pair {
     std::string ours;
     std::string reference;
+    // False when the reference runs in another process: the benchmark's CPU clock then counts only
+    // our thread waiting for it, and no CPU ratio is printed for the pair.
+    bool referenceCpuCounted = true;
 };
 
 class SideBySideReporter : public benchmark::ConsoleReporter {
@@ -28,27 +33,25 @@ public:
                 const double unit = benchmark::GetTimeUnitMultiplier(run.time_unit);
                 seconds[run.run_name.function_name].push_back(run.GetAdjustedRealTime() / unit);
                 cpuSeconds[run.run_name.function_name].push_back(run.GetAdjustedCPUTime() / unit);
+                if (run.run_name.time_type.find("manual_time") != std::string::npos)
+                    manualTime.insert(run.run_name.function_name);
             }
     }
 
+    // One line per pair, ours / reference: the fastest repetitions' ratio and the medians' ratio, in
+    // wall time (or the time the cases measure themselves, when they do); then the same in CPU time
+    // where both sides' CPU is counted.
     void printRatios(const std::vector<Pair>& pairs) {
         for (const Pair& pair : pairs) {
             auto ours = seconds.find(pair.ours), reference = seconds.find(pair.reference);
             if (ours == seconds.end() || reference == seconds.end())
                 continue;
-            const double oursMin = min(ours->second), referenceMin = min(reference->second);
-            const double oursMedian = median(ours->second), referenceMedian = median(reference->second);
-            const Unit unit = unitFor(std::min(oursMin, referenceMin));
-            std::printf("%s vs %s: min %.3f %s vs %.3f %s = %.2fx, median %.3f %s vs %.3f %s = %.2fx\n",
-                        pair.ours.c_str(), pair.reference.c_str(), oursMin * unit.scale, unit.name,
-                        referenceMin * unit.scale, unit.name, oursMin / referenceMin, oursMedian * unit.scale,
-                        unit.name, referenceMedian * unit.scale, unit.name, oursMedian / referenceMedian);
+            const bool manual = manualTime.count(pair.ours) || manualTime.count(pair.reference);
+            const Unit unit = unitFor(std::min(min(ours->second), min(reference->second)));
+            printLine(pair, manual ? "own timing" : "wall", ours->second, reference->second, unit);
             // On a loaded machine the wall clock also counts the time the process waited for a core.
-            const double oursCpu = median(cpuSeconds[pair.ours]),
-                         referenceCpu = median(cpuSeconds[pair.reference]);
-            std::printf("%s vs %s: CPU median %.3f %s vs %.3f %s = %.2fx\n", pair.ours.c_str(),
-                        pair.reference.c_str(), oursCpu * unit.scale, unit.name, referenceCpu * unit.scale,
-                        unit.name, oursCpu / referenceCpu);
+            if (pair.referenceCpuCounted && !manual)
+                printLine(pair, "CPU", cpuSeconds[pair.ours], cpuSeconds[pair.reference], unit);
         }
     }
 
@@ -66,6 +69,19 @@ private:
         return {1e9, "ns"};
     }
 
+    static void printLine(const Pair& pair, const char* clock, const std::vector<double>& ours,
+                          const std::vector<double>& reference, Unit unit) {
+        const double oursMin = min(ours), referenceMin = min(reference);
+        const double oursMedian = median(ours), referenceMedian = median(reference);
+        std::printf(
+            "%s / %s (%s, %zu and %zu repetitions): min %.3f %s / %.3f %s = %.2fx, median %.3f %s / %.3f "
+            "%s = %.2fx\n",
+            pair.ours.c_str(), pair.reference.c_str(), clock, ours.size(), reference.size(),
+            oursMin * unit.scale, unit.name, referenceMin * unit.scale, unit.name, oursMin / referenceMin,
+            oursMedian * unit.scale, unit.name, referenceMedian * unit.scale, unit.name,
+            oursMedian / referenceMedian);
+    }
+
     static double min(const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); }
     static double median(std::vector<double> v) {
         std::sort(v.begin(), v.end());
@@ -74,9 +90,25 @@ private:
 
     std::map<std::string, std::vector<double>> seconds;    // per case, one entry per repetition
     std::map<std::string, std::vector<double>> cpuSeconds; // the same, the running thread's CPU time
+    std::set<std::string> manualTime;                      // cases that time themselves
 };
 
-inline int runSideBySide(int argc, char** argv, const std::vector<Pair>& pairs) {
+// Skips one repetition of a case that cannot run this time (a window that did not open). Google
+// Benchmark 1.7.1 aborts the program when a case's repetitions report different iteration counts, and
+// a case skipped before its loop reports none: so the loop runs empty first and the repetition is
+// then marked skipped, which leaves it out of every figure while the other repetitions stand.
+inline void skipRepetition(benchmark::State& state, const char* why) {
+    for (auto _ : state) {
+    }
+    state.SkipWithError(why);
+}
+
+// `usage`, when given, is the program's own line printed above the library's options for --help:
+// what the program needs to run (a display, a sound device, a program to compare with).
+inline int runSideBySide(int argc, char** argv, const std::vector<Pair>& pairs, const char* usage = nullptr) {
+    for (int i = 1; i < argc && usage; ++i)
+        if (std::strcmp(argv[i], "--help") == 0)
+            std::printf("usage: %s [benchmark options]\n%s\n\n", argv[0], usage);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

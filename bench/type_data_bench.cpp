@@ -10,8 +10,14 @@
 #include <vector>
 
 // A tuning pack with every file the type data reads: 1,000 weapon records (with their shot records)
-// and 2,000 entity types, a third of them hunters and a third with physics.
-static Assets::QvpkFile generatedPack(const std::string& level) {
+// and 2,000 entity types, a third of them hunters and a third with physics. The pack's entries view
+// their bytes, so the texts live beside it for as long as it does.
+struct GeneratedPack {
+    std::map<std::string, std::string> texts; // path -> file text
+    Assets::QvpkFile pack;                    // entries view the texts above
+};
+
+static void generatePack(GeneratedPack& out, const std::string& level) {
     auto record = [](std::string& text, const std::string& name, const std::vector<std::string>& lines) {
         text += "RECORD " + name + "\r\n";
         for (const std::string& line : lines)
@@ -48,7 +54,7 @@ static Assets::QvpkFile generatedPack(const std::string& level) {
             lines.insert(lines.end(), {"PHYSICS, phys" + std::to_string(i % 100), "MATERIAL, MATERIAL_WOOD"});
         record(entities, "type" + n, lines);
     }
-    const std::map<std::string, std::string> files = {
+    out.texts = {
         {"levels/global/data/aiTypeData.ini", ai},
         {"levels/global/data/AISounds.ini", sounds},
         {"levels/global/data/WeaponTypeData.ini", weapons},
@@ -56,15 +62,16 @@ static Assets::QvpkFile generatedPack(const std::string& level) {
         {"levels/global/data/physicsTypeData.ini", physics},
         {"levels/" + level + "/entityTypeData.ini", entities},
     };
-    Assets::QvpkFile pack;
-    for (const auto& [path, text] : files)
-        pack.entries.push_back({Assets::normalizePackPath(path), path, text});
-    return pack;
+    for (const auto& [path, text] : out.texts)
+        out.pack.entries.push_back({Assets::normalizePackPath(path), path, text});
 }
 
 static const Assets::QvpkFile& pack() {
-    static const Assets::QvpkFile generated = generatedPack("bench");
-    return generated;
+    // Filled in place: a copy of the pack would view the texts of the original.
+    static GeneratedPack generated;
+    static const bool filled = (generatePack(generated, "bench"), true);
+    (void)filled;
+    return generated.pack;
 }
 
 // The whole load: each file looked up and parsed, then its records read into the tables.

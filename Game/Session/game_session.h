@@ -614,13 +614,16 @@ public:
     std::unordered_map<const void*, BloodPool> bloodPools;
     std::vector<GoreDebris> goreDebris;
 
-    // ---- The global model pack (session_model_pack.cpp): loads on first use; true when loaded.
+    // ---- The global model pack (session_model_pack.cpp): loads on first use; true when loaded. While
+    // the model file is missing it is looked for again, at most once per frame.
     bool globalModelPack();
     // A character of the pack's clump, or none when it does not load (call after globalModelPack).
     std::unique_ptr<Character> packCharacter(const std::string& clumpName);
     std::shared_ptr<DffLibrary> packModels;
     Renderer::TextureStore packTextures;
     bool packTexturesAdded = false; // the dictionary goes into the store once, whatever the model file does
+    // The model file failed to load in this frame: not tried again before the next.
+    bool packMissedThisFrame = false;
 
     // ---- Coronas, torches and prop animations (session_coronas.cpp, session_prop_animations.cpp).
     // The level's lamp coronas, at load.

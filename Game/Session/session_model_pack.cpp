@@ -10,9 +10,15 @@ namespace Game {
 bool GameSession::globalModelPack() {
     if (packModels)
         return true;
+    // Rats, crows, executions and gore may all ask in one frame; a miss is not looked for again until
+    // the next. nativePath keeps the folder's listing while the folder is unchanged, so the try of a
+    // later frame costs a failed open, not a folder listing.
+    if (packMissedThisFrame)
+        return false;
     Character::LoadOptions file;
     file.modelPath = options.gameRoot + "levels/GLOBAL/PAK/gmodelspc.dff";
     packModels = DffLibrary::load(file);
+    packMissedThisFrame = packModels == nullptr;
     // The dictionary is read once: entries of a texture store are only ever appended, so reading it
     // again on every call while the model file is missing would grow the store each frame.
     if (!packTexturesAdded) {

@@ -2,6 +2,7 @@
 #include "Game/Characters/character_body.h"
 #include "Game/Characters/dff_library.h"
 #include "Game/Session/game_session.h"
+#include "Game/Startup/paths.h"
 #include "Renderer/camera.h"
 #include "Renderer/light.h"
 #include "Renderer/mesh.h"
@@ -11,7 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
+#include <filesystem>
 #include <iostream>
 #include <sstream>
 #include <string>
@@ -324,6 +327,32 @@ TEST(SessionGore, MissingPackIsTriedAgainButItsTexturesOnce) {
     EXPECT_TRUE(full.session().globalModelPack());
     EXPECT_TRUE(full.session().globalModelPack());
     EXPECT_EQ(full.session().packTextures.entries.size(), 1u);
+}
+
+// The rats, crows, executions and gore may all ask for the pack in one frame: a missing pack is looked
+// for once in a frame, and after the first look no folder is listed again.
+TEST(SessionGore, MissingPackIsLookedForOncePerFrameAndListsNoFolderAfterTheFirst) {
+    GoreLevel g(false, true);
+    Game::GameSession& s = g.session();
+    // The pack's folder unchanged for a while, as the game's folders are.
+    std::filesystem::last_write_time(g.t.level.root.file("levels/GLOBAL/PAK"),
+                                     std::filesystem::file_time_type::clock::now() - std::chrono::hours(1));
+    const size_t beforeFirst = Game::folderListingsMade();
+    EXPECT_FALSE(s.globalModelPack());
+    EXPECT_GT(Game::folderListingsMade(), beforeFirst);
+    const size_t afterFirst = Game::folderListingsMade();
+    for (int frame = 0; frame < 3; ++frame) {
+        s.update(kDt);
+        EXPECT_FALSE(s.globalModelPack());
+        EXPECT_FALSE(s.globalModelPack());
+        EXPECT_EQ(Game::folderListingsMade(), afterFirst) << "frame " << frame;
+    }
+    // The pack appears: it is not looked for again in this frame, and found in the next.
+    std::vector<uint8_t> pack = TestSupport::boxClump("DedBit1", 0.1f, 0.1f, "gore");
+    g.t.level.root.write("levels/GLOBAL/PAK/gmodelspc.dff", pack);
+    EXPECT_FALSE(s.globalModelPack());
+    s.update(kDt);
+    EXPECT_TRUE(s.globalModelPack());
 }
 
 TEST(SessionGore, MutilatedHuntersBurstWithTheFrame) {

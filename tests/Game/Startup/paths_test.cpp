@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <optional>
 
 using TestSupport::TempDir;
@@ -89,6 +91,29 @@ TEST(Paths, NativePathResolvesLetterCase) {
     // A file that appears later is found too.
     dir.write("Levels/Scene_One/Later.TXT", std::string("z"));
     EXPECT_EQ(Game::nativePath(root + "levels/scene_one/later.txt"), root + "Levels/Scene_One/Later.TXT");
+}
+
+// A folder's listing is kept, misses included, while the folder stays as it was: asking again for a
+// missing file lists nothing, and a file added to the folder is found at once.
+TEST(Paths, NativePathListsAnUnchangedFolderOnce) {
+    TempDir dir;
+    dir.write("Pak/Other.TXD", std::string("x"));
+    // Left unchanged for a while, as the game's folders are.
+    const auto anHourAgo = std::filesystem::file_time_type::clock::now() - std::chrono::hours(1);
+    std::filesystem::last_write_time(dir.file("Pak"), anHourAgo);
+    std::filesystem::last_write_time(dir.path(), anHourAgo);
+    const std::string missing = dir.str() + "pak/models.dff";
+
+    const size_t before = Game::folderListingsMade();
+    EXPECT_EQ(Game::nativePath(missing), dir.str() + "Pak/models.dff");
+    const size_t afterFirst = Game::folderListingsMade();
+    EXPECT_GT(afterFirst, before);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(Game::nativePath(missing), dir.str() + "Pak/models.dff");
+    EXPECT_EQ(Game::folderListingsMade(), afterFirst);
+
+    dir.write("Pak/MODELS.dff", std::string("y"));
+    EXPECT_EQ(Game::nativePath(missing), dir.str() + "Pak/MODELS.dff");
 }
 
 TEST(Paths, PathNameRules) {
