@@ -247,6 +247,8 @@ public:
     // The name of the entity the argument resolves to, else the argument's lower-cased text (empty
     // for every kind that is not a string).
     std::string entityNameArgument(const Script::Value& argument) const;
+    // The door a native's first argument names (its entity name looked up among the doors), or none.
+    Doors::Door* doorArgument(const Script::Value& argument);
     // The value, text, script-control and level-state natives and the natives that do nothing
     // (value_natives.cpp).
     void bindValueNatives();

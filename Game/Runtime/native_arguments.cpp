@@ -1,6 +1,8 @@
 #include "Game/Runtime/level_runtime.h"
 #include "Game/Runtime/runtime_natives.h"
 
+#include <cmath>
+
 namespace Game {
 
 using Script::Value;
@@ -50,6 +52,22 @@ std::string LevelRuntime::entityNameArgument(const Value& argument) const {
     if (const EntityRecord* record = entity(entityArgument(argument)))
         return record->name;
     return argument.kind == ValueKind::String ? Script::toLower(argument.text) : std::string();
+}
+
+Doors::Door* LevelRuntime::doorArgument(const Value& argument) {
+    return doors.find(entityNameArgument(argument));
+}
+
+float scriptHeadingToYaw(double degrees) {
+    return static_cast<float>(degrees) * kScriptDegreesToRadians + 3.1415927f;
+}
+
+float scriptTurn(double degrees) {
+    return static_cast<float>(degrees) * kScriptDegreesToRadians;
+}
+
+Math::Vector3 scriptFacing(float yaw) {
+    return {-std::sin(yaw), 0.0f, -std::cos(yaw)};
 }
 
 } // namespace Game

@@ -27,4 +27,11 @@ bool boolArg(const Script::Value& value);
 // A vector's three components; (0, 0, 0) for every other kind.
 Math::Vector3 vectorArg(const Script::Value& value);
 
+// Angles in scripts are degrees. A heading a script sets is the yaw degrees × π/180 + π; a turn it
+// gives is added to the yaw as degrees × π/180; a facing it reads is (−sin yaw, 0, −cos yaw).
+inline constexpr float kScriptDegreesToRadians = 0.017453292f;
+float scriptHeadingToYaw(double degrees);
+float scriptTurn(double degrees);
+Math::Vector3 scriptFacing(float yaw);
+
 } // namespace Game
