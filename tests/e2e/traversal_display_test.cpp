@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -16,8 +15,8 @@ namespace {
 
 using TestSupport::kXdotool;
 
-// What the test does before it waits for a step's line: nothing, a press of the use key (E, pressed
-// again every two seconds until the line comes, as a press during a landing or a get-up does
+// What the test gives while it waits for a step's line: nothing, a press of the use key (E, pressed
+// again every game second until the line comes, as a press during a landing or a get-up does
 // nothing), or the forward key (W) held down.
 enum class Input { None, Use, Forward };
 
@@ -40,46 +39,52 @@ bool xdotool(const std::vector<std::string>& action) {
     return TestSupport::runProcess(kXdotool, arguments).exitCode == 0;
 }
 
-// Runs the real program on the sample root from the scene's place and gives each step's input only
-// once the line of the step before has come, so the run does not depend on how fast the machine is.
-// Returns the log; every line must come in the order given.
+// Runs the real program on the sample root from the scene's place. The input goes in at held frames,
+// one every game second: at each, the step whose line has not come yet gets its input, so the same
+// frames get the same keys however fast the machine runs. Returns the log; every line must come in
+// the order given, within a minute of game time.
 std::string runScene(const Scene& scene, const std::string& root) {
+    const long inputEvery = TestSupport::frameAt(1.0), lastFrame = TestSupport::frameAt(60.0);
     TestSupport::TempDir home, out;
-    std::vector<std::string> environment = TestSupport::engineRunEnvironment(home.str());
+    std::vector<std::string> environment = TestSupport::engineRunEnvironment(home.str(), lastFrame);
     environment.push_back("TAVOMIRE_GOD=1");
     environment.insert(environment.end(), scene.hooks.begin(), scene.hooks.end());
 
-    using Clock = std::chrono::steady_clock;
     size_t step = 0;
     size_t searchFrom = 0;
     bool forwardHeld = false;
-    Clock::time_point lastPress{};
-    const auto giveInput = [&](Input input) {
-        if (input == Input::Use && xdotool({"key", "e"}))
-            lastPress = Clock::now();
-        if (input == Input::Forward && !forwardHeld)
-            forwardHeld = xdotool({"keydown", "w"});
-    };
+    TestSupport::HeldFrames held(out.file("go"));
+    for (long frame = inputEvery; frame < lastFrame; frame += inputEvery)
+        held.at(frame, [&] {
+            if (step >= scene.steps.size())
+                return true;
+            if (scene.steps[step].input == Input::Use)
+                return xdotool({"key", "e"});
+            if (scene.steps[step].input == Input::Forward && !forwardHeld)
+                forwardHeld = xdotool({"keydown", "w"});
+            return true;
+        });
+    environment.push_back(held.environment());
+
     const auto run =
         TestSupport::runEngineInWindow(TAVOMIRE_EXE,
                                        {"--game-root", root, "--windowed", "--size", "320x240", "--skip-menu",
                                         "--no-cutscene", "--no-mouse-look", "--player-at", scene.playerAt},
                                        environment, out.file("engine.log"), [&](const std::string& log) {
-                                           while (step < scene.steps.size()) {
+                                           for (; step < scene.steps.size(); ++step) {
                                                const size_t found =
                                                    log.find(scene.steps[step].line, searchFrom);
-                                               if (found == std::string::npos) {
-                                                   if (scene.steps[step].input == Input::Use &&
-                                                       Clock::now() - lastPress > std::chrono::seconds(2))
-                                                       giveInput(Input::Use);
-                                                   return false;
-                                               }
+                                               if (found == std::string::npos)
+                                                   break;
                                                searchFrom = found + 1;
-                                               if (++step < scene.steps.size())
-                                                   giveInput(scene.steps[step].input);
+                                           }
+                                           if (step < scene.steps.size()) {
+                                               held.release(log);
+                                               return false;
                                            }
                                            if (forwardHeld)
                                                xdotool({"keyup", "w"});
+                                           held.releaseRest();
                                            return true;
                                        });
     EXPECT_TRUE(run.exitedWithZero()) << scene.name << "\n" << run.output;

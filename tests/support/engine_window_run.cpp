@@ -137,6 +137,14 @@ void HeldFrames::release(const std::string& log) {
     }
 }
 
+void HeldFrames::releaseRest() {
+    for (Send& held : m_sends)
+        if (!held.released) {
+            held.released = true;
+            std::ofstream(m_prefix + std::to_string(held.frame)) << "go\n";
+        }
+}
+
 bool HeldFrames::allSent() const {
     return std::all_of(m_sends.begin(), m_sends.end(), [](const Send& s) { return s.released && s.ok; });
 }

@@ -70,6 +70,9 @@ public:
     std::string environment() const;
     // Sends the input of every frame the log shows held and releases that frame.
     void release(const std::string& log);
+    // Lets every frame not yet released go on without its input, for a test that has seen what it
+    // waited for and ends the run before the last held frame.
+    void releaseRest();
     // Every frame was released and each send said yes.
     bool allSent() const;
 
