@@ -100,8 +100,8 @@ public:
     FrontendAction handleOptionsInput(int32_t input);
     void drawOptions(std::vector<Renderer::UiQuad>& quads) const;
     // A row text, with the selection bar behind it when selected.
-    void drawRowText(std::vector<Renderer::UiQuad>& quads, const BitmapFont& style, const std::string& rowText,
-                     float x, float y, float scale, bool selected) const;
+    void drawRowText(std::vector<Renderer::UiQuad>& quads, const BitmapFont& style,
+                     const std::string& rowText, float x, float y, float scale, bool selected) const;
     void drawSlider(std::vector<Renderer::UiQuad>& quads, const BitmapFont& style, float x, float y,
                     int32_t steps, int32_t value) const;
 
@@ -149,16 +149,17 @@ public:
     bool waitingForBinding = false;
     SceneProgress* progress = nullptr;
     SaveSlots* saveSlots = nullptr;
-    int32_t loadChoice = 0;  // page 4: 0 load a game, 1 new game
-    int32_t slotCursor = 0;  // pages 5 and 6; kept across visits
-    int32_t saveMode = 1;    // why page 6 is open: 0 new game, 1 after a completed level, 2 in game
+    int32_t loadChoice = 0; // page 4: 0 load a game, 1 new game
+    int32_t slotCursor = 0; // pages 5 and 6; kept across visits
+    int32_t saveMode = 1;   // why page 6 is open: 0 new game, 1 after a completed level, 2 in game
     bool newGamePending = false;
     int32_t newGameReturnPage = 0; // shown when the player backs out of the new game's first page
     int32_t sceneRow = 0;          // scene select: 0 and 1 the grid rows, 2 the tab row
     int32_t sceneColumn = 0;
-    int32_t scenePage = 0; // 0 to 4 the story pages, 5 the bonus page
-    OptionsBlock optionsSnapshot = defaultOptionsBlock(); // restored by back on pages 18 to 20
-    int32_t previousPage = 0;                             // the page enterPage left
+    int32_t scenePage = 0;    // 0 to 4 the story pages, 5 the bonus page
+    int32_t previousPage = 0; // the page enterPage left
+    // Restored by back on pages 18 to 20.
+    OptionsBlock optionsSnapshot = defaultOptionsBlock();
     bool gameCompleted = false;
     float creditsClock = 0;
     float aspect = 0.75f; // window height / width: the horizontal scale of menu text

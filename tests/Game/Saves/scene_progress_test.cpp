@@ -213,7 +213,6 @@ TEST(SceneProgress, ResumeAndNext) {
         {19, 19, -1, false, 19, 19},                              // 19 leads nowhere further
         {-1, 18, -1, true, 19, 19},                               // unlocked 18 counts as done
         {-1, 23, -1, false, 23, 23}, {-1, 5, -1, true, 5, 6},
-        {-1, INT32_MAX, -1, false, INT32_MAX, INT32_MAX}, // a save's largest index has no next
     };
     for (const Case& c : cases) {
         SceneProgress q;
@@ -225,6 +224,11 @@ TEST(SceneProgress, ResumeAndNext) {
         EXPECT_EQ(q.resumeScene(), c.resume) << c.completedUpTo << " " << c.current;
         EXPECT_EQ(q.nextScene(), c.next) << c.completedUpTo << " " << c.current;
     }
+
+    // A save's largest scene index has no next one.
+    SceneProgress last;
+    last.currentScene = INT32_MAX;
+    EXPECT_EQ(last.nextScene(), INT32_MAX);
 
     // Reset keeps the unlock flag.
     SceneProgress r;
