@@ -101,6 +101,12 @@ std::vector<std::string> Frontend::listItems(int32_t kind) const {
 }
 
 FrontendAction Frontend::handleInput(int32_t input) {
+    if (page == 2 || page > 13)
+        return handleOptionsInput(input);
+    if (page == 1)
+        return handleSceneSelectInput(input);
+    if (page >= 4 && page <= 8)
+        return handleSlotInput(input);
     if (page != MainPage && page != QuitPage)
         return handleStandInPage(input);
     switch (input) {
@@ -152,6 +158,14 @@ void Frontend::draw(std::vector<Renderer::UiQuad>& quads) {
         drawMainPage(quads);
     else if (page == QuitPage)
         drawQuitPage(quads);
+    else if (page == 2 || page > 13)
+        drawOptions(quads);
+    else if (page == 1)
+        drawSceneSelect(quads);
+    else if (page == 4)
+        drawLoadChoice(quads);
+    else if (page == 5 || page == 6)
+        drawSlots(quads);
     else
         drawPromptBar(quads, "", text("IBACK"), "", "");
 }

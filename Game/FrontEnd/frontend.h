@@ -87,11 +87,41 @@ public:
     // Draws the level's loading screen; its pictures replace those of the previous loading screen.
     void drawLoadingScreen(std::vector<Renderer::UiQuad>& quads, const SessionSetup& setup);
 
-    // Reads the text table and the level list.
+    // Options pages and language (options_pages.cpp, options_drawing.cpp).
+    // Keeps the run-time options the pages edit and reads the text in their language.
+    void setLanguage(OptionsBlock* runtimeOptions);
+    // Reads the text table in the chosen language (the base language's file when that one is missing)
+    // and the level list; a table or list that cannot be read leaves the previous one in use.
     void reloadText();
-    void setLanguage(OptionsBlock* options) { this->options = options; }
+    // The page kinds listed on the options page; over a paused level without difficulty and language.
+    std::vector<int32_t> optionsRows() const;
+    // Shows an options page with its cursor on the row that matches the stored values.
     void enterPage(int32_t kind);
+    FrontendAction handleOptionsInput(int32_t input);
+    void drawOptions(std::vector<Renderer::UiQuad>& quads) const;
+    // A row text, with the selection bar behind it when selected.
+    void drawRowText(std::vector<Renderer::UiQuad>& quads, const BitmapFont& style,
+                     const std::string& rowText, float x, float y, float scale, bool selected) const;
+    void drawSlider(std::vector<Renderer::UiQuad>& quads, const BitmapFont& style, float x, float y,
+                    int32_t steps, int32_t value) const;
+
+    // Button prompts, load and save pages, the new-game sequence (save_pages.cpp, save_pages_drawing.cpp).
+    // Replaces the button markers of the game text by the names of the keys.
+    static std::string expandPrompts(std::string prompt);
     FrontendAction continueGame();
+    void beginNewGame(int32_t returnPage);
+    void openSavePage(int32_t mode);
+    FrontendAction startNewGame(bool writeSlot);
+    std::string saveTitle(int32_t slot) const;
+    FrontendAction leaveSavePage();
+    FrontendAction handleSlotInput(int32_t input);
+    void drawLoadChoice(std::vector<Renderer::UiQuad>& quads) const;
+    void drawSlots(std::vector<Renderer::UiQuad>& quads) const;
+
+    // Scene select (scene_select.cpp).
+    FrontendAction handleSceneSelectInput(int32_t input);
+    void drawSceneSelect(std::vector<Renderer::UiQuad>& quads) const;
+
     void showLevelFailed();
     void drawLevelFailed(std::vector<Renderer::UiQuad>&) {}
     void showLevelComplete(const SceneResult& result);
@@ -119,7 +149,17 @@ public:
     bool waitingForBinding = false;
     SceneProgress* progress = nullptr;
     SaveSlots* saveSlots = nullptr;
+    int32_t loadChoice = 0; // page 4: 0 load a game, 1 new game
+    int32_t slotCursor = 0; // pages 5 and 6; kept across visits
+    int32_t saveMode = 1;   // why page 6 is open: 0 new game, 1 after a completed level, 2 in game
     bool newGamePending = false;
+    int32_t newGameReturnPage = 0; // shown when the player backs out of the new game's first page
+    int32_t sceneRow = 0;          // scene select: 0 and 1 the grid rows, 2 the tab row
+    int32_t sceneColumn = 0;
+    int32_t scenePage = 0;    // 0 to 4 the story pages, 5 the bonus page
+    int32_t previousPage = 0; // the page enterPage left
+    // Restored by back on pages 18 to 20.
+    OptionsBlock optionsSnapshot = defaultOptionsBlock();
     bool gameCompleted = false;
     float creditsClock = 0;
     float aspect = 0.75f; // window height / width: the horizontal scale of menu text
@@ -139,6 +179,12 @@ public:
 
 private:
     FrontendAction handleStandInPage(int32_t input);
+    FrontendAction handleRemapInput(int32_t input);
+    void drawRemapPage(std::vector<Renderer::UiQuad>& quads) const;
+    void drawBrightnessPattern(std::vector<Renderer::UiQuad>& quads, const BitmapFont& style,
+                               int32_t brightness) const;
+    // The stored value of an options word, or its default while no options are kept.
+    int32_t optionWord(int word) const;
     void drawMainPage(std::vector<Renderer::UiQuad>& quads) const;
     void drawQuitPage(std::vector<Renderer::UiQuad>& quads) const;
     BitmapFont mainStyle() const;

@@ -1,32 +1,17 @@
 #include "Game/FrontEnd/frontend.h"
 
-#include <iostream>
-
 // Single steps of pages whose own input handlers and drawings arrive later: enough for the main
 // loop's flow between the menus and the levels.
 namespace Game {
 
-void Frontend::reloadText() {
-    auto table = Assets::GameText::load(gameRoot + "levels/GLOBAL/PC_TEXT/pc_game.gxt");
-    if (table)
-        textTable = std::move(table.value());
-    else
-        std::cerr << "menu: " << table.error().message << "\n";
-    auto list = loadLevelList(gameRoot + "initscripts/LEVELS/levels.txt", &textTable);
-    if (list)
-        levels = std::move(list.value());
-    else
-        std::cerr << "menu: " << list.error().message << "\n";
+// Control remapping: back returns to the controls page, on its first row.
+FrontendAction Frontend::handleRemapInput(int32_t input) {
+    if (input == Back)
+        enterPage(15);
+    return {};
 }
 
-void Frontend::enterPage(int32_t kind) {
-    page = kind;
-    cursor.reset(1, 1);
-}
-
-FrontendAction Frontend::continueGame() {
-    return {1, 1, true, {}};
-}
+void Frontend::drawRemapPage(std::vector<Renderer::UiQuad>&) const {}
 
 void Frontend::showLevelFailed() {
     page = 13;
@@ -57,6 +42,11 @@ FrontendAction Frontend::handleStandInPage(int32_t input) {
     if (page == 12 || page == 13) {
         if (input == Accept)
             return actionOfKind(page == 12 ? 6 : 7);
+        return {};
+    }
+    if (page == 7) { // game complete: accept goes on as after any completed level
+        if (input == Accept)
+            return actionOfKind(6);
         return {};
     }
     if (input == Back)

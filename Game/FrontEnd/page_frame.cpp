@@ -1,5 +1,6 @@
 #include "Game/FrontEnd/frontend.h"
 
+#include "Game/FrontEnd/menu_quads.h"
 #include "Game/Tables/exe_tables.h"
 
 #include <algorithm>
@@ -12,36 +13,19 @@ namespace Game {
 
 namespace {
 
-constexpr uint32_t kBlack = 0xff000000;
-constexpr uint32_t kWhite = 0xffffffff;
+using MenuQuads::addQuad;
+using MenuQuads::drawText;
+using MenuQuads::kBlack;
+using MenuQuads::kLightGrey;
+using MenuQuads::kSelectionBar;
+using MenuQuads::kWhite;
+using MenuQuads::lineHeight;
+
 constexpr uint32_t kGhost = 0x08ffffff;
-constexpr uint32_t kLightGrey = 0xffb4b4b4;
 constexpr uint32_t kPromptText = 0xffc8c8c8;
-constexpr uint32_t kSelectionBar = 0xff969696;
 constexpr uint32_t kDimMark = 0xff505050;
 constexpr uint32_t kPromptBand = 0x96414141;
 constexpr int32_t kSpanish = 4;
-
-void addQuad(std::vector<Renderer::UiQuad>& quads, float x0, float y0, float x1, float y1, uint32_t colour,
-             const Renderer::RgbaImage* texture = nullptr, uint8_t blend = 0) {
-    Renderer::UiQuad quad;
-    quad.rect = {x0, y0, x1, y1};
-    quad.uvRect = {0, 0, 1, 1};
-    quad.colour = colour;
-    quad.texture = texture;
-    quad.blend = blend;
-    quads.push_back(quad);
-}
-
-float lineHeight(const BitmapFont& style) {
-    return style.font ? style.font->lineHeight : 0.0f;
-}
-
-// Draws the text at (x, y) at scale s: measured at s, laid out s wide times the text aspect.
-void drawText(std::vector<Renderer::UiQuad>& quads, const BitmapFont& style, const std::string& text, float x,
-              float y, float scale, uint32_t colour) {
-    style.layout(quads, text, x, y, style.measureScale * scale, scale, colour);
-}
 
 // A field of the time code: "%02d", kept to seven characters.
 std::string timeField(long long value) {

@@ -164,7 +164,8 @@ int32_t SceneProgress::nextScene() const {
         return currentScene;
     if (checkpointScene == -2)
         return 0;
-    return currentScene + 1;
+    // A save may hold any scene index; the largest one has no next and stays itself.
+    return currentScene == INT32_MAX ? currentScene : currentScene + 1;
 }
 
 } // namespace Game

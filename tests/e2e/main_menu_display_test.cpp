@@ -116,14 +116,15 @@ TEST_F(MainMenuRun, MainPageMovesItsBarAndQuitsThroughTheQuestion) {
     EXPECT_EQ(log.find("LeakSanitizer"), std::string::npos) << log;
 }
 
-// Return on "PLAY" starts the first scene of the level list.
+// Return on "PLAY" without a game leads through the brightness and difficulty pages and the save
+// slots (the first is written) into the first scene of the level list.
 TEST_F(MainMenuRun, PlayStartsTheFirstScene) {
     const long playFrame = 21;
     std::vector<std::string> env = TestSupport::engineRunEnvironment(home.str(), playFrame + 30);
     const TestSupport::FrameCaptures captures{out.file("menu"), {playFrame - 1}};
     env.push_back(captures.environment());
     TestSupport::HeldFrames keys(out.file("keys"));
-    keys.at(playFrame, [] { return TestSupport::pressKeys({"Return"}); });
+    keys.at(playFrame, [] { return TestSupport::pressKeys({"Return", "Return", "Return", "Return"}); });
     env.push_back(keys.environment());
     const auto run = TestSupport::runEngineInWindow(TAVOMIRE_EXE, arguments({"--no-cutscene"}), env,
                                                     out.file("engine.log"), [&](const std::string& log) {
@@ -138,6 +139,7 @@ TEST_F(MainMenuRun, PlayStartsTheFirstScene) {
     ASSERT_EQ(shown.error, "") << log;
     EXPECT_TRUE(menuShown(menuPixels(shown))) << describe(menuPixels(shown));
     EXPECT_NE(log.find("session: level level01\n"), std::string::npos) << log;
+    EXPECT_TRUE(std::filesystem::exists(saveFolder() + "/SLOT0.SAV"));
     EXPECT_EQ(log.find("Validation Error"), std::string::npos) << log;
 }
 

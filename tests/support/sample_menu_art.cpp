@@ -49,6 +49,9 @@ void writeSampleMenuArt(const std::filesystem::path& root, const char* levelName
                                                          greenBorderedFrame(), sampleGlyphGrid("lcd")};
         if (std::string(set.name) == "main")
             pictures.push_back(plain("logo", {255, 128, 0}));
+        if (std::string(set.name) == "scene") // the closed scene and the first two scenes' pictures
+            pictures.insert(pictures.end(),
+                            {plain("closed", {255, 0, 0}), plain("1", {0, 0, 255}), plain("2", {0, 255, 0})});
         writeDictionary(root / "pictures" / "MENU" / (std::string(set.name) + "_ep.txd"), pictures);
     }
     writeDictionary(root / "pictures" / "LOAD" / "load_pc.txd",

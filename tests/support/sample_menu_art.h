@@ -9,7 +9,8 @@ namespace TestSupport {
 // igame 120,0,0), a "frame" (64 x 64 black with a one-texel green border) and an "lcd" (the sample
 // glyph grid), main also the orange "logo" (255,128,0); pictures/LOAD/load_pc.txd with "loading" (the
 // glyph grid) and "qvlogo" (white); and the level's levels/<level>/picload_pc.txd with "PICLOAD"
-// (128,0,128).
+// (128,0,128). The scene set also holds "closed" (255,0,0) and the thumbnails "1" (0,0,255) and "2"
+// (0,255,0).
 void writeSampleMenuArt(const std::filesystem::path& root, const char* levelName);
 
 } // namespace TestSupport

@@ -16,6 +16,7 @@
 #include "tests/support/sample_items.h"
 #include "tests/support/sample_level.h"
 #include "tests/support/sample_menu_art.h"
+#include "tests/support/sample_menu_texts.h"
 #include "tests/support/sample_music.h"
 #include "tests/support/sample_scripts.h"
 #include "tests/support/sample_sound_bank.h"
@@ -51,6 +52,7 @@ void writeSampleRoot(const fs::path& root) {
     writeSampleScripts(root / "levels" / sampleLevelName(), sampleLevelName());
     writeSampleFontFile(root);
     writeSampleMenuArt(root, sampleLevelName());
+    writeSampleGermanText(root);
     writeSampleEffects(root);
     writeSampleItems(root);
     writeSampleScriptContainer(root);

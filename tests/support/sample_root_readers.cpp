@@ -1,5 +1,6 @@
 #include "tests/support/sample_root_readers.h"
 #include "tests/support/sample_executions.h"
+#include "tests/support/sample_menu_texts.h"
 #include "tests/support/sample_world_objects.h"
 
 #include "tests/support/ai_graph_fixture.h"
@@ -194,7 +195,7 @@ std::vector<PackedFile> sampleTuningFiles(const std::string& levelName) {
 std::vector<GxtEntry> sampleGameTexts() {
     // The scene titles, a few session texts and the texts of the main page, its quit question and
     // the page frame; scene 2's subtitle is "-", which the loading screen leaves out.
-    return {{"LVL_1", u"Sample Scene"},
+    std::vector<GxtEntry> texts = {{"LVL_1", u"Sample Scene"},
             {"LVL_1A", u"The Yard"},
             {"LVL_2", u"Second Scene"},
             {"LVL_2A", u"-"},
@@ -215,6 +216,9 @@ std::vector<GxtEntry> sampleGameTexts() {
             {"QUESNO", u"No"},
             {"IBACK", u"Esc Back"},
             {"CAM1", u"CAM1"}};
+    for (GxtEntry& entry : sampleMenuPageTexts())
+        texts.push_back(std::move(entry));
+    return texts;
 }
 
 void writeSampleReaderData(const fs::path& root, const char* levelName) {

@@ -225,6 +225,11 @@ TEST(SceneProgress, ResumeAndNext) {
         EXPECT_EQ(q.nextScene(), c.next) << c.completedUpTo << " " << c.current;
     }
 
+    // A save's largest scene index has no next one.
+    SceneProgress last;
+    last.currentScene = INT32_MAX;
+    EXPECT_EQ(last.nextScene(), INT32_MAX);
+
     // Reset keeps the unlock flag.
     SceneProgress r;
     r.unlockAll = true;
