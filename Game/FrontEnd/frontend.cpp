@@ -75,8 +75,9 @@ std::unique_ptr<PageSet> Frontend::loadPageSet(const std::string& root, const st
 void Frontend::open() {
     inGame = quitQuestion = newGamePending = false;
     if (gameCompleted) {
-        // The credits page arrives with its own issue; until then the main page opens.
         gameCompleted = false;
+        openCredits();
+        return;
     }
     showPage(MainPage);
 }
@@ -107,6 +108,10 @@ FrontendAction Frontend::handleInput(int32_t input) {
         return handleSceneSelectInput(input);
     if (page >= 4 && page <= 8)
         return handleSlotInput(input);
+    if (page == InGamePage)
+        return handlePauseInput(input);
+    if (page == 12 || page == 13)
+        return handleResultInput(input);
     if (page != MainPage && page != QuitPage)
         return handleStandInPage(input);
     switch (input) {
@@ -143,10 +148,12 @@ void Frontend::update(float dt) {
     pageClock += dt;
     resultClock += dt;
     if (page == 8) {
-        // The credits steps arrive with the credits page; the clock keeps its 1/30 s rhythm meanwhile.
+        // Several steps can run in one frame, and they run on even once a step has left the page.
         creditsClock += dt;
-        while (creditsClock >= 1.0f / 30.0f)
+        while (creditsClock >= 1.0f / 30.0f) {
+            tickCredits();
             creditsClock -= 1.0f / 30.0f;
+        }
     }
     for (auto& pair : jitter)
         for (float& component : pair)
@@ -166,6 +173,14 @@ void Frontend::draw(std::vector<Renderer::UiQuad>& quads) {
         drawLoadChoice(quads);
     else if (page == 5 || page == 6)
         drawSlots(quads);
+    else if (page == 7)
+        drawGameComplete(quads);
+    else if (page == 8)
+        drawCredits(quads);
+    else if (page == InGamePage)
+        drawPause(quads);
+    else if (page == 12)
+        drawLevelComplete(quads);
     else
         drawPromptBar(quads, "", text("IBACK"), "", "");
 }

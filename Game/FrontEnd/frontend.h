@@ -122,10 +122,41 @@ public:
     FrontendAction handleSceneSelectInput(int32_t input);
     void drawSceneSelect(std::vector<Renderer::UiQuad>& quads) const;
 
-    void showLevelFailed();
-    void drawLevelFailed(std::vector<Renderer::UiQuad>&) {}
-    void showLevelComplete(const SceneResult& result);
+    // The in-game menu over a paused level (pause_page.cpp). setLevels takes the goal texts and the
+    // level's checkpoint over and opens the page.
     void setLevels(std::vector<std::string> goals, std::shared_ptr<SaveFile> levelCheckpoint);
+    FrontendAction handlePauseInput(int32_t input);
+    void drawPause(std::vector<Renderer::UiQuad>& quads) const;
+    void drawPauseGoals(std::vector<Renderer::UiQuad>& quads) const;
+    // A centred question with two answers; the first is highlighted while questionRow is 0.
+    void drawQuestionBox(std::vector<Renderer::UiQuad>& quads, const std::string& question,
+                         const std::string& first, const std::string& second) const;
+    // The small font with the front-end art's font texture: prompts, goals, questions, results, credits.
+    BitmapFont smallStyle() const;
+
+    // The level-failed and level-complete pages (result_pages.cpp).
+    void showLevelFailed();
+    void showLevelComplete(const SceneResult& result);
+    FrontendAction handleResultInput(int32_t input);
+    // Draws over the running level, and only while the level-failed page is current.
+    void drawLevelFailed(std::vector<Renderer::UiQuad>& quads) const;
+    void drawLevelComplete(std::vector<Renderer::UiQuad>& quads) const;
+    // Names the keys behind "~cross~" and "~triangle~"; other markers stay.
+    static std::string expandResultPrompts(std::string prompt);
+    // A play time in milliseconds as "m:ss", or "h:mm:ss" from one hour on; 9:59:59 from ten hours.
+    static std::string playTimeText(int32_t milliseconds);
+
+    // The game-complete page and the credits (credits.cpp).
+    struct CreditLine {
+        int32_t spacing = 0; // empty lines above the line: the at signs that start its text
+        std::string text;
+    };
+    FrontendAction handleGameCompleteInput(int32_t input);
+    void drawGameComplete(std::vector<Renderer::UiQuad>& quads) const;
+    void openCredits();
+    void tickCredits();
+    CreditLine creditLine(int32_t number) const;
+    void drawCredits(std::vector<Renderer::UiQuad>& quads) const;
     void bindKey(int32_t) {}
     void bindPadButton(uint32_t) {}
 
@@ -161,6 +192,12 @@ public:
     // Restored by back on pages 18 to 20.
     OptionsBlock optionsSnapshot = defaultOptionsBlock();
     bool gameCompleted = false;
+    float creditsOffset = 1.0f; // added to every credit line's height; falls while the credits scroll
+    int32_t creditsFirst = 0;   // credit lines scrolled away: line creditsFirst + 1 is drawn first
+    bool creditsEnded = false;  // the end line is among the sixteen lines after creditsFirst
+    // The line that ends the credits when the text holds no "<END>" line: the one after the highest
+    // numbered credit line; 0 while "<END>" ends them.
+    int32_t creditsEndLine = 0;
     float creditsClock = 0;
     float aspect = 0.75f; // window height / width: the horizontal scale of menu text
     bool inGame = false;

@@ -13,42 +13,7 @@ FrontendAction Frontend::handleRemapInput(int32_t input) {
 
 void Frontend::drawRemapPage(std::vector<Renderer::UiQuad>&) const {}
 
-void Frontend::showLevelFailed() {
-    page = 13;
-    resultClock = 0;
-}
-
-void Frontend::showLevelComplete(const SceneResult& result) {
-    levelResult = result;
-    page = 12;
-    resultClock = 0;
-}
-
-void Frontend::setLevels(std::vector<std::string> goals, std::shared_ptr<SaveFile> levelCheckpoint) {
-    pauseGoals = std::move(goals);
-    checkpoint = std::move(levelCheckpoint);
-    inGame = true;
-    page = InGamePage;
-}
-
 FrontendAction Frontend::handleStandInPage(int32_t input) {
-    if (page == InGamePage) {
-        if (input != Back)
-            return {};
-        inGame = false;
-        pauseRow = 3;
-        return actionOfKind(4);
-    }
-    if (page == 12 || page == 13) {
-        if (input == Accept)
-            return actionOfKind(page == 12 ? 6 : 7);
-        return {};
-    }
-    if (page == 7) { // game complete: accept goes on as after any completed level
-        if (input == Accept)
-            return actionOfKind(6);
-        return {};
-    }
     if (input == Back)
         showPage(inGame ? InGamePage : MainPage);
     return {};

@@ -141,7 +141,7 @@ FrontendAction Frontend::handleSlotInput(int32_t input) {
         return {};
     }
     if (page != kLoadPage && page != kSavePage)
-        return handleStandInPage(input);
+        return handleGameCompleteInput(input);
 
     switch (input) {
     case Up:

@@ -322,11 +322,12 @@ template <class Types> void MainLoop<Types>::applyAction(const FrontendAction& a
         continueRequested = true;
         frontendActive = false;
         break;
-    case 7: { // retry from the running session's checkpoint
+    case 7: { // retry from the running session's checkpoint; without a session there is nothing to retry
+        if (!session())
+            break;
         SessionSetup setup;
         setup.level = start.currentSetup.level;
-        if (session())
-            setup.checkpoint = session()->checkpoint;
+        setup.checkpoint = session()->checkpoint;
         start(setup);
         levelFailed = false;
         break;

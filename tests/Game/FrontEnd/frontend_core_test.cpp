@@ -92,22 +92,6 @@ TEST_F(SampleFrontend, MainPageAndQuitQuestionInputs) {
 
 // The pages whose own handlers come later answer with one step each.
 TEST_F(SampleFrontend, PagesWithoutTheirOwnHandler) {
-    frontend.setLevels({"goal"}, nullptr);
-    EXPECT_EQ(frontend.page, Frontend::InGamePage);
-    EXPECT_TRUE(frontend.inGame);
-    EXPECT_EQ(frontend.handleInput(Frontend::Accept).kind, 0);
-    EXPECT_EQ(frontend.handleInput(Frontend::Back).kind, 4);
-    EXPECT_FALSE(frontend.inGame);
-
-    frontend.showLevelComplete(Game::SceneResult{});
-    EXPECT_EQ(frontend.handleInput(Frontend::Left).kind, 0);
-    EXPECT_EQ(frontend.handleInput(Frontend::Accept).kind, 6);
-    frontend.showLevelFailed();
-    EXPECT_EQ(frontend.handleInput(Frontend::Accept).kind, 7);
-    frontend.page = 7; // game complete goes on as after a level
-    EXPECT_EQ(frontend.handleInput(Frontend::Back).kind, 0);
-    EXPECT_EQ(frontend.handleInput(Frontend::Accept).kind, 6);
-
     struct Case {
         int32_t page;
         bool inGame;

@@ -620,6 +620,15 @@ TEST_F(MainLoopTest, LevelFailedAndRetry) {
     EXPECT_EQ(session().events.size(), 1u);
 }
 
+// A retry that arrives while no level runs (the session already gone) starts nothing.
+TEST_F(MainLoopTest, RetryWithoutASessionStartsNothing) {
+    currentSetup.level = "L3";
+    act(action(7));
+    EXPECT_FALSE(sessionPtr);
+    EXPECT_FALSE(logged("session built"));
+    EXPECT_THAT(renderer.drawn, ElementsAre(FrontendTag));
+}
+
 // The GPU copies of a loading screen's pictures go once the next loading screen has replaced them,
 // so starting level after level does not pile them up; the new screen's own stay.
 TEST_F(MainLoopTest, LoadingScreenReleasesThePreviousScreensPictures) {

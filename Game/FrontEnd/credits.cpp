@@ -1,0 +1,154 @@
+#include "Game/FrontEnd/frontend.h"
+
+#include "Game/FrontEnd/menu_quads.h"
+
+#include <algorithm>
+#include <limits>
+
+// The game-complete page (page 7) with the grade total, and the credits (page 8): the "CRED<n>" game
+// texts rising over black at 30 steps a second until the end line has scrolled away.
+namespace Game {
+
+namespace {
+
+using MenuQuads::addQuad;
+using MenuQuads::drawText;
+using MenuQuads::kBlack;
+using MenuQuads::kLightGrey;
+
+constexpr int32_t kGameCompletePage = 7;
+constexpr int32_t kCreditsPage = 8;
+constexpr int32_t kShownLines = 16;
+constexpr float kStep = 0.002f;      // the rise of one step, a thirtieth of a line
+constexpr float kLineGap = 0.06f;    // one line, and one empty line per leading at sign
+constexpr float kEndLimit = -1.298f; // where the offset runs to once the end line has been seen
+constexpr uint32_t kCreditText = 0xff808080;
+const std::string kCreditKey = "CRED";
+const std::string kEndText = "<END>";
+
+// The number of a credit key: "CRED" and a decimal without leading zeros; 0 for any other key. Numbers
+// so large that a line after them could not be counted are no credit lines.
+int32_t creditNumber(const std::string& key) {
+    if (key.size() <= kCreditKey.size() || key.compare(0, kCreditKey.size(), kCreditKey) != 0 ||
+        key[kCreditKey.size()] == '0')
+        return 0;
+    int64_t number = 0;
+    for (size_t i = kCreditKey.size(); i < key.size(); ++i) {
+        if (key[i] < '0' || key[i] > '9')
+            return 0;
+        number = number * 10 + (key[i] - '0');
+        if (number > std::numeric_limits<int32_t>::max() - 2 * kShownLines)
+            return 0;
+    }
+    return static_cast<int32_t>(number);
+}
+
+std::string creditKey(int64_t number) {
+    return kCreditKey + std::to_string(number);
+}
+
+} // namespace
+
+FrontendAction Frontend::handleGameCompleteInput(int32_t input) {
+    if (page == kGameCompletePage && input == Accept) {
+        gameCompleted = true;
+        return actionOfKind(6);
+    }
+    return {}; // the credits cannot be skipped
+}
+
+void Frontend::drawGameComplete(std::vector<Renderer::UiQuad>& quads) const {
+    drawFrame(quads, kGameCompletePage, text("GAMCOMP"));
+    const BitmapFont style = pageArt(kGameCompletePage);
+    auto centred = [&](const std::string& line, float y) {
+        drawText(quads, style, line, 0.5f - style.measure(line, 0.7f) / 2, y, 0.7f, kLightGrey);
+    };
+    centred(text("FINLSCR"), 0.4f);
+    const int32_t total = progress ? progress->gradeTotal() : 0;
+    centred(std::to_string(total) + " / 100" + earnedGlyph, 0.46f);
+    drawPromptBar(quads, "", expandPrompts(text("CONTC")), "", "");
+}
+
+void Frontend::openCredits() {
+    page = kCreditsPage;
+    creditsOffset = 1.0f;
+    creditsFirst = 0;
+    creditsEnded = false;
+    creditsClock = 0;
+
+    // A text without an "<END>" line (another language's file, say) would scroll the missing keys
+    // for ever and keep the player from the menus: the line after its last credit line ends it.
+    bool endLine = false;
+    int32_t last = 0;
+    for (const auto& entry : textTable.entries) {
+        const int32_t number = creditNumber(entry.first);
+        if (number == 0)
+            continue;
+        last = std::max(last, number);
+        endLine = endLine || text(entry.first) == kEndText;
+    }
+    creditsEndLine = endLine ? 0 : last + 1;
+}
+
+Frontend::CreditLine Frontend::creditLine(int32_t number) const {
+    CreditLine line;
+    // From the line that stands in for a missing end line on, the credits are empty.
+    if (creditsEndLine > 0 && number >= creditsEndLine)
+        return line;
+    const std::string words = text(creditKey(number));
+    const size_t signs = std::min(words.find_first_not_of('@'), words.size());
+    line.spacing = static_cast<int32_t>(std::min<size_t>(signs, std::numeric_limits<int32_t>::max()));
+    line.text = words.substr(signs);
+    return line;
+}
+
+void Frontend::tickCredits() {
+    if (!creditsEnded) {
+        for (int64_t n = int64_t{creditsFirst} + 1; n <= int64_t{creditsFirst} + kShownLines; ++n)
+            if (creditsEndLine > 0 ? n == creditsEndLine : text(creditKey(n)) == kEndText) {
+                creditsEnded = true;
+                break;
+            }
+    }
+    const float spacing = static_cast<float>(creditLine(creditsFirst + 1).spacing);
+    const float limit = creditsEnded ? kEndLimit : kStep - kLineGap * (spacing + 1);
+    const float next = creditsOffset - kStep;
+    if (next >= limit) {
+        creditsOffset = next;
+        return;
+    }
+    creditsOffset = 0;
+    if (creditsEnded)
+        showPage(MainPage);
+    else
+        ++creditsFirst; // the top line has left; the next takes its place
+}
+
+void Frontend::drawCredits(std::vector<Renderer::UiQuad>& quads) const {
+    addQuad(quads, 0, 0, 1, 1, kBlack);
+    const BitmapFont style = smallStyle();
+    if (!style.font || !style.image)
+        return;
+    float y = 0.05f;
+    const int32_t shown = creditsEnded ? kShownLines - 1 : kShownLines;
+    for (int32_t i = 1; i <= shown; ++i) {
+        const CreditLine line = creditLine(creditsFirst + i);
+        y += static_cast<float>(line.spacing) * kLineGap;
+        style.layout(quads, line.text, 0.5f - style.measure(line.text, 1) / 2, creditsOffset + y, aspect, 1,
+                     kCreditText);
+        y += kLineGap;
+    }
+    addQuad(quads, 0, 0, 1, 0.052f, kBlack);
+    addQuad(quads, 0, 0.948f, 1, 1, kBlack);
+    // The text fades in and out through eight strips at each edge.
+    constexpr float kStrip = 0.0065f;
+    for (int k = 0; k < 8; ++k) {
+        const auto alpha = static_cast<uint32_t>(255 - (k + 1) * 255 / 9);
+        const uint32_t colour = alpha << 24;
+        const float inner = static_cast<float>(k) * kStrip, outer = static_cast<float>(k + 1) * kStrip;
+        addQuad(quads, 0, 0.052f + inner, 1, 0.052f + outer, colour);
+        addQuad(quads, 0, 0.948f - outer, 1, 0.948f - inner, colour);
+    }
+}
+
+} // namespace Game
