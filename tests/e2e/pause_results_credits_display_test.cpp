@@ -71,7 +71,7 @@ struct Step {
     std::vector<std::string> keys;
 };
 
-struct Run {
+struct EngineRun {
     TestSupport::EngineWindowRun run;
     TestSupport::FrameCaptures captures;
     bool allSent = false;
@@ -83,9 +83,10 @@ struct Run {
 struct PauseResultsRun : TestSupport::SampleRootRun {
     PauseResultsRun() : SampleRootRun(Keys::Pressed) {}
 
-    Run runEngine(const std::string& name, const std::string& gameRoot, const std::vector<Step>& steps,
-                  const std::vector<long>& captureFrames, long frames, std::vector<std::string> extra = {}) {
-        Run result;
+    EngineRun runEngine(const std::string& name, const std::string& gameRoot, const std::vector<Step>& steps,
+                        const std::vector<long>& captureFrames, long frames,
+                        std::vector<std::string> extra = {}) {
+        EngineRun result;
         std::vector<std::string> env = TestSupport::engineRunEnvironment(home.str(), frames);
         result.captures = TestSupport::FrameCaptures{out.file(name + "-frame"), captureFrames};
         env.push_back(result.captures.environment());
@@ -121,15 +122,15 @@ size_t after(const std::string& log, const std::string& line, size_t from) {
 // page in its in-game colour, a save into slot 1, the quit question answered no and then yes, and a
 // load of slot 1 that starts the level from its checkpoint.
 TEST_F(PauseResultsRun, PauseMenuSavesQuitsAndTheSaveLoads) {
-    const Run run = runEngine("pause", root,
-                              {{20, {"Return", "Return", "Return", "Return"}},
-                               {60, {"Escape"}},
-                               {70, {"Up", "Up", "Return"}},
-                               {80, {"Down", "Return"}},
-                               {90, {"Down", "Return", "Return"}},
-                               {100, {"Return", "Up", "Return"}},
-                               {110, {"Down", "Down", "Return", "Return", "Return"}}},
-                              {58, 62, 72, 82, 92, 102}, 130);
+    const EngineRun run = runEngine("pause", root,
+                                    {{20, {"Return", "Return", "Return", "Return"}},
+                                     {60, {"Escape"}},
+                                     {70, {"Up", "Up", "Return"}},
+                                     {80, {"Down", "Return"}},
+                                     {90, {"Down", "Return", "Return"}},
+                                     {100, {"Return", "Up", "Return"}},
+                                     {110, {"Down", "Down", "Return", "Return", "Return"}}},
+                                    {58, 62, 72, 82, 92, 102}, 130);
     const std::string& log = run.run.output;
     ASSERT_TRUE(run.run.exited) << log;
     EXPECT_TRUE(run.run.exitedWithZero()) << log;
@@ -171,7 +172,7 @@ TEST_F(PauseResultsRun, PauseMenuSavesQuitsAndTheSaveLoads) {
 // the checkpoint; F12 completes the level and its results follow on black (easy, grade 4: four filled
 // marks and one hollow); Escape, Up, Return quit to the main page.
 TEST_F(PauseResultsRun, FailedRetryAndResults) {
-    const Run run =
+    const EngineRun run =
         runEngine("results", root,
                   {{40, {"F11"}}, {200, {"Return"}}, {230, {"F12"}}, {320, {"Escape", "Up", "Return"}}},
                   {190, 310, 325}, 330, {"--skip-menu"});
@@ -225,7 +226,7 @@ TEST_F(PauseResultsRun, LastSceneLeadsToTheCredits) {
     levels += "LEVEL LEVEL01\r\n";
     std::ofstream(twenty + "/initscripts/LEVELS/levels.txt", std::ios::binary) << levels;
 
-    const Run run =
+    const EngineRun run =
         runEngine("credits", twenty + "/",
                   {{40, {"F12"}}, {130, {"Escape"}}, {140, {"Return"}}, {150, {"Return"}}, {160, {"Return"}}},
                   {128, 135, 155, 310}, 312, {"--skip-menu"});
