@@ -163,7 +163,7 @@ TEST_F(PauseResultsRun, PauseMenuSavesQuitsAndTheSaveLoads) {
         EXPECT_TRUE(near(pixelAt(*picture, 0.25f, 0.5f), igame));
         EXPECT_TRUE(near(pixelAt(*picture, 0.75f, 0.3f), igame));
     }
-    EXPECT_TRUE(near(pixelAt(paused, 0.358f, 0.85f), {135, 135, 135})) << "the bar on CONTINU";
+    EXPECT_TRUE(near(pixelAt(paused, 0.5f, 0.87f), {135, 135, 135})) << "the bar on CONTINU";
     EXPECT_TRUE(near(pixelAt(savePage, 0.145f, 0.22f), {45, 45, 63})) << "the save page's bar over a level";
     EXPECT_TRUE(near(pixelAt(mainPage, 0.25f, 0.75f), {0, 0, 144})) << "the main page";
 }
@@ -195,9 +195,12 @@ TEST_F(PauseResultsRun, FailedRetryAndResults) {
     ASSERT_EQ(complete.error, "") << log;
     ASSERT_EQ(menu.error, "") << log;
 
-    // The level stays drawn above the prompt band, and the title's grey glyphs lie over it.
+    // The level stays drawn above the prompt band (below the sample's black sky, which fills the upper
+    // part of the view), and the title's grey glyphs lie over it.
     const size_t above = countPixels(failed, 0, 0, 1, 0.8f, [](const Rgb&) { return true; });
-    EXPECT_GT(countPixels(failed, 0, 0, 1, 0.8f, [](const Rgb& c) { return !black(c); }), above / 2);
+    EXPECT_GT(countPixels(failed, 0, 0, 1, 0.8f, [](const Rgb& c) { return !black(c); }), above / 4);
+    EXPECT_GT(countPixels(failed, 0, 0.5f, 1, 0.8f, [](const Rgb& c) { return !black(c); }),
+              countPixels(failed, 0, 0.5f, 1, 0.8f, [](const Rgb&) { return true; }) / 2);
     EXPECT_GT(countPixels(failed, 0.2f, 0.41f, 0.8f, 0.45f, greyGlyph), 150u);
 
     // Black, and the FINAL row's marks ending at x 0.8, 0.0225 wide each at this aspect.
