@@ -107,6 +107,8 @@ FrontendAction Frontend::handleInput(int32_t input) {
         return handleSceneSelectInput(input);
     if (page >= 4 && page <= 8)
         return handleSlotInput(input);
+    if (page == 9 || page == 10)
+        return handleBonusInput(input);
     if (page != MainPage && page != QuitPage)
         return handleStandInPage(input);
     switch (input) {
@@ -166,6 +168,10 @@ void Frontend::draw(std::vector<Renderer::UiQuad>& quads) {
         drawLoadChoice(quads);
     else if (page == 5 || page == 6)
         drawSlots(quads);
+    else if (page == 9)
+        drawBonusList(quads);
+    else if (page == 10)
+        drawBonusPicture(quads);
     else
         drawPromptBar(quads, "", text("IBACK"), "", "");
 }

@@ -4,15 +4,6 @@
 // loop's flow between the menus and the levels.
 namespace Game {
 
-// Control remapping: back returns to the controls page, on its first row.
-FrontendAction Frontend::handleRemapInput(int32_t input) {
-    if (input == Back)
-        enterPage(15);
-    return {};
-}
-
-void Frontend::drawRemapPage(std::vector<Renderer::UiQuad>&) const {}
-
 void Frontend::showLevelFailed() {
     page = 13;
     resultClock = 0;

@@ -1,6 +1,7 @@
 #include "tests/support/sample_root_readers.h"
 #include "tests/support/sample_executions.h"
 #include "tests/support/sample_menu_texts.h"
+#include "tests/support/sample_remap_texts.h"
 #include "tests/support/sample_world_objects.h"
 
 #include "tests/support/ai_graph_fixture.h"
@@ -217,6 +218,8 @@ std::vector<GxtEntry> sampleGameTexts() {
             {"IBACK", u"Esc Back"},
             {"CAM1", u"CAM1"}};
     for (GxtEntry& entry : sampleMenuPageTexts())
+        texts.push_back(std::move(entry));
+    for (GxtEntry& entry : sampleRemapTexts())
         texts.push_back(std::move(entry));
     return texts;
 }
