@@ -7,12 +7,14 @@ namespace Game {
 void Frontend::showLevelFailed() {
     page = 13;
     resultClock = 0;
+    quitQuestion = false;
 }
 
 void Frontend::showLevelComplete(const SceneResult& result) {
     levelResult = result;
     page = 12;
     resultClock = 0;
+    quitQuestion = false;
 }
 
 void Frontend::setLevels(std::vector<std::string> goals, std::shared_ptr<SaveFile> levelCheckpoint) {
@@ -31,6 +33,20 @@ FrontendAction Frontend::handleStandInPage(int32_t input) {
         return actionOfKind(4);
     }
     if (page == 12 || page == 13) {
+        // Back asks whether to quit to the main page, on "no"; up or down turns the answer.
+        if (quitQuestion) {
+            if (input == Up || input == Down)
+                questionRow = questionRow == 1 ? 0 : 1;
+            if (input == Back || input == Accept)
+                quitQuestion = false;
+            if (input == Accept && questionRow == 1)
+                return actionOfKind(5);
+            return {};
+        }
+        if (input == Back) {
+            quitQuestion = true;
+            questionRow = 0;
+        }
         if (input == Accept)
             return actionOfKind(page == 12 ? 6 : 7);
         return {};

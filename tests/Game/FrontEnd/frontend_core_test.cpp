@@ -102,6 +102,12 @@ TEST_F(SampleFrontend, PagesWithoutTheirOwnHandler) {
     frontend.showLevelComplete(Game::SceneResult{});
     EXPECT_EQ(frontend.handleInput(Frontend::Left).kind, 0);
     EXPECT_EQ(frontend.handleInput(Frontend::Accept).kind, 6);
+    // Back asks whether to quit, on "no": accept there only closes the question, "yes" quits.
+    frontend.handleInput(Frontend::Back);
+    EXPECT_EQ(frontend.handleInput(Frontend::Accept).kind, 0);
+    frontend.handleInput(Frontend::Back);
+    frontend.handleInput(Frontend::Up);
+    EXPECT_EQ(frontend.handleInput(Frontend::Accept).kind, 5);
     frontend.showLevelFailed();
     EXPECT_EQ(frontend.handleInput(Frontend::Accept).kind, 7);
     frontend.page = 7; // game complete goes on as after a level
