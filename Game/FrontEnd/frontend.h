@@ -132,7 +132,7 @@ public:
     void bindKey(int32_t code);
     void bindPadButton(uint32_t bits);
 
-    // Bonus list and bonus picture (bonus_pages.cpp, bonus_pages_drawing.cpp).
+    // Bonus list and bonus picture (bonus_pages.cpp).
     FrontendAction handleBonusInput(int32_t input);
     void drawBonusList(std::vector<Renderer::UiQuad>& quads) const;
     void drawBonusPicture(std::vector<Renderer::UiQuad>& quads) const;
