@@ -112,8 +112,13 @@ FrontendAction Frontend::handleInput(int32_t input) {
         return handlePauseInput(input);
     if (page == 12 || page == 13)
         return handleResultInput(input);
-    if (page != MainPage && page != QuitPage)
-        return handleStandInPage(input);
+    if (page == 9 || page == 10)
+        return handleBonusInput(input);
+    if (page != MainPage && page != QuitPage) { // no such page: back leaves it
+        if (input == Back)
+            showPage(inGame ? InGamePage : MainPage);
+        return {};
+    }
     switch (input) {
     case Up:
         cursor.previous();
@@ -181,6 +186,10 @@ void Frontend::draw(std::vector<Renderer::UiQuad>& quads) {
         drawPause(quads);
     else if (page == 12)
         drawLevelComplete(quads);
+    else if (page == 9)
+        drawBonusList(quads);
+    else if (page == 10)
+        drawBonusPicture(quads);
     else
         drawPromptBar(quads, "", text("IBACK"), "", "");
 }

@@ -157,8 +157,16 @@ public:
     void tickCredits();
     CreditLine creditLine(int32_t number) const;
     void drawCredits(std::vector<Renderer::UiQuad>& quads) const;
-    void bindKey(int32_t) {}
-    void bindPadButton(uint32_t) {}
+
+    // Control remapping (remap_page.cpp). While a capture waits, binds the key code or pad bits to the
+    // action of the selected row and ends the capture.
+    void bindKey(int32_t code);
+    void bindPadButton(uint32_t bits);
+
+    // Bonus list and bonus picture (bonus_pages.cpp).
+    FrontendAction handleBonusInput(int32_t input);
+    void drawBonusList(std::vector<Renderer::UiQuad>& quads) const;
+    void drawBonusPicture(std::vector<Renderer::UiQuad>& quads) const;
 
     Assets::GameText textTable;
     std::vector<Assets::FontData> fonts;
@@ -213,10 +221,20 @@ public:
     float pageClock = 0;                          // seconds in the menus; drives the time code
     std::array<std::array<float, 2>, 4> jitter{}; // offsets of the background's ghost copies
     std::mt19937 random{20822};
+    // Control remapping: the keyboard table as the page found it (restored by cancel) and the row.
+    std::array<int32_t, 76> remapSnapshot{};
+    int32_t remapRow = 0; // 0 to 21 the actions, 22 OK, 23 cancel
+    // Bonus list: the cursor (rows 0 and 1 the grid, 2 the tabs), the page of four scenes shown, the
+    // scene index whose picture page 10 shows and that picture's dictionary while page 10 is open.
+    int32_t bonusRow = 0;
+    int32_t bonusColumn = 0;
+    int32_t bonusPage = 0;
+    int32_t bonusScene = 0;
+    std::unique_ptr<Renderer::TextureStore> bonusPictures;
 
 private:
-    FrontendAction handleStandInPage(int32_t input);
     FrontendAction handleRemapInput(int32_t input);
+    void prepareRemapPage();
     void drawRemapPage(std::vector<Renderer::UiQuad>& quads) const;
     void drawBrightnessPattern(std::vector<Renderer::UiQuad>& quads, const BitmapFont& style,
                                int32_t brightness) const;

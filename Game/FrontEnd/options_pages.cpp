@@ -137,6 +137,8 @@ void Frontend::enterPage(int32_t kind) {
     cursor.reset(count, count);
     if (kind == kAudioPage || kind == kVideoPage || kind == kBrightnessPage)
         optionsSnapshot = options ? *options : defaultOptionsBlock();
+    if (kind == ControlsPage)
+        prepareRemapPage();
     if (!options)
         return;
 

@@ -280,8 +280,18 @@ template <class Types> void MainLoop<Types>::frontendEvent(const Engine::Event& 
     }
     if (event.type != Engine::EventType::KeyDown)
         return;
-    if (auto input = menuInputOfKey(event.key))
-        applyAction(frontend.handleInput(*input));
+    auto input = menuInputOfKey(event.key);
+    if (!input)
+        return;
+    // Leaving the bonus picture drops its dictionary: the GPU copies of its pictures go with it.
+    std::vector<uint32_t> shownPictures;
+    if (frontend.bonusPictures)
+        shownPictures = frontend.bonusPictures->ids();
+    const FrontendAction action = frontend.handleInput(*input);
+    if (!frontend.bonusPictures || frontend.bonusPictures->ids() != shownPictures)
+        for (uint32_t id : shownPictures)
+            m_start.renderer.releaseTexture(id);
+    applyAction(action);
 }
 
 template <class Types> void MainLoop<Types>::applyAction(const FrontendAction& action) {

@@ -52,8 +52,12 @@ void writeSampleMenuArt(const std::filesystem::path& root, const char* levelName
         if (std::string(set.name) == "scene") // the closed scene and the first two scenes' pictures
             pictures.insert(pictures.end(),
                             {plain("closed", {255, 0, 0}), plain("1", {0, 0, 255}), plain("2", {0, 255, 0})});
+        if (std::string(set.name) == "bonus") // the closed picture and the first two scenes' bonus cells
+            pictures.insert(pictures.end(),
+                            {plain("closed", {255, 0, 0}), plain("1", {0, 0, 255}), plain("2", {0, 255, 0})});
         writeDictionary(root / "pictures" / "MENU" / (std::string(set.name) + "_ep.txd"), pictures);
     }
+    writeDictionary(root / "pictures" / "MENU" / "bpic1_ep.txd", {plain("p1", {255, 255, 0})});
     writeDictionary(root / "pictures" / "LOAD" / "load_pc.txd",
                     {sampleGlyphGrid("loading"), plain("qvlogo", {255, 255, 255})});
     writeDictionary(root / "levels" / levelName / "picload_pc.txd", {plain("PICLOAD", {128, 0, 128})});

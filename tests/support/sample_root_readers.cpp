@@ -2,6 +2,7 @@
 #include "tests/support/sample_executions.h"
 #include "tests/support/sample_menu_texts.h"
 #include "tests/support/sample_result_texts.h"
+#include "tests/support/sample_remap_texts.h"
 #include "tests/support/sample_world_objects.h"
 
 #include "tests/support/ai_graph_fixture.h"
@@ -220,6 +221,8 @@ std::vector<GxtEntry> sampleGameTexts() {
     for (GxtEntry& entry : sampleMenuPageTexts())
         texts.push_back(std::move(entry));
     for (GxtEntry& entry : sampleResultPageTexts())
+        texts.push_back(std::move(entry));
+    for (GxtEntry& entry : sampleRemapTexts())
         texts.push_back(std::move(entry));
     return texts;
 }

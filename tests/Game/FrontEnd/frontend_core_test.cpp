@@ -98,7 +98,7 @@ TEST_F(SampleFrontend, PagesWithoutTheirOwnHandler) {
         int32_t back;
     };
     for (const Case& c :
-         {Case{1, false, 0}, Case{5, false, 4}, Case{10, true, 11}, Case{21, true, 11}, Case{16, false, 0}}) {
+         {Case{1, false, 0}, Case{5, false, 4}, Case{21, true, 11}, Case{16, false, 0}}) {
         frontend.showPage(c.page);
         EXPECT_EQ(frontend.page, c.page);
         frontend.inGame = c.inGame;

@@ -91,7 +91,7 @@ TEST_F(SampleFrontend, QuitQuestionAndOtherPages) {
     EXPECT_EQ(pictureLines(quads, stores()).back(), plainLine(0, 0.848f, 1, 1, "96414141"));
 
     // A page without a drawing of its own shows only the prompt bar with the back text.
-    frontend.showPage(10);
+    frontend.showPage(13);
     quads.clear();
     frontend.draw(quads);
     EXPECT_THAT(pictureLines(quads, stores()), ElementsAreArray({plainLine(0, 0.848f, 1, 1, "96414141")}));

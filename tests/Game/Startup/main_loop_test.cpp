@@ -124,6 +124,8 @@ struct FakeSession {
 struct FakeFrontend {
     FrontendAction handleInput(int32_t input) {
         inputs.push_back(input);
+        if (onInput)
+            onInput(input);
         if (actions.empty())
             return {};
         FrontendAction a = actions.front();
@@ -159,6 +161,8 @@ struct FakeFrontend {
     std::vector<Game::LevelEntry> levels;
     std::unique_ptr<Renderer::TextureStore> levelPictures;
     bool picturesPerScreen = false; // each loading screen brings one picture of its own
+    std::unique_ptr<Renderer::TextureStore> bonusPictures;
+    std::function<void(int32_t)> onInput; // what the page does with an input besides its action
 
     std::vector<int32_t> inputs;
     std::deque<FrontendAction> actions;
@@ -645,6 +649,30 @@ TEST_F(MainLoopTest, LoadingScreenReleasesThePreviousScreensPictures) {
     EXPECT_THAT(g_log, ElementsAre("loading screen L2", "begin", "render empty scene", "end",
                                    "release " + std::to_string(first[0]), "session destroyed L1",
                                    "session built", "load L2"));
+}
+
+// The bonus picture's GPU copies go when the page that shows it drops its dictionary, and only then.
+TEST_F(MainLoopTest, LeavingTheBonusPictureReleasesItsPictures) {
+    frontend.bonusPictures = std::make_unique<Renderer::TextureStore>();
+    frontend.bonusPictures->addPicture("p1", 1, 1, std::vector<uint8_t>(4, 255), 0);
+    frontend.bonusPictures->addPicture("p2", 1, 1, std::vector<uint8_t>(4, 255), 0);
+    const std::vector<uint32_t> ids = frontend.bonusPictures->ids();
+    ASSERT_EQ(ids.size(), 2u);
+    frontend.onInput = [&](int32_t input) {
+        if (input == Game::Frontend::Back)
+            frontend.bonusPictures.reset();
+    };
+    pushKey(Engine::Keycode::Up);
+    frame();
+    EXPECT_THAT(g_log, Not(Contains(testing::StartsWith("release "))));
+    pushKey(Engine::Keycode::Escape);
+    frame();
+    EXPECT_THAT(g_log, testing::IsSupersetOf(
+                           {"release " + std::to_string(ids[0]), "release " + std::to_string(ids[1])}));
+    g_log.clear();
+    pushKey(Engine::Keycode::Escape);
+    frame();
+    EXPECT_THAT(g_log, Not(Contains(testing::StartsWith("release "))));
 }
 
 TEST_F(MainLoopTest, StartSession) {
