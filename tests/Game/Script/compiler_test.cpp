@@ -183,7 +183,7 @@ TEST(ScriptCompiler, RoutineCallsBindArgumentsAndReturnResults) {
          "begin c := a + b; addup := c end;\n",
          "r := 0; for i := 1 to 4 do r := addup(r, i); out(r); out(addup(1, 2, 3)); out(addup(7))",
          "10.0, 3, 7"},
-        {"procedure nothing; begin end;\n", "x := nothing; out(x); out(nothing = nil)", "0, true"},
+        {"procedure nothing; begin end;\n", "x := nothing; out(x); out(nothing = nil)", "nil, true"},
     };
     for (const auto& c : cases) {
         CompiledRun run(handlerSource(c.body, c.routines));
