@@ -447,6 +447,16 @@ void Engine::runTask(Task& task) {
     const FusedStep* steps = nullptr;
     FastVariables variables;
     uint64_t lookedUpAt = m_layoutGeneration - 1;
+    // After a call or a return within the program: only the frame and its routine changed.
+    const auto enteredFrame = [&](Program& program) {
+        currentFrame = &task.frames.back();
+        currentRoutine = &program.routines[currentFrame->routine];
+        variables.locals = currentFrame->locals.data();
+        variables.localCount = currentFrame->locals.size();
+        steps = currentRoutine->fused.size() == currentRoutine->code.size() ? currentRoutine->fused.data()
+                                                                            : nullptr;
+        lookedUpAt = m_layoutGeneration;
+    };
     try {
         for (;;) {
             // Program, routine and frame are looked up afresh before every instruction that may
@@ -593,13 +603,16 @@ void Engine::runTask(Task& task) {
                 stack.pop_back();
                 continue;
             case Opcode::Call:
-                if (enterRoutine(task, slot, ins.count))
+                if (enterRoutine(task, slot, ins.count)) {
+                    enteredFrame(program);
                     continue;
+                }
                 break;
             case Opcode::Return:
                 returnFromRoutine(task);
                 if (task.stopped)
                     return;
+                enteredFrame(program);
                 continue;
             default:
                 break;
