@@ -1,6 +1,11 @@
-// Compiling a generated 10,000-line script, side by side with lua5.4's load() of the equivalent
-// Lua program (same routines, statements and names). Both are timed in CPU time of the compiling
-// thread; lua5.4 times its own load() calls with os.clock.
+// Compiling a generated 10,000-line script, side by side with lua5.4 on the equivalent Lua program
+// (same routines, statements and names), in two ways:
+// - in the process: our compile in CPU time of the compiling thread beside lua5.4's load(), which
+//   lua5.4 times itself with os.clock (a warm compile: it runs again and again in one process);
+// - whole process against whole process: script_compile_driver, which reads the file and compiles it
+//   and nothing else, beside `luac5.4 -p` on the Lua file (a first compile in a fresh process). Each
+//   side is timed by the CPU time (user and system) the finished child used, and the page faults it
+//   took are reported beside.
 #include "Game/Script/compiler.h"
 #include "side_by_side.h"
 #include "tests/support/run_process.h"
@@ -11,6 +16,9 @@
 #include <ctime>
 #include <sstream>
 #include <string>
+#include <vector>
+
+#include <sys/resource.h>
 
 using namespace Game::Script;
 
@@ -123,9 +131,64 @@ print(string.format("%.9f", total / 10))
 }
 BENCHMARK(BM_LuaLoadTenThousandLines)->Unit(benchmark::kMillisecond)->UseManualTime();
 
+// CPU seconds (user and system) and minor page faults of the children waited for so far.
+struct ChildUsage {
+    double seconds = 0.0;
+    long pageFaults = 0;
+};
+
+ChildUsage childUsage() {
+    rusage usage{};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    const auto seconds = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) * 1e-6; };
+    return {seconds(usage.ru_utime) + seconds(usage.ru_stime), usage.ru_minflt};
+}
+
+// Each iteration runs `program` once with `arguments` and takes the CPU time the process used; the
+// page faults it took are reported as a counter, per run.
+void timeWholeProcess(benchmark::State& state, const std::string& program,
+                      const std::vector<std::string>& arguments, size_t bytes) {
+    if (program.empty()) {
+        state.SkipWithError("the program to run is not installed");
+        return;
+    }
+    long pageFaults = 0;
+    for (auto _ : state) {
+        const ChildUsage before = childUsage();
+        const TestSupport::ProcessResult run = TestSupport::runProcess(program, arguments);
+        const ChildUsage after = childUsage();
+        if (run.exitCode != 0) {
+            state.SkipWithError((program + " failed: " + run.err).c_str());
+            return;
+        }
+        state.SetIterationTime(after.seconds - before.seconds);
+        pageFaults += after.pageFaults - before.pageFaults;
+    }
+    state.counters["page_faults"] = double(pageFaults) / double(state.iterations());
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
+}
+
+void BM_CompileProcess(benchmark::State& state) {
+    TestSupport::TempDir dir;
+    const std::string source = generatedScript();
+    timeWholeProcess(state, TAVOMIRE_SCRIPT_COMPILE_DRIVER, {dir.write("program.qsc", source)},
+                     source.size());
+}
+BENCHMARK(BM_CompileProcess)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(20);
+
+void BM_LuacParseProcess(benchmark::State& state) {
+    TestSupport::TempDir dir;
+    const std::string source = generatedLua();
+    timeWholeProcess(state, TestSupport::findProgram("luac5.4"), {"-p", dir.write("program.lua", source)},
+                     source.size());
+}
+BENCHMARK(BM_LuacParseProcess)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(20);
+
 } // namespace
 
 int main(int argc, char** argv) {
     return Bench::runSideBySide(argc, argv,
-                                {{"BM_CompileTenThousandLines", "BM_LuaLoadTenThousandLines", false}});
+                                {{"BM_CompileTenThousandLines", "BM_LuaLoadTenThousandLines", false},
+                                 {"BM_CompileProcess", "BM_LuacParseProcess", false}},
+                                "Needs lua5.4 and luac5.4 on the PATH for the references.");
 }

@@ -126,6 +126,9 @@ void Compiler::compileRoutineBody(uint32_t routineIndex, const std::vector<Param
         m_localNames[parameters[i].name] = {Scope::Local, static_cast<uint32_t>(i), parameters[i].typeName};
     if (r.hasResult && r.resultSlot < r.localTypes.size())
         m_localNames[r.name] = {Scope::Local, r.resultSlot, r.localTypes[r.resultSlot]};
+    // The body is emitted into storage kept from routine to routine and then copied at its final
+    // size: growing each routine's own code would leave a trail of freed blocks behind.
+    r.code = std::move(m_codeStorage);
     r.code.clear();
     for (;;) {
         if (acceptWord("var"))
@@ -140,7 +143,10 @@ void Compiler::compileRoutineBody(uint32_t routineIndex, const std::vector<Param
     expectWord("end");
     expectSymbol(";");
     emit(Opcode::Return);
-    m_program.routines[routineIndex].defined = true;
+    Routine& done = m_program.routines[routineIndex];
+    m_codeStorage = std::move(done.code);
+    done.code.assign(m_codeStorage.begin(), m_codeStorage.end());
+    done.defined = true;
     m_routine.reset();
     m_localNames.clear();
 }

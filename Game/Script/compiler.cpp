@@ -16,10 +16,11 @@ uint8_t vectorField(const std::string& name) {
     throw CompileError("unknown field ." + name);
 }
 
-Compiler::Compiler(std::vector<Token> tokens, const ConstantTable& engineConstants)
-    : m_tokens(std::move(tokens)), m_engineConstants(engineConstants) {
-    if (m_tokens.empty() || m_tokens.back().kind != TokenKind::End)
-        m_tokens.emplace_back();
+Compiler::Compiler(TokenStream& tokens, const ConstantTable& engineConstants)
+    : m_tokens(tokens), m_engineConstants(engineConstants) {
+    m_tokens.next(m_current);
+    if (m_current.kind != TokenKind::End)
+        m_tokens.next(m_next);
 }
 
 bool Compiler::acceptSymbol(TokenText symbol) {
@@ -170,8 +171,24 @@ int32_t Compiler::emit(Opcode opcode, int32_t operand, Scope scope, uint8_t fiel
 }
 
 void Compiler::emitConstant(Value value) {
-    m_program.constants.push_back(std::move(value));
-    emit(Opcode::PushConst, static_cast<int32_t>(m_program.constants.size() - 1));
+    // Equal constants share one entry: a program repeats the same few literals many times over.
+    // The key holds every payload, the real's bits included (0.0 and -0.0 stay apart).
+    std::string& key = m_constantKey;
+    key.assign(1, static_cast<char>(value.kind));
+    const auto appendBytes = [&key](const auto& field) {
+        key.append(reinterpret_cast<const char*>(&field), sizeof field);
+    };
+    appendBytes(value.integer);
+    appendBytes(value.real);
+    appendBytes(value.vector.x);
+    appendBytes(value.vector.y);
+    appendBytes(value.vector.z);
+    key += value.text;
+    const auto index = static_cast<uint32_t>(m_program.constants.size());
+    auto [it, added] = m_constantIndex.try_emplace(key, index);
+    if (added)
+        m_program.constants.push_back(std::move(value));
+    emit(Opcode::PushConst, static_cast<int32_t>(it->second));
 }
 
 int32_t Compiler::codeSize() const {
@@ -200,20 +217,27 @@ void Compiler::fail(const std::string& message) const {
     throw CompileError("line " + std::to_string(current().line) + ": " + message);
 }
 
-CompileResult compileSource(const std::string& source, const ConstantTable& constants) {
+CompileResult compileSource(std::string_view source, const ConstantTable& constants) {
     CompileResult result;
-    TokenizeResult tokens = tokenize(source);
-    if (!tokens.ok()) {
-        result.error = tokens.error;
-        return result;
-    }
+    TokenStream tokens(source);
     try {
-        Compiler compiler(std::move(tokens.tokens), constants);
+        Compiler compiler(tokens, constants);
         compiler.compileProgram();
         result.program = compiler.takeProgram();
         result.ok = true;
     } catch (const CompileError& error) {
         result.error = error.what();
+    }
+    // A lexical error anywhere in the text is the one reported, as if the whole text had been read
+    // before compiling: read on past the point where compiling stopped.
+    Token rest;
+    do
+        tokens.next(rest);
+    while (rest.kind != TokenKind::End);
+    if (!tokens.error().empty()) {
+        result.ok = false;
+        result.program = {};
+        result.error = tokens.error();
     }
     return result;
 }

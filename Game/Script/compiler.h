@@ -9,7 +9,9 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace Game::Script {
@@ -48,7 +50,8 @@ public:
     // Expression and statement nesting beyond this is a compile error rather than a deep recursion.
     static constexpr int kMaxNesting = 500;
 
-    Compiler(std::vector<Token> tokens, const ConstantTable& engineConstants);
+    // Reads its tokens from `tokens` as it goes, looking at two at a time.
+    Compiler(TokenStream& tokens, const ConstantTable& engineConstants);
 
     // Program head, top-level items, final "end", call resolution and the definedness check.
     void compileProgram();
@@ -118,11 +121,15 @@ private:
         Compiler& m_c;
     };
 
-    const Token& current() const { return m_tokens[m_pos]; }
-    const Token& next() const { return m_tokens[m_pos + 1 < m_tokens.size() ? m_pos + 1 : m_pos]; }
+    const Token& current() const { return m_current; }
+    // The token after the current one; the End token itself at the end.
+    const Token& next() const { return m_current.kind == TokenKind::End ? m_current : m_next; }
     void advance() {
-        if (m_pos + 1 < m_tokens.size())
-            ++m_pos;
+        if (m_current.kind == TokenKind::End)
+            return;
+        std::swap(m_current, m_next); // the old current's text keeps its storage for the next token
+        if (m_current.kind != TokenKind::End)
+            m_tokens.next(m_next);
     }
     bool atSymbol(TokenText symbol) const {
         return current().kind == TokenKind::Symbol && current().id == symbol.id;
@@ -134,8 +141,9 @@ private:
     void compileVectorField();
     void compileCase();
 
-    std::vector<Token> m_tokens;
-    uint64_t m_pos = 0;
+    TokenStream& m_tokens;
+    Token m_current;
+    Token m_next;
     const ConstantTable& m_engineConstants;
     Program m_program;
     std::unordered_map<std::string, Value> m_namedConstants;
@@ -143,12 +151,15 @@ private:
     std::unordered_map<std::string, ScopeEntry> m_programNames;
     std::unordered_map<std::string, ScopeEntry> m_localNames;
     std::unordered_map<std::string, std::vector<Parameter>> m_paramLists;
-    std::unordered_map<std::string, uint32_t> m_nativeIndex; // position in the program's native names
-    std::optional<uint32_t> m_routine;                       // index of the routine being compiled
+    std::unordered_map<std::string, uint32_t> m_nativeIndex;   // position in the program's native names
+    std::unordered_map<std::string, uint32_t> m_constantIndex; // position in the program's constants
+    std::string m_constantKey;                                 // reused storage for its keys
+    std::vector<Instruction> m_codeStorage; // reused storage for the code of the routine being compiled
+    std::optional<uint32_t> m_routine;      // index of the routine being compiled
     int m_nesting = 0;
 };
 
 // Tokenizes and compiles one source text.
-CompileResult compileSource(const std::string& source, const ConstantTable& constants);
+CompileResult compileSource(std::string_view source, const ConstantTable& constants);
 
 } // namespace Game::Script

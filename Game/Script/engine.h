@@ -98,6 +98,8 @@ private:
     Value& resolveVariable(Task& task, Scope scope, uint32_t slot, uint32_t depth);
     void execute(Task& task, Instruction ins);
     void returnFromRoutine(Task& task);
+    bool enterRoutine(Task& task, uint32_t routineIndex, int32_t count);
+    const Value* referencedVariable(Task& task, const Value& reference);
     void reportError(Task& task, const char* message);
     const std::vector<uint32_t>* programsOf(const std::string& entityName) const;
     Task* createTask(uint32_t program, const std::string& scriptName, uint32_t routine);

@@ -51,6 +51,7 @@ void markFast(FusedStep& step, const std::vector<Value>& constants) {
         return;
     }
     if ((step.shape == FusedShape::CompareJump && comparison) ||
+        (step.shape == FusedShape::Operate && arithmetic) ||
         ((step.shape == FusedShape::OperateStore || step.shape == FusedShape::OperateStoreJump) &&
          variable(static_cast<OperandSource>(step.storeScope)) && arithmetic))
         step.fast = fastFusedKind(step.shape, step.op, immediate);

@@ -331,6 +331,36 @@ TAVOMIRE_INLINE bool runFast(const FusedStep& step, const FastVariables& variabl
     return true;
 }
 
+// A fast Operate step (an argument such as n - 1): pushes the Integer result; false, with nothing
+// changed, when an operand is not an Integer local or global of the program.
+TAVOMIRE_INLINE bool runFastOperate(const FusedStep& step, const FastVariables& variables,
+                                    std::vector<Value>& stack) {
+    const Value* left = variables.find(step.leftSource, step.left);
+    if (!left || left->kind != ValueKind::Integer)
+        return false;
+    int64_t r = step.immediate;
+    if (step.rightSource != OperandSource::Constant) {
+        const Value* right = variables.find(step.rightSource, step.right);
+        if (!right || right->kind != ValueKind::Integer)
+            return false;
+        r = right->integer;
+    }
+    NumberResult result;
+    switch (step.op) {
+    case Opcode::Add:
+        integerResult<Opcode::Add>(left->integer, r, result);
+        break;
+    case Opcode::Sub:
+        integerResult<Opcode::Sub>(left->integer, r, result);
+        break;
+    default:
+        integerResult<Opcode::Mul>(left->integer, r, result);
+        break;
+    }
+    pushNumber(stack, result);
+    return true;
+}
+
 // Runs the step when it has a fast form and the slice has room for it; false, with nothing changed,
 // otherwise.
 TAVOMIRE_INLINE bool runFastStep(const FusedStep& step, const FastVariables& variables, uint32_t& pc,
@@ -417,6 +447,16 @@ void Engine::runTask(Task& task) {
     const FusedStep* steps = nullptr;
     FastVariables variables;
     uint64_t lookedUpAt = m_layoutGeneration - 1;
+    // After a call or a return within the program: only the frame and its routine changed.
+    const auto enteredFrame = [&](Program& program) {
+        currentFrame = &task.frames.back();
+        currentRoutine = &program.routines[currentFrame->routine];
+        variables.locals = currentFrame->locals.data();
+        variables.localCount = currentFrame->locals.size();
+        steps = currentRoutine->fused.size() == currentRoutine->code.size() ? currentRoutine->fused.data()
+                                                                            : nullptr;
+        lookedUpAt = m_layoutGeneration;
+    };
     try {
         for (;;) {
             // Program, routine and frame are looked up afresh before every instruction that may
@@ -482,6 +522,12 @@ void Engine::runTask(Task& task) {
                     if (ran)
                         continue;
                     const FusedStep& step = steps[at];
+                    if (step.shape == FusedShape::Operate && step.fast != 0 && budget + 1 >= step.length &&
+                        runFastOperate(step, variables, stack)) {
+                        frame.pc += 2;
+                        budget -= 2;
+                        continue;
+                    }
                     if (step.shape != FusedShape::None && budget + 1 >= step.length &&
                         runFusedStep(step, frame, program, levelVars, stack, budget))
                         continue;
@@ -556,10 +602,17 @@ void Engine::runTask(Task& task) {
                     frame.pc = slot;
                 stack.pop_back();
                 continue;
+            case Opcode::Call:
+                if (enterRoutine(task, slot, ins.count)) {
+                    enteredFrame(program);
+                    continue;
+                }
+                break;
             case Opcode::Return:
                 returnFromRoutine(task);
                 if (task.stopped)
                     return;
+                enteredFrame(program);
                 continue;
             default:
                 break;
@@ -713,18 +766,24 @@ void Engine::returnFromRoutine(Task& task) {
     ++m_layoutGeneration;
     Frame& frame = task.frames.back();
     const Routine& routine = programs[task.program].routines[frame.routine];
-    Value result;
-    if (routine.hasResult && routine.resultSlot < frame.locals.size()) {
-        Value& local = frame.locals[routine.resultSlot];
-        result = local.kind == ValueKind::Reference ? deref(task, local) : std::move(local);
+    Value* result = routine.hasResult && routine.resultSlot < frame.locals.size()
+                        ? &frame.locals[routine.resultSlot]
+                        : nullptr;
+    if (result && result->kind == ValueKind::Reference) {
+        Value referenced = deref(task, *result);
+        *result = std::move(referenced);
     }
+    if (task.frames.size() == 1)
+        task.stopped = true;
+    else if (!result)
+        task.stack.emplace_back(); // a procedure gives nil
+    else if (result->kind == ValueKind::String)
+        task.stack.push_back(std::move(*result));
+    else
+        pushCopy(task.stack, *result);
     frame.locals.clear(); // keeps its storage for the next call
     m_spareLocals.push_back(std::move(frame.locals));
     task.frames.pop_back();
-    if (task.frames.empty())
-        task.stopped = true;
-    else
-        push(task, std::move(result));
 }
 
 const std::vector<Value>& Engine::localDefaults(uint32_t program, uint32_t routine) {
@@ -753,6 +812,97 @@ std::vector<Value> Engine::takeLocals(uint32_t program, uint32_t routine) {
     const std::vector<Value>& defaults = localDefaults(program, routine);
     locals.assign(defaults.begin(), defaults.end());
     return locals;
+}
+
+// The variable a Reference argument finally names, followed as deref does; null when a step cannot
+// be resolved or the hops run out (callRoutine then applies the full rules and reports the error).
+const Value* Engine::referencedVariable(Task& task, const Value& reference) {
+    const Value* var = &reference;
+    for (int hops = 0; var->kind == ValueKind::Reference; ++hops) {
+        if (hops == kMaxReferenceHops)
+            return nullptr;
+        const uint32_t slot = var->refSlot;
+        switch (var->refScope) {
+        case Scope::Local:
+            if (var->refDepth >= task.frames.size() || slot >= task.frames[var->refDepth].locals.size())
+                return nullptr;
+            var = &task.frames[var->refDepth].locals[slot];
+            break;
+        case Scope::Global:
+        case Scope::Level:
+            var = directVariable(task.frames.back().locals, programs[task.program], levelVars, var->refScope,
+                                 slot);
+            if (!var)
+                return nullptr;
+            break;
+        default:
+            return nullptr;
+        }
+    }
+    return var;
+}
+
+// The common call, as callRoutine makes it, without the detours of the general path: false, with
+// nothing changed, when callRoutine must decide (an error to report, an argument reference that
+// cannot be followed).
+bool Engine::enterRoutine(Task& task, uint32_t routineIndex, int32_t count) {
+    const Program& program = programs[task.program];
+    const auto argCount = static_cast<uint32_t>(std::max(count, 0));
+    std::vector<Value>& stack = task.stack;
+    if (routineIndex >= program.routines.size() || stack.size() < argCount ||
+        task.frames.size() >= kMaxFrames)
+        return false;
+    const Routine& routine = program.routines[routineIndex];
+    // The routine's defaults as built by an earlier call, or built now.
+    const std::vector<Value>* built = nullptr;
+    if (task.program < m_localDefaults.size() && routineIndex < m_localDefaults[task.program].size())
+        built = &m_localDefaults[task.program][routineIndex];
+    const std::vector<Value>& defaults = built && built->size() == routine.localTypes.size()
+                                             ? *built
+                                             : localDefaults(task.program, routineIndex);
+    const size_t base = stack.size() - argCount;
+    size_t bound = std::min<size_t>(argCount, static_cast<size_t>(std::max(routine.paramCount, 0)));
+    bound = std::min(bound, defaults.size());
+    Value* const args = stack.data() + base;
+    for (size_t i = 0; i < bound; ++i)
+        if (args[i].kind == ValueKind::Reference && !(i < routine.byRef.size() && routine.byRef[i]) &&
+            !referencedVariable(task, args[i]))
+            return false;
+    std::vector<Value> locals;
+    if (!m_spareLocals.empty()) {
+        locals = std::move(m_spareLocals.back());
+        m_spareLocals.pop_back();
+    }
+    // Defaults are zero values of their kind (see defaultValue), so a new value given the kind is
+    // the default itself.
+    locals.resize(defaults.size());
+    for (size_t i = 0; i < defaults.size(); ++i)
+        locals[i].kind = defaults[i].kind;
+    for (size_t i = 0; i < bound; ++i) {
+        Value& arg = args[i];
+        Value& local = locals[i];
+        if (arg.kind == ValueKind::Reference) {
+            if (i < routine.byRef.size() && routine.byRef[i]) {
+                local = arg;
+                continue;
+            }
+            const Value& source = *referencedVariable(task, arg);
+            if (local.kind == ValueKind::Integer && source.kind == ValueKind::Integer)
+                local.integer = source.integer;
+            else
+                local.assign(source);
+        } else if (local.kind == ValueKind::Integer && arg.kind == ValueKind::Integer) {
+            local.integer = arg.integer;
+        } else {
+            local.assign(std::move(arg));
+        }
+    }
+    stack.resize(base);
+    Frame& frame = task.frames.emplace_back();
+    frame.routine = routineIndex;
+    frame.locals = std::move(locals);
+    ++m_layoutGeneration;
+    return true;
 }
 
 void Engine::callRoutine(Task& task, uint32_t routineIndex, uint32_t argCount) {

@@ -52,44 +52,20 @@ int16_t lookupTokenId(std::string_view text) {
     return it == ids.end() ? 0 : it->second;
 }
 
-class Lexer {
-public:
-    explicit Lexer(std::string_view src) : m_src(src) {}
+// A token of the given kind, its payloads cleared.
+void startToken(Token& out, TokenKind kind, int32_t line) {
+    out.kind = kind;
+    out.id = 0;
+    out.text.clear();
+    out.integer = 0;
+    out.real = 0.0;
+    out.line = line;
+}
 
-    TokenizeResult run() {
-        TokenizeResult result;
-        // Tokens average well over four source bytes; one reservation saves the copies of growth.
-        result.tokens.reserve(m_src.size() / 4 + 1);
-        while (m_pos < m_src.size()) {
-            if (!step(result))
-                return {{}, result.error};
-        }
-        Token end;
-        end.line = m_line;
-        result.tokens.push_back(std::move(end));
-        return result;
-    }
+} // namespace
 
-private:
-    unsigned char at(size_t i) const { return i < m_src.size() ? static_cast<unsigned char>(m_src[i]) : 0; }
-
-    void add(TokenizeResult& result, TokenKind kind, std::string text, int32_t line) {
-        Token& t = result.tokens.emplace_back();
-        t.kind = kind;
-        if (kind == TokenKind::Name || kind == TokenKind::Symbol)
-            t.id = lookupTokenId(text);
-        t.text = std::move(text);
-        t.line = line;
-    }
-
-    // Skips a comment starting at m_pos, counting line feeds up to `end`.
-    void skipTo(size_t end) {
-        for (; m_pos < end; ++m_pos)
-            if (m_src[m_pos] == '\n')
-                ++m_line;
-    }
-
-    bool step(TokenizeResult& result) {
+void TokenStream::next(Token& out) {
+    while (m_error.empty() && m_pos < m_src.size()) {
         const unsigned char c = at(m_pos);
         if (c == '\n') {
             ++m_line;
@@ -112,110 +88,132 @@ private:
             size_t lf = m_src.find('\n', m_pos);
             m_pos = lf == std::string_view::npos ? m_src.size() : lf;
         } else if (isLetter(c) || c == '_') {
-            size_t start = m_pos;
-            while (m_pos < m_src.size() && isWordByte(at(m_pos)))
-                ++m_pos;
-            std::string word(m_src.substr(start, m_pos - start));
-            for (char& ch : word)
-                if (ch >= 'A' && ch <= 'Z')
-                    ch = static_cast<char>(ch - 'A' + 'a');
-            add(result, TokenKind::Name, std::move(word), m_line);
+            word(out);
+            return;
         } else if (isDigit(c)) {
-            number(result);
+            number(out);
+            return;
         } else if (c == '$' && isHexDigit(at(m_pos + 1))) {
             size_t start = ++m_pos;
             while (m_pos < m_src.size() && isHexDigit(at(m_pos)))
                 ++m_pos;
-            add(result, TokenKind::Integer, {}, m_line);
-            result.tokens.back().integer = saturatingValue(m_src.substr(start, m_pos - start), 16);
+            startToken(out, TokenKind::Integer, m_line);
+            out.integer = saturatingValue(m_src.substr(start, m_pos - start), 16);
+            return;
         } else if (c == '\'') {
-            return string(result);
+            if (string(out))
+                return;
         } else {
-            static const char* const pairs[] = {":=", "<>", "<=", ">=", ".."};
-            size_t length = 1;
-            for (const char* p : pairs) {
-                if (c == static_cast<unsigned char>(p[0]) &&
-                    at(m_pos + 1) == static_cast<unsigned char>(p[1])) {
-                    length = 2;
-                    break;
-                }
-            }
-            std::string text(m_src.substr(m_pos, length));
-            m_pos += length;
-            add(result, TokenKind::Symbol, std::move(text), m_line);
+            symbol(out);
+            return;
         }
-        return true;
     }
+    startToken(out, TokenKind::End, m_line);
+}
 
-    void number(TokenizeResult& result) {
-        const size_t start = m_pos;
-        bool real = false;
+// Skips a comment starting at m_pos, counting line feeds up to `end`.
+void TokenStream::skipTo(size_t end) {
+    for (; m_pos < end; ++m_pos)
+        if (m_src[m_pos] == '\n')
+            ++m_line;
+}
+
+void TokenStream::word(Token& out) {
+    const size_t start = m_pos;
+    while (m_pos < m_src.size() && isWordByte(at(m_pos)))
+        ++m_pos;
+    startToken(out, TokenKind::Name, m_line);
+    out.text.assign(m_src.substr(start, m_pos - start));
+    for (char& ch : out.text)
+        if (ch >= 'A' && ch <= 'Z')
+            ch = static_cast<char>(ch - 'A' + 'a');
+    out.id = lookupTokenId(out.text);
+}
+
+void TokenStream::symbol(Token& out) {
+    static const char* const pairs[] = {":=", "<>", "<=", ">=", ".."};
+    const unsigned char c = at(m_pos);
+    size_t length = 1;
+    for (const char* p : pairs) {
+        if (c == static_cast<unsigned char>(p[0]) && at(m_pos + 1) == static_cast<unsigned char>(p[1])) {
+            length = 2;
+            break;
+        }
+    }
+    startToken(out, TokenKind::Symbol, m_line);
+    out.text.assign(m_src.substr(m_pos, length));
+    out.id = lookupTokenId(out.text);
+    m_pos += length;
+}
+
+void TokenStream::number(Token& out) {
+    const size_t start = m_pos;
+    bool real = false;
+    while (isDigit(at(m_pos)))
+        ++m_pos;
+    if (at(m_pos) == '.' && isDigit(at(m_pos + 1))) {
+        real = true;
+        ++m_pos;
         while (isDigit(at(m_pos)))
             ++m_pos;
-        if (at(m_pos) == '.' && isDigit(at(m_pos + 1))) {
+    }
+    if ((at(m_pos) == 'e' || at(m_pos) == 'E') && m_pos + 1 < m_src.size()) {
+        const unsigned char next = at(m_pos + 1);
+        size_t digitsAt = 0;
+        if (isDigit(next))
+            digitsAt = m_pos + 1;
+        else if ((next == '+' || next == '-') && isDigit(at(m_pos + 2)))
+            digitsAt = m_pos + 2;
+        if (digitsAt) {
             real = true;
-            ++m_pos;
+            m_pos = digitsAt;
             while (isDigit(at(m_pos)))
                 ++m_pos;
         }
-        if ((at(m_pos) == 'e' || at(m_pos) == 'E') && m_pos + 1 < m_src.size()) {
-            const unsigned char next = at(m_pos + 1);
-            size_t digitsAt = 0;
-            if (isDigit(next))
-                digitsAt = m_pos + 1;
-            else if ((next == '+' || next == '-') && isDigit(at(m_pos + 2)))
-                digitsAt = m_pos + 2;
-            if (digitsAt) {
-                real = true;
-                m_pos = digitsAt;
-                while (isDigit(at(m_pos)))
-                    ++m_pos;
-            }
-        }
-        std::string text(m_src.substr(start, m_pos - start));
-        if (real) {
-            add(result, TokenKind::Real, text, m_line);
-            result.tokens.back().real = std::strtod(text.c_str(), nullptr);
-        } else {
-            add(result, TokenKind::Integer, text, m_line);
-            result.tokens.back().integer = saturatingValue(text, 10);
-        }
     }
+    startToken(out, real ? TokenKind::Real : TokenKind::Integer, m_line);
+    out.text.assign(m_src.substr(start, m_pos - start));
+    if (real)
+        out.real = std::strtod(out.text.c_str(), nullptr);
+    else
+        out.integer = saturatingValue(out.text, 10);
+}
 
-    bool string(TokenizeResult& result) {
-        const int32_t line = m_line;
-        std::string value;
-        size_t i = m_pos + 1;
-        for (;;) {
-            if (i >= m_src.size()) {
-                result.error = "line " + std::to_string(line) + ": unterminated string";
-                return false;
-            }
-            if (m_src[i] == '\'') {
-                if (at(i + 1) == '\'') {
-                    value += '\'';
-                    i += 2;
-                    continue;
-                }
-                ++i;
-                break;
-            }
-            value += m_src[i++];
+// A string literal at m_pos; false, with the error recorded, when it is never closed.
+bool TokenStream::string(Token& out) {
+    const int32_t line = m_line;
+    startToken(out, TokenKind::String, line);
+    size_t i = m_pos + 1;
+    for (;;) {
+        if (i >= m_src.size()) {
+            m_error = "line " + std::to_string(line) + ": unterminated string";
+            out.text.clear();
+            return false;
         }
-        m_pos = i;
-        add(result, TokenKind::String, std::move(value), line);
-        return true;
+        if (m_src[i] == '\'') {
+            if (at(i + 1) == '\'') {
+                out.text += '\'';
+                i += 2;
+                continue;
+            }
+            ++i;
+            break;
+        }
+        out.text += m_src[i++];
     }
-
-    std::string_view m_src;
-    size_t m_pos = 0;
-    int32_t m_line = 1;
-};
-
-} // namespace
+    m_pos = i;
+    return true;
+}
 
 TokenizeResult tokenize(std::string_view source) {
-    return Lexer(source).run();
+    TokenizeResult result;
+    TokenStream stream(source);
+    do
+        stream.next(result.tokens.emplace_back());
+    while (result.tokens.back().kind != TokenKind::End);
+    if (!stream.error().empty())
+        return {{}, stream.error()};
+    return result;
 }
 
 } // namespace Game::Script

@@ -52,6 +52,32 @@ struct Token {
     int32_t line = 1;
 };
 
+// Reads the tokens of a source text one at a time, so that compiling keeps only the few tokens it
+// looks at rather than a list as large as the text. The text must outlive the stream.
+class TokenStream {
+public:
+    explicit TokenStream(std::string_view source) : m_src(source) {}
+
+    // Fills `out` with the next token, reusing its text's storage. At the end of the text, and at
+    // every call after it or after a lexical error, `out` is an End token.
+    void next(Token& out);
+    // The lexical error met so far ("line <n>: unterminated string"); empty while there is none.
+    const std::string& error() const { return m_error; }
+
+private:
+    unsigned char at(size_t i) const { return i < m_src.size() ? static_cast<unsigned char>(m_src[i]) : 0; }
+    void skipTo(size_t end);
+    void word(Token& out);
+    void number(Token& out);
+    bool string(Token& out);
+    void symbol(Token& out);
+
+    std::string_view m_src;
+    size_t m_pos = 0;
+    int32_t m_line = 1;
+    std::string m_error;
+};
+
 // The token list (always ending with one End token) or the one lexical error text.
 struct TokenizeResult {
     std::vector<Token> tokens;

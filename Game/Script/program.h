@@ -67,7 +67,7 @@ struct FusedStep {
     Scope storeScope = Scope::Local;
     uint8_t length = 0; // instructions covered
     // Non-zero when the step has only locals, globals and Integer constants as operands and a
-    // comparison as condition or + - * as stored operation: names the specialised form (see
+    // comparison as condition or + - * as stored or pushed operation: names the specialised form (see
     // fastFusedKind).
     uint8_t fast = 0;
     uint32_t left = 0, right = 0;

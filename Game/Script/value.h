@@ -62,6 +62,8 @@ struct Value {
 // Real to integer, truncating toward zero; NaN gives 0 and values outside the 64-bit range saturate.
 int64_t realToInteger(double v);
 
+// The value a variable of the type starts with: a value of its kind with every payload zero or empty
+// (calls rely on that to set up locals by kind alone).
 Value defaultValue(std::string_view typeName);
 
 // ASCII-only lower-casing (A-Z); every other byte is unchanged.

@@ -156,6 +156,59 @@ TEST(ScriptCompiler, AndOrEvaluateBothOperands) {
     EXPECT_EQ(run.vm.outputText(), "'f1', 'f2', 'no'");
 }
 
+// Calls bind arguments by the store rule, hand variables on by reference, give every call fresh
+// locals and return their result, however often the routine is called.
+TEST(ScriptCompiler, RoutineCallsBindArgumentsAndReturnResults) {
+    struct Case {
+        const char* routines;
+        const char* body;
+        const char* outputs;
+    } cases[] = {
+        {"function fib(k : integer) : integer;\n"
+         "begin if k < 2 then fib := k else fib := fib(k - 1) + fib(k - 2) end;\n",
+         "out(fib(15)); i := 10; out(fib(i))", "610, 55"},
+        {"function half(v : real) : real; begin half := v / 2 end;\n"
+         "function twice(k : integer) : integer; begin twice := k * 2 end;\n",
+         "out(half(3)); out(twice(2.9)); x := 3; out(half(x)); r := 2.5; out(twice(r))", "1.5, 4, 1.5, 4"},
+        {"procedure bump(var k : integer); begin k := k + 1 end;\n"
+         "procedure outer(var k : integer); begin bump(k); k := k * 10 end;\n",
+         "x := 1; bump(x); bump(x); out(x); outer(x); out(x); bump(5)", "3, 40"},
+        {"function greet(t : string) : string; begin greet := t + '!' end;\n",
+         "out(greet('hi')); s := 'yo'; out(greet(s)); out(greet(greet(s)))", "'hi!', 'yo!', 'yo!!'"},
+        {"function counter : integer; var c : integer; begin c := c + 1; counter := c end;\n"
+         "function tag : string; var t : string; begin t := t + 'x'; tag := t end;\n"
+         "function spot : integer; var q : vec3d; begin spot := q.alpha; q.alpha := 9 end;\n",
+         "out(counter); out(counter); out(tag); out(tag); out(spot); out(spot)", "1, 1, 'x', 'x', 0, 0"},
+        {"function addup(a, b : integer) : integer; var c, d, e : integer;\n"
+         "begin c := a + b; addup := c end;\n",
+         "r := 0; for i := 1 to 4 do r := addup(r, i); out(r); out(addup(1, 2, 3)); out(addup(7))",
+         "10.0, 3, 7"},
+        {"procedure nothing; begin end;\n", "x := nothing; out(x); out(nothing = nil)", "nil, true"},
+    };
+    for (const auto& c : cases) {
+        CompiledRun run(handlerSource(c.body, c.routines));
+        EXPECT_EQ(run.log, "") << c.body;
+        EXPECT_EQ(run.vm.outputText(), c.outputs) << c.body;
+    }
+}
+
+// A program that writes the same literal many times keeps it once; literals that differ in kind,
+// letter case or sign stay apart.
+TEST(ScriptCompiler, EqualConstantsShareOneEntry) {
+    const Program p = compileOk(handlerSource("x := 1 + 1 + 1.0 + 1; s := 'a' + 'A' + 'a'; r := 0.5 - 0.5; "
+                                              "x := -1 + 1"));
+    std::vector<std::string> texts;
+    for (const Value& v : p.constants)
+        texts.push_back(std::to_string(static_cast<int>(v.kind)) + ":" + std::to_string(v.integer) + ":" +
+                        std::to_string(v.real) + ":" + v.text);
+    EXPECT_EQ(texts, (std::vector<std::string>{"1:1:0.000000:", "2:0:1.000000:", "4:0:0.000000:a",
+                                               "4:0:0.000000:A", "2:0:0.500000:"}));
+    EXPECT_EQ(compactCode(p, "t"), "PushConst 1; PushConst 1; Add; PushConst 1.0; Add; PushConst 1; Add; "
+                                   "Store global 4; PushConst 'a'; PushConst 'A'; Add; PushConst 'a'; Add; "
+                                   "Store global 8; PushConst 0.5; PushConst 0.5; Sub; Store global 9; "
+                                   "PushConst 1; Neg; PushConst 1; Add; Store global 4; Return");
+}
+
 TEST(ScriptCompiler, Declarations) {
     Program p =
         compileOk("scriptmain decl;\n"
@@ -231,6 +284,9 @@ TEST(ScriptCompiler, CompileErrors) {
         {handlerSource("p.q := 1"), "unknown field .q"},
         {handlerSource("x := p.q"), "unknown field .q"},
         {"scriptmain t;\n\nx := 'abc\n", "line 3: unterminated string"},
+        // A string left open anywhere is the error, wherever compiling stopped before it.
+        {"scriptmain t;\nbegin end\n\n\nx := 'abc", "line 5: unterminated string"},
+        {"scriptmain t;\nend\n'late", "line 3: unterminated string"},
         {"program t;", "line 1: expected 'scriptmain', found 'program'"},
         {"scriptmain t entity", "line 1: expected ';', found 'entity'"},
         {"scriptmain t;\nbegin end", "line 2: unexpected 'begin' at the top level"},

@@ -114,6 +114,33 @@ TEST(ScriptLexer, KnownWordsAndSymbolsCarryTheirIds) {
     EXPECT_GT(tokenId("div"), kReservedWordCount);
 }
 
+// Read one at a time into the same token, the stream gives the tokens of the list, each with only
+// its own payload, and End from the end on.
+TEST(ScriptLexer, StreamFillsOneTokenWithTheTokensOfTheList) {
+    const char* sources[] = {"12 x 2.5 'it''s' $ff := ..", "1e5 Begin 'a'\n{c}\n$10 <> x", "", "(* x *)"};
+    for (const char* source : sources) {
+        TokenStream stream(source);
+        std::vector<Token> streamed;
+        Token token;
+        do {
+            stream.next(token);
+            streamed.push_back(token);
+        } while (token.kind != TokenKind::End);
+        stream.next(token);
+        streamed.push_back(token);
+        std::vector<Token> listed = tokenize(source).tokens;
+        listed.push_back(listed.back());
+        EXPECT_EQ(render(streamed), render(listed)) << source;
+        EXPECT_TRUE(stream.error().empty()) << source;
+    }
+    TokenStream open("a 'b");
+    Token token;
+    open.next(token);
+    open.next(token);
+    EXPECT_EQ(token.kind, TokenKind::End);
+    EXPECT_EQ(open.error(), "line 1: unterminated string");
+}
+
 TEST(ScriptLexer, UnterminatedStringNamesTheLineWhereItBegan) {
     struct Case {
         const char* source;
