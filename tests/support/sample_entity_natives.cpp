@@ -16,8 +16,8 @@ std::string number(float value) {
 // A script statement setting `variable` to the script position of a point of the sample's files:
 // script positions are the file's (x, z, -y).
 std::string scriptSpot(const char* variable, float x, float y, float z) {
-    return std::string("  setvector(") + variable + ", " + number(x) + ", " + number(z) + ", " + number(-y) +
-           ");\n";
+    return std::string("  setvector(") + variable + ", " + number(x) + ", " + number(z) + ", " +
+           number(0.0f - y) + ");\n";
 }
 
 } // namespace
