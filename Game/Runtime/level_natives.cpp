@@ -81,6 +81,10 @@ void LevelRuntime::bindNatives() {
     bindVoiceNatives();
     bindHudNatives();
     bindValueNatives();
+    bindEntityNatives();
+    bindTriggerQueryNatives();
+    bindPlayerNatives();
+    bindHunterScriptNatives();
 }
 
 } // namespace Game

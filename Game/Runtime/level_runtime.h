@@ -252,6 +252,21 @@ public:
     // The value, text, script-control and level-state natives and the natives that do nothing
     // (value_natives.cpp).
     void bindValueNatives();
+    // The entity natives (entity_natives.cpp, entity_teleport.cpp), the trigger queries
+    // (trigger_natives.cpp), the player and input natives (player_natives.cpp) and the hunter
+    // questions and settings (hunter_script_natives.cpp).
+    void bindEntityNatives();
+    void bindTriggerQueryNatives();
+    void bindPlayerNatives();
+    void bindHunterScriptNatives();
+    // Moves the entity to the engine position: the player by a pending teleport, a hunter dropped onto
+    // the floor below, an object that is no mover with its meshes and light; anything else stays.
+    void teleportEntity(uint32_t handle, const Math::Vector3& target);
+    // The height a hunter sent to `target` stands at: the first of at most 40 probes, 0.25 m apart
+    // downward from target.y, whose sphere touches the collision world; 10 m below after 40 misses.
+    float dropHeight(const Math::Vector3& target) const;
+    // The player's full health: his type record's HIT_POINTS, as a fresh start has it.
+    float playerMaxHealth() const { return typeData.hitPoints; }
 
     // ---- The hunters' view (level_world_view.cpp)
     HunterWorld world();
@@ -785,6 +800,9 @@ public:
     // the rounds of the carried firearms.
     std::vector<const EntityType*> inventory;
     const EntityType* heldItem = nullptr;
+    // The item put away by temporarysetplayertofists, given back by restoreplayerweapon while carried.
+    const EntityType* storedHeldItem = nullptr;
+    bool heldItemStored = false;
     AmmoCounts ammo;
     std::vector<GunfireEvent> gunfire;
     std::shared_ptr<Renderer::Scene> hunterScene; // holds the hunters' meshes when no scene is lent
@@ -835,8 +853,6 @@ public:
 
     // What scripts ask of the player's control and of the session's sound; the session reads these
     // each frame and empties the requests it takes.
-    bool playerMovementAllowed = true;
-    bool playerFrozen = false;
     bool playerMovementFrozen = false;
     std::string playerClipRequest;  // a clip the player plays once
     bool pressResetRequest = false; // forget the use and ACTION1 presses

@@ -66,11 +66,11 @@ PlayerInput GameSession::readPlayerInput(float dt) {
 
 void GameSession::applyRuntimeControls(float dt, PlayerInput& input) {
     LevelRuntime& level = *runtime;
-    if (!level.playerMovementAllowed || level.playerFrozen || level.playerMovementFrozen) {
+    if (!level.playerControllable || level.inputDisabled || level.playerMovementFrozen) {
         input.moveForward = input.moveRight = 0.0f;
         input.crouch = input.sprint = 0;
     }
-    if (level.playerFrozen)
+    if (level.inputDisabled)
         input.lookX = input.lookY = 0.0f;
     if (level.playerWalking &&
         scriptedWalk.step(dt, motion.position, motion.yaw, level.playerWalkTarget, input))

@@ -191,6 +191,11 @@ uint8_t CollisionWorld::footstepSurfaceBelow(const Vector3& position) const {
 }
 
 bool CollisionWorld::moveSphere(Vector3& centre, Vector3& velocity) const {
+    bool grounded = pushSphereOut(centre, velocity);
+    return snapToFloor(centre, velocity) || grounded;
+}
+
+bool CollisionWorld::pushSphereOut(Vector3& centre, Vector3& velocity) const {
     const float r = bodyRadius;
     bool grounded = grid.pushSphereOut(centre, r, velocity);
 
@@ -224,6 +229,11 @@ bool CollisionWorld::moveSphere(Vector3& centre, Vector3& velocity) const {
         }
     }
 
+    return grounded;
+}
+
+bool CollisionWorld::snapToFloor(Vector3& centre, Vector3& velocity) const {
+    bool grounded = false;
     // Floors and steps: up to legHeight above the feet is stepped onto, up to 0.3 m below is
     // snapped down to; a rising body is left alone.
     if (velocity.y <= 0.5f) {

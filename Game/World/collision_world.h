@@ -93,7 +93,14 @@ public:
     bool segmentClear(const Math::Vector3& from, const Math::Vector3& to) const;
     FloorColour floorBelow(const Math::Vector3& position) const;
     uint8_t footstepSurfaceBelow(const Math::Vector3& position) const;
+    // The player's sphere pushed out of the world, props, movable objects and doors, then stood on
+    // a floor or step within reach of its feet; true when it rests on something.
     bool moveSphere(Math::Vector3& centre, Math::Vector3& velocity) const;
+    // The first half of moveSphere: the sphere pushed out only; true when it touched something it can
+    // stand on.
+    bool pushSphereOut(Math::Vector3& centre, Math::Vector3& velocity) const;
+    // The radius of the player's sphere, which moveSphere pushes out.
+    float playerSphereRadius() const { return bodyRadius; }
     bool moveBody(PhysicsBody& body) const;
     // The body's move from `from` to its position, taken in steps no longer than half its radius and
     // pushed out after each, so that a long frame cannot carry it through a wall or a floor; the
@@ -130,6 +137,8 @@ public:
     Renderer::Mesh* debugMesh = nullptr; // owned by the session's scene
 
 private:
+    // The second half of moveSphere: the feet stood on the floor within reach.
+    bool snapToFloor(Math::Vector3& centre, Math::Vector3& velocity) const;
     // A hit's material class, when its source is a world triangle.
     std::optional<uint8_t> classOf(uint32_t source) const;
     // The placed-instance id of a static prop's triangle, or nothing for the world's own.

@@ -3,6 +3,7 @@
 #include "tests/support/qls_writer.h"
 #include "tests/support/sample_audio.h"
 #include "tests/support/sample_coronas.h"
+#include "tests/support/sample_entity_natives.h"
 #include "tests/support/sample_gore.h"
 #include "tests/support/sample_items.h"
 #include "tests/support/sample_natives.h"
@@ -68,6 +69,7 @@ void writeSampleScripts(const std::filesystem::path& levelDir, const std::string
     records.push_back(sampleCoronaProgram());
     records.push_back(sampleGoreProgram());
     records.push_back(sampleNativesProgram());
+    records.push_back(sampleEntityNativesProgram());
     const std::vector<uint8_t> bytes = qlsFile(records);
     std::filesystem::create_directories(levelDir / "scripts");
     std::ofstream(levelDir / "scripts" / (levelName + ".qls"), std::ios::binary)

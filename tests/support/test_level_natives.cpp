@@ -1,4 +1,5 @@
 #include "tests/support/test_level.h"
+#include "tests/support/test_level_entities.h"
 
 namespace TestSupport {
 
@@ -34,6 +35,7 @@ void addNativeFiles(TestLevelFiles& files) {
                    "end;\n"
                    "end\n";
     files.scripts.push_back(crate);
+    addEntityNativeFiles(files);
 }
 
 } // namespace TestSupport

@@ -8,6 +8,7 @@
 #include "Renderer/camera.h"
 #include "Renderer/vulkan_renderer.h"
 #include "tests/Game/Session/sample_session_fixture.h"
+#include "tests/support/call_native.h"
 #include "tests/support/sample_bindings.h"
 #include "tests/support/sample_root.h"
 #include "tests/support/sample_root_readers.h"
@@ -193,21 +194,25 @@ TEST(SessionFrame, ControlGateAndScriptLocks) {
         EXPECT_TRUE(s.hasControl()) << c.name;
     }
 
-    // W held: the scripts' locks clear movement (and with a freeze, the look).
+    // W held: the scripts' locks, set through their natives, clear movement (and with user input
+    // off, the look).
     f.keyboard[26] = 1; // W
     struct Lock {
-        bool allowed, frozen, movementFrozen;
+        bool controllable, inputDisabled, movementFrozen;
         bool moves, looks;
     };
+    using Game::Script::Value;
     for (const Lock l : {Lock{true, false, false, true, true}, Lock{false, false, false, false, true},
                          Lock{true, false, true, false, true}, Lock{true, true, false, false, false}}) {
-        s.runtime->playerMovementAllowed = l.allowed;
-        s.runtime->playerFrozen = l.frozen;
-        s.runtime->playerMovementFrozen = l.movementFrozen;
+        TestSupport::callNative(*s.runtime, "setplayercontrollable", {Value::fromBoolean(l.controllable)});
+        TestSupport::callNative(*s.runtime, l.inputDisabled ? "disableuserinput" : "enableuserinput", {});
+        TestSupport::callNative(*s.runtime, "lockplayermovement", {Value::fromBoolean(l.movementFrozen)});
         s.controls.mouseDeltaX = 10.0f;
         f.frames(1, 0.01f);
-        EXPECT_EQ(s.lastInput.moveForward == 1.0f, l.moves) << l.allowed << l.frozen << l.movementFrozen;
-        EXPECT_EQ(s.lastInput.lookX != 0.0f, l.looks) << l.allowed << l.frozen << l.movementFrozen;
+        EXPECT_EQ(s.lastInput.moveForward == 1.0f, l.moves)
+            << l.controllable << l.inputDisabled << l.movementFrozen;
+        EXPECT_EQ(s.lastInput.lookX != 0.0f, l.looks)
+            << l.controllable << l.inputDisabled << l.movementFrozen;
     }
 }
 
