@@ -108,13 +108,14 @@ TEST(LevelLights, ForcedWeatherIsTakenFromThePackAgain) {
     EXPECT_FALSE(runtime.pendingWeather.has_value());
 }
 
-TEST(LevelLights, ForceWeatherNativeLogsOnlyWithTheAiLog) {
+// Unlike the light lines, the weather line does not wait for the AI log.
+TEST(LevelLights, ForceWeatherNativeLogsWithOrWithoutTheAiLog) {
     for (const bool aiLog : {false, true}) {
         LampLevel s("forceweathertype(5);");
         s.runtime.aiLog = aiLog;
         const std::string log = s.level.update(0.05f);
         EXPECT_EQ(s.runtime.weather.name, "CLEAR");
-        EXPECT_EQ(log.find("[script] weather 5: weather CLEAR, ") != std::string::npos, aiLog) << log;
+        EXPECT_NE(log.find("[script] weather 5: weather CLEAR, "), std::string::npos) << aiLog << log;
     }
 }
 
