@@ -10,5 +10,4 @@ void Hud::build(std::vector<Renderer::UiQuad>&, const HudState&, double) const {
 
 void Radar::draw(std::vector<Renderer::UiQuad>&, const RadarView&) const {}
 
-
 } // namespace Game
