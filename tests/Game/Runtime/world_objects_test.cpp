@@ -633,10 +633,10 @@ TEST(WorldObjects, MoverIdlePositionOfANonVector) {
     Level level;
     LevelRuntime& rt = level.rt();
     const Vector3 origin = rt.toWorld({0, 0, 0}) - rt.movers[0].basePosition;
-    for (const Game::Script::Value& value : {Game::Script::Value::fromInteger(5), Game::Script::Value::fromString("x"),
-                                             Game::Script::Value::nil()}) {
+    using Game::Script::Value;
+    for (const Value& value : {Value::fromInteger(5), Value::fromString("x"), Value::nil()}) {
         rt.movers[0].targetOffset = {1, 2, 3};
-        level.callNative("setmoveridleposition", {Game::Script::Value::fromString("cart01"), value});
+        level.callNative("setmoveridleposition", {Value::fromString("cart01"), value});
         EXPECT_EQ(rt.movers[0].targetOffset, origin) << int(value.kind);
     }
 }
