@@ -39,6 +39,10 @@ if [[ " $* " != *" --game-root "* && -z "${TAVOMIRE_GAME_ROOT:-}" ]]; then
     # The sample's blade executes as a knife: its collectable type takes the knife's weapon code.
     constants=build/release/config/script_constants.txt
     grep -qx "ct_sample_blade 18" "$constants" || echo "ct_sample_blade 18" >>"$constants"
+    # The sample's pistol and brick take the weapon codes whose icons and names the inventory HUD shows.
+    for constant in "ct_glock 40" "ct_brick 56"; do
+        grep -qx "$constant" "$constants" || echo "$constant" >>"$constants"
+    done
     # Without options the sample opens in a window on the main menu.
     if [[ $# -eq 0 ]]; then
         set -- --windowed

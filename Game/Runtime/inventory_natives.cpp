@@ -22,6 +22,7 @@ int32_t clampedArgument(const Value& value) {
 } // namespace
 
 void LevelRuntime::bindInventoryNatives() {
+    bindInventorySlotNatives();
     const auto itemType = [this](const Value& value) -> const EntityType* {
         const int64_t number = intArg(value);
         return number >= INT32_MIN && number <= INT32_MAX ? entityTypes.findByNumber(int32_t(number))

@@ -36,8 +36,7 @@ void LevelRuntime::forceWeather(int32_t type) {
         return;
     weather = LevelWeather::load(pack.value(), setup.levelName, type);
     pendingWeather = weather;
-    if (aiLog)
-        std::cerr << "[script] weather " << type << ": " << weather.describe() << "\n";
+    std::cerr << "[script] weather " << type << ": " << weather.describe() << "\n";
 }
 
 void LevelRuntime::switchLight(const Script::NativeCall& call, bool on) {

@@ -73,9 +73,9 @@ void LevelRuntime::bindObjectNatives() {
         return Value::nil();
     });
     scripts.registerNative("setmoveridleposition", [this](NativeCall& call) {
-        Mover* mover = taggedInstanceName(entityArgument(call.arg(0)));
-        if (mover && call.arg(1).kind == ValueKind::Vector)
-            mover->targetOffset = toWorld(call.arg(1).vector) - mover->basePosition;
+        // Anything but a vector reads as the script origin.
+        if (Mover* mover = taggedInstanceName(entityArgument(call.arg(0))))
+            mover->targetOffset = toWorld(vectorArg(call.arg(1))) - mover->basePosition;
         return Value::nil();
     });
     scripts.registerNative("movemovertoidleposition", [this](NativeCall& call) {

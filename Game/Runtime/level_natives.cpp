@@ -69,6 +69,7 @@ void LevelRuntime::bindNatives() {
         return Value::nil();
     });
     bindObjectNatives();
+    bindDoorNatives();
     bindViewNatives();
     bindHunterNatives();
     bindInventoryNatives();

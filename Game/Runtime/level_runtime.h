@@ -339,6 +339,8 @@ public:
     void runDoorTestSwitch();
     // The mover natives.
     void bindObjectNatives();
+    // The door natives (door_natives.cpp).
+    void bindDoorNatives();
 
     std::vector<WorldItem> worldItems;
     std::vector<ThrownItem> thrownItems;
@@ -428,12 +430,19 @@ public:
     int32_t addWeaponAmmo(const EntityType* item, int32_t rounds);
     bool applyAmmoPickup(const AmmoPickup& row);
     void removeInventoryItem(const EntityType* item);
+    // A script's removal: the first occurrence of the item leaves the inventory with its picked-up name,
+    // the player holds fists when he held it, and the log says so; nothing for an item not carried.
+    void takeFromInventory(const EntityType* item);
+    // The item type of the entity the argument names (its placed instance's type, else its own name),
+    // else the item picked up last; null when neither is a type.
+    const EntityType* inventoryItemOfEntity(const Script::Value& argument) const;
     std::array<CarriedItem, 4> inventorySnapshot() const;
     void restoreInventory(const std::array<CarriedItem, 4>& items);
     bool useHeldRound();
     bool reloadHeldWeapon();
     void queueReloadSound(const Firearm& firearm);
     void bindInventoryNatives();
+    void bindInventorySlotNatives(); // inventory_slot_natives.cpp
     // The HUD switches and the hand-held camera video effects (hud_natives.cpp).
     void bindHudNatives();
 

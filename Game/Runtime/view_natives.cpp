@@ -44,7 +44,8 @@ void LevelRuntime::bindViewNatives() {
         if (!state)
             return Value::nil();
         const int32_t duration = int32Argument(call.arg(1));
-        state->setFlicker(duration, float(realArg(call.arg(2))), float(realArg(call.arg(3))),
+        // The phases are whole milliseconds, like the duration.
+        state->setFlicker(duration, float(int32Argument(call.arg(2))), float(int32Argument(call.arg(3))),
                           boolArg(call.arg(4)));
         if (aiLog)
             std::cerr << "[light] " << entity(handle)->name << " flickers " << duration << " ms\n";

@@ -177,7 +177,8 @@ void GameSession::updateWithRuntime(float dt, const PlayerInput& input) {
     playerLoudness = std::max(snapshot.fireSound ? level.aiSoundLoudness(snapshot.fireSound) : 0.0f,
                               snapshot.movementNoise ? level.aiSoundLoudness(snapshot.movementNoise) : 0.0f);
     level.radarNoises.clear(); // 11.9: the radar's blips join with the radar
-    // 11.10: the inventory HUD's flash joins with the HUD.
+    if (renderState.inventoryShown) // 11.10: only after a frame that drew the inventory HUD
+        inventoryHud.tick(dt);
     // 11.11
     motion.position += level.pendingPlayerOffset;
     level.pendingPlayerOffset = {};

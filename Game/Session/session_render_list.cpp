@@ -272,6 +272,10 @@ InventoryView GameSession::inventoryView() const {
         view.clipSize = firearm->clipAmmo;
         view.clips = firearm->maxClips;
     }
+    if (runtime) {
+        view.offerHolster = runtime->swapPrompt.slot;
+        view.offerType = runtime->swapPrompt.number;
+    }
     return view;
 }
 

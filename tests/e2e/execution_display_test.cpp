@@ -1,6 +1,7 @@
 #include "tests/support/built_paths.h"
 #include "tests/support/engine_window_run.h"
 #include "tests/support/run_process.h"
+#include "tests/support/sample_program_copy.h"
 #include "tests/support/sample_root.h"
 #include "tests/support/sample_root_run.h"
 #include "tests/support/sample_world_centre.h"
@@ -14,44 +15,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <optional>
 #include <sstream>
-#include <system_error>
 
 namespace fs = std::filesystem;
 
 namespace {
 
 using TestSupport::kXdotool;
-
-// A link to the file where the file system allows one (the program is large), else a copy.
-void linkOrCopy(const fs::path& from, const fs::path& to) {
-    std::error_code failed;
-    fs::create_hard_link(from, to, failed);
-    if (failed)
-        fs::copy_file(from, to);
-}
-
-// The program in its own folder, with the shaders beside it and a config folder whose constants make
-// the sample's blade a knife (weapon code 18).
-std::string programWithBladeConstants(const TestSupport::TempDir& dir) {
-    const fs::path built = fs::path(TAVOMIRE_EXE).parent_path();
-    const fs::path program = dir.path() / "bin";
-    fs::create_directories(program / "config");
-    linkOrCopy(TAVOMIRE_EXE, program / "tavomire");
-    for (const fs::directory_entry& entry : fs::directory_iterator(built))
-        if (entry.path().extension() == ".spv")
-            linkOrCopy(entry.path(), program / entry.path().filename());
-    for (const char* name : {"keymap.txt", "script_constants.txt"}) {
-        fs::path from = built / "config" / name;
-        if (!fs::exists(from))
-            from = fs::path(TAVOMIRE_SOURCE_DIR) / "config" / name;
-        fs::copy_file(from, program / "config" / name);
-    }
-    std::ofstream(program / "config" / "script_constants.txt", std::ios::app) << "\nct_sample_blade 18\n";
-    return (program / "tavomire").string();
-}
 
 // The last AI trace written after `from`: the player's place and whether he stands on the floor (his
 // feet at the height of the nearest node), and one hunter's place, heading, health and whether it
@@ -107,7 +78,7 @@ struct ExecutionRun : TestSupport::SampleRootRun {};
 
 // The test hook executes the nearest hunter with the blade at level 2 three seconds in.
 TEST_F(ExecutionRun, AutoExecutionWithTheBlade) {
-    const std::string program = programWithBladeConstants(out);
+    const std::string program = TestSupport::programWithSampleConstants(out);
     std::vector<std::string> env = TestSupport::engineRunEnvironment(home.str());
     env.push_back("TAVOMIRE_AUTO_EXECUTE=2@3!");
     const std::vector<std::string> arguments{"--game-root",   root,      "--windowed",

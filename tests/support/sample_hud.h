@@ -10,8 +10,9 @@
 namespace TestSupport {
 
 // The HUD's pictures that the sample's front-end dictionary holds besides its own: the stance icons
-// "mansneak" and "manrun", the radar's "radar", "mappos", "mapdir" and "maptri", and the inventory
-// strap "invstrap" (2 x 2, each its own colour).
+// "mansneak" and "manrun", the radar's "radar", "mappos", "mapdir" and "maptri" (2 x 2, each its own
+// colour), and the inventory HUD's white strap "invstrap", arrow "swap" and icons "fists", "glock",
+// "knife" and "brick", which take their colours from the HUD.
 std::vector<RwWriter::NativeTexture> sampleHudArt();
 // A 2 x 2 opaque picture of one colour.
 RwWriter::NativeTexture plain(const char* name, std::array<uint8_t, 3> rgb);

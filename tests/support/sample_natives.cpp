@@ -1,4 +1,5 @@
 #include "tests/support/sample_natives.h"
+#include "tests/support/sample_inventory.h"
 
 namespace TestSupport {
 
@@ -36,7 +37,8 @@ QlsScriptChunk sampleNativesProgram() {
                      "  if getplayerlevelrestarts() <> 0 then ok := false;\n"
                      "  if thislevelbeencompletedalready() then ok := false;\n"
                      "  if ok then setlevelcompleted();\n"
-                     "end;\n"
+                     "end;\n" +
+                     sampleDoorAndInventoryHandlers() +
                      "end\n";
     return program;
 }

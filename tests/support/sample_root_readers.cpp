@@ -13,6 +13,7 @@
 #include "tests/support/record_text_writer.h"
 #include "tests/support/sample_cover.h"
 #include "tests/support/sample_effects.h"
+#include "tests/support/sample_inventory.h"
 #include "tests/support/sample_items.h"
 #include "tests/support/sample_traversal.h"
 #include "tests/support/sfx_bank_writer.h"
@@ -231,7 +232,7 @@ void writeSampleReaderData(const fs::path& root, const char* levelName) {
     writeBytes(root / sampleTuningPackPath(),
                writeQvpk(sampleTuningFiles(levelName), sampleTuningPackScramble()));
 
-    writeBytes(root / "levels/GLOBAL/PC_TEXT/pc_game.gxt", writeGxt(sampleGameTexts()));
+    writeBytes(root / "levels/GLOBAL/PC_TEXT/pc_game.gxt", writeGxt(withInventoryTexts(sampleGameTexts())));
 
     writeSfxBank(root / "audio/PC/SFX", {{"SFX_WEAPON_BULLET_RICOCHET_WOOD", tone(440, 22050, 1102), 22050},
                                          {"SFX_WEAPON_BULLET_IMPACT_METAL", tone(880, 22050, 1102), 22050}});

@@ -59,6 +59,8 @@ void addGunFxFiles(TestLevelFiles& files);
 // The natives tests' second program of crate01 (Loop, Ping, Halt, OutArgs; test_level_natives.cpp);
 // not part of testLevelFiles(), so only the tests that add it see its programs and level variables.
 void addNativeFiles(TestLevelFiles& files);
+// The door and inventory natives' part of it (test_level_natives_doors.cpp).
+void addDoorAndInventoryNativeFiles(TestLevelFiles& files);
 // Clips of the footstep tests: Sneak_Walk_Fwd 1.2 s, Walk_Fwd 1 s, Run_Fwd 0.8 s, Idle 2 s.
 std::map<std::string, FakeBody::Clip> footstepClips();
 // The hunter-speech table's file below the game root; the setup names it when the files hold it.

@@ -36,6 +36,7 @@ void addNativeFiles(TestLevelFiles& files) {
                    "end\n";
     files.scripts.push_back(crate);
     addEntityNativeFiles(files);
+    addDoorAndInventoryNativeFiles(files);
 }
 
 } // namespace TestSupport

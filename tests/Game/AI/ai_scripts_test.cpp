@@ -126,33 +126,46 @@ TEST(AiScripts, SampleRootLevelSetsUpItsGuard) {
     LevelScripts s;
     s.run(levelDir + "scripts/" + level + ".qls", {Game::Script::toLower(level)});
     EXPECT_TRUE(s.engine.failedPrograms.empty()) << s.loadErr;
-    // The level's, the player's two (the second checks the value natives), the trigger's, the switch's,
-    // the crate's, the radio's, hunter02's and lamp03's programs; only the AI natives are bound here, so
-    // the programs report the runtime's natives they call.
+    // The level's, the player's two (the second checks the value natives and tries the door and
+    // inventory natives), the trigger's, the switch's, the crate's, the radio's, hunter02's and lamp03's
+    // programs; only the AI natives are bound here, so the programs report the runtime's natives they
+    // call.
     EXPECT_EQ(s.engine.programs.size(), 9u);
     const std::vector<std::string> runtimeNatives{"createandfireweapon",
                                                   "endscriptaudioslotlooped",
                                                   "entityplayanim",
                                                   "forceweathertype",
+                                                  "getcurrentinventoryitemtype",
+                                                  "getdoorstate",
                                                   "getentity",
+                                                  "getindexfrominventoryitemtype",
                                                   "getplayerlevelrestarts",
+                                                  "graphmodifyconnections",
                                                   "hunteruseswitch",
                                                   "integertostring",
+                                                  "isentitylocked",
+                                                  "isitemininventory",
                                                   "loadscriptaudioslot",
+                                                  "lockentity",
                                                   "movemovertoidleposition",
                                                   "mutilatehunter",
                                                   "playaudiooneshotfromentity",
                                                   "playscriptaudioslotloopedfromentity",
                                                   "playscriptaudioslotoneshotfromentity",
                                                   "randnum",
+                                                  "removecurrentinventoryitem",
+                                                  "removeitemfrominventory",
                                                   "round",
+                                                  "setdoorstate",
+                                                  "setinventoryitemascurrent",
                                                   "setlevelcompleted",
                                                   "setlightflicker",
                                                   "setmoveridleposition",
                                                   "spawnstaticentity",
                                                   "stringcat",
                                                   "subtractvectors",
-                                                  "thislevelbeencompletedalready"};
+                                                  "thislevelbeencompletedalready",
+                                                  "unlockentity"};
     EXPECT_EQ(s.engine.unboundNatives(), runtimeNatives);
     const std::string program = Game::Script::toLower(level) + ":oncreate)\n";
     EXPECT_EQ(s.runErr, "[script] unimplemented native 'randnum' (" + program +

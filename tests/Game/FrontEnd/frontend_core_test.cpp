@@ -5,6 +5,7 @@
 #include "tests/support/log_text.h"
 #include "tests/support/rw_writer.h"
 #include "tests/support/sample_hud.h"
+#include "tests/support/sample_inventory.h"
 #include "tests/support/sample_menu_art.h"
 #include "tests/support/sample_root_readers.h"
 #include "tests/support/sample_session_art.h"
@@ -113,7 +114,9 @@ TEST_F(SampleFrontend, LoadsTheSampleRoot) {
     EXPECT_TRUE(loaded) << loadLog;
     // The sample level list: the sample level, level02 and the music writer's level.
     const std::string line =
-        "menu: 3 scenes, " + std::to_string(TestSupport::sampleGameTexts().size()) + " text entries\n";
+        "menu: 3 scenes, " +
+        std::to_string(TestSupport::withInventoryTexts(TestSupport::sampleGameTexts()).size()) +
+        " text entries\n";
     EXPECT_EQ(loadLog, line);
     ASSERT_NE(frontend.menuFont, nullptr);
     EXPECT_EQ(frontend.menuFont->id, 2u);

@@ -32,6 +32,16 @@ struct LampLevel {
     Renderer::Light& light() { return *level.world.findLight(runtime.entity(lamp)->instanceId)->light; }
 };
 
+// The phases, like the duration, are whole milliseconds: reals are cut toward zero.
+TEST(LevelLights, FlickerPhasesAreWholeMilliseconds) {
+    LampLevel s("setlightflicker('lamp01', 500.9, 20.9, -30.7, 1);");
+    s.level.update(0.05f);
+    const LevelRuntime::LightState& state = s.runtime.lightStates.at(s.runtime.entity(s.lamp)->instanceId);
+    EXPECT_EQ(state.onTime, 20.0f);
+    EXPECT_EQ(state.offTime, -30.0f);
+    EXPECT_EQ(state.mode, 2);
+}
+
 TEST(LevelLights, OnlyEntitiesWithALevelLightGetAState) {
     LampLevel s;
     ASSERT_NE(s.lamp, 0u);
@@ -108,13 +118,14 @@ TEST(LevelLights, ForcedWeatherIsTakenFromThePackAgain) {
     EXPECT_FALSE(runtime.pendingWeather.has_value());
 }
 
-TEST(LevelLights, ForceWeatherNativeLogsOnlyWithTheAiLog) {
+// Unlike the light lines, the weather line does not wait for the AI log.
+TEST(LevelLights, ForceWeatherNativeLogsWithOrWithoutTheAiLog) {
     for (const bool aiLog : {false, true}) {
         LampLevel s("forceweathertype(5);");
         s.runtime.aiLog = aiLog;
         const std::string log = s.level.update(0.05f);
         EXPECT_EQ(s.runtime.weather.name, "CLEAR");
-        EXPECT_EQ(log.find("[script] weather 5: weather CLEAR, ") != std::string::npos, aiLog) << log;
+        EXPECT_NE(log.find("[script] weather 5: weather CLEAR, "), std::string::npos) << aiLog << log;
     }
 }
 

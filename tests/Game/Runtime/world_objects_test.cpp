@@ -628,6 +628,19 @@ TEST(WorldObjects, MoversFromScripts) {
     EXPECT_EQ(cart.speed, 0.01f);
 }
 
+// An idle position that is not a vector reads as the script origin, as a vector (0, 0, 0) would.
+TEST(WorldObjects, MoverIdlePositionOfANonVector) {
+    Level level;
+    LevelRuntime& rt = level.rt();
+    const Vector3 origin = rt.toWorld({0, 0, 0}) - rt.movers[0].basePosition;
+    using Game::Script::Value;
+    for (const Value& value : {Value::fromInteger(5), Value::fromString("x"), Value::nil()}) {
+        rt.movers[0].targetOffset = {1, 2, 3};
+        level.callNative("setmoveridleposition", {Value::fromString("cart01"), value});
+        EXPECT_EQ(rt.movers[0].targetOffset, origin) << int(value.kind);
+    }
+}
+
 TEST(WorldObjects, TimerTextAudioSlotsAndTheScriptedWalk) {
     Level level;
     LevelRuntime& rt = level.rt();

@@ -52,6 +52,34 @@ TEST(SessionFrame, TheIntroHoldsTheRuntimeBack) {
     EXPECT_FLOAT_EQ(s.runtime->clock, 0.05f);
 }
 
+// The flash of the pick-up message moves only after frames that drew the inventory HUD (HUD flag 16),
+// and the HUD's view offers the runtime's swap.
+TEST(SessionFrame, InventoryFlashFollowsTheDrawnInventory) {
+    FrameFixture f;
+    Game::GameSession& s = *f.session;
+    s.inventoryHud.pickupText(40);
+    ASSERT_TRUE(s.inventoryHud.flashActive);
+    const auto run = [&](int count) {
+        std::vector<Renderer::UiQuad> quads;
+        for (int i = 0; i < count; ++i) {
+            quads.clear();
+            s.buildRenderList(quads);
+            f.frames(1, 1.0f / 30.0f);
+        }
+    };
+    s.runtime->hudFlags = 255 & ~16u;
+    run(5);
+    EXPECT_EQ(s.inventoryHud.flashLevel, 0.0f);
+    s.runtime->hudFlags = 255;
+    run(5);
+    EXPECT_NEAR(s.inventoryHud.flashLevel, 45.0f, 1e-3f);
+
+    s.runtime->swapPrompt = {2, 44};
+    const Game::InventoryView view = s.inventoryView();
+    EXPECT_EQ(view.offerHolster, 2);
+    EXPECT_EQ(view.offerType, 44);
+}
+
 TEST(SessionFrame, TurningInPlace) {
     FrameFixture f;
     Game::GameSession& s = *f.session;

@@ -161,9 +161,12 @@ TEST(SessionPickups, FeedbackOnceWithTheSound) {
     testing::internal::CaptureStdout();
     f.assets.loadSfxBank(f.options.gameRoot);
     testing::internal::GetCapturedStdout();
+    // The built constants give the pistol no type number; as run.sh's do, the pistol's is 40 here.
+    const_cast<Game::EntityType*>(f.type("Glock_(CT)"))->number = 40;
     s.runtime->lastPickedUpItem = "Glock_(CT)";
     EXPECT_EQ(f.logOf([&] { s.updatePickups(); }), "[sound] SFX_FRONTEND_PICKUP_GUN\n");
-    EXPECT_EQ(s.inventoryHud.pickupNumber, f.type("Glock_(CT)")->number);
+    EXPECT_EQ(s.inventoryHud.message, "Pistol") << "the GLOCK text of the sample's table";
+    EXPECT_TRUE(s.inventoryHud.flashActive);
     EXPECT_EQ(f.logOf([&] { s.updatePickups(); }), ""); // once
     // Without any model library the sound still plays and no model is attached.
     s.runtime->modelLibrary.reset();

@@ -95,7 +95,7 @@ TEST(SessionRenderList, BranchesAfterTheCoronas) {
         size_t coronas;
         size_t others;
     } cases[] = {
-        {"full HUD: the crosshair", [] {}, 1, 4},
+        {"full HUD: the crosshair and the inventory strap", [] {}, 1, 5},
         {"free camera", [&] { s.testCamera = true; }, 1, 0},
         {"fade", [&] { s.levelCompleteFade = 0.0f; }, 1, 0},
         {"script cut-scene", [&] { s.runtime->cutsceneActive = true; }, 1, 0},
