@@ -7,10 +7,6 @@
 
 namespace Game {
 
-void Hud::build(std::vector<Renderer::UiQuad>&, const HudState&, double) const {}
-
-void Radar::draw(std::vector<Renderer::UiQuad>&, const RadarView&) const {}
-
 void InventoryHud::draw(std::vector<Renderer::UiQuad>&, const BitmapFont&, const InventoryView&) const {}
 
 // Keeps the number; the message's text and timing arrive with the HUD.

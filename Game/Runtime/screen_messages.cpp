@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <iostream>
+#include <limits>
 #include <utility>
 
 namespace Game {
@@ -21,6 +22,9 @@ constexpr float kTextScale = 0.5f;
 constexpr float kShadowOffset = 0.002f;
 constexpr float kMessageTop = 0.86f;
 constexpr float kMessageWidth = 0.84f;
+constexpr float kBoxMargin = 0.012f;
+constexpr uint32_t kPanelColour = 0x96000000u; // black, alpha 150
+constexpr double kTeletypeRate = 60.0;         // bytes a second
 
 bool colourOfWord(std::string word, uint32_t& colour) {
     std::transform(word.begin(), word.end(), word.begin(),
@@ -181,9 +185,47 @@ void ScreenMessages::setGameText(const std::string& key, const std::string& text
     messageTimeLeft = displayTime;
 }
 
+void ScreenMessages::showGameText(const std::string& key) {
+    setGameText(key, text(key));
+}
+
 void ScreenMessages::draw(std::vector<Renderer::UiQuad>& quads, const BitmapFont& font) const {
-    // The game-text box comes with the HUD.
+    drawGameTextBox(quads, font);
     drawTimedMessage(quads, font);
+}
+
+void ScreenMessages::drawGameTextBox(std::vector<Renderer::UiQuad>& quads, const BitmapFont& font) const {
+    if (messageTimeLeft <= 0.0f || !font.font || !font.image)
+        return;
+    const float lineHeight = 0.5f * font.font->lineHeight;
+    const std::vector<TextLine> lines =
+        wrapTextRuns(parseTextMarkup(gameText), font, kTextScale, boxWidth - 2.0f * kBoxMargin, 0);
+    Renderer::UiQuad panel;
+    const float height = std::min(float(lines.size()) * lineHeight + 2.0f * kBoxMargin, boxMaxHeight);
+    panel.rect = {boxX, boxY, boxX + boxWidth, boxY + height};
+    panel.uvRect = {0.0f, 0.0f, 1.0f, 1.0f};
+    panel.colour = kPanelColour;
+    quads.push_back(panel);
+
+    size_t budget = std::numeric_limits<size_t>::max();
+    if (teletype) {
+        // The conversion saturates: a budget never wraps for a text shown a very long time.
+        const double typed = kTeletypeRate * double(messageTimeShown);
+        budget = !(typed > 0.0) ? 0 : typed >= 1e18 ? std::numeric_limits<size_t>::max() : size_t(typed);
+    }
+    float y = boxY + kBoxMargin;
+    for (const TextLine& line : lines) {
+        float x = boxX + kBoxMargin;
+        for (const TextRun& run : line) {
+            if (budget == 0)
+                return;
+            const size_t n = std::min(run.text.size(), budget);
+            drawShadowed(quads, font, run.text.substr(0, n), x, y, run.colour);
+            x += font.measure(run.text, kTextScale);
+            budget -= n;
+        }
+        y += lineHeight;
+    }
 }
 
 void ScreenMessages::drawTimedMessage(std::vector<Renderer::UiQuad>& quads, const BitmapFont& font) const {

@@ -34,6 +34,7 @@ void addNativeFiles(TestLevelFiles& files) {
                    "end;\n"
                    "end\n";
     files.scripts.push_back(crate);
+    addHudNativeFiles(files);
 }
 
 } // namespace TestSupport
