@@ -6,6 +6,7 @@
 #include <cctype>
 #include <iostream>
 #include <limits>
+#include <string_view>
 #include <utility>
 
 namespace Game {
@@ -52,7 +53,7 @@ bool sameRgb(uint32_t a, uint32_t b) {
 }
 
 // One piece of text with its drop shadow.
-void drawShadowed(std::vector<Renderer::UiQuad>& quads, const BitmapFont& font, const std::string& text,
+void drawShadowed(std::vector<Renderer::UiQuad>& quads, const BitmapFont& font, std::string_view text,
                   float x, float y, uint32_t colour) {
     const float scaleX = kTextScale * font.measureScale;
     font.layout(quads, text, x + kShadowOffset, y + kShadowOffset, scaleX, kTextScale, kShadowColour);
@@ -92,35 +93,36 @@ std::vector<TextLine> wrapTextRuns(const std::vector<TextRun>& runs, const Bitma
     const float spaceWidth = font.measure(" ", scale);
     float lineWidth = 0.0f;
     for (const TextRun& run : runs) {
+        const std::string_view text = run.text;
         size_t start = 0;
-        while (start < run.text.size()) {
-            start = run.text.find_first_not_of(' ', start);
-            if (start == std::string::npos)
+        while (start < text.size()) {
+            start = text.find_first_not_of(' ', start);
+            if (start == std::string_view::npos)
                 break;
-            size_t end = run.text.find(' ', start);
-            if (end == std::string::npos)
-                end = run.text.size();
-            const std::string word = run.text.substr(start, end - start);
+            size_t end = text.find(' ', start);
+            if (end == std::string_view::npos)
+                end = text.size();
+            const std::string_view word = text.substr(start, end - start);
             start = end;
 
             const float w = font.measure(word, scale);
-            std::string piece = word;
-            float added = w;
+            bool joined = false;
             if (lineWidth > 0.0f) {
-                if (lineWidth + spaceWidth + w <= maxWidth || (maxLines != 0 && lines.size() >= maxLines)) {
-                    piece = " " + word;
-                    added = spaceWidth + w;
-                } else {
+                if (lineWidth + spaceWidth + w <= maxWidth || (maxLines != 0 && lines.size() >= maxLines))
+                    joined = true;
+                else {
                     lines.emplace_back();
                     lineWidth = 0.0f;
                 }
             }
             TextLine& line = lines.back();
-            if (!line.empty() && sameRgb(line.back().colour, run.colour))
-                line.back().text += piece;
-            else
-                line.push_back({std::move(piece), run.colour});
-            lineWidth += added;
+            if (line.empty() || !sameRgb(line.back().colour, run.colour))
+                line.push_back({std::string(), run.colour});
+            std::string& piece = line.back().text;
+            if (joined)
+                piece += ' ';
+            piece += word;
+            lineWidth += (joined ? spaceWidth : 0.0f) + w;
         }
     }
     return lines;
@@ -220,7 +222,7 @@ void ScreenMessages::drawGameTextBox(std::vector<Renderer::UiQuad>& quads, const
             if (budget == 0)
                 return;
             const size_t n = std::min(run.text.size(), budget);
-            drawShadowed(quads, font, run.text.substr(0, n), x, y, run.colour);
+            drawShadowed(quads, font, std::string_view(run.text).substr(0, n), x, y, run.colour);
             x += font.measure(run.text, kTextScale);
             budget -= n;
         }
