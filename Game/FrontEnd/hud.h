@@ -19,8 +19,14 @@ public:
     // Takes the dictionary's pictures (their pixels move into `art`) and looks up the named textures;
     // true when they hold both stance icons. A missing texture stays null.
     bool loadArt(std::vector<Assets::TxdImage> pictures);
-    // Appends the icon and bar quads of one frame (hud_stand_ins.cpp).
+    // Appends the icon and bar quads of one frame; `clock` is the session's running time, which
+    // drives the blinking.
     void build(std::vector<Renderer::UiQuad>& quads, const HudState& state, double clock) const;
+    // Appends one bar at (x, y): its frame in the base colour and, when the clamped fraction is above
+    // 0, a fill rising from the bottom in the alternative colour when `useAlternative`, else the base.
+    static void addBar(std::vector<Renderer::UiQuad>& quads, const Renderer::RgbaImage* frame,
+                       const Renderer::RgbaImage* fill, float x, float fraction, std::array<uint8_t, 3> base,
+                       float y, std::array<uint8_t, 3> alternative, bool useAlternative);
     // The left edge of marker bar i (counted from 0).
     static float markerBarX(int32_t i) { return 0.929f + float(i + 1) * 0.015625f; }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Game/Runtime/radar_records.h"
 #include "Math/vector3.h"
 
 #include <array>
@@ -8,13 +9,6 @@
 #include <vector>
 
 namespace Game {
-
-// One buddy or boss bar: its name, health fraction and bar colour.
-struct HudMarker {
-    std::string name;
-    float health = 1.0f;
-    std::array<uint8_t, 3> colour{};
-};
 
 // What the session hands the HUD each frame.
 struct HudState {
@@ -34,10 +28,12 @@ struct HudState {
     std::vector<HudMarker> markers;
 };
 
-// What the session hands the radar each frame: the player's ground position and yaw.
+// What the session hands the radar each frame: the player's ground position and yaw, and the hunters
+// and marked entities of the level runtime's radar list.
 struct RadarView {
     Math::Vector3 ground;
     float yaw = 0.0f;
+    std::vector<RadarEntry> entries;
 };
 
 // What the session hands the inventory display each frame it is drawn.

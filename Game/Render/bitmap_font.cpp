@@ -31,7 +31,7 @@ const Assets::FontGlyph* BitmapFont::glyph(uint8_t c) const {
     return nullptr;
 }
 
-float BitmapFont::measure(const std::string& text, float scale) const {
+float BitmapFont::measure(std::string_view text, float scale) const {
     float width = 0;
     if (!font)
         return width;
@@ -42,7 +42,7 @@ float BitmapFont::measure(const std::string& text, float scale) const {
     return width;
 }
 
-void BitmapFont::layout(std::vector<Renderer::UiQuad>& quads, const std::string& text, float x, float y,
+void BitmapFont::layout(std::vector<Renderer::UiQuad>& quads, std::string_view text, float x, float y,
                         float scaleX, float scaleY, uint32_t colour) const {
     if (!font || !image)
         return;

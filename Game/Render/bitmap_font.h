@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace Renderer {
@@ -24,11 +25,11 @@ struct BitmapFont {
     const Assets::FontGlyph* glyph(uint8_t c) const;
 
     // Sum of the advances of the text's characters that have a glyph, in screen units.
-    float measure(const std::string& text, float scale) const;
+    float measure(std::string_view text, float scale) const;
 
     // Appends one quad per character with a glyph (spaces only advance); (x, y) is the first glyph's
     // top-left corner. At scale 1 a glyph is its texture pixels / 512 screen units wide and high.
-    void layout(std::vector<Renderer::UiQuad>& quads, const std::string& text, float x, float y, float scaleX,
+    void layout(std::vector<Renderer::UiQuad>& quads, std::string_view text, float x, float y, float scaleX,
                 float scaleY, uint32_t colour) const;
 };
 

@@ -28,6 +28,7 @@
 #include "Game/Runtime/pending_request.h"
 #include "Game/Runtime/queued_sound.h"
 #include "Game/Runtime/radar_noise.h"
+#include "Game/Runtime/radar_records.h"
 #include "Game/Runtime/screen_messages.h"
 #include "Game/Runtime/script_audio.h"
 #include "Game/Saves/save_file.h"
@@ -523,6 +524,26 @@ public:
     std::map<int32_t, LightState> lightStates; // by placed-instance id; flickers in id order
     BoundaryNodeCaches boundaryCaches;         // per subpack its territory nodes, per hunter its answer
     std::vector<RadarNoise> radarNoises;
+
+    // ---- The radar's records, the buddy and boss markers and the HUD's script state (level_radar.cpp,
+    // level_markers.cpp, hud_natives.cpp)
+    static constexpr size_t kRadarSlots = 10;
+    // The hunters and marked entities the radar shows this frame, hunters first.
+    std::vector<RadarEntry> radarList() const;
+    // The buddies' bars and, in a boss level, the boss's once it has fought.
+    std::vector<HudMarker> bossMarkers();
+    // "aisethunteronradar" and the natives that mark entities on the radar (level_radar.cpp); the
+    // game-text, goal and caption natives and the timer and counter natives (hud_natives.cpp).
+    void bindRadarNatives();
+    void bindGameTextNatives();
+    void bindTimerNatives();
+
+    std::array<RadarPosition, kRadarSlots> radarPositions{};
+    std::unordered_map<const Hunter*, HunterRadarState> hunterRadar; // records of hunters still owned
+    float radarAccumulator = 0.0f;
+    std::vector<BossLevel> bossLevels = builtBossLevels();
+    bool bossSeen = false;
+    float captionTime = 10.0f; // seconds a placeholder speech caption stays
 
     // Flag-and-value requests for the session.
     PendingRequest<Math::Vector3> meleeHitSource;

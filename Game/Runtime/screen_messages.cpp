@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cctype>
 #include <iostream>
+#include <limits>
+#include <string_view>
 #include <utility>
 
 namespace Game {
@@ -21,6 +23,9 @@ constexpr float kTextScale = 0.5f;
 constexpr float kShadowOffset = 0.002f;
 constexpr float kMessageTop = 0.86f;
 constexpr float kMessageWidth = 0.84f;
+constexpr float kBoxMargin = 0.012f;
+constexpr uint32_t kPanelColour = 0x96000000u; // black, alpha 150
+constexpr double kTeletypeRate = 60.0;         // bytes a second
 
 bool colourOfWord(std::string word, uint32_t& colour) {
     std::transform(word.begin(), word.end(), word.begin(),
@@ -48,7 +53,7 @@ bool sameRgb(uint32_t a, uint32_t b) {
 }
 
 // One piece of text with its drop shadow.
-void drawShadowed(std::vector<Renderer::UiQuad>& quads, const BitmapFont& font, const std::string& text,
+void drawShadowed(std::vector<Renderer::UiQuad>& quads, const BitmapFont& font, std::string_view text,
                   float x, float y, uint32_t colour) {
     const float scaleX = kTextScale * font.measureScale;
     font.layout(quads, text, x + kShadowOffset, y + kShadowOffset, scaleX, kTextScale, kShadowColour);
@@ -88,35 +93,36 @@ std::vector<TextLine> wrapTextRuns(const std::vector<TextRun>& runs, const Bitma
     const float spaceWidth = font.measure(" ", scale);
     float lineWidth = 0.0f;
     for (const TextRun& run : runs) {
+        const std::string_view text = run.text;
         size_t start = 0;
-        while (start < run.text.size()) {
-            start = run.text.find_first_not_of(' ', start);
-            if (start == std::string::npos)
+        while (start < text.size()) {
+            start = text.find_first_not_of(' ', start);
+            if (start == std::string_view::npos)
                 break;
-            size_t end = run.text.find(' ', start);
-            if (end == std::string::npos)
-                end = run.text.size();
-            const std::string word = run.text.substr(start, end - start);
+            size_t end = text.find(' ', start);
+            if (end == std::string_view::npos)
+                end = text.size();
+            const std::string_view word = text.substr(start, end - start);
             start = end;
 
             const float w = font.measure(word, scale);
-            std::string piece = word;
-            float added = w;
+            bool joined = false;
             if (lineWidth > 0.0f) {
-                if (lineWidth + spaceWidth + w <= maxWidth || (maxLines != 0 && lines.size() >= maxLines)) {
-                    piece = " " + word;
-                    added = spaceWidth + w;
-                } else {
+                if (lineWidth + spaceWidth + w <= maxWidth || (maxLines != 0 && lines.size() >= maxLines))
+                    joined = true;
+                else {
                     lines.emplace_back();
                     lineWidth = 0.0f;
                 }
             }
             TextLine& line = lines.back();
-            if (!line.empty() && sameRgb(line.back().colour, run.colour))
-                line.back().text += piece;
-            else
-                line.push_back({std::move(piece), run.colour});
-            lineWidth += added;
+            if (line.empty() || !sameRgb(line.back().colour, run.colour))
+                line.push_back({std::string(), run.colour});
+            std::string& piece = line.back().text;
+            if (joined)
+                piece += ' ';
+            piece += word;
+            lineWidth += (joined ? spaceWidth : 0.0f) + w;
         }
     }
     return lines;
@@ -181,9 +187,47 @@ void ScreenMessages::setGameText(const std::string& key, const std::string& text
     messageTimeLeft = displayTime;
 }
 
+void ScreenMessages::showGameText(const std::string& key) {
+    setGameText(key, text(key));
+}
+
 void ScreenMessages::draw(std::vector<Renderer::UiQuad>& quads, const BitmapFont& font) const {
-    // The game-text box comes with the HUD.
+    drawGameTextBox(quads, font);
     drawTimedMessage(quads, font);
+}
+
+void ScreenMessages::drawGameTextBox(std::vector<Renderer::UiQuad>& quads, const BitmapFont& font) const {
+    if (messageTimeLeft <= 0.0f || !font.font || !font.image)
+        return;
+    const float lineHeight = 0.5f * font.font->lineHeight;
+    const std::vector<TextLine> lines =
+        wrapTextRuns(parseTextMarkup(gameText), font, kTextScale, boxWidth - 2.0f * kBoxMargin, 0);
+    Renderer::UiQuad panel;
+    const float height = std::min(float(lines.size()) * lineHeight + 2.0f * kBoxMargin, boxMaxHeight);
+    panel.rect = {boxX, boxY, boxX + boxWidth, boxY + height};
+    panel.uvRect = {0.0f, 0.0f, 1.0f, 1.0f};
+    panel.colour = kPanelColour;
+    quads.push_back(panel);
+
+    size_t budget = std::numeric_limits<size_t>::max();
+    if (teletype) {
+        // The conversion saturates: a budget never wraps for a text shown a very long time.
+        const double typed = kTeletypeRate * double(messageTimeShown);
+        budget = !(typed > 0.0) ? 0 : typed >= 1e18 ? std::numeric_limits<size_t>::max() : size_t(typed);
+    }
+    float y = boxY + kBoxMargin;
+    for (const TextLine& line : lines) {
+        float x = boxX + kBoxMargin;
+        for (const TextRun& run : line) {
+            if (budget == 0)
+                return;
+            const size_t n = std::min(run.text.size(), budget);
+            drawShadowed(quads, font, std::string_view(run.text).substr(0, n), x, y, run.colour);
+            x += font.measure(run.text, kTextScale);
+            budget -= n;
+        }
+        y += lineHeight;
+    }
 }
 
 void ScreenMessages::drawTimedMessage(std::vector<Renderer::UiQuad>& quads, const BitmapFont& font) const {

@@ -47,8 +47,12 @@ public:
     void removeGoal(const std::string& key);
     // Shows a text the caller already has as the game-text message under the key, for displayTime.
     void setGameText(const std::string& key, const std::string& text);
-    // Appends the game-text box (with the HUD) and the timed message.
+    // Shows the key's text (the key itself when unknown) as the game-text message, for displayTime.
+    void showGameText(const std::string& key);
+    // Appends the game-text box and the timed message.
     void draw(std::vector<Renderer::UiQuad>& quads, const BitmapFont& font) const;
+    // The game-text box alone: its panel and its text, revealed 60 bytes a second under teletype.
+    void drawGameTextBox(std::vector<Renderer::UiQuad>& quads, const BitmapFont& font) const;
     // The timed message alone, centred near the bottom of the screen.
     void drawTimedMessage(std::vector<Renderer::UiQuad>& quads, const BitmapFont& font) const;
 
@@ -61,6 +65,11 @@ public:
     std::string gameTextKey;
     std::string gameText;
     float displayTime = 3.0f; // how long a game text stays up
+    float boxX = 0.05f;       // the game-text box's left and top edges, width and largest height
+    float boxY = 0.05f;
+    float boxWidth = 0.4f;
+    float boxMaxHeight = 0.4f;
+    bool teletype = false; // the game text types itself out
     std::string messageKey;
     std::string messageText;
     float messageRemaining = 0.0f; // the timed message shows while this is above 0

@@ -176,7 +176,10 @@ void GameSession::updateWithRuntime(float dt, const PlayerInput& input) {
     // 11.8
     playerLoudness = std::max(snapshot.fireSound ? level.aiSoundLoudness(snapshot.fireSound) : 0.0f,
                               snapshot.movementNoise ? level.aiSoundLoudness(snapshot.movementNoise) : 0.0f);
-    level.radarNoises.clear(); // 11.9: the radar's blips join with the radar
+    for (const RadarNoise& noise : level.radarNoises) // 11.9
+        radar.addBlip(noise.position, noise.loudness);
+    level.radarNoises.clear();
+    radar.updateBlips(dt, motion.position - Math::Vector3{0.0f, collision.bodyCentreHeight, 0.0f}, playerLoudness);
     if (renderState.inventoryShown) // 11.10: only after a frame that drew the inventory HUD
         inventoryHud.tick(dt);
     // 11.11

@@ -153,7 +153,7 @@ void GameSession::buildRenderList(std::vector<UiQuad>& quads) {
     };
     if (shown(1) && !Assets::iequals(levelName, "Bonus3"))
         radar.draw(quads, RadarView{motion.position - Math::Vector3{0.0f, collision.bodyCentreHeight, 0.0f},
-                                    motion.yaw});
+                                    motion.yaw, level.radarList()});
 
     HudState state;
     state.showIcon = (level.hudFlags & 2) != 0;
@@ -169,6 +169,7 @@ void GameSession::buildRenderList(std::vector<UiQuad>& quads) {
     state.huntersAlerted = level.anyHunterAlerted();
     state.iconBlinks = (level.hudFlashFlags & 2) != 0;
     state.godMode = godSwitch();
+    state.markers = runtime->bossMarkers();
     hud.build(quads, state, clock);
     if (state.showHealth) {
         const float lineHeight = font.font ? 0.7f * font.font->lineHeight : 0.0f;

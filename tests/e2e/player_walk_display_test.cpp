@@ -41,12 +41,13 @@ bool isRed(const uint8_t* p) {
     return p[0] >= 60 && p[0] > 2 * p[1] && p[0] > 2 * p[2];
 }
 
-// The rows of the red north wall in two columns of the window's picture, clear of the player's body.
+// The rows of the red north wall in two columns of the window's picture, clear of the player's body and
+// of the HUD's radar and icon at the bottom corners.
 uint32_t wallRows(const TestSupport::ScreenCapture& capture) {
     if (capture.rgb.empty() || capture.width != 320 || capture.height != 240)
         return 0;
     uint32_t rows = 0;
-    for (uint32_t x : {30u, 290u})
+    for (uint32_t x : {75u, 245u})
         for (uint32_t y = 0; y < 240; ++y)
             rows += isRed(&capture.rgb[(size_t(y) * capture.width + x) * 3]);
     return rows;

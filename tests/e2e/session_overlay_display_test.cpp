@@ -50,8 +50,9 @@ TEST_F(SessionOverlayRun, CamcorderOverlayAndDebugKeys) {
     const std::vector<std::string> arguments{"--game-root", root,          "--windowed",   "--size",
                                              "320x240",     "--skip-menu", "--validation", "--no-cutscene",
                                              "--save-out",  save};
-    // Frame 10 shows the overlay; frame 11 gets the keys.
-    const long keyFrame = 11;
+    // The frame before the keys shows the overlay, once the sample's greeting has left the top left
+    // (its box would darken the "REC" there); the next frame gets the keys.
+    const long keyFrame = TestSupport::frameAt(6.5);
     const TestSupport::FrameCaptures captures{out.file("frame"), {keyFrame - 1}};
     TestSupport::HeldFrames held(out.file("go"));
     held.at(keyFrame, [] { return TestSupport::pressKeys({"F5", "F8", "F9"}); });

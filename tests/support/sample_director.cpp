@@ -2,6 +2,7 @@
 
 #include "tests/support/gxt_writer.h"
 #include "tests/support/pe_writer.h"
+#include "tests/support/sample_hud.h"
 
 #include <algorithm>
 #include <cctype>
@@ -27,6 +28,7 @@ void writeSampleLevelText(const std::filesystem::path& levelDir, const std::stri
         {kSampleIntroCues[1], u"Nobody leaves"},
         {caption + "1", u"That is one"},
         {caption + "2", u"Keep going"},
+        {kSampleHudHelloKey, kSampleHudHelloText},
     });
     std::filesystem::create_directories(levelDir / "pc_text");
     std::ofstream(levelDir / "pc_text" / ("pc_" + lower + ".gxt"), std::ios::binary)

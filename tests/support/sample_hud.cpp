@@ -20,10 +20,13 @@ RwWriter::NativeTexture plain(const char* name, std::array<uint8_t, 3> rgb) {
 }
 
 std::vector<RwWriter::NativeTexture> sampleHudArt() {
-    return {plain("mansneak", {90, 90, 200}), plain("manrun", {200, 90, 90}), plain("radar", {20, 60, 20}),
+    std::vector<RwWriter::NativeTexture> art{
+            plain("mansneak", {90, 90, 200}), plain("manrun", {200, 90, 90}), plain("radar", {20, 60, 20}),
             plain("mappos", {240, 240, 240}), plain("mapdir", {200, 0, 0}),   plain("maptri", {200, 200, 0}),
             plain("invstrap", {255, 255, 255}), plain("swap", {255, 255, 255}), plain("fists", {255, 255, 255}),
             plain("glock", {255, 255, 255}), plain("knife", {255, 255, 255}), plain("brick", {255, 255, 255})};
+    addSampleHudFrameArt(art);
+    return art;
 }
 
 std::vector<uint8_t> sampleIntroMovie() {

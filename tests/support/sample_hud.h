@@ -14,6 +14,17 @@ namespace TestSupport {
 // colour), and the inventory HUD's white strap "invstrap", arrow "swap" and icons "fists", "glock",
 // "knife" and "brick", which take their colours from the HUD.
 std::vector<RwWriter::NativeTexture> sampleHudArt();
+// Replaces "radar" by an 8 x 8 ring clear inside and adds the noise ring "mapnoiseent", the bars
+// "hs_bar" and "hs_barfill" (8 x 8, the two left columns opaque), the action backdrop "mantri" and the
+// action icons (white 2 x 2) (sample_hud_frame.cpp).
+void addSampleHudFrameArt(std::vector<RwWriter::NativeTexture>& art);
+// The sample level's greeting: its game-text key and text.
+inline constexpr const char* kSampleHudHelloKey = "HUDHELLO"; // a game-text key holds at most 8 bytes
+inline constexpr const char16_t* kSampleHudHelloText =
+    u"~yellow~Sample yard~color~ stay out of sight until the timer ends";
+// The sample level's HUD start, lines of its OnCreate: the greeting typed out for 6 s, the sample goal,
+// a two-minute timer counting down on screen and crate01 marked blue on the radar.
+std::string sampleHudLines();
 // A 2 x 2 opaque picture of one colour.
 RwWriter::NativeTexture plain(const char* name, std::array<uint8_t, 3> rgb);
 

@@ -5,6 +5,7 @@
 #include "tests/support/sample_coronas.h"
 #include "tests/support/sample_entity_natives.h"
 #include "tests/support/sample_gore.h"
+#include "tests/support/sample_hud.h"
 #include "tests/support/sample_items.h"
 #include "tests/support/sample_natives.h"
 #include "tests/support/sample_props.h"
@@ -39,6 +40,7 @@ std::string sampleLevelScript(const std::string& levelName) {
            // Last, as it sleeps: the spot lamp flickers for ever, and 5 s in the weather turns cloudy.
            "  setlightflicker('lamp01', -1, 200, 200, 0);\n" +
            sampleMoverLines() + // the cart goes 4 m along x
+           sampleHudLines() +   // the greeting, the goal, the timer and crate01 on the radar
            "  sleep(5000);\n"
            "  forceweathertype(0);\n"
            "end;\n"

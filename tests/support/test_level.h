@@ -61,6 +61,9 @@ void addGunFxFiles(TestLevelFiles& files);
 void addNativeFiles(TestLevelFiles& files);
 // The door and inventory natives' part of it (test_level_natives_doors.cpp).
 void addDoorAndInventoryNativeFiles(TestLevelFiles& files);
+// What addNativeFiles adds for the HUD natives: the buddy program "crate01hud" and the wall at z 16
+// (test_level_natives_hud.cpp).
+void addHudNativeFiles(TestLevelFiles& files);
 // Clips of the footstep tests: Sneak_Walk_Fwd 1.2 s, Walk_Fwd 1 s, Run_Fwd 0.8 s, Idle 2 s.
 std::map<std::string, FakeBody::Clip> footstepClips();
 // The hunter-speech table's file below the game root; the setup names it when the files hold it.

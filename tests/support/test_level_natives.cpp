@@ -37,6 +37,7 @@ void addNativeFiles(TestLevelFiles& files) {
     files.scripts.push_back(crate);
     addEntityNativeFiles(files);
     addDoorAndInventoryNativeFiles(files);
+    addHudNativeFiles(files);
 }
 
 } // namespace TestSupport

@@ -47,8 +47,10 @@ struct AimedGun {
     }
 };
 
-// A player with the HUD on whose only screen quads are one corona and the crosshair.
+// A player with the HUD on whose only screen quads are one corona and the crosshair: no radar, icon,
+// bars or inventory, no timer or counter.
 void plainHud(Game::GameSession& s) {
+    s.runtime->hudFlags = 0;
     s.runtime->timerShown = s.runtime->counterShown = false;
     s.renderState.visibleCoronas = {Game::CoronaSprite{{0.1f, 0.1f, 0.2f, 0.2f}, {200, 100, 50}}};
 }

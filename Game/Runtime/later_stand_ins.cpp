@@ -1,8 +1,0 @@
-#include "Game/Runtime/level_runtime.h"
-
-// STAND-IN: the radar, until it is built.
-namespace Game {
-
-void LevelRuntime::updateRadar(float) {}
-
-} // namespace Game
