@@ -10,8 +10,13 @@ float lowestY(const CollisionTriangle& t) {
     return std::min({t.a.y, t.b.y, t.c.y});
 }
 
-float highestY(const CollisionTriangle& t) {
-    return std::max({t.a.y, t.b.y, t.c.y});
+void include(TriangleBlock& block, const Math::Vector3& p) {
+    block.minX = std::min(block.minX, p.x);
+    block.maxX = std::max(block.maxX, p.x);
+    block.minY = std::min(block.minY, p.y);
+    block.maxY = std::max(block.maxY, p.y);
+    block.minZ = std::min(block.minZ, p.z);
+    block.maxZ = std::max(block.maxZ, p.z);
 }
 
 } // namespace
@@ -28,8 +33,10 @@ void packTriangleBlocks(const std::vector<CollisionTriangle>& triangles, std::ve
         TriangleBlock block{};
         for (int lane = 0; lane < 4; ++lane)
             block.index[lane] = TriangleBlock::kUnused;
-        block.minY = lowestY(triangles[indices[first]]);
-        block.maxY = block.minY;
+        const Math::Vector3& seed = triangles[indices[first]].a;
+        block.minX = block.maxX = seed.x;
+        block.minY = block.maxY = seed.y;
+        block.minZ = block.maxZ = seed.z;
         for (size_t lane = 0; lane < 4 && first + lane < indices.size(); ++lane) {
             const uint32_t index = indices[first + lane];
             const CollisionTriangle& t = triangles[index];
@@ -43,8 +50,8 @@ void packTriangleBlocks(const std::vector<CollisionTriangle>& triangles, std::ve
             block.e2x[lane] = t.c.x - t.a.x;
             block.e2y[lane] = t.c.y - t.a.y;
             block.e2z[lane] = t.c.z - t.a.z;
-            block.minY = std::min(block.minY, lowestY(t));
-            block.maxY = std::max(block.maxY, highestY(t));
+            for (const Math::Vector3* corner : {&t.a, &t.b, &t.c})
+                include(block, *corner);
         }
         out.push_back(block);
     }

@@ -26,7 +26,20 @@ struct TriangleBlock {
     Lanes e1x, e1y, e1z;                                      // b - a
     Lanes e2x, e2y, e2z;                                      // c - a
     uint32_t index[4] = {kUnused, kUnused, kUnused, kUnused}; // stored triangle index per lane
-    float minY = 0.0f, maxY = 0.0f;                           // over the used lanes' corners
+    // Bounds of the used lanes' corners.
+    float minX = 0.0f, maxX = 0.0f;
+    float minY = 0.0f, maxY = 0.0f;
+    float minZ = 0.0f, maxZ = 0.0f;
+};
+
+// A box around part of a segment, widened against rounding.
+struct SegmentBox {
+    float minX, maxX, minY, maxY, minZ, maxZ;
+
+    // Whether the block's corners come within the box across X and Z; heights are the caller's.
+    bool reachesAcross(const TriangleBlock& b) const {
+        return b.minX <= maxX && b.maxX >= minX && b.minZ <= maxZ && b.maxZ >= minZ;
+    }
 };
 
 // A segment's start and direction spread over four lanes.

@@ -23,6 +23,27 @@ bool inSourceRange(uint32_t source, uint32_t first, uint32_t count) {
     return source >= first && source - first < count;
 }
 
+// How far the spans of a segment are widened on each axis before they are compared with the
+// blocks' float bounds: the grid's margin, and more for large values so that float rounding takes
+// far less.
+struct Widening {
+    double x, y, z;
+};
+
+Widening wideningOf(const Vector3& from, const Vector3& to, double margin) {
+    const auto along = [margin](float a, float b) {
+        return margin + 1e-5 * std::max(std::fabs(double(a)), std::fabs(double(b)));
+    };
+    return {along(from.x, to.x), along(from.y, to.y), along(from.z, to.z)};
+}
+
+// The span from a to b widened by m, as floats.
+void widen(double a, double b, double m, float& low, float& high) {
+    const double largest = std::numeric_limits<float>::max();
+    low = static_cast<float>(std::max(std::min(a, b) - m, -largest));
+    high = static_cast<float>(std::min(std::max(a, b) + m, largest));
+}
+
 } // namespace
 
 void TriangleGrid::build(const std::vector<Triangle>& input, float minCellSize) {
@@ -204,6 +225,8 @@ void TriangleGrid::walkSegmentCells(const Vector3& from, const Vector3& to, Visi
     const Vector3 d = to - from;
     const double margin = double(cellSize) * 1e-3;
     const double inf = std::numeric_limits<double>::infinity();
+    const Widening widening = wideningOf(from, to, margin);
+    const bool bounded = isFinite(d); // not when to - from overflows: then no block is left out
     const int32_t zLow = cellOf(double(std::min(from.z, to.z)) - margin - double(originZ), cellsZ);
     const int32_t zHigh = cellOf(double(std::max(from.z, to.z)) + margin - double(originZ), cellsZ);
     for (int32_t row = 0; row <= zHigh - zLow; ++row) {
@@ -222,15 +245,18 @@ void TriangleGrid::walkSegmentCells(const Vector3& from, const Vector3& to, Visi
         }
         const double xa = double(from.x) + double(d.x) * t0, xb = double(from.x) + double(d.x) * t1;
         const double ya = double(from.y) + double(d.y) * t0, yb = double(from.y) + double(d.y) * t1;
-        // Heights are stored as floats: the margin grows with their size, and rounds outwards.
-        const double yMargin = margin + 1e-5 * std::max(std::fabs(ya), std::fabs(yb));
-        const float yLow = std::nextafter(static_cast<float>(std::min(ya, yb) - yMargin), -HUGE_VALF);
-        const float yHigh = std::nextafter(static_cast<float>(std::max(ya, yb) + yMargin), HUGE_VALF);
+        const double za = double(from.z) + double(d.z) * t0, zb = double(from.z) + double(d.z) * t1;
+        SegmentBox box{-HUGE_VALF, HUGE_VALF, -HUGE_VALF, HUGE_VALF, -HUGE_VALF, HUGE_VALF};
+        if (bounded) {
+            widen(xa, xb, widening.x, box.minX, box.maxX);
+            widen(ya, yb, widening.y, box.minY, box.maxY);
+            widen(za, zb, widening.z, box.minZ, box.maxZ);
+        }
         const int32_t x0 = cellOf(std::min(xa, xb) - margin - double(originX), cellsX);
         const int32_t x1 = cellOf(std::max(xa, xb) + margin - double(originX), cellsX);
         for (int32_t column = 0; column <= x1 - x0; ++column) {
             const int32_t x = d.x >= 0.0f ? x0 + column : x1 - column;
-            if (!visit(segmentCells[size_t(x) + size_t(z) * size_t(cellsX)], yLow, yHigh))
+            if (!visit(segmentCells[size_t(x) + size_t(z) * size_t(cellsX)], box))
                 return;
         }
     }
@@ -253,11 +279,11 @@ TriangleGrid::Hit TriangleGrid::firstHitOf(const Vector3& from, const Vector3& t
     const Vector3 d = to - from;
     const SegmentLanes segment(from, d);
     uint32_t bestIndex = 0;
-    walkSegmentCells(from, to, [&](const std::vector<TriangleBlock>& blocks, float yLow, float yHigh) {
+    walkSegmentCells(from, to, [&](const std::vector<TriangleBlock>& blocks, const SegmentBox& box) {
         for (const TriangleBlock& block : blocks) {
-            if (block.minY > yHigh) // blocks go up by their lowest corner
+            if (block.minY > box.maxY) // blocks go up by their lowest corner
                 break;
-            if (block.maxY < yLow)
+            if (block.maxY < box.minY || !box.reachesAcross(block))
                 continue;
             Lanes t;
             const LaneMask hits = segmentHits(block, segment, t);
@@ -296,11 +322,11 @@ bool TriangleGrid::anyHit(const Vector3& from, const Vector3& to) const {
         return false;
     const SegmentLanes segment(from, to - from);
     bool hit = false;
-    walkSegmentCells(from, to, [&](const std::vector<TriangleBlock>& blocks, float yLow, float yHigh) {
+    walkSegmentCells(from, to, [&](const std::vector<TriangleBlock>& blocks, const SegmentBox& box) {
         for (const TriangleBlock& block : blocks) {
-            if (block.minY > yHigh)
+            if (block.minY > box.maxY)
                 break;
-            if (block.maxY < yLow)
+            if (block.maxY < box.minY || !box.reachesAcross(block))
                 continue;
             Lanes t;
             if (anyLane(segmentHits(block, segment, t))) {

@@ -87,9 +87,9 @@ private:
     int32_t cellOf(double offset, int32_t count) const;
     // Calls edit(cell, stored index) for every cell under each triangle with a source in the range.
     template <typename Edit> void editCellsOfSources(uint32_t first, uint32_t count, Edit edit);
-    // Calls visit(blocks of a cell, lowest y, highest y) for each cell that the segment's X/Z shadow
-    // crosses or comes within a margin of, in order from `from`, with the height range of the
-    // segment's part over that cell's row (widened by the margin); stops when visit returns false.
+    // Calls visit(blocks of a cell, box) for each cell that the segment's X/Z shadow crosses or comes
+    // within a margin of, in order from `from`, with the box around the segment's part over that
+    // cell's row (widened by the margin); stops when visit returns false.
     template <typename Visit>
     void walkSegmentCells(const Math::Vector3& from, const Math::Vector3& to, Visit visit) const;
     Hit firstHitOf(const Math::Vector3& from, const Math::Vector3& to, const SourceFilter* skip) const;
