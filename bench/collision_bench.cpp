@@ -104,16 +104,19 @@ void BM_MoveSphere(benchmark::State& state) {
     }
 }
 
-BENCHMARK(BM_LineOfSight30m)->Repetitions(3);
-BENCHMARK(BM_BruteForce30m)->Repetitions(3)->Iterations(200);
-BENCHMARK(BM_LineOfSight300mDiagonal)->Repetitions(3);
-BENCHMARK(BM_BruteForce300mDiagonal)->Repetitions(3)->Iterations(200);
-BENCHMARK(BM_MoveSphere)->Repetitions(3);
+// Repetitions as --benchmark_repetitions asks.
+BENCHMARK(BM_LineOfSight30m);
+BENCHMARK(BM_BruteForce30m)->Iterations(200);
+BENCHMARK(BM_LineOfSight300mDiagonal);
+BENCHMARK(BM_BruteForce300mDiagonal)->Iterations(200);
+BENCHMARK(BM_MoveSphere);
 
 } // namespace
 
 int main(int argc, char** argv) {
-    return Bench::runSideBySide(argc, argv,
-                                {{"BM_LineOfSight30m", "BM_BruteForce30m"},
-                                 {"BM_LineOfSight300mDiagonal", "BM_BruteForce300mDiagonal"}});
+    return Bench::runSideBySide(
+        argc, argv,
+        {{"BM_LineOfSight30m", "BM_BruteForce30m"},
+         {"BM_LineOfSight300mDiagonal", "BM_BruteForce300mDiagonal"}},
+        nullptr, {{"BM_LineOfSight30m", "queries"}, {"BM_LineOfSight300mDiagonal", "queries"}});
 }

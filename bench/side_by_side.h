@@ -55,6 +55,17 @@ public:
         }
     }
 
+    // One line for a case whose figure is a rate: its iterations a second in the fastest and the
+    // median repetition, in wall time.
+    void printRate(const std::string& name, const char* what) {
+        const auto found = seconds.find(name);
+        if (found == seconds.end())
+            return;
+        std::printf("%s (wall, %zu repetitions): fastest %.4g %s a second, median %.4g %s a second\n",
+                    name.c_str(), found->second.size(), 1.0 / min(found->second), what,
+                    1.0 / median(found->second), what);
+    }
+
 private:
     struct Unit {
         double scale;
@@ -74,8 +85,8 @@ private:
         const double oursMin = min(ours), referenceMin = min(reference);
         const double oursMedian = median(ours), referenceMedian = median(reference);
         std::printf(
-            "%s / %s (%s, %zu and %zu repetitions): min %.3f %s / %.3f %s = %.2fx, median %.3f %s / %.3f "
-            "%s = %.2fx\n",
+            "%s / %s (%s, %zu and %zu repetitions): min %.3f %s / %.3f %s = %.3gx, median %.3f %s / %.3f "
+            "%s = %.3gx\n",
             pair.ours.c_str(), pair.reference.c_str(), clock, ours.size(), reference.size(),
             oursMin * unit.scale, unit.name, referenceMin * unit.scale, unit.name, oursMin / referenceMin,
             oursMedian * unit.scale, unit.name, referenceMedian * unit.scale, unit.name,
@@ -105,7 +116,14 @@ inline void skipRepetition(benchmark::State& state, const char* why) {
 
 // `usage`, when given, is the program's own line printed above the library's options for --help:
 // what the program needs to run (a display, a sound device, a program to compare with).
-inline int runSideBySide(int argc, char** argv, const std::vector<Pair>& pairs, const char* usage = nullptr) {
+// A case whose figure is a rate, printed after the ratios: "<name> ... <what> a second".
+struct Rate {
+    std::string name;
+    const char* what;
+};
+
+inline int runSideBySide(int argc, char** argv, const std::vector<Pair>& pairs, const char* usage = nullptr,
+                         const std::vector<Rate>& rates = {}) {
     for (int i = 1; i < argc && usage; ++i)
         if (std::strcmp(argv[i], "--help") == 0)
             std::printf("usage: %s [benchmark options]\n%s\n\n", argv[0], usage);
@@ -115,6 +133,8 @@ inline int runSideBySide(int argc, char** argv, const std::vector<Pair>& pairs, 
     SideBySideReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.printRatios(pairs);
+    for (const Rate& rate : rates)
+        reporter.printRate(rate.name, rate.what);
     benchmark::Shutdown();
     return 0;
 }
