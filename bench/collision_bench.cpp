@@ -1,6 +1,7 @@
 // Collision queries on a generated level of about 200,000 triangles (a terrain grid plus boxes):
 // line of sight for 30 m segments and 300 m diagonals against a brute-force loop over every
-// triangle on the same segments, and moveSphere with 20 dynamic objects and 300 prop spheres.
+// triangle on the same segments, and moveSphere with 20 dynamic objects and 300 prop spheres. After the
+// ratios it prints the line-of-sight rates in queries a second (the budget: 10^6 for 30 m).
 #include "Game/World/collision_world.h"
 #include "bench/generated_level.h"
 #include "bench/side_by_side.h"
