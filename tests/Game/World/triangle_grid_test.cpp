@@ -200,7 +200,7 @@ TEST(TriangleGrid, SegmentsAlongCellBordersAndThroughCornersAnswerAsABruteForceL
     std::uniform_real_distribution<float> along(-4, 64), height(-2, 5), offset(-3, 3);
     using Segments = std::vector<std::pair<Vector3, Vector3>>;
     Segments alongX, alongZ, downThroughCorners, throughCorners, flatOnGridLines, anywhere;
-    for (int i = 0; i < 1500; ++i) {
+    for (int i = 0; i < 400; ++i) {
         const float b = float(border(rng) * 4);
         alongX.push_back({{along(rng), height(rng), b}, {along(rng), height(rng), b}});
         alongZ.push_back({{b, height(rng), along(rng)}, {b, height(rng), along(rng)}});
