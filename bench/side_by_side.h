@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -61,7 +62,7 @@ public:
         const auto found = seconds.find(name);
         if (found == seconds.end())
             return;
-        std::printf("%s (wall, %zu repetitions): fastest %.4g %s a second, median %.4g %s a second\n",
+        std::printf("%s (wall, %zu repetitions): fastest %.0f %s a second, median %.0f %s a second\n",
                     name.c_str(), found->second.size(), 1.0 / min(found->second), what,
                     1.0 / median(found->second), what);
     }
@@ -85,12 +86,20 @@ private:
         const double oursMin = min(ours), referenceMin = min(reference);
         const double oursMedian = median(ours), referenceMedian = median(reference);
         std::printf(
-            "%s / %s (%s, %zu and %zu repetitions): min %.3f %s / %.3f %s = %.3gx, median %.3f %s / %.3f "
-            "%s = %.3gx\n",
+            "%s / %s (%s, %zu and %zu repetitions): min %.3f %s / %.3f %s = %.*fx, median %.3f %s / %.3f "
+            "%s = %.*fx\n",
             pair.ours.c_str(), pair.reference.c_str(), clock, ours.size(), reference.size(),
-            oursMin * unit.scale, unit.name, referenceMin * unit.scale, unit.name, oursMin / referenceMin,
-            oursMedian * unit.scale, unit.name, referenceMedian * unit.scale, unit.name,
+            oursMin * unit.scale, unit.name, referenceMin * unit.scale, unit.name,
+            decimals(oursMin / referenceMin), oursMin / referenceMin, oursMedian * unit.scale, unit.name,
+            referenceMedian * unit.scale, unit.name, decimals(oursMedian / referenceMedian),
             oursMedian / referenceMedian);
+    }
+
+    // Two decimals, or as many as show three significant digits of a ratio below 1.
+    static int decimals(double ratio) {
+        if (!(ratio > 0.0 && ratio < 1.0))
+            return 2;
+        return std::max(2, 2 - static_cast<int>(std::floor(std::log10(ratio))));
     }
 
     static double min(const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); }
