@@ -1,6 +1,7 @@
 // Collision queries on a generated level of about 200,000 triangles (a terrain grid plus boxes):
 // line of sight for 30 m segments and 300 m diagonals against a brute-force loop over every
-// triangle on the same segments, and moveSphere with 20 dynamic objects and 300 prop spheres.
+// triangle on the same segments, and moveSphere with 20 dynamic objects and 300 prop spheres. After the
+// ratios it prints the line-of-sight rates in queries a second (the budget: 10^6 for 30 m).
 #include "Game/World/collision_world.h"
 #include "bench/generated_level.h"
 #include "bench/side_by_side.h"
@@ -104,16 +105,19 @@ void BM_MoveSphere(benchmark::State& state) {
     }
 }
 
-BENCHMARK(BM_LineOfSight30m)->Repetitions(3);
-BENCHMARK(BM_BruteForce30m)->Repetitions(3)->Iterations(200);
-BENCHMARK(BM_LineOfSight300mDiagonal)->Repetitions(3);
-BENCHMARK(BM_BruteForce300mDiagonal)->Repetitions(3)->Iterations(200);
-BENCHMARK(BM_MoveSphere)->Repetitions(3);
+// Repetitions as --benchmark_repetitions asks.
+BENCHMARK(BM_LineOfSight30m);
+BENCHMARK(BM_BruteForce30m)->Iterations(200);
+BENCHMARK(BM_LineOfSight300mDiagonal);
+BENCHMARK(BM_BruteForce300mDiagonal)->Iterations(200);
+BENCHMARK(BM_MoveSphere);
 
 } // namespace
 
 int main(int argc, char** argv) {
-    return Bench::runSideBySide(argc, argv,
-                                {{"BM_LineOfSight30m", "BM_BruteForce30m"},
-                                 {"BM_LineOfSight300mDiagonal", "BM_BruteForce300mDiagonal"}});
+    return Bench::runSideBySide(
+        argc, argv,
+        {{"BM_LineOfSight30m", "BM_BruteForce30m"},
+         {"BM_LineOfSight300mDiagonal", "BM_BruteForce300mDiagonal"}},
+        nullptr, {{"BM_LineOfSight30m", "queries"}, {"BM_LineOfSight300mDiagonal", "queries"}});
 }

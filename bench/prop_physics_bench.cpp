@@ -89,11 +89,9 @@ int main(int argc, char** argv) {
             const std::string name = std::to_string(count) + (mostlyAsleep ? "_90%asleep" : "_awake");
             for (bool realQuery : {true, false}) {
                 const std::string full = (realQuery ? "GridFloor_" : "PlaneFloor_") + name;
-                benchmark::RegisterBenchmark(
-                    full.c_str(),
-                    [=](benchmark::State& state) { stepProps(state, count, mostlyAsleep, realQuery); })
-                    ->Unit(benchmark::kMicrosecond)
-                    ->Repetitions(3);
+                benchmark::RegisterBenchmark(full.c_str(), [=](benchmark::State& state) {
+                    stepProps(state, count, mostlyAsleep, realQuery);
+                })->Unit(benchmark::kMicrosecond); // repetitions as --benchmark_repetitions asks
             }
             pairs.push_back({"GridFloor_" + name, "PlaneFloor_" + name});
         }

@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -55,6 +56,17 @@ public:
         }
     }
 
+    // One line for a case whose figure is a rate: its iterations a second in the fastest and the
+    // median repetition, in wall time.
+    void printRate(const std::string& name, const char* what) {
+        const auto found = seconds.find(name);
+        if (found == seconds.end())
+            return;
+        std::printf("%s (wall, %zu repetitions): fastest %.0f %s a second, median %.0f %s a second\n",
+                    name.c_str(), found->second.size(), 1.0 / min(found->second), what,
+                    1.0 / median(found->second), what);
+    }
+
 private:
     struct Unit {
         double scale;
@@ -74,12 +86,20 @@ private:
         const double oursMin = min(ours), referenceMin = min(reference);
         const double oursMedian = median(ours), referenceMedian = median(reference);
         std::printf(
-            "%s / %s (%s, %zu and %zu repetitions): min %.3f %s / %.3f %s = %.2fx, median %.3f %s / %.3f "
-            "%s = %.2fx\n",
+            "%s / %s (%s, %zu and %zu repetitions): min %.3f %s / %.3f %s = %.*fx, median %.3f %s / %.3f "
+            "%s = %.*fx\n",
             pair.ours.c_str(), pair.reference.c_str(), clock, ours.size(), reference.size(),
-            oursMin * unit.scale, unit.name, referenceMin * unit.scale, unit.name, oursMin / referenceMin,
-            oursMedian * unit.scale, unit.name, referenceMedian * unit.scale, unit.name,
+            oursMin * unit.scale, unit.name, referenceMin * unit.scale, unit.name,
+            decimals(oursMin / referenceMin), oursMin / referenceMin, oursMedian * unit.scale, unit.name,
+            referenceMedian * unit.scale, unit.name, decimals(oursMedian / referenceMedian),
             oursMedian / referenceMedian);
+    }
+
+    // Two decimals, or as many as show three significant digits of a ratio below 1.
+    static int decimals(double ratio) {
+        if (!(ratio > 0.0 && ratio < 1.0))
+            return 2;
+        return std::max(2, 2 - static_cast<int>(std::floor(std::log10(ratio))));
     }
 
     static double min(const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); }
@@ -105,7 +125,14 @@ inline void skipRepetition(benchmark::State& state, const char* why) {
 
 // `usage`, when given, is the program's own line printed above the library's options for --help:
 // what the program needs to run (a display, a sound device, a program to compare with).
-inline int runSideBySide(int argc, char** argv, const std::vector<Pair>& pairs, const char* usage = nullptr) {
+// A case whose figure is a rate, printed after the ratios: "<name> ... <what> a second".
+struct Rate {
+    std::string name;
+    const char* what;
+};
+
+inline int runSideBySide(int argc, char** argv, const std::vector<Pair>& pairs, const char* usage = nullptr,
+                         const std::vector<Rate>& rates = {}) {
     for (int i = 1; i < argc && usage; ++i)
         if (std::strcmp(argv[i], "--help") == 0)
             std::printf("usage: %s [benchmark options]\n%s\n\n", argv[0], usage);
@@ -115,6 +142,8 @@ inline int runSideBySide(int argc, char** argv, const std::vector<Pair>& pairs, 
     SideBySideReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.printRatios(pairs);
+    for (const Rate& rate : rates)
+        reporter.printRate(rate.name, rate.what);
     benchmark::Shutdown();
     return 0;
 }

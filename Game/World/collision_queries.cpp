@@ -59,7 +59,7 @@ void CollisionWorld::walkHits(const Vector3& from, const Vector3& to, float leng
 }
 
 bool CollisionWorld::lineOfSight(const Vector3& from, const Vector3& to) const {
-    return !grid.firstHit(from, to).hit;
+    return !grid.anyHit(from, to);
 }
 
 std::optional<float> CollisionWorld::raycast(const Vector3& from, const Vector3& to) const {

@@ -122,6 +122,16 @@ Manifold findContacts(const Body& in, const Body& ref, const BoxFrame& inFrame, 
         polygon.push_back({refFrame.fromWorld(world), world});
     }
 
+    // A face lying wholly beyond the reference face, further than rounding can move a clipped point,
+    // leaves nothing to clip: no point of it would count.
+    bool beyond = true;
+    for (const PolygonPoint& corner : polygon) {
+        const float along = component(corner.local, c);
+        beyond = beyond && component(hR, c) - sigma * along < -1e-3f * (1.0f + std::fabs(along));
+    }
+    if (beyond)
+        return result;
+
     const int c1 = (c + 1) % 3, c2 = (c + 2) % 3;
     polygon = clip(polygon, c1, 1, component(hR, c1));
     polygon = clip(polygon, c1, -1, component(hR, c1));

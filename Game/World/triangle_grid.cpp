@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 namespace Game {
 
@@ -22,6 +23,27 @@ bool inSourceRange(uint32_t source, uint32_t first, uint32_t count) {
     return source >= first && source - first < count;
 }
 
+// How far the spans of a segment are widened on each axis before they are compared with the
+// blocks' float bounds: the grid's margin, and more for large values so that float rounding takes
+// far less.
+struct Widening {
+    double x, y, z;
+};
+
+Widening wideningOf(const Vector3& from, const Vector3& to, double margin) {
+    const auto along = [margin](float a, float b) {
+        return margin + 1e-5 * std::max(std::fabs(double(a)), std::fabs(double(b)));
+    };
+    return {along(from.x, to.x), along(from.y, to.y), along(from.z, to.z)};
+}
+
+// The span from a to b widened by m, as floats.
+void widen(double a, double b, double m, float& low, float& high) {
+    const double largest = std::numeric_limits<float>::max();
+    low = static_cast<float>(std::max(std::min(a, b) - m, -largest));
+    high = static_cast<float>(std::min(std::max(a, b) + m, largest));
+}
+
 } // namespace
 
 void TriangleGrid::build(const std::vector<Triangle>& input, float minCellSize) {
@@ -38,6 +60,7 @@ void TriangleGrid::build(const std::vector<Triangle>& input, float minCellSize) 
         sources.push_back(static_cast<uint32_t>(i));
     }
     cells.clear();
+    segmentCells.clear();
     cellsX = cellsZ = 0;
     if (triangles.empty())
         return;
@@ -58,17 +81,33 @@ void TriangleGrid::build(const std::vector<Triangle>& input, float minCellSize) 
     cellsX = static_cast<int32_t>(std::min(std::trunc(extX / cellSize), 1024.0)) + 1;
     cellsZ = static_cast<int32_t>(std::min(std::trunc(extZ / cellSize), 1024.0)) + 1;
     cells.assign(size_t(cellsX) * size_t(cellsZ), {});
+    std::vector<std::vector<uint32_t>> segmentLists(cells.size());
     for (uint32_t k = 0; k < triangles.size(); ++k) {
         const CellRect r = cellRectOf(triangles[k]);
         for (int32_t z = r.z0; z <= r.z1; ++z)
             for (int32_t x = r.x0; x <= r.x1; ++x)
                 cells[size_t(x) + size_t(z) * size_t(cellsX)].push_back(k);
+        const CellRect s = segmentRectOf(triangles[k]);
+        for (int32_t z = s.z0; z <= s.z1; ++z)
+            for (int32_t x = s.x0; x <= s.x1; ++x)
+                segmentLists[size_t(x) + size_t(z) * size_t(cellsX)].push_back(k);
     }
+    segmentCells.resize(cells.size());
+    for (size_t cell = 0; cell < cells.size(); ++cell)
+        packTriangleBlocks(triangles, segmentLists[cell], segmentCells[cell]);
 }
 
 int32_t TriangleGrid::cellOf(double offset, int32_t count) const {
     // Clamped in floating point first: a point 1e30 m away is legal input.
     const double cell = std::floor(offset / double(cellSize));
+    if (!(cell >= 0.0))
+        return 0;
+    return cell >= double(count - 1) ? count - 1 : static_cast<int32_t>(cell);
+}
+
+int32_t TriangleGrid::cellBelow(double offset, int32_t count) const {
+    // The cell holding the points just below `offset`: a border belongs to the cell before it.
+    const double cell = std::ceil(offset / double(cellSize)) - 1.0;
     if (!(cell >= 0.0))
         return 0;
     return cell >= double(count - 1) ? count - 1 : static_cast<int32_t>(cell);
@@ -85,6 +124,13 @@ int32_t TriangleGrid::cellZ(float z) const {
 TriangleGrid::CellRect TriangleGrid::cellRectOf(const Triangle& t) const {
     return {cellX(std::min({t.a.x, t.b.x, t.c.x})), cellZ(std::min({t.a.z, t.b.z, t.c.z})),
             cellX(std::max({t.a.x, t.b.x, t.c.x})), cellZ(std::max({t.a.z, t.b.z, t.c.z}))};
+}
+
+TriangleGrid::CellRect TriangleGrid::segmentRectOf(const Triangle& t) const {
+    CellRect r = cellRectOf(t);
+    r.x1 = std::max(r.x0, cellBelow(double(std::max({t.a.x, t.b.x, t.c.x})) - double(originX), cellsX));
+    r.z1 = std::max(r.z0, cellBelow(double(std::max({t.a.z, t.b.z, t.c.z})) - double(originZ), cellsZ));
+    return r;
 }
 
 std::vector<TriangleGrid::Triangle> TriangleGrid::trianglesOfSources(uint32_t first, uint32_t count) const {
@@ -108,10 +154,43 @@ template <typename Edit> void TriangleGrid::editCellsOfSources(uint32_t first, u
     }
 }
 
+void TriangleGrid::editSegmentCellsOfSources(uint32_t first, uint32_t count, bool add) {
+    if (segmentCells.empty())
+        return;
+    std::vector<std::pair<size_t, uint32_t>> filed; // (cell, stored index), grouped by cell below
+    for (uint32_t k = 0; k < triangles.size(); ++k) {
+        if (!inSourceRange(sources[k], first, count))
+            continue;
+        const CellRect r = segmentRectOf(triangles[k]);
+        for (int32_t z = r.z0; z <= r.z1; ++z)
+            for (int32_t x = r.x0; x <= r.x1; ++x)
+                filed.push_back({size_t(x) + size_t(z) * size_t(cellsX), k});
+    }
+    std::sort(filed.begin(), filed.end());
+    std::vector<uint32_t> indices;
+    for (size_t group = 0; group < filed.size();) {
+        const size_t cell = filed[group].first;
+        indices.clear();
+        for (const TriangleBlock& block : segmentCells[cell])
+            for (uint32_t index : block.index)
+                if (index != TriangleBlock::kUnused)
+                    indices.push_back(index);
+        for (; group < filed.size() && filed[group].first == cell; ++group) {
+            const auto at = std::find(indices.begin(), indices.end(), filed[group].second);
+            if (add && at == indices.end())
+                indices.push_back(filed[group].second);
+            else if (!add && at != indices.end())
+                indices.erase(at);
+        }
+        packTriangleBlocks(triangles, indices, segmentCells[cell]);
+    }
+}
+
 void TriangleGrid::removeSourcesFromCells(uint32_t first, uint32_t count) {
     editCellsOfSources(first, count, [](std::vector<uint32_t>& cell, uint32_t k) {
         cell.erase(std::remove(cell.begin(), cell.end(), k), cell.end());
     });
+    editSegmentCellsOfSources(first, count, false);
 }
 
 void TriangleGrid::addSourcesToCells(uint32_t first, uint32_t count) {
@@ -119,6 +198,7 @@ void TriangleGrid::addSourcesToCells(uint32_t first, uint32_t count) {
         if (std::find(cell.begin(), cell.end(), k) == cell.end())
             cell.push_back(k);
     });
+    editSegmentCellsOfSources(first, count, true);
 }
 
 void TriangleGrid::candidates(float minX, float minZ, float maxX, float maxZ,
@@ -136,33 +216,50 @@ void TriangleGrid::candidates(float minX, float minZ, float maxX, float maxZ,
     out.erase(std::unique(out.begin(), out.end()), out.end());
 }
 
-void TriangleGrid::testSegment(uint32_t index, const Vector3& from, const Vector3& d, Hit& best,
-                               uint32_t& bestIndex, const SourceFilter* skip) const {
-    const Triangle& tri = triangles[index];
-    const Vector3 e1 = tri.b - tri.a, e2 = tri.c - tri.a;
-    const Vector3 p = Math::cross(d, e2);
-    const float det = Math::dot(e1, p);
-    if (std::fabs(det) < 1e-9f)
-        return;
-    const Vector3 s = from - tri.a;
-    const float u = Math::dot(s, p) / det;
-    if (!(u >= 0.0f && u <= 1.0f))
-        return;
-    const Vector3 q = Math::cross(s, e1);
-    const float v = Math::dot(d, q) / det;
-    if (v < 0.0f || u + v > 1.0f)
-        return;
-    const float t = Math::dot(e2, q) / det;
-    if (!(t >= 0.0f && t <= 1.0f))
-        return;
-    // Cells are visited in no particular order, so ties go to the lower stored index explicitly.
-    if (best.hit && !(t < best.t || (t == best.t && index < bestIndex)))
-        return;
-    if (skip && (*skip)(sources[index]))
-        return;
-    best.hit = true;
-    best.t = t;
-    bestIndex = index;
+template <typename Visit>
+void TriangleGrid::walkSegmentCells(const Vector3& from, const Vector3& to, Visit visit) const {
+    // Rows of cells are visited from the start's row towards the end's, each over the X range of the
+    // part of the segment inside the row, in the segment's X direction. Rows, ranges and heights are
+    // widened a little against rounding: a hit computed on a triangle whose far edge lies on a border
+    // is found from either side. The border rows reach out to infinity, as clamped points do.
+    const Vector3 d = to - from;
+    const double margin = double(cellSize) * 1e-3;
+    const double inf = std::numeric_limits<double>::infinity();
+    const Widening widening = wideningOf(from, to, margin);
+    const bool bounded = isFinite(d); // not when to - from overflows: then no block is left out
+    const int32_t zLow = cellOf(double(std::min(from.z, to.z)) - margin - double(originZ), cellsZ);
+    const int32_t zHigh = cellOf(double(std::max(from.z, to.z)) + margin - double(originZ), cellsZ);
+    for (int32_t row = 0; row <= zHigh - zLow; ++row) {
+        const int32_t z = d.z >= 0.0f ? zLow + row : zHigh - row;
+        double t0 = 0.0, t1 = 1.0;
+        if (zLow != zHigh && d.z != 0.0f) {
+            const double slabLow = z == 0 ? -inf : double(originZ) + double(z) * cellSize - margin;
+            const double slabHigh =
+                z == cellsZ - 1 ? inf : double(originZ) + double(z + 1) * cellSize + margin;
+            t0 = (slabLow - from.z) / d.z;
+            t1 = (slabHigh - from.z) / d.z;
+            if (t0 > t1)
+                std::swap(t0, t1);
+            t0 = std::clamp(t0, 0.0, 1.0);
+            t1 = std::clamp(t1, 0.0, 1.0);
+        }
+        const double xa = double(from.x) + double(d.x) * t0, xb = double(from.x) + double(d.x) * t1;
+        const double ya = double(from.y) + double(d.y) * t0, yb = double(from.y) + double(d.y) * t1;
+        const double za = double(from.z) + double(d.z) * t0, zb = double(from.z) + double(d.z) * t1;
+        SegmentBox box{-HUGE_VALF, HUGE_VALF, -HUGE_VALF, HUGE_VALF, -HUGE_VALF, HUGE_VALF};
+        if (bounded) {
+            widen(xa, xb, widening.x, box.minX, box.maxX);
+            widen(ya, yb, widening.y, box.minY, box.maxY);
+            widen(za, zb, widening.z, box.minZ, box.maxZ);
+        }
+        const int32_t x0 = cellOf(std::min(xa, xb) - margin - double(originX), cellsX);
+        const int32_t x1 = cellOf(std::max(xa, xb) + margin - double(originX), cellsX);
+        for (int32_t column = 0; column <= x1 - x0; ++column) {
+            const int32_t x = d.x >= 0.0f ? x0 + column : x1 - column;
+            if (!visit(segmentCells[size_t(x) + size_t(z) * size_t(cellsX)], box))
+                return;
+        }
+    }
 }
 
 TriangleGrid::Hit TriangleGrid::firstHit(const Vector3& from, const Vector3& to) const {
@@ -180,34 +277,35 @@ TriangleGrid::Hit TriangleGrid::firstHitOf(const Vector3& from, const Vector3& t
     if (cells.empty() || !isFinite(from) || !isFinite(to))
         return best;
     const Vector3 d = to - from;
+    const SegmentLanes segment(from, d);
     uint32_t bestIndex = 0;
-
-    // Only the cells that the segment's X/Z shadow crosses can hold a triangle that it hits: each
-    // row of cells is visited over the X range of the part of the segment inside that row (widened
-    // a little against rounding; the border rows reach out to infinity, as clamped points do).
-    const double margin = double(cellSize) * 1e-3;
-    const int32_t z0 = cellZ(std::min(from.z, to.z)), z1 = cellZ(std::max(from.z, to.z));
-    for (int32_t z = z0; z <= z1; ++z) {
-        double xLow = std::min(from.x, to.x), xHigh = std::max(from.x, to.x);
-        if (z0 != z1 && d.z != 0.0f) {
-            const double inf = std::numeric_limits<double>::infinity();
-            const double slabLow = z == 0 ? -inf : double(originZ) + double(z) * cellSize - margin;
-            const double slabHigh =
-                z == cellsZ - 1 ? inf : double(originZ) + double(z + 1) * cellSize + margin;
-            double t0 = (slabLow - from.z) / d.z, t1 = (slabHigh - from.z) / d.z;
-            if (t0 > t1)
-                std::swap(t0, t1);
-            t0 = std::clamp(t0, 0.0, 1.0);
-            t1 = std::clamp(t1, 0.0, 1.0);
-            const double xa = double(from.x) + double(d.x) * t0, xb = double(from.x) + double(d.x) * t1;
-            xLow = std::min(xa, xb) - margin;
-            xHigh = std::max(xa, xb) + margin;
+    walkSegmentCells(from, to, [&](const std::vector<TriangleBlock>& blocks, const SegmentBox& box) {
+        for (const TriangleBlock& block : blocks) {
+            if (block.minY > box.maxY) // blocks go up by their lowest corner
+                break;
+            if (block.maxY < box.minY || !box.reachesAcross(block))
+                continue;
+            Lanes t;
+            const LaneMask hits = segmentHits(block, segment, t);
+            if (!anyLane(hits))
+                continue;
+            for (int lane = 0; lane < 4; ++lane) {
+                if (!hits[lane])
+                    continue;
+                // A triangle can lie in several cells, and cells hold no particular order: ties go to
+                // the lower stored index explicitly.
+                const uint32_t index = block.index[lane];
+                if (best.hit && !(t[lane] < best.t || (t[lane] == best.t && index < bestIndex)))
+                    continue;
+                if (skip && (*skip)(sources[index]))
+                    continue;
+                best.hit = true;
+                best.t = t[lane];
+                bestIndex = index;
+            }
         }
-        const int32_t x0 = cellOf(xLow - originX, cellsX), x1 = cellOf(xHigh - originX, cellsX);
-        for (int32_t x = x0; x <= x1; ++x)
-            for (uint32_t index : cells[size_t(x) + size_t(z) * size_t(cellsX)])
-                testSegment(index, from, d, best, bestIndex, skip);
-    }
+        return true;
+    });
     if (best.hit) {
         const Triangle& tri = triangles[bestIndex];
         Vector3 n = Math::normalize(Math::cross(tri.b - tri.a, tri.c - tri.a));
@@ -217,6 +315,28 @@ TriangleGrid::Hit TriangleGrid::firstHitOf(const Vector3& from, const Vector3& t
         best.source = sources[bestIndex];
     }
     return best;
+}
+
+bool TriangleGrid::anyHit(const Vector3& from, const Vector3& to) const {
+    if (cells.empty() || !isFinite(from) || !isFinite(to))
+        return false;
+    const SegmentLanes segment(from, to - from);
+    bool hit = false;
+    walkSegmentCells(from, to, [&](const std::vector<TriangleBlock>& blocks, const SegmentBox& box) {
+        for (const TriangleBlock& block : blocks) {
+            if (block.minY > box.maxY)
+                break;
+            if (block.maxY < box.minY || !box.reachesAcross(block))
+                continue;
+            Lanes t;
+            if (anyLane(segmentHits(block, segment, t))) {
+                hit = true;
+                return false;
+            }
+        }
+        return true;
+    });
+    return hit;
 }
 
 std::optional<float> TriangleGrid::hitDistance(const Vector3& from, const Vector3& to) const {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Game/World/level_world.h"
+#include "Game/World/triangle_block.h"
 #include "Math/vector3.h"
 
 #include <cstdint>
@@ -52,6 +53,9 @@ public:
     using SourceFilter = std::function<bool(uint32_t source)>;
     Hit firstHit(const Math::Vector3& from, const Math::Vector3& to, const SourceFilter& skip) const;
     std::optional<float> hitDistance(const Math::Vector3& from, const Math::Vector3& to) const;
+    // Whether the segment hits anything: firstHit's answer to "hit or not", found by walking the cells
+    // from `from` towards `to` and stopping at the first triangle hit.
+    bool anyHit(const Math::Vector3& from, const Math::Vector3& to) const;
     // Pushes the sphere out of the triangles it overlaps; true when a contact counted as ground.
     bool pushSphereOut(Math::Vector3& centre, float radius, Math::Vector3& velocity) const;
     // The highest floor under (x, z) that is not above maxY.
@@ -60,6 +64,10 @@ public:
     std::vector<Triangle> triangles;
     std::vector<uint32_t> sources;
     std::vector<std::vector<uint32_t>> cells; // cell (x, z) is element x + z * cellsX
+    // The same triangles packed four at a time for segment tests, per cell, lowest first. Here a
+    // triangle whose far side only touches a cell's border is not filed in the cell beyond: segments
+    // are walked with a margin that covers the border.
+    std::vector<std::vector<TriangleBlock>> segmentCells;
     float originX = 0.0f;
     float originZ = 0.0f;
     float cellSize = 4.0f;
@@ -71,11 +79,19 @@ private:
         int32_t x0, z0, x1, z1;
     };
     CellRect cellRectOf(const Triangle& triangle) const;
+    // The cells a triangle is filed in for segment tests.
+    CellRect segmentRectOf(const Triangle& triangle) const;
+    int32_t cellBelow(double offset, int32_t count) const;
+    // Takes the triangles with a source in the range out of their segment cells, or puts them back.
+    void editSegmentCellsOfSources(uint32_t first, uint32_t count, bool add);
     int32_t cellOf(double offset, int32_t count) const;
     // Calls edit(cell, stored index) for every cell under each triangle with a source in the range.
     template <typename Edit> void editCellsOfSources(uint32_t first, uint32_t count, Edit edit);
-    void testSegment(uint32_t index, const Math::Vector3& from, const Math::Vector3& d, Hit& best,
-                     uint32_t& bestIndex, const SourceFilter* skip) const;
+    // Calls visit(blocks of a cell, box) for each cell that the segment's X/Z shadow crosses or comes
+    // within a margin of, in order from `from`, with the box around the segment's part over that
+    // cell's row (widened by the margin); stops when visit returns false.
+    template <typename Visit>
+    void walkSegmentCells(const Math::Vector3& from, const Math::Vector3& to, Visit visit) const;
     Hit firstHitOf(const Math::Vector3& from, const Math::Vector3& to, const SourceFilter* skip) const;
 };
 

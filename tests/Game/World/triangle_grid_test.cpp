@@ -103,6 +103,7 @@ void expectSameAnswers(const TriangleGrid& grid, const BruteForce& reference, st
             ASSERT_LE(Math::dot(got.normal, to - from), 0.0f);
         }
         ASSERT_EQ(grid.hitDistance(from, to).has_value(), expected.hit);
+        ASSERT_EQ(grid.anyHit(from, to), expected.hit) << "segment " << i;
 
         const float maxY = y(rng);
         const TriangleGrid::FloorHit floor = grid.heightAt(from.x, from.z, maxY);
@@ -142,6 +143,100 @@ TEST(TriangleGrid, AnswersEqualABruteForceLoopBeforeDuringAndAfterARemoval) {
     ASSERT_EQ(removed.size(), restored.size());
     ASSERT_FALSE(removed.empty());
     EXPECT_EQ(removed.front().a, restored.front().a);
+}
+
+// A 60 m terrain of 2 m quads whose corners lie on the 4 m cell borders, with boxes standing on
+// lattice points, so that many segments run along borders and through shared corners.
+float latticeHeight(int x, int z) {
+    return float((x * 7 + z * 3) % 5) * 0.5f - 1.0f;
+}
+
+std::vector<Triangle> latticeLevel() {
+    const auto height = latticeHeight;
+    std::vector<Triangle> out;
+    for (int z = 0; z < 30; ++z)
+        for (int x = 0; x < 30; ++x) {
+            const Vector3 a{x * 2.0f, height(x, z), z * 2.0f}, b{a.x + 2, height(x + 1, z), a.z},
+                c{a.x + 2, height(x + 1, z + 1), a.z + 2}, d{a.x, height(x, z + 1), a.z + 2};
+            out.push_back({a, b, c});
+            out.push_back({a, c, d});
+        }
+    for (int i = 0; i < 12; ++i) {
+        const float x = float(4 * (i % 4) + 10), z = float(4 * (i / 4) + 14), w = float(2 + i % 3 * 2), h = 3;
+        const Vector3 p[8] = {{x, 0, z}, {x + w, 0, z}, {x + w, 0, z + w}, {x, 0, z + w},
+                              {x, h, z}, {x + w, h, z}, {x + w, h, z + w}, {x, h, z + w}};
+        const int faces[5][4] = {{0, 1, 5, 4}, {1, 2, 6, 5}, {2, 3, 7, 6}, {3, 0, 4, 7}, {4, 5, 6, 7}};
+        for (const auto& f : faces) {
+            out.push_back({p[f[0]], p[f[1]], p[f[2]]});
+            out.push_back({p[f[0]], p[f[2]], p[f[3]]});
+        }
+    }
+    return out;
+}
+
+void expectSameSegmentAnswers(const TriangleGrid& grid, const BruteForce& reference,
+                              const std::vector<std::pair<Vector3, Vector3>>& segments, const char* kind) {
+    for (size_t i = 0; i < segments.size(); ++i) {
+        const auto& [from, to] = segments[i];
+        const TriangleGrid::Hit expected = reference.firstHit(from, to);
+        const TriangleGrid::Hit got = grid.firstHit(from, to);
+        ASSERT_EQ(got.hit, expected.hit) << kind << " " << i;
+        ASSERT_EQ(grid.anyHit(from, to), expected.hit) << kind << " " << i;
+        if (expected.hit) {
+            ASSERT_EQ(got.t, expected.t) << kind << " " << i;
+            ASSERT_EQ(got.source, expected.source) << kind << " " << i;
+        }
+    }
+}
+
+TEST(TriangleGrid, SegmentsAlongCellBordersAndThroughCornersAnswerAsABruteForceLoop) {
+    const std::vector<Triangle> input = latticeLevel();
+    TriangleGrid grid;
+    grid.build(input, 4.0f);
+    ASSERT_EQ(grid.cellSize, 4.0f);
+    ASSERT_EQ(grid.originX, 0.0f);
+    std::mt19937 rng(74);
+    std::uniform_int_distribution<int> lattice(0, 30), border(0, 15);
+    std::uniform_real_distribution<float> along(-4, 64), height(-2, 5), offset(-3, 3);
+    using Segments = std::vector<std::pair<Vector3, Vector3>>;
+    Segments alongX, alongZ, downThroughCorners, throughCorners, flatOnGridLines, anywhere;
+    for (int i = 0; i < 400; ++i) {
+        const float b = float(border(rng) * 4);
+        alongX.push_back({{along(rng), height(rng), b}, {along(rng), height(rng), b}});
+        alongZ.push_back({{b, height(rng), along(rng)}, {b, height(rng), along(rng)}});
+        const int cx = lattice(rng), cz = lattice(rng);
+        const Vector3 corner{float(cx * 2), latticeHeight(cx, cz), float(cz * 2)};
+        downThroughCorners.push_back({corner + Vector3{0, 4, 0}, corner - Vector3{0, 4, 0}});
+        const Vector3 w{offset(rng), offset(rng), offset(rng)};
+        throughCorners.push_back({corner + w, corner - w});
+        const float line = float(lattice(rng) * 2), y = float(lattice(rng) % 5) * 0.5f - 1.0f;
+        flatOnGridLines.push_back(i % 2 ? Segments::value_type{{along(rng), y, line}, {along(rng), y, line}}
+                                        : Segments::value_type{{line, y, along(rng)}, {line, y, along(rng)}});
+        anywhere.push_back({{along(rng), height(rng), along(rng)}, {along(rng), height(rng), along(rng)}});
+    }
+    const std::pair<const char*, const Segments*> kinds[] = {
+        {"along an X border", &alongX},
+        {"along a Z border", &alongZ},
+        {"down through a corner", &downThroughCorners},
+        {"obliquely through a corner", &throughCorners},
+        {"flat on a grid line", &flatOnGridLines},
+        {"anywhere", &anywhere},
+    };
+    BruteForce reference{input, {}};
+    for (const auto& [kind, segments] : kinds)
+        expectSameSegmentAnswers(grid, reference, *segments, kind);
+
+    // The boxes out of the cells and back.
+    const uint32_t boxes = 30 * 30 * 2;
+    grid.removeSourcesFromCells(boxes, uint32_t(input.size()) - boxes);
+    reference.skipped.assign(input.size(), false);
+    std::fill(reference.skipped.begin() + boxes, reference.skipped.end(), true);
+    for (const auto& [kind, segments] : kinds)
+        expectSameSegmentAnswers(grid, reference, *segments, kind);
+    grid.addSourcesToCells(boxes, uint32_t(input.size()) - boxes);
+    reference.skipped.clear();
+    for (const auto& [kind, segments] : kinds)
+        expectSameSegmentAnswers(grid, reference, *segments, kind);
 }
 
 TEST(TriangleGrid, BuildDropsDegenerateAndNonFiniteTriangles) {
@@ -212,6 +307,7 @@ TEST(TriangleGrid, SegmentCases) {
     for (const Row& row : rows) {
         const TriangleGrid::Hit hit = grid.firstHit(row.from, row.to);
         EXPECT_EQ(hit.hit, row.hit) << row.what;
+        EXPECT_EQ(grid.anyHit(row.from, row.to), row.hit) << row.what;
         if (!row.hit)
             continue;
         EXPECT_EQ(hit.t, row.t) << row.what;
