@@ -622,8 +622,8 @@ public:
     std::shared_ptr<DffLibrary> packModels;
     Renderer::TextureStore packTextures;
     bool packTexturesAdded = false; // the dictionary goes into the store once, whatever the model file does
-    // The model file failed to load in this frame: not tried again before the next.
-    bool packMissedThisFrame = false;
+    // The model file failed to load: not tried again in this level.
+    bool packMissed = false;
 
     // ---- Coronas, torches and prop animations (session_coronas.cpp, session_prop_animations.cpp).
     // The level's lamp coronas, at load.

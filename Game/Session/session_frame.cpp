@@ -27,7 +27,6 @@ float horizontalSpeed(const Math::Vector3& velocity) {
 } // namespace
 
 void GameSession::update(float dt) {
-    packMissedThisFrame = false; // a missing model pack is looked for again once per frame
     scene.sunShadows = options.optionsBlock[OptionWord::ShadowDetail] > 1; // 1
     PlayerInput input = readPlayerInput(dt);                               // 2
     if (!levelMode) {                                                      // 3

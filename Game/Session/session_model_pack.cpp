@@ -10,15 +10,15 @@ namespace Game {
 bool GameSession::globalModelPack() {
     if (packModels)
         return true;
-    // Rats, crows, executions and gore may all ask in one frame; a miss is not looked for again until
-    // the next. nativePath keeps the folder's listing while the folder is unchanged, so the try of a
-    // later frame costs a failed open, not a folder listing.
-    if (packMissedThisFrame)
+    // Rats, crows, executions and gore ask for the pack every frame. A pack that is missing when the
+    // level first asks stays missing for this level: looking again each frame would cost file-system
+    // calls in every frame of an execution, and the next level load looks afresh.
+    if (packMissed)
         return false;
     Character::LoadOptions file;
     file.modelPath = options.gameRoot + "levels/GLOBAL/PAK/gmodelspc.dff";
     packModels = DffLibrary::load(file);
-    packMissedThisFrame = packModels == nullptr;
+    packMissed = packModels == nullptr;
     // The dictionary is read once: entries of a texture store are only ever appended, so reading it
     // again on every call while the model file is missing would grow the store each frame.
     if (!packTexturesAdded) {

@@ -329,9 +329,10 @@ TEST(SessionGore, MissingPackIsTriedAgainButItsTexturesOnce) {
     EXPECT_EQ(full.session().packTextures.entries.size(), 1u);
 }
 
-// The rats, crows, executions and gore may all ask for the pack in one frame: a missing pack is looked
-// for once in a frame, and after the first look no folder is listed again.
-TEST(SessionGore, MissingPackIsLookedForOncePerFrameAndListsNoFolderAfterTheFirst) {
+// The rats, crows, executions and gore ask for the pack every frame: a pack missing at the first look
+// is not looked for again in that level's session (no folder listing, no open); a level started later
+// has a session of its own, which looks afresh.
+TEST(SessionGore, MissingPackIsLookedForOnceInALevel) {
     GoreLevel g(false, true);
     Game::GameSession& s = g.session();
     // The pack's folder unchanged for a while, as the game's folders are.
@@ -347,12 +348,11 @@ TEST(SessionGore, MissingPackIsLookedForOncePerFrameAndListsNoFolderAfterTheFirs
         EXPECT_FALSE(s.globalModelPack());
         EXPECT_EQ(Game::folderListingsMade(), afterFirst) << "frame " << frame;
     }
-    // The pack appears: it is not looked for again in this frame, and found in the next.
+    // The pack appears: this level goes on without it.
     std::vector<uint8_t> pack = TestSupport::boxClump("DedBit1", 0.1f, 0.1f, "gore");
     g.t.level.root.write("levels/GLOBAL/PAK/gmodelspc.dff", pack);
-    EXPECT_FALSE(s.globalModelPack());
     s.update(kDt);
-    EXPECT_TRUE(s.globalModelPack());
+    EXPECT_FALSE(s.globalModelPack());
 }
 
 TEST(SessionGore, MutilatedHuntersBurstWithTheFrame) {
