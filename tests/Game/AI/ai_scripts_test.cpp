@@ -126,52 +126,81 @@ TEST(AiScripts, SampleRootLevelSetsUpItsGuard) {
     LevelScripts s;
     s.run(levelDir + "scripts/" + level + ".qls", {Game::Script::toLower(level)});
     EXPECT_TRUE(s.engine.failedPrograms.empty()) << s.loadErr;
-    // The level's, the player's two (the second checks the value natives and tries the door and
-    // inventory natives), the trigger's, the switch's, the crate's, the radio's, hunter02's and lamp03's
-    // programs; only the AI natives are bound here, so the programs report the runtime's natives they
-    // call.
-    EXPECT_EQ(s.engine.programs.size(), 9u);
+    // The level's, the player's three (the second checks the value natives and tries the door and
+    // inventory natives, the third the entity natives), the trigger's, the switch's, the crate's, the
+    // radio's, hunter02's and lamp03's programs; only the AI natives are bound here, so the programs
+    // report the runtime's natives they call.
+    EXPECT_EQ(s.engine.programs.size(), 10u);
     const std::vector<std::string> runtimeNatives{"createandfireweapon",
+                                                  "displaygametext",
                                                   "endscriptaudioslotlooped",
+                                                  "entityignorecollisions",
                                                   "entityplayanim",
                                                   "forceweathertype",
                                                   "getcurrentinventoryitemtype",
                                                   "getdoorstate",
                                                   "getentity",
+                                                  "getentityview",
                                                   "getindexfrominventoryitemtype",
+                                                  "getplayer",
                                                   "getplayerlevelrestarts",
+                                                  "getplayerposition",
                                                   "graphmodifyconnections",
+                                                  "hideentity",
                                                   "hunteruseswitch",
+                                                  "insidetrigger",
                                                   "integertostring",
                                                   "isentitylocked",
                                                   "isitemininventory",
                                                   "loadscriptaudioslot",
                                                   "lockentity",
+                                                  "lockped",
+                                                  "moveentity",
                                                   "movemovertoidleposition",
                                                   "mutilatehunter",
                                                   "playaudiooneshotfromentity",
                                                   "playscriptaudioslotloopedfromentity",
                                                   "playscriptaudioslotoneshotfromentity",
+                                                  "radarpositionsetentity",
                                                   "randnum",
                                                   "removecurrentinventoryitem",
                                                   "removeitemfrominventory",
                                                   "round",
+                                                  "setcurrentlod",
                                                   "setdoorstate",
+                                                  "setgametextdisplaytime",
+                                                  "setgametextteletype",
                                                   "setinventoryitemascurrent",
                                                   "setlevelcompleted",
+                                                  "setlevelgoal",
                                                   "setlightflicker",
                                                   "setmoveridleposition",
+                                                  "setpedorientation",
+                                                  "setplayergotonode",
+                                                  "settimer",
+                                                  "showentity",
+                                                  "showtimer",
                                                   "spawnstaticentity",
+                                                  "starttimer",
                                                   "stringcat",
                                                   "subtractvectors",
                                                   "thislevelbeencompletedalready",
+                                                  "triggeraddentityclass",
                                                   "unlockentity"};
     EXPECT_EQ(s.engine.unboundNatives(), runtimeNatives);
     const std::string program = Game::Script::toLower(level) + ":oncreate)\n";
     EXPECT_EQ(s.runErr, "[script] unimplemented native 'randnum' (" + program +
                             "[script] unimplemented native 'setlightflicker' (" + program +
                             "[script] unimplemented native 'setmoveridleposition' (" + program +
-                            "[script] unimplemented native 'movemovertoidleposition' (" + program);
+                            "[script] unimplemented native 'movemovertoidleposition' (" + program +
+                            "[script] unimplemented native 'setgametextteletype' (" + program +
+                            "[script] unimplemented native 'setgametextdisplaytime' (" + program +
+                            "[script] unimplemented native 'displaygametext' (" + program +
+                            "[script] unimplemented native 'setlevelgoal' (" + program +
+                            "[script] unimplemented native 'settimer' (" + program +
+                            "[script] unimplemented native 'showtimer' (" + program +
+                            "[script] unimplemented native 'starttimer' (" + program +
+                            "[script] unimplemented native 'radarpositionsetentity' (" + program);
 
     const Game::AiGoalDefinition* goal = s.director.currentGoal("hunter01", false);
     ASSERT_NE(goal, nullptr);

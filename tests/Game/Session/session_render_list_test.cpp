@@ -88,6 +88,7 @@ TEST(SessionRenderList, BranchesAfterTheCoronas) {
         s.renderState.executionVictim = nullptr;
         s.runtime->hudDrawn = true;
         s.runtime->handCamOverlays = {};
+        s.runtime->hudFlags = 0;
     };
     const Game::Hunter* someone = s.runtime->hunters.empty() ? nullptr : s.runtime->hunters.front().get();
     ASSERT_NE(someone, nullptr);
@@ -97,7 +98,7 @@ TEST(SessionRenderList, BranchesAfterTheCoronas) {
         size_t coronas;
         size_t others;
     } cases[] = {
-        {"full HUD: the crosshair and the inventory strap", [] {}, 1, 5},
+        {"the crosshair and the inventory strap", [&] { s.runtime->hudFlags = 16; }, 1, 5},
         {"free camera", [&] { s.testCamera = true; }, 1, 0},
         {"fade", [&] { s.levelCompleteFade = 0.0f; }, 1, 0},
         {"script cut-scene", [&] { s.runtime->cutsceneActive = true; }, 1, 0},
