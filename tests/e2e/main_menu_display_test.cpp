@@ -15,7 +15,10 @@
 
 namespace {
 
-using Rgb = std::array<int, 3>;
+using TestSupport::colourText;
+using TestSupport::nearColour;
+using TestSupport::pixelAt;
+using TestSupport::Rgb;
 
 struct MainMenuRun : TestSupport::SampleRootRun {
     MainMenuRun() : SampleRootRun(Keys::Pressed) {}
@@ -30,31 +33,11 @@ struct MainMenuRun : TestSupport::SampleRootRun {
     std::string saveFolder() const { return out.file("saves"); }
 };
 
-bool near(const Rgb& seen, const Rgb& expected, int tolerance = 3) {
-    for (size_t k = 0; k < 3; ++k)
-        if (std::abs(seen[k] - expected[k]) > tolerance)
-            return false;
-    return true;
-}
-
-std::string text(const Rgb& c) {
-    return "(" + std::to_string(c[0]) + ", " + std::to_string(c[1]) + ", " + std::to_string(c[2]) + ")";
-}
-
 // The main page's colours where the issue names them, read from one capture of the window. Every
 // colour is the drawn one times 0.9, the brightness term at the default brightness 6.
 struct MenuPixels {
     Rgb logo, firstRow, secondRow, background, band, frame;
 };
-
-Rgb pixelAt(const TestSupport::ScreenCapture& picture, float fx, float fy) {
-    const auto x = static_cast<uint32_t>(fx * static_cast<float>(picture.width));
-    const auto y = static_cast<uint32_t>(fy * static_cast<float>(picture.height));
-    if (x >= picture.width || y >= picture.height)
-        return Rgb{-1, -1, -1};
-    const uint8_t* p = &picture.rgb[(size_t(y) * picture.width + x) * 3];
-    return Rgb{p[0], p[1], p[2]};
-}
 
 MenuPixels menuPixels(const TestSupport::ScreenCapture& frame) {
     auto at = [&](float fx, float fy) { return pixelAt(frame, fx, fy); };
@@ -65,13 +48,14 @@ MenuPixels menuPixels(const TestSupport::ScreenCapture& frame) {
 constexpr Rgb kBar{135, 135, 135};
 
 bool menuShown(const MenuPixels& p) {
-    return near(p.logo, {162, 81, 0}) && near(p.background, {0, 0, 144}) && near(p.band, {34, 34, 94}) &&
-           p.frame[1] > 200;
+    return nearColour(p.logo, {162, 81, 0}) && nearColour(p.background, {0, 0, 144}) &&
+           nearColour(p.band, {34, 34, 94}) && p.frame[1] > 200;
 }
 
 std::string describe(const MenuPixels& p) {
-    return "logo " + text(p.logo) + " first row " + text(p.firstRow) + " second row " + text(p.secondRow) +
-           " background " + text(p.background) + " band " + text(p.band) + " frame " + text(p.frame);
+    return "logo " + colourText(p.logo) + " first row " + colourText(p.firstRow) + " second row " +
+           colourText(p.secondRow) + " background " + colourText(p.background) + " band " +
+           colourText(p.band) + " frame " + colourText(p.frame);
 }
 
 } // namespace
@@ -103,10 +87,10 @@ TEST_F(MainMenuRun, MainPageMovesItsBarAndQuitsThroughTheQuestion) {
     ASSERT_EQ(moved.error, "") << log;
     const MenuPixels first = menuPixels(shown), second = menuPixels(moved);
     EXPECT_TRUE(menuShown(first)) << describe(first);
-    EXPECT_TRUE(near(first.firstRow, kBar)) << describe(first);
-    EXPECT_FALSE(near(first.secondRow, kBar)) << describe(first);
-    EXPECT_TRUE(near(second.secondRow, kBar)) << describe(second);
-    EXPECT_FALSE(near(second.firstRow, kBar)) << describe(second);
+    EXPECT_TRUE(nearColour(first.firstRow, kBar)) << describe(first);
+    EXPECT_FALSE(nearColour(first.secondRow, kBar)) << describe(first);
+    EXPECT_TRUE(nearColour(second.secondRow, kBar)) << describe(second);
+    EXPECT_FALSE(nearColour(second.firstRow, kBar)) << describe(second);
     // The sample level list: the sample level, level02 and the music writer's level.
     EXPECT_NE(log.find("menu: 3 scenes, "), std::string::npos) << log;
     EXPECT_EQ(log.find("frontend assets incomplete"), std::string::npos) << log;
@@ -193,7 +177,7 @@ TEST_F(MainMenuRun, PerfOverlayShowsLogsAndToggles) {
                 if (TestSupport::countOf(log, "perf: | FPS ") < 2)
                     return false;
                 seen = overlayPixels(window);
-                if (!near(seen.panel, {0, 0, 48}) || seen.text == 0)
+                if (!nearColour(seen.panel, {0, 0, 48}) || seen.text == 0)
                     return false;
                 keyLog += TestSupport::pressKeys({"F7"}) ? "F7 sent\n" : "F7 not sent\n";
                 hiddenFrom = log.size();
@@ -217,9 +201,9 @@ TEST_F(MainMenuRun, PerfOverlayShowsLogsAndToggles) {
     const std::string& log = run.output;
     ASSERT_TRUE(run.exited) << log;
     EXPECT_TRUE(run.exitedWithZero()) << log;
-    EXPECT_EQ(stage, 2) << "panel " << text(seen.panel) << ", " << seen.text << " text pixels\n"
+    EXPECT_EQ(stage, 2) << "panel " << colourText(seen.panel) << ", " << seen.text << " text pixels\n"
                         << keyLog << log;
-    EXPECT_TRUE(near(seen.panel, {0, 0, 48})) << text(seen.panel);
+    EXPECT_TRUE(nearColour(seen.panel, {0, 0, 48})) << colourText(seen.panel);
     EXPECT_GT(seen.text, 0u);
     // A line may have been on its way while the key travelled; a shown overlay would have written more.
     EXPECT_LE(linesWhileHidden, 1u) << log.substr(hiddenFrom);

@@ -15,24 +15,14 @@
 
 namespace {
 
-using Rgb = std::array<int, 3>;
-
-Rgb pixelAt(const TestSupport::ScreenCapture& picture, float fx, float fy) {
-    const auto x = static_cast<uint32_t>(fx * static_cast<float>(picture.width));
-    const auto y = static_cast<uint32_t>(fy * static_cast<float>(picture.height));
-    if (x >= picture.width || y >= picture.height)
-        return Rgb{-1, -1, -1};
-    const uint8_t* p = &picture.rgb[(size_t(y) * picture.width + x) * 3];
-    return Rgb{p[0], p[1], p[2]};
-}
+using TestSupport::pixelAt;
+using TestSupport::Rgb;
 
 testing::AssertionResult near(const Rgb& seen, const Rgb& expected, int tolerance = 3) {
-    for (size_t k = 0; k < 3; ++k)
-        if (std::abs(seen[k] - expected[k]) > tolerance)
-            return testing::AssertionFailure()
-                   << "seen (" << seen[0] << ", " << seen[1] << ", " << seen[2] << "), expected ("
-                   << expected[0] << ", " << expected[1] << ", " << expected[2] << ")";
-    return testing::AssertionSuccess();
+    if (TestSupport::nearColour(seen, expected, tolerance))
+        return testing::AssertionSuccess();
+    return testing::AssertionFailure()
+           << "seen " << TestSupport::colourText(seen) << ", expected " << TestSupport::colourText(expected);
 }
 
 Rgb grey(int level) {

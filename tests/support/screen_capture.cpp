@@ -71,4 +71,25 @@ ColourBox findColour(const ScreenCapture& capture, uint8_t r, uint8_t g, uint8_t
     return box;
 }
 
+Rgb pixelAt(const ScreenCapture& picture, float fx, float fy) {
+    const auto x = static_cast<uint32_t>(fx * static_cast<float>(picture.width));
+    const auto y = static_cast<uint32_t>(fy * static_cast<float>(picture.height));
+    if (x >= picture.width || y >= picture.height)
+        return Rgb{-1, -1, -1};
+    const uint8_t* p = &picture.rgb[(size_t(y) * picture.width + x) * 3];
+    return Rgb{p[0], p[1], p[2]};
+}
+
+bool nearColour(const Rgb& seen, const Rgb& expected, int tolerance) {
+    for (size_t k = 0; k < 3; ++k)
+        if (std::abs(seen[k] - expected[k]) > tolerance)
+            return false;
+    return true;
+}
+
+std::string colourText(const Rgb& colour) {
+    return "(" + std::to_string(colour[0]) + ", " + std::to_string(colour[1]) + ", " +
+           std::to_string(colour[2]) + ")";
+}
+
 } // namespace TestSupport

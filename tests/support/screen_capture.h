@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -28,5 +29,14 @@ struct ColourBox {
     uint32_t height() const { return count ? y1 - y0 + 1 : 0; }
 };
 ColourBox findColour(const ScreenCapture& capture, uint8_t r, uint8_t g, uint8_t b, int tolerance = 2);
+
+// One pixel's red, green and blue.
+using Rgb = std::array<int, 3>;
+// The pixel at a fraction of the picture's width and height; (-1, -1, -1) outside it.
+Rgb pixelAt(const ScreenCapture& picture, float fx, float fy);
+// Each channel within `tolerance` of the expected one.
+bool nearColour(const Rgb& seen, const Rgb& expected, int tolerance = 3);
+// "(r, g, b)", for failure messages.
+std::string colourText(const Rgb& colour);
 
 } // namespace TestSupport
