@@ -14,9 +14,11 @@
 
 #include <array>
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // The game's menus: loads their fonts, pictures and text, keeps the current page, turns menu inputs
@@ -108,6 +110,12 @@ public:
     // Button prompts, load and save pages, the new-game sequence (save_pages.cpp, save_pages_drawing.cpp).
     // Replaces the button markers of the game text by the names of the keys.
     static std::string expandPrompts(std::string prompt);
+    // Replaces every marker of the list by its key name, marker by marker.
+    struct KeyMarker {
+        std::string_view marker;
+        std::string_view name;
+    };
+    static std::string replaceMarkers(std::string prompt, std::initializer_list<KeyMarker> markers);
     FrontendAction continueGame();
     void beginNewGame(int32_t returnPage);
     void openSavePage(int32_t mode);
@@ -128,6 +136,9 @@ public:
     FrontendAction handlePauseInput(int32_t input);
     void drawPause(std::vector<Renderer::UiQuad>& quads) const;
     void drawPauseGoals(std::vector<Renderer::UiQuad>& quads) const;
+    // Input while the quit question is open: up and down turn the answer, back closes it, accept
+    // closes it and says whether the answer was "yes".
+    bool answerQuitQuestion(int32_t input);
     // A centred question with two answers; the first is highlighted while questionRow is 0.
     void drawQuestionBox(std::vector<Renderer::UiQuad>& quads, const std::string& question,
                          const std::string& first, const std::string& second) const;

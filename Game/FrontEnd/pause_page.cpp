@@ -46,28 +46,30 @@ void Frontend::setLevels(std::vector<std::string> goals, std::shared_ptr<SaveFil
     page = InGamePage; // the list cursor and the selected row stay as they were
 }
 
+bool Frontend::answerQuitQuestion(int32_t input) {
+    switch (input) {
+    case Up:
+    case Down:
+        questionRow = 1 - questionRow;
+        return false;
+    case Back:
+        quitQuestion = false;
+        return false;
+    case Accept:
+        quitQuestion = false;
+        return questionRow == 1;
+    default:
+        return false;
+    }
+}
+
 FrontendAction Frontend::handlePauseInput(int32_t input) {
     if (quitQuestion) {
-        switch (input) {
-        case Up:
-        case Down:
-            questionRow = 1 - questionRow;
-            break;
-        case Back:
-            quitQuestion = false;
-            break;
-        case Accept:
-            quitQuestion = false;
-            if (questionRow == 1) {
-                inGame = false;
-                pauseRow = kContinueRow;
-                return actionOfKind(5);
-            }
-            break;
-        default:
-            break;
-        }
-        return {};
+        if (!answerQuitQuestion(input))
+            return {};
+        inGame = false;
+        pauseRow = kContinueRow;
+        return actionOfKind(5);
     }
 
     const bool canSave = checkpoint != nullptr;

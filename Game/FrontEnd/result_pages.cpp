@@ -37,25 +37,7 @@ std::string marks(int32_t count, int32_t earned) {
 } // namespace
 
 std::string Frontend::expandResultPrompts(std::string prompt) {
-    struct Marker {
-        const char* marker;
-        const char* name;
-    };
-    constexpr Marker markers[] = {{"~cross~", "Enter"}, {"~triangle~", "Esc"}};
-    for (const Marker& m : markers) {
-        // The key names share no character with the markers, so no replacement can make a new
-        // marker: one pass from the left replaces every one.
-        const std::string marker = m.marker;
-        std::string out;
-        size_t from = 0;
-        for (size_t at = prompt.find(marker); at != std::string::npos; at = prompt.find(marker, from)) {
-            out.append(prompt, from, at - from).append(m.name);
-            from = at + marker.size();
-        }
-        out.append(prompt, from, std::string::npos);
-        prompt = std::move(out);
-    }
-    return prompt;
+    return replaceMarkers(std::move(prompt), {{"~cross~", "Enter"}, {"~triangle~", "Esc"}});
 }
 
 std::string Frontend::playTimeText(int32_t milliseconds) {
@@ -87,25 +69,8 @@ void Frontend::showLevelComplete(const SceneResult& result) {
 }
 
 FrontendAction Frontend::handleResultInput(int32_t input) {
-    if (quitQuestion) {
-        switch (input) {
-        case Up:
-        case Down:
-            questionRow = 1 - questionRow;
-            break;
-        case Back:
-            quitQuestion = false;
-            break;
-        case Accept:
-            quitQuestion = false;
-            if (questionRow == 1)
-                return actionOfKind(5);
-            break;
-        default:
-            break;
-        }
-        return {};
-    }
+    if (quitQuestion)
+        return answerQuitQuestion(input) ? actionOfKind(5) : FrontendAction{};
     if (resultClock < kWaitSeconds)
         return {};
     const bool storyScene = levelResult.scene >= 0 && levelResult.scene <= kLastStoryScene;

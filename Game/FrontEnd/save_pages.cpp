@@ -30,27 +30,25 @@ FrontendAction startScene(int64_t scene, bool useCheckpoint) {
 
 } // namespace
 
-std::string Frontend::expandPrompts(std::string prompt) {
-    struct Marker {
-        const char* marker;
-        const char* name;
-    };
-    constexpr Marker markers[] = {
-        {"~up~", "Up"}, {"~down~", "Down"}, {"~cross~", "Enter"}, {"~triangle~", "Esc"}};
-    for (const Marker& m : markers) {
+std::string Frontend::replaceMarkers(std::string prompt, std::initializer_list<KeyMarker> markers) {
+    for (const KeyMarker& m : markers) {
         // No key name holds a '~', so no marker can form across a replacement: each search goes on
         // after the last one, and a long text costs one pass per marker.
-        const std::string marker = m.marker;
         std::string out;
         size_t from = 0;
-        for (size_t at = prompt.find(marker); at != std::string::npos; at = prompt.find(marker, from)) {
+        for (size_t at = prompt.find(m.marker); at != std::string::npos; at = prompt.find(m.marker, from)) {
             out.append(prompt, from, at - from).append(m.name);
-            from = at + marker.size();
+            from = at + m.marker.size();
         }
         out.append(prompt, from, std::string::npos);
         prompt = std::move(out);
     }
     return prompt;
+}
+
+std::string Frontend::expandPrompts(std::string prompt) {
+    return replaceMarkers(std::move(prompt),
+                          {{"~up~", "Up"}, {"~down~", "Down"}, {"~cross~", "Enter"}, {"~triangle~", "Esc"}});
 }
 
 FrontendAction Frontend::continueGame() {
