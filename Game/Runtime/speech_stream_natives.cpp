@@ -23,8 +23,8 @@ constexpr float kMouthHeight = 1.65f;
 constexpr float kSpeechPriority = 0.8f;
 constexpr float kSpeechRange = 30.0f;
 
-// The scripted streams 73 to 86 below "audio/PC/SCRIPTED/". Streams 76 and 77 name files no known
-// level plays; they keep placeholder names in a folder of their own.
+// The scripted streams 73 to 86 below "audio/PC/SCRIPTED/". Which files of the base game's data
+// streams 76 and 77 name is not known here: they keep placeholder names in a folder of their own.
 constexpr std::array<const char*, kLastStream - kFirstStream + 1> kStreamNames = {
     "TRAIN/TRAIN1",    "TRAIN/TRAIN2",    "TRAIN/TRAIN3",  "STREAM76/STREAM76", "STREAM76/STREAM77",
     "CRAPPER/CRAPPER", "GASPOUR/GASPOUR", "JOURNO/JOURNO", "PORN/PORN",         "DIRECT/DIRECT",
