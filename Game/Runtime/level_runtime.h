@@ -768,7 +768,7 @@ public:
     const CameraSplines::Path* cameraTargetSpline = nullptr;
     bool scriptCameraActive = false;
     float zoom = 1.0f;
-    std::vector<int32_t> playedCutscenes; // ids in the order marked, repeats kept
+    std::vector<int32_t> playedCutscenes;    // ids in the order marked, repeats kept
     std::vector<std::string> cutsceneActors; // lower case, insertion order
     bool allCutsceneActors = false;
 
