@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <memory>
 
 namespace Game::Script {
 
@@ -265,6 +266,26 @@ bool runFusedStep(const FusedStep& step, Frame& frame, Value* locals, size_t loc
     return true;
 }
 
+// The routine's fused steps when there is one for each of its codeSize instructions, else null;
+// compared by their end, without dividing by the size of a step.
+inline const FusedStep* matchingSteps(const Routine& routine, size_t codeSize) {
+    if (routine.fused.empty() || routine.fused.data() + codeSize != std::to_address(routine.fused.cend()))
+        return nullptr;
+    return routine.fused.data();
+}
+
+// The variable a Reference argument names when it is the usual one-step reference to a caller's
+// local; null otherwise (Engine::referencedVariable then follows it).
+inline const Value* callerLocal(const Task& task, const Value& reference) {
+    if (reference.refScope != Scope::Local || reference.refDepth >= task.frames.size())
+        return nullptr;
+    const Frame& owner = task.frames[reference.refDepth];
+    if (reference.refSlot >= owner.localCount)
+        return nullptr;
+    const Value* var = &task.locals[owner.base + reference.refSlot];
+    return var->kind != ValueKind::Reference ? var : nullptr;
+}
+
 // The variables a fast fused step may name: the frame's locals and the program's own globals (those
 // not standing for level variables).
 struct FastVariables {
@@ -432,6 +453,7 @@ void Engine::runTask(Task& task) {
     // The routine's fused steps (null when they do not match its code) and the variables they use.
     const FusedStep* steps = nullptr;
     FastVariables variables;
+    size_t codeSize = 0;
     uint64_t lookedUpAt = m_layoutGeneration - 1;
     // After a call or a return within the program: only the frame and its routine changed.
     const auto enteredFrame = [&](Program& program) {
@@ -439,8 +461,8 @@ void Engine::runTask(Task& task) {
         currentRoutine = &program.routines[currentFrame->routine];
         variables.locals = task.locals.data() + currentFrame->base;
         variables.localCount = currentFrame->localCount;
-        steps = currentRoutine->fused.size() == currentRoutine->code.size() ? currentRoutine->fused.data()
-                                                                            : nullptr;
+        codeSize = currentRoutine->code.size();
+        steps = matchingSteps(*currentRoutine, codeSize);
         lookedUpAt = m_layoutGeneration;
     };
     try {
@@ -463,9 +485,8 @@ void Engine::runTask(Task& task) {
                 variables = {task.locals.data() + currentFrame->base, currentFrame->localCount,
                              currentProgram->globals.data(), currentProgram->globals.size(),
                              currentProgram->globalLevelVars.size()};
-                steps = currentRoutine->fused.size() == currentRoutine->code.size()
-                            ? currentRoutine->fused.data()
-                            : nullptr;
+                codeSize = currentRoutine->code.size();
+                steps = matchingSteps(*currentRoutine, codeSize);
                 lookedUpAt = m_layoutGeneration;
             }
             if (budget == 0) {
@@ -476,7 +497,7 @@ void Engine::runTask(Task& task) {
             Program& program = *currentProgram;
             Frame& frame = *currentFrame;
             const Routine& routine = *currentRoutine;
-            if (frame.pc >= routine.code.size())
+            if (frame.pc >= codeSize)
                 throw ScriptError("ran off the end of " + routine.name);
             const Instruction& ins = routine.code[frame.pc++];
             std::vector<Value>& stack = task.stack;
@@ -498,7 +519,7 @@ void Engine::runTask(Task& task) {
                     while (runFastStep(steps[at], variables, frame.pc, budget)) {
                         ran = true;
                         const uint32_t next = frame.pc;
-                        if (next >= routine.code.size() || budget == 0 || steps[next].fast == 0)
+                        if (next >= codeSize || budget == 0 || steps[next].fast == 0)
                             break;
                         --budget; // the next step's Load, fetched here
                         frame.pc = next + 1;
@@ -590,6 +611,15 @@ void Engine::runTask(Task& task) {
                     frame.pc = slot;
                 stack.pop_back();
                 continue;
+            case Opcode::PushRef: {
+                // As Value::reference makes it, built in place.
+                Value& ref = stack.emplace_back();
+                ref.kind = ValueKind::Reference;
+                ref.refScope = ins.scope;
+                ref.refDepth = static_cast<uint32_t>(task.frames.size() - 1);
+                ref.refSlot = slot;
+                continue;
+            }
             case Opcode::Call:
                 if (enterRoutine(task, slot, ins.count)) {
                     enteredFrame(program);
@@ -851,7 +881,7 @@ bool Engine::enterRoutine(Task& task, uint32_t routineIndex, int32_t count) {
     Value* const args = stack.data() + base;
     for (size_t i = 0; i < bound; ++i)
         if (args[i].kind == ValueKind::Reference && !(i < routine.byRef.size() && routine.byRef[i]) &&
-            !referencedVariable(task, args[i]))
+            !callerLocal(task, args[i]) && !referencedVariable(task, args[i]))
             return false;
     // The new locals follow the caller's; growing may move them, so references are followed after.
     const size_t localBase = task.locals.size();
@@ -867,7 +897,8 @@ bool Engine::enterRoutine(Task& task, uint32_t routineIndex, int32_t count) {
                 local = arg;
                 continue;
             }
-            const Value& source = *referencedVariable(task, arg);
+            const Value* known = callerLocal(task, arg);
+            const Value& source = known ? *known : *referencedVariable(task, arg);
             if (local.kind == ValueKind::Integer && source.kind == ValueKind::Integer)
                 local.integer = source.integer;
             else
