@@ -327,8 +327,9 @@ TEST(EntityNatives, HeldFirearmsAndWorldItemAmmo) {
                             [id](const Game::WorldItem& item) { return item.instanceId == id; }));
     s.call("setweaponammo", {S("glock01"), R(7.9)});
     for (const Game::WorldItem& item : s.runtime.worldItems) {
-        if (item.instanceId == id)
+        if (item.instanceId == id) {
             EXPECT_EQ(item.rounds, 7);
+        }
     }
 }
 

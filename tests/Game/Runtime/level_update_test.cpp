@@ -208,7 +208,7 @@ TEST(LevelUpdate, DoorBangsAndPushers) {
     door.position = {3, 0, 4};
     runtime.doors.doors.push_back(door);
     struct Case {
-        uint16_t code;
+        int16_t code;
         float value;
         bool bang;
     } cases[] = {{32, 1000.0f, false}, {32, 1000.5f, true}, {27, 5000.0f, false}};

@@ -61,8 +61,9 @@ TEST(ScriptCamera, ActivityFollowsTheCutSceneAndWhatIsSet) {
         EXPECT_EQ(runtime.scriptCameraActive, c.active)
             << c.cutscene << c.position << c.target << c.fixed << c.lookAt;
         // The paths advance whether or not a cut-scene runs.
-        if (c.position)
+        if (c.position) {
             EXPECT_FLOAT_EQ(runtime.cameraPositionTime, 0.1f);
+        }
     }
 }
 

@@ -183,8 +183,9 @@ TEST(ValueNatives, TextAndVectorNativesReplaceTheOutArgument) {
         EXPECT_EQ(out.vector.y, c.written.vector.y);
         EXPECT_EQ(out.vector.z, c.written.vector.z);
         EXPECT_EQ(result.kind, c.result);
-        if (c.result == ValueKind::String)
+        if (c.result == ValueKind::String) {
             EXPECT_TRUE(result.text == c.written.text) << result.text.substr(0, 80);
+        }
     }
     // Without a variable nothing is written, and the text comes back all the same.
     EXPECT_EQ(callNative(runtime, "stringcat", {S("lit"), S("a")}).text, "a");

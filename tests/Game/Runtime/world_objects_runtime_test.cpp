@@ -189,8 +189,9 @@ TEST(SpawnRuntime, IdsClassesAndEntities) {
     EXPECT_NE(log.find("runtime: spawned Test_BodM1 hunter09 (Hunter_Inst) at ("), std::string::npos) << log;
     EXPECT_EQ(hunter.id, n + 2);
     EXPECT_EQ(s.runtime.spawnedInstances.back().params, (std::vector<int32_t>{0, 0, 0, 0, -1, -1, 0, 0, 0}));
-    if (!s.runtime.entity(hunterHandle)->hunter)
+    if (!s.runtime.entity(hunterHandle)->hunter) {
         EXPECT_EQ(s.runtime.entity(hunterHandle)->kind, EntityKind::Object);
+    }
 }
 
 TEST(SpawnRuntime, SpawnNativesPlaceAndTurn) {
