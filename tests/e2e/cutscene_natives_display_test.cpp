@@ -95,13 +95,20 @@ TEST_F(CutsceneNativesRun, SampleCutsceneShowsTheSparksAndAllFamiliesRunsThrough
             });
     EXPECT_TRUE(played.exitedWithZero()) << "status " << played.status << "\n" << played.output;
     const std::string& log = played.output;
-    for (const char* line : {"runtime: 0 natives the scripts call are not bound:\n",
-                             "[fx] samplesparks at (4, 5) y -0.5\n", "session: director speech 30 -> ",
+    EXPECT_NE(log.find("runtime: 0 natives the scripts call are not bound:\n"), std::string::npos) << log;
+    EXPECT_EQ(log.find("[script] unimplemented native"), std::string::npos) << log;
+    const size_t cutscene = log.find("session: test: run player:SampleCutscene\n");
+    const size_t families = log.find("session: test: run player:AllFamilies\n");
+    ASSERT_NE(cutscene, std::string::npos) << log;
+    ASSERT_NE(families, std::string::npos) << log;
+    EXPECT_EQ(TestSupport::countOf(log, "[fx] samplesparks at (4, 5) y -0.5\n"), 1u) << log;
+    EXPECT_GT(log.find("[fx] samplesparks at (4, 5) y -0.5\n"), cutscene) << log;
+    // The director may speak line 30 by itself (the level's first kill): the handler's request comes after
+    // its start.
+    for (const char* line : {"session: director speech 30 -> ",
                              "session: front-end stream audio/PC/SCRIPTED/TRAIN/TRAIN1.RIB at 100\n",
                              "[script] crate02 ignores collisions\n"})
-        EXPECT_EQ(TestSupport::countOf(log, line), 1u) << line << "\n" << log;
-    EXPECT_EQ(log.find("[script] unimplemented native"), std::string::npos) << log;
-    EXPECT_LT(log.find("[fx] samplesparks at"), log.find("session: director speech 30 -> ")) << log;
+        EXPECT_NE(log.find(line, families), std::string::npos) << line << "\n" << log;
 
     const TestSupport::ScreenCapture cut = captures.read(shot);
     ASSERT_TRUE(cut.error.empty() && cut.width > 0) << cut.error;
