@@ -86,6 +86,8 @@ void LevelRuntime::bindNatives() {
     bindTriggerQueryNatives();
     bindPlayerNatives();
     bindHunterScriptNatives();
+    bindSpeechStreamNatives();
+    bindParticleEffectNatives();
 }
 
 } // namespace Game

@@ -381,6 +381,8 @@ public:
     void runEffectTestSwitches(const PlayerSnapshot& snapshot);
     // Registers "attacheffecttomatrix".
     void bindEffectNatives();
+    // The natives that start, stop, move, aim and colour effects by name and id (effect_natives.cpp).
+    void bindParticleEffectNatives();
     // The named model of the level's model library turned by the instance's rotation, its meshes in
     // the scene; empty without the model file, the clump or a scene.
     std::vector<Renderer::Mesh*> buildPlacedModel(const std::string& clumpName,
@@ -714,6 +716,12 @@ public:
     // The script audio slot natives and the one-shot sound natives; the hunter voice natives.
     void bindAudioNatives();
     void bindVoiceNatives();
+    // The director's and hunters' speech, slot completion and the scripted stream
+    // (speech_stream_natives.cpp).
+    void bindSpeechStreamNatives();
+    // A specific speech line of the first living hunter of that name, in the given voice, queued at
+    // its head: 1, or -1 when nothing was queued.
+    int32_t playHunterSpeech(const std::string& name, int64_t voice, int64_t id);
 
     std::array<int64_t, 8> scriptAudioSlots{-1, -1, -1, -1, -1, -1, -1, -1}; // sound number, -1 empty
     std::unordered_map<const Hunter*, FootstepState> footstepStates;
@@ -889,6 +897,7 @@ public:
     bool inventorySwapHeld = false;
     Math::Vector3 pendingPlayerOffset; // a push added to the player's body
     bool subtitlesOn = true;
+    int32_t frontEndStreamNumber = -1; // the scripted stream loaded last, -1: none
     std::string frontEndStreamPath;
     int32_t frontEndStreamVolume = -1; // -1: no request
     std::vector<int32_t> silencedScriptSlots;

@@ -346,8 +346,9 @@ TEST(BinkVideoDecoder, DecodeNextGivesTheFramesDecodeGives) {
         const BinkVideoFrame* next = inPlace.decodeNext(held.data(), packets[f].size());
         ASSERT_EQ(decoded, next != nullptr) << "packet " << f;
         ASSERT_EQ(decoded, f != 3) << "packet " << f;
-        if (decoded)
+        if (decoded) {
             ASSERT_EQ(frame.data, next->data) << "packet " << f;
+        }
     }
 }
 

@@ -366,8 +366,9 @@ TEST(IfpFile, AReadFileHandedOnKeepsItsPartsAndItsCopiesOutliveIt) {
         const File f = c.handOver(std::move(read), readOrEmpty(oneClip({})));
         EXPECT_EQ(contents(f), expected) << c.name;
         EXPECT_EQ(f.findClip("idle"), &f.blocks.at(1).clips.at(0)) << c.name;
-        if (c.keepsAddresses)
+        if (c.keepsAddresses) {
             EXPECT_EQ(&f.blocks[0].clips[0], firstClip) << c.name;
+        }
     }
 }
 

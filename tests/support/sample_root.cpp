@@ -20,6 +20,7 @@
 #include "tests/support/sample_music.h"
 #include "tests/support/sample_scripts.h"
 #include "tests/support/sample_sound_bank.h"
+#include "tests/support/sample_streams.h"
 
 #include <fstream>
 
@@ -61,6 +62,7 @@ void writeSampleRoot(const fs::path& root) {
     writeSampleMusic(root, sampleLevelName());
     writeSampleExecutionSounds(root);
     writeSampleGore(root);
+    writeSampleScriptedStreams(root);
 }
 
 } // namespace TestSupport

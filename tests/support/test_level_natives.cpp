@@ -1,5 +1,6 @@
 #include "tests/support/test_level.h"
 #include "tests/support/test_level_entities.h"
+#include "tests/support/test_level_sound_effects.h"
 
 namespace TestSupport {
 
@@ -38,6 +39,7 @@ void addNativeFiles(TestLevelFiles& files) {
     addEntityNativeFiles(files);
     addDoorAndInventoryNativeFiles(files);
     addHudNativeFiles(files);
+    addSoundAndEffectNativeFiles(files);
 }
 
 } // namespace TestSupport

@@ -48,8 +48,9 @@ TEST_F(SampleFrontend, LoadingScreenOfTheSampleLevel) {
             }
     }
     for (const auto& q : quads)
-        if (isGlyph(q))
+        if (isGlyph(q)) {
             EXPECT_EQ(q.texture, frontend.loadArt.find("loading"));
+        }
 }
 
 TEST_F(SampleFrontend, LoadingScreenTitles) {

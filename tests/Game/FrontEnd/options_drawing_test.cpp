@@ -97,8 +97,9 @@ TEST_F(SampleFrontend, BrightnessPatternAndLines) {
     EXPECT_EQ(textAt(glyphs, 0.8f), "PICTURE");
     EXPECT_EQ(textAt(glyphs, 0.11f), "BRIGHTNESS");
     for (const Glyph& g : glyphs)
-        if (std::abs(g.y - 0.11f) < 1e-5f)
+        if (std::abs(g.y - 0.11f) < 1e-5f) {
             EXPECT_EQ(g.colour, 0xff000000u) << "the page's one row is always selected";
+        }
 }
 
 // The defaults question, wider than 0.9 at its scale, is drawn 0.9 wide and centred; the answers
@@ -151,8 +152,9 @@ TEST_F(SampleFrontend, OptionPagesShowTheStoredValues) {
     auto glyphs = glyphsOf(quads);
     EXPECT_EQ(textAt(glyphs, 0.46f), "SUBTITLESOFFON");
     for (const Glyph& g : glyphs)
-        if (std::abs(g.y - 0.46f) < 1e-5f && g.x > 0.5f)
+        if (std::abs(g.y - 0.46f) < 1e-5f && g.x > 0.5f) {
             EXPECT_EQ(g.colour, g.x < 0.6f ? 0xff000000u : 0xffb4b4b4u) << "OFF is marked";
+        }
     EXPECT_EQ(textAt(glyphs, 0.86f), "ESCCANCEL");
     EXPECT_EQ(textAt(glyphs, 0.91f), "ENTEROK");
 
@@ -162,8 +164,9 @@ TEST_F(SampleFrontend, OptionPagesShowTheStoredValues) {
     glyphs = glyphsOf(quads);
     EXPECT_EQ(textAt(glyphs, 0.32f), "RATIO4:3WIDE");
     for (const Glyph& g : glyphs)
-        if (std::abs(g.y - 0.32f) < 1e-5f && g.x > 0.53f)
+        if (std::abs(g.y - 0.32f) < 1e-5f && g.x > 0.53f) {
             EXPECT_EQ(g.colour, 0xff000000u) << "the wide screen word is marked";
+        }
 
     // The options list: the reset row one step below the others; the difficulty page's stored choice
     // above its two rows and the prompt of the row under the cursor.

@@ -237,8 +237,9 @@ TEST_F(ResultFrontend, TheSceneDecidesWhatFollows) {
         frontend.quitQuestion = false;
         EXPECT_EQ(frontend.handleInput(Frontend::Accept).kind, c.acceptKind);
         EXPECT_EQ(frontend.page, c.pageAfter);
-        if (c.pageAfter == 6)
+        if (c.pageAfter == 6) {
             EXPECT_EQ(frontend.saveMode, 1);
+        }
     }
 
     // Leaving the save page after scene index 19 leads to the game-complete page.

@@ -214,8 +214,9 @@ TEST_F(SlotsFrontend, SavePageLeavesByItsMode) {
         EXPECT_EQ(action.scene, c.kind == 1 ? 1 : 0);
         EXPECT_EQ(frontend.page, c.page);
         EXPECT_EQ(fs::exists(slotFile(5)), c.written);
-        if (c.mode == 0)
+        if (c.mode == 0) {
             EXPECT_EQ(progress.checkpointScene, -2) << "the new game starts from a reset progress";
+        }
     }
 
     // The in-game save carries the paused level's checkpoint.
@@ -322,8 +323,9 @@ TEST_F(SlotsFrontend, SlotListDrawing) {
     EXPECT_EQ(textAt(glyphs, 0.86f), "UPDOWNSELECTESCBACK");
     EXPECT_EQ(textAt(glyphs, 0.91f), "ENTERLOAD");
     for (const Glyph& g : glyphs)
-        if (std::abs(g.y - 0.19f) < 1e-5f)
+        if (std::abs(g.y - 0.19f) < 1e-5f) {
             EXPECT_EQ(g.colour, 0xff000000u);
+        }
 
     frontend.openSavePage(2);
     frontend.slotCursor = 1;
