@@ -81,6 +81,7 @@ void LevelRuntime::bindNatives() {
     bindAudioNatives();
     bindVoiceNatives();
     bindHudNatives();
+    bindCameraNatives();
     bindValueNatives();
     bindEntityNatives();
     bindTriggerQueryNatives();

@@ -496,6 +496,8 @@ public:
     // Runs the scripts and the script camera on in 0.1 s steps until the cut-scene ends (at most 3000).
     void skipCutscene();
     void endCutscene();
+    // The cut-scene, scripted camera, crane, hand-held look and white-noise natives (camera_natives.cpp).
+    void bindCameraNatives();
 
     // The state of the entity's level light, made on first use; null when it has none.
     LightState* lightState(uint32_t handle);
@@ -774,7 +776,7 @@ public:
     const CameraSplines::Path* cameraTargetSpline = nullptr;
     bool scriptCameraActive = false;
     float zoom = 1.0f;
-    std::unordered_set<std::string> playedCutscenes;
+    std::vector<int32_t> playedCutscenes;    // ids in the order marked, repeats kept
     std::vector<std::string> cutsceneActors; // lower case, insertion order
     bool allCutsceneActors = false;
 
@@ -909,7 +911,8 @@ public:
 
     // The director's voice and the script cut-scene's screen look, as the session keeps them.
     bool directorSpeechPlaying = false;
-    std::array<bool, 2> cutsceneEffects{true, true}; // the hand-held look and the noise of a cut-scene
+    // The hand-held look and the noise of a cut-scene; off until a script switches them on.
+    std::array<bool, 2> cutsceneEffects{};
 };
 
 } // namespace Game

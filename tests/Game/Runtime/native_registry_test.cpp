@@ -276,29 +276,7 @@ const std::vector<Family> kLevelNatives = {
 
 // Names of the list whose natives later work brings; until then a script's call of one is reported once
 // and yields 0.
-const std::set<std::string> kNotBuiltYet = {"aicutsceneallentitiesenable",
-                                            "cameraforcelookatentity",
-                                            "camerastoplookatentity",
-                                            "cutsceneend",
-                                            "cutscenestart",
-                                            "entityplaycutsceneanimation",
-                                            "getcameraposition",
-                                            "handcamsetalleffects",
-                                            "handcamsetothereffects",
-                                            "hascutscenebeenplayed",
-                                            "iscutsceneinprogress",
-                                            "issplineplaying",
-                                            "iswhitenoisedisplaying",
-                                            "markcutsceneasplayed",
-                                            "playsplinefile",
-                                            "playsplinefiledefault",
-                                            "setcameralookatentitycrane",
-                                            "setcameramodecrane",
-                                            "setcameraposcrane",
-                                            "setcameraposition",
-                                            "setcameraview",
-                                            "setzoomlerp",
-                                            "whitenoisesetval"};
+const std::set<std::string> kNotBuiltYet = {};
 
 std::set<std::string> levelNativeNames() {
     std::set<std::string> names;
