@@ -274,10 +274,6 @@ const std::vector<Family> kLevelNatives = {
       "createinventoryitem"}},
 };
 
-// Names of the list whose natives later work brings; until then a script's call of one is reported once
-// and yields 0.
-const std::set<std::string> kNotBuiltYet = {};
-
 std::set<std::string> levelNativeNames() {
     std::set<std::string> names;
     for (const Family& family : kLevelNatives)
@@ -308,8 +304,10 @@ std::string joined(const std::set<std::string>& names) {
     return text;
 }
 
-TEST(NativeRegistry, TheLevelRegistersListedNamesAndOnlyTheUnbuiltAreMissing) {
+// The level registers every name of the list, in lower case, and no other.
+TEST(NativeRegistry, TheLevelRegistersEveryListedNameAndNoOther) {
     const std::set<std::string> listed = levelNativeNames();
+    EXPECT_EQ(listed.size(), 290u);
     Game::LevelRuntime runtime;
     runtime.bindNatives();
     const std::set<std::string> bound = registered(runtime.scripts);
@@ -322,15 +320,7 @@ TEST(NativeRegistry, TheLevelRegistersListedNamesAndOnlyTheUnbuiltAreMissing) {
     for (const std::string& name : listed)
         if (!bound.count(name))
             missing.insert(name);
-    std::set<std::string> unexpected, built;
-    for (const std::string& name : missing)
-        if (!kNotBuiltYet.count(name))
-            unexpected.insert(name);
-    for (const std::string& name : kNotBuiltYet)
-        if (bound.count(name))
-            built.insert(name);
-    EXPECT_TRUE(unexpected.empty()) << "level natives not registered: " << joined(unexpected);
-    EXPECT_TRUE(built.empty()) << "registered now, still listed as not built: " << joined(built);
+    EXPECT_TRUE(missing.empty()) << "level natives not registered: " << joined(missing);
 }
 
 TEST(NativeRegistry, AiNativesAndBuiltinsKeepToTheirOwnNames) {
