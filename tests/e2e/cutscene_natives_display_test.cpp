@@ -163,10 +163,10 @@ TEST_F(CutsceneNativesRun, TheLevelPlaysItsCutsceneTheFirstTimeThePlayerEntersTh
     const std::array<float, 3> c = TestSupport::worldCentre(folder);
     const auto& zone = TestSupport::kSampleCutsceneZoneFile;
     std::ostringstream inside;
-    inside << zone[0] - c[0] << "," << -zone[1] - c[2];
+    inside << zone[0] - c[0] << "," << 0.0f - zone[1] - c[2];
     // Out again: 3 m from the zone's centre, across x.
     std::ostringstream outside;
-    outside << zone[0] - c[0] - 3.0f << "," << -zone[1] - c[2];
+    outside << zone[0] - c[0] - 3.0f << "," << 0.0f - zone[1] - c[2];
     const std::string movesOutAndIn =
         "TAVOMIRE_MOVE=1:" + inside.str() + ";6.5:" + outside.str() + ";7.5:" + inside.str();
 
