@@ -150,29 +150,73 @@ void transitionImage(VkCommandBuffer commands, VkImage image, VkImageAspectFlags
                          &barrier);
 }
 
-OneShotCommands::OneShotCommands(const VulkanDevice& device) : m_device(device) {
+namespace {
+
+VkCommandBuffer beginUploadCommands(const VulkanDevice& device, const char* what) {
+    VkCommandBuffer commands = VK_NULL_HANDLE;
     VkCommandBufferAllocateInfo allocation{};
     allocation.sType = VK_STRUCTURE_TYPE_COMMAND_BUFFER_ALLOCATE_INFO;
     allocation.commandPool = device.uploadPool;
     allocation.level = VK_COMMAND_BUFFER_LEVEL_PRIMARY;
     allocation.commandBufferCount = 1;
-    vkCheck(vkAllocateCommandBuffers(device.device, &allocation, &m_commands),
-            "vkAllocateCommandBuffers(one-shot)");
+    vkCheck(vkAllocateCommandBuffers(device.device, &allocation, &commands), what);
     VkCommandBufferBeginInfo begin{};
     begin.sType = VK_STRUCTURE_TYPE_COMMAND_BUFFER_BEGIN_INFO;
     begin.flags = VK_COMMAND_BUFFER_USAGE_ONE_TIME_SUBMIT_BIT;
-    vkCheck(vkBeginCommandBuffer(m_commands, &begin), "vkBeginCommandBuffer(one-shot)");
+    vkCheck(vkBeginCommandBuffer(commands, &begin), what);
+    return commands;
 }
 
-OneShotCommands::~OneShotCommands() {
-    vkCheck(vkEndCommandBuffer(m_commands), "vkEndCommandBuffer(one-shot)");
+void endAndSubmit(const VulkanDevice& device, VkCommandBuffer commands, VkFence fence) {
+    vkCheck(vkEndCommandBuffer(commands), "vkEndCommandBuffer(one-shot)");
     VkSubmitInfo submit{};
     submit.sType = VK_STRUCTURE_TYPE_SUBMIT_INFO;
     submit.commandBufferCount = 1;
-    submit.pCommandBuffers = &m_commands;
-    vkCheck(vkQueueSubmit(m_device.queue, 1, &submit, VK_NULL_HANDLE), "vkQueueSubmit(one-shot)");
+    submit.pCommandBuffers = &commands;
+    vkCheck(vkQueueSubmit(device.queue, 1, &submit, fence), "vkQueueSubmit(one-shot)");
+}
+
+} // namespace
+
+OneShotCommands::OneShotCommands(const VulkanDevice& device)
+    : m_device(device), m_commands(beginUploadCommands(device, "vkAllocateCommandBuffers(one-shot)")) {}
+
+OneShotCommands::~OneShotCommands() {
+    endAndSubmit(m_device, m_commands, VK_NULL_HANDLE);
     vkCheck(vkQueueWaitIdle(m_device.queue), "vkQueueWaitIdle(one-shot)");
     vkFreeCommandBuffers(m_device.device, m_device.uploadPool, 1, &m_commands);
+}
+
+SubmittedCommands::SubmittedCommands(const VulkanDevice& device)
+    : m_device(device), m_commands(beginUploadCommands(device, "vkAllocateCommandBuffers(submitted)")) {}
+
+SubmittedCommands::~SubmittedCommands() {
+    wait();
+}
+
+void SubmittedCommands::submit() {
+    if (m_fence != VK_NULL_HANDLE || m_commands == VK_NULL_HANDLE)
+        return;
+    VkFenceCreateInfo info{};
+    info.sType = VK_STRUCTURE_TYPE_FENCE_CREATE_INFO;
+    vkCheck(vkCreateFence(m_device.device, &info, nullptr, &m_fence), "vkCreateFence(submitted)");
+    endAndSubmit(m_device, m_commands, m_fence);
+}
+
+void SubmittedCommands::wait() {
+    if (m_commands == VK_NULL_HANDLE)
+        return;
+    if (m_fence == VK_NULL_HANDLE) {
+        // Never submitted: nothing it recorded runs.
+        vkEndCommandBuffer(m_commands);
+    } else {
+        vkCheck(vkWaitForFences(m_device.device, 1, &m_fence, VK_TRUE, UINT64_MAX),
+                "vkWaitForFences(submitted)");
+        vkDestroyFence(m_device.device, m_fence, nullptr);
+        m_fence = VK_NULL_HANDLE;
+    }
+    vkFreeCommandBuffers(m_device.device, m_device.uploadPool, 1, &m_commands);
+    m_commands = VK_NULL_HANDLE;
 }
 
 } // namespace Renderer

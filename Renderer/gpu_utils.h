@@ -90,4 +90,23 @@ private:
     VkCommandBuffer m_commands = VK_NULL_HANDLE;
 };
 
+// A command buffer from the upload pool, recording from construction; submit() sends it to the queue
+// without waiting, and wait() (or the destructor) waits until it has completed and frees it.
+class SubmittedCommands {
+public:
+    explicit SubmittedCommands(const VulkanDevice& device);
+    ~SubmittedCommands();
+    SubmittedCommands(const SubmittedCommands&) = delete;
+    SubmittedCommands& operator=(const SubmittedCommands&) = delete;
+
+    VkCommandBuffer commands() const { return m_commands; }
+    void submit();
+    void wait();
+
+private:
+    const VulkanDevice& m_device;
+    VkCommandBuffer m_commands = VK_NULL_HANDLE;
+    VkFence m_fence = VK_NULL_HANDLE;
+};
+
 } // namespace Renderer

@@ -92,7 +92,7 @@ void generateMips(VkCommandBuffer commands, VkImage image, uint32_t width, uint3
     transitionImage(commands, image, VK_IMAGE_ASPECT_COLOR_BIT, destinationToRead, mipCount - 1, 1, 1);
 }
 
-void MaterialCache::init(const VulkanDevice& gpu) {
+void MaterialCache::init(const VulkanDevice& gpu, FallbackUpload upload) {
     device = &gpu;
 
     VkSamplerCreateInfo info{};
@@ -115,12 +115,35 @@ void MaterialCache::init(const VulkanDevice& gpu) {
     fallbackImage.setSize(4, 4);
     fallbackImage.pixels.assign(4 * 4 * 4, 0xFF);
     ++fallbackImage.revision;
-    uploadTexture(fallbackImage, fallbackTexture);
+    if (upload == FallbackUpload::Wait)
+        uploadTexture(fallbackImage, fallbackTexture);
+    else
+        createTexture(fallbackImage, fallbackTexture);
+}
+
+void MaterialCache::startFallbackUpload() {
+    if (!device || m_pendingCommands || !fallbackTexture.image.image)
+        return;
+    m_pendingStaging = createBuffer(*device, VK_BUFFER_USAGE_TRANSFER_SRC_BIT, fallbackImage.pixels.size(),
+                                    fallbackImage.pixels.data());
+    m_pendingCommands = std::make_unique<SubmittedCommands>(*device);
+    recordPixels(m_pendingCommands->commands(), m_pendingStaging, fallbackTexture.image,
+                 VK_IMAGE_LAYOUT_UNDEFINED);
+    m_pendingCommands->submit();
+}
+
+void MaterialCache::finishUploads() {
+    if (!m_pendingCommands)
+        return;
+    m_pendingCommands->wait();
+    m_pendingCommands.reset();
+    destroyBuffer(*device, m_pendingStaging);
 }
 
 void MaterialCache::destroy() {
     if (!device)
         return;
+    finishUploads();
     for (auto& [mesh, buffers] : meshes)
         destroyMeshBuffers(buffers);
     meshes.clear();
@@ -208,6 +231,13 @@ void MaterialCache::releaseTexture(uint32_t imageId) {
 }
 
 bool MaterialCache::uploadTexture(const RgbaImage& image, TextureRecord& record) {
+    if (!createTexture(image, record))
+        return false;
+    writePixels(image, record.image, VK_IMAGE_LAYOUT_UNDEFINED);
+    return true;
+}
+
+bool MaterialCache::createTexture(const RgbaImage& image, TextureRecord& record) {
     if (image.width < 1 || image.width > kMaxTextureSide || image.height < 1 ||
         image.height > kMaxTextureSide || image.pixels.size() != size_t(image.width) * image.height * 4)
         return false;
@@ -220,7 +250,6 @@ bool MaterialCache::uploadTexture(const RgbaImage& image, TextureRecord& record)
         VK_IMAGE_USAGE_TRANSFER_SRC_BIT | VK_IMAGE_USAGE_TRANSFER_DST_BIT | VK_IMAGE_USAGE_SAMPLED_BIT;
     desc.mipCount = mipCountFor(image.width, image.height);
     record.image = createImage(*device, desc);
-    writePixels(image, record.image, VK_IMAGE_LAYOUT_UNDEFINED);
 
     allocateSet(record);
     VkDescriptorImageInfo imageInfo{sampler, record.image.view, VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL};
@@ -236,30 +265,34 @@ bool MaterialCache::uploadTexture(const RgbaImage& image, TextureRecord& record)
 }
 
 void MaterialCache::writePixels(const RgbaImage& image, const GpuImage& target, VkImageLayout from) {
+    finishUploads();
     GpuBuffer staging =
         createBuffer(*device, VK_BUFFER_USAGE_TRANSFER_SRC_BIT, image.pixels.size(), image.pixels.data());
     {
         OneShotCommands oneShot(*device);
-        const bool fromShader = from == VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL;
-        LayoutTransition toDestination{from,
-                                       VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL,
-                                       fromShader ? VkAccessFlags(VK_ACCESS_SHADER_READ_BIT) : 0,
-                                       VK_ACCESS_TRANSFER_WRITE_BIT,
-                                       fromShader
-                                           ? VkPipelineStageFlags(VK_PIPELINE_STAGE_FRAGMENT_SHADER_BIT)
-                                           : VkPipelineStageFlags(VK_PIPELINE_STAGE_TOP_OF_PIPE_BIT),
-                                       VK_PIPELINE_STAGE_TRANSFER_BIT};
-        transitionImage(oneShot.commands(), target.image, VK_IMAGE_ASPECT_COLOR_BIT, toDestination, 0,
-                        target.desc.mipCount, 1);
-        VkBufferImageCopy region{};
-        region.imageSubresource = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 0, 1};
-        region.imageExtent = {target.desc.width, target.desc.height, 1};
-        vkCmdCopyBufferToImage(oneShot.commands(), staging.buffer, target.image,
-                               VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, 1, &region);
-        generateMips(oneShot.commands(), target.image, target.desc.width, target.desc.height,
-                     target.desc.mipCount);
+        recordPixels(oneShot.commands(), staging, target, from);
     }
     destroyBuffer(*device, staging);
+}
+
+void MaterialCache::recordPixels(VkCommandBuffer commands, const GpuBuffer& staging, const GpuImage& target,
+                                 VkImageLayout from) {
+    const bool fromShader = from == VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL;
+    LayoutTransition toDestination{from,
+                                   VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL,
+                                   fromShader ? VkAccessFlags(VK_ACCESS_SHADER_READ_BIT) : 0,
+                                   VK_ACCESS_TRANSFER_WRITE_BIT,
+                                   fromShader ? VkPipelineStageFlags(VK_PIPELINE_STAGE_FRAGMENT_SHADER_BIT)
+                                              : VkPipelineStageFlags(VK_PIPELINE_STAGE_TOP_OF_PIPE_BIT),
+                                   VK_PIPELINE_STAGE_TRANSFER_BIT};
+    transitionImage(commands, target.image, VK_IMAGE_ASPECT_COLOR_BIT, toDestination, 0, target.desc.mipCount,
+                    1);
+    VkBufferImageCopy region{};
+    region.imageSubresource = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 0, 1};
+    region.imageExtent = {target.desc.width, target.desc.height, 1};
+    vkCmdCopyBufferToImage(commands, staging.buffer, target.image, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, 1,
+                           &region);
+    generateMips(commands, target.image, target.desc.width, target.desc.height, target.desc.mipCount);
 }
 
 void MaterialCache::allocateSet(TextureRecord& record) {

@@ -6,6 +6,7 @@
 #include <vulkan/vulkan.h>
 
 #include <cstdint>
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
@@ -51,7 +52,16 @@ void generateMips(VkCommandBuffer commands, VkImage image, uint32_t width, uint3
 // until released.
 class MaterialCache {
 public:
-    void init(const VulkanDevice& gpu);
+    // Whether init() waits for the fallback texture's pixels or leaves them to startFallbackUpload().
+    enum class FallbackUpload { Wait, Later };
+
+    void init(const VulkanDevice& gpu, FallbackUpload upload = FallbackUpload::Wait);
+    // Sends the fallback texture's pixels to the queue without waiting for them (init with Later):
+    // a software driver compiles its copy and blit code on the first upload, and that then runs
+    // beside whatever the caller does next. Draws submitted afterwards come after it on the queue.
+    void startFallbackUpload();
+    // Waits for an upload sent without waiting and frees what it used.
+    void finishUploads();
     void destroy();
 
     const MeshBuffers& meshBuffers(const Mesh& mesh);
@@ -80,6 +90,14 @@ private:
     void destroyMeshBuffers(MeshBuffers& buffers);
     // Copies pixels of the image's size into level 0 of an image whose levels are in `from`.
     void writePixels(const RgbaImage& image, const GpuImage& target, VkImageLayout from);
+    // Records that copy (and the levels below it) from a staging buffer holding the pixels.
+    void recordPixels(VkCommandBuffer commands, const GpuBuffer& staging, const GpuImage& target,
+                      VkImageLayout from);
+    bool createTexture(const RgbaImage& image, TextureRecord& record);
+
+    // The fallback's upload while it runs without being waited for.
+    std::unique_ptr<SubmittedCommands> m_pendingCommands;
+    GpuBuffer m_pendingStaging;
 };
 
 } // namespace Renderer

@@ -41,7 +41,7 @@ bool VulkanRenderer::init(const WindowConfig& config) {
     if (!device.open(config))
         return false;
 
-    materialCache.init(device);
+    materialCache.init(device, MaterialCache::FallbackUpload::Later);
     frameDescriptors.init(device);
     pipelineLayout = createPipelineLayout(
         device.device, {frameDescriptors.setLayout, materialCache.setLayout}, sizeof(DrawPushBlock));
@@ -50,6 +50,9 @@ bool VulkanRenderer::init(const WindowConfig& config) {
     const uint32_t height = device.height;
     shadowPass.init(device, pipelineLayout);
     lampShadowPass.init(device, pipelineLayout);
+    // After the shadow passes, whose layer transitions wait for the queue, and before the pipelines
+    // below: it runs beside their creation and what the caller does before the first frame.
+    materialCache.startFallbackUpload();
     gbufferPass.init(device, width, height, pipelineLayout);
     lightingPass.init(device, width, height, frameDescriptors.setLayout, gbufferPass, shadowPass,
                       lampShadowPass);

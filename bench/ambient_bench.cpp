@@ -269,11 +269,9 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark("CrowsOneSecond", crowsSecond)->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("CrowStepsBareLoop", crowStepsBareLoop)->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("SessionAmbientUpdates_Sample", sessionAmbient)
-        ->Unit(benchmark::kMicrosecond)
-        ->Repetitions(3);
+        ->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("AmbientCharacterUpdates_Sample", characterUpdates)
-        ->Unit(benchmark::kMicrosecond)
-        ->Repetitions(3);
+        ->Unit(benchmark::kMicrosecond);
     return Bench::runSideBySide(argc, argv,
                                 {{"RatsOneSecond", "RatStepsBareLoop"},
                                  {"CrowsOneSecond", "CrowStepsBareLoop"},

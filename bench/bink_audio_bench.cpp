@@ -1,7 +1,9 @@
-// Decoding a minute of 44.1 kHz stereo cut-scene sound: our decoder with the direct N × N product and
-// with the fast transform, and ffmpeg's whole decode of the same file (process start, demuxing,
-// decoding and writing f32le to /dev/null) in the same run. The ratio lines give ours / ffmpeg: below 1
-// means ours is faster. ffmpeg runs as another process, so only wall times compare.
+// Decoding a minute of 44.1 kHz stereo cut-scene sound. Whole process against whole process:
+// decode_driver (reads the file, decodes every audio packet with the fast transform and writes the
+// float samples to /dev/null) beside ffmpeg doing the same (f32le to /dev/null), each timed by the
+// CPU time of the finished process; the ratio line gives ours / ffmpeg, below 1 means ours is faster.
+// Inside this process, our decode with the fast transform beside the direct N × N product it
+// replaces, in wall time.
 #include "Assets/bink_audio.h"
 #include "Assets/bink_file.h"
 #include "tests/support/bink_writer.h"
@@ -9,6 +11,7 @@
 #include "tests/support/temp_dir.h"
 
 #include "side_by_side.h"
+#include "whole_process.h"
 
 #include <benchmark/benchmark.h>
 
@@ -101,38 +104,29 @@ void BM_BinkAudioDirect(benchmark::State& state) {
     runOurs(state, Assets::BinkAudioDecoder::Transform::Direct);
 }
 
-void BM_FfmpegWholeDecode(benchmark::State& state) {
-    const std::string ffmpeg = TestSupport::findProgram("ffmpeg");
-    if (ffmpeg.empty()) {
-        state.SkipWithError("ffmpeg not installed");
-        return;
-    }
+void BM_DriverWholeDecode(benchmark::State& state) {
     const Movie& movie = minuteOfStereo();
-    double total = 0;
-    for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        const TestSupport::ProcessResult run =
-            TestSupport::runProcess(ffmpeg, {"-v", "error", "-f", "bink", "-i", movie.path, "-map", "0:a",
-                                             "-f", "f32le", "-y", "/dev/null"});
-        total += secondsSince(start);
-        if (run.exitCode != 0) {
-            state.SkipWithError(run.err.c_str());
-            return;
-        }
-    }
-    const double seconds = total / double(state.iterations());
-    state.counters["x_realtime"] = kSeconds / seconds;
+    Bench::timeWholeProcess(state, TAVOMIRE_DECODE_DRIVER, {"bink-audio", movie.path}, movie.bytes.size());
+}
+
+void BM_FfmpegWholeDecode(benchmark::State& state) {
+    const Movie& movie = minuteOfStereo();
+    Bench::timeWholeProcess(state, TestSupport::findProgram("ffmpeg"),
+                            {"-v", "error", "-nostdin", "-f", "bink", "-i", movie.path, "-map", "0:a", "-f",
+                             "f32le", "-y", "/dev/null"},
+                            movie.bytes.size());
 }
 
 } // namespace
 
 BENCHMARK(BM_BinkAudioFast)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_BinkAudioDirect)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
-BENCHMARK(BM_FfmpegWholeDecode)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_DriverWholeDecode)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+BENCHMARK(BM_FfmpegWholeDecode)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 
 int main(int argc, char** argv) {
-    return Bench::runSideBySide(argc, argv,
-                                {{"BM_BinkAudioFast", "BM_FfmpegWholeDecode", false},
-                                 {"BM_BinkAudioDirect", "BM_FfmpegWholeDecode", false}},
-                                "Needs ffmpeg on the PATH for the reference.");
+    return Bench::runSideBySide(
+        argc, argv,
+        {{"BM_DriverWholeDecode", "BM_FfmpegWholeDecode", false}, {"BM_BinkAudioFast", "BM_BinkAudioDirect"}},
+        "Needs ffmpeg on the PATH for the reference.");
 }

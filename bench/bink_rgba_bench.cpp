@@ -86,10 +86,10 @@ void BM_CosineSumNarrow(benchmark::State& state) {
     }
 }
 
-BENCHMARK(BM_RgbaWidest)->UseRealTime()->Repetitions(5);
-BENCHMARK(BM_RgbaSse2)->UseRealTime()->Repetitions(5);
-BENCHMARK(BM_CosineSumChosen)->UseRealTime()->Repetitions(5);
-BENCHMARK(BM_CosineSumNarrow)->UseRealTime()->Repetitions(5);
+BENCHMARK(BM_RgbaWidest)->UseRealTime();
+BENCHMARK(BM_RgbaSse2)->UseRealTime();
+BENCHMARK(BM_CosineSumChosen)->UseRealTime();
+BENCHMARK(BM_CosineSumNarrow)->UseRealTime();
 
 } // namespace
 

@@ -1,8 +1,8 @@
 // Video decoding of a writer-made 640 × 360, 300-frame cut-scene with a realistic block mix (mostly
-// skips and motion, some DCT and fills, few raw or run blocks), ours next to ffmpeg's whole decode
-// of the same file (`-f null`, which includes its start-up and demuxing) in the same run. Both
-// report frames per second; the ratio lines give ours / ffmpeg. ffmpeg runs as another process, so
-// only wall times compare.
+// skips and motion, some DCT and fills, few raw or run blocks). Whole process against whole process:
+// decode_driver (reads the file and decodes every frame, nothing else) beside ffmpeg's decode of the
+// same file (`-f null`), each timed by the CPU time of the finished process; the ratio line gives
+// ours / ffmpeg. BM_BinkVideoDecode is our decode alone inside this process, in frames per second.
 
 #include "Assets/bink_file.h"
 #include "Assets/bink_video.h"
@@ -11,6 +11,7 @@
 #include "tests/support/temp_dir.h"
 
 #include "side_by_side.h"
+#include "whole_process.h"
 
 #include <benchmark/benchmark.h>
 
@@ -83,31 +84,24 @@ void BM_BinkVideoDecode(benchmark::State& state) {
     state.counters["fps"] = double(kFrames) * double(state.iterations()) / total;
 }
 
+void BM_DriverWholeDecode(benchmark::State& state) {
+    Bench::timeWholeProcess(state, TAVOMIRE_DECODE_DRIVER, {"bink-video", movie().path},
+                            movie().bytes.size());
+}
+
 void BM_FfmpegWholeDecode(benchmark::State& state) {
-    const std::string ffmpeg = findProgram("ffmpeg");
-    if (ffmpeg.empty()) {
-        state.SkipWithError("ffmpeg not installed");
-        return;
-    }
-    double total = 0;
-    for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        const ProcessResult run =
-            runProcess(ffmpeg, {"-v", "error", "-f", "bink", "-i", movie().path, "-f", "null", "-"});
-        total += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        if (run.exitCode != 0)
-            state.SkipWithError(run.err.c_str());
-    }
-    const double seconds = total / double(state.iterations());
-    state.counters["fps"] = double(kFrames) / seconds;
+    Bench::timeWholeProcess(state, findProgram("ffmpeg"),
+                            {"-v", "error", "-nostdin", "-f", "bink", "-i", movie().path, "-f", "null", "-"},
+                            movie().bytes.size());
 }
 
 } // namespace
 
 BENCHMARK(BM_BinkVideoDecode)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_FfmpegWholeDecode)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_DriverWholeDecode)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+BENCHMARK(BM_FfmpegWholeDecode)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 
 int main(int argc, char** argv) {
-    return Bench::runSideBySide(argc, argv, {{"BM_BinkVideoDecode", "BM_FfmpegWholeDecode", false}},
+    return Bench::runSideBySide(argc, argv, {{"BM_DriverWholeDecode", "BM_FfmpegWholeDecode", false}},
                                 "Needs ffmpeg on the PATH for the reference.");
 }

@@ -72,8 +72,8 @@ void BM_SampleChannelsOnly(benchmark::State& state) {
     }
 }
 
-BENCHMARK(BM_CharacterUpdate)->Repetitions(3)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_SampleChannelsOnly)->Repetitions(3)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CharacterUpdate)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SampleChannelsOnly)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

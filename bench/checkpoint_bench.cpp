@@ -183,18 +183,12 @@ void stepAlone(benchmark::State& state) {
 } // namespace
 
 int main(int argc, char** argv) {
-    benchmark::RegisterBenchmark("PhysicsPropsFrame_50_20", propsFrame)
-        ->Unit(benchmark::kMicrosecond)
-        ->Repetitions(3);
-    benchmark::RegisterBenchmark("StepAlone_50_20", stepAlone)->Unit(benchmark::kMicrosecond)->Repetitions(3);
-    benchmark::RegisterBenchmark("Snapshot_2000", snapshot)->Unit(benchmark::kMillisecond)->Repetitions(3);
-    benchmark::RegisterBenchmark("SerializeRecords_2000", serialise)
-        ->Unit(benchmark::kMillisecond)
-        ->Repetitions(3);
-    benchmark::RegisterBenchmark("DeadBodies_40_8", discovery)->Unit(benchmark::kMicrosecond)->Repetitions(3);
-    benchmark::RegisterBenchmark("EveryoneLooks_40_8", everyoneLooks)
-        ->Unit(benchmark::kMicrosecond)
-        ->Repetitions(3);
+    benchmark::RegisterBenchmark("PhysicsPropsFrame_50_20", propsFrame)->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("StepAlone_50_20", stepAlone)->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("Snapshot_2000", snapshot)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("SerializeRecords_2000", serialise)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("DeadBodies_40_8", discovery)->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("EveryoneLooks_40_8", everyoneLooks)->Unit(benchmark::kMicrosecond);
     return Bench::runSideBySide(argc, argv,
                                 {{"Snapshot_2000", "SerializeRecords_2000"},
                                  {"DeadBodies_40_8", "EveryoneLooks_40_8"},

@@ -111,8 +111,8 @@ void BM_SegmentClearAlone(benchmark::State& state) {
     state.counters["segments"] = double(f.segments.size());
 }
 
-BENCHMARK(BM_CoronasVisible80Lamps10Torches)->Unit(benchmark::kMillisecond)->Repetitions(5);
-BENCHMARK(BM_SegmentClearAlone)->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK(BM_CoronasVisible80Lamps10Torches)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SegmentClearAlone)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

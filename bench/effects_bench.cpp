@@ -149,10 +149,10 @@ void BM_BareLoop100Transforms(benchmark::State& state) {
     }
 }
 
-BENCHMARK(BM_DecalAdd200kTriangles)->Unit(benchmark::kMillisecond)->Repetitions(5);
-BENCHMARK(BM_BareBoxTest200kTriangles)->Unit(benchmark::kMillisecond)->Repetitions(5);
-BENCHMARK(BM_GunFxUpdate)->Unit(benchmark::kMicrosecond)->Repetitions(5);
-BENCHMARK(BM_BareLoop100Transforms)->Unit(benchmark::kMicrosecond)->Repetitions(5);
+BENCHMARK(BM_DecalAdd200kTriangles)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BareBoxTest200kTriangles)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GunFxUpdate)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BareLoop100Transforms)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

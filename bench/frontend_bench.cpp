@@ -96,8 +96,8 @@ void BM_PerfOverlayLinesLayoutAlone(benchmark::State& state) {
     }
 }
 
-BENCHMARK(BM_PerfOverlayFrame)->Repetitions(5);
-BENCHMARK(BM_PerfOverlayLinesLayoutAlone)->Repetitions(5);
+BENCHMARK(BM_PerfOverlayFrame);
+BENCHMARK(BM_PerfOverlayLinesLayoutAlone);
 
 } // namespace
 

@@ -153,9 +153,9 @@ void BM_WholeHudFrame(benchmark::State& state) {
     state.counters["quads"] = double(quads.size());
 }
 
-BENCHMARK(BM_MessagesDraw)->Repetitions(5);
-BENCHMARK(BM_MessagesLayoutAlone)->Repetitions(5);
-BENCHMARK(BM_WholeHudFrame)->Unit(benchmark::kMicrosecond)->Repetitions(5);
+BENCHMARK(BM_MessagesDraw);
+BENCHMARK(BM_MessagesLayoutAlone);
+BENCHMARK(BM_WholeHudFrame)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

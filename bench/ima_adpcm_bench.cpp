@@ -2,13 +2,17 @@
 // the file, decodes ten minutes of stereo (the layout of the scripted streams and the D music stems)
 // and writes 16-bit samples to /dev/null. Ours decodes the engine's layout of 64 KiB regions; the
 // outside decoders get the same 1024-byte blocks in a mono WAV at twice the rate, which is the same
-// number of samples from the same bytes.
+// number of samples from the same bytes. Whole process against whole process: decode_driver (reads
+// the file, decodes it whole and writes the samples to /dev/null, as BM_OursWholeFile does inside this
+// process) beside ffmpeg and sox, each timed by the CPU time of the finished process; the ratio lines
+// give ours / reference. The in-process cases are our own figures in wall time.
 #include "Assets/ima_adpcm.h"
 #include "Assets/read_file.h"
 #include "side_by_side.h"
 #include "tests/support/ima_adpcm_writer.h"
 #include "tests/support/run_process.h"
 #include "tests/support/temp_dir.h"
+#include "whole_process.h"
 
 #include <benchmark/benchmark.h>
 
@@ -29,6 +33,7 @@ struct Files {
     std::string raw; // the engine's layout
     std::string wav; // the same blocks for the outside decoders
     size_t samples = 0;
+    size_t rawSize = 0;
 };
 
 void makeFiles(Files& f) {
@@ -36,6 +41,7 @@ void makeFiles(Files& f) {
     const std::vector<uint8_t> blocks =
         TestSupport::randomImaAdpcmBlocks(units * kUnitBytes / kBlockSize, kBlockSize, 1234);
     f.raw = f.dir.write("stream.raw", blocks);
+    f.rawSize = blocks.size();
     f.wav = f.dir.write("stream.wav", TestSupport::wrapImaAdpcmWav(blocks, 1, 88200, kBlockSize));
     f.samples = units * Assets::imaAdpcmUnitFrames(kBlockSize) * kChannels;
 }
@@ -86,39 +92,34 @@ void BM_OursUnitByUnit(benchmark::State& state) {
     reportSamples(state);
 }
 
-void runReference(benchmark::State& state, const std::string& program,
-                  const std::vector<std::string>& arguments) {
-    for (auto _ : state) {
-        const TestSupport::ProcessResult run = TestSupport::runProcess(program, arguments);
-        if (run.exitCode != 0) {
-            state.SkipWithError((program + " is missing or failed: " + run.err).c_str());
-            return;
-        }
-    }
-    reportSamples(state);
+void BM_DriverWholeFile(benchmark::State& state) {
+    Bench::timeWholeProcess(state, TAVOMIRE_DECODE_DRIVER,
+                            {"ima-adpcm", files().raw, std::to_string(kChannels), std::to_string(kBlockSize)},
+                            files().rawSize);
 }
 
 void BM_Ffmpeg(benchmark::State& state) {
-    runReference(state, TestSupport::findProgram("ffmpeg"),
-                 {"-v", "error", "-nostdin", "-i", files().wav, "-f", "s16le", "-y", "/dev/null"});
+    Bench::timeWholeProcess(state, TestSupport::findProgram("ffmpeg"),
+                            {"-v", "error", "-nostdin", "-i", files().wav, "-f", "s16le", "-y", "/dev/null"},
+                            files().rawSize);
 }
 
 void BM_Sox(benchmark::State& state) {
-    runReference(state, TestSupport::findProgram("sox"),
-                 {"-V1", files().wav, "-t", "raw", "-e", "signed-integer", "-b", "16", "/dev/null"});
+    Bench::timeWholeProcess(
+        state, TestSupport::findProgram("sox"),
+        {"-V1", files().wav, "-t", "raw", "-e", "signed-integer", "-b", "16", "/dev/null"}, files().rawSize);
 }
 
 BENCHMARK(BM_OursWholeFile)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_OursUnitByUnit)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_Ffmpeg)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_Sox)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_DriverWholeFile)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+BENCHMARK(BM_Ffmpeg)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+BENCHMARK(BM_Sox)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 
 } // namespace
 
 int main(int argc, char** argv) {
-    return Bench::runSideBySide(argc, argv,
-                                {{"BM_OursWholeFile", "BM_Ffmpeg", false},
-                                 {"BM_OursWholeFile", "BM_Sox", false},
-                                 {"BM_OursUnitByUnit", "BM_Ffmpeg", false},
-                                 {"BM_OursUnitByUnit", "BM_Sox", false}});
+    return Bench::runSideBySide(
+        argc, argv, {{"BM_DriverWholeFile", "BM_Ffmpeg", false}, {"BM_DriverWholeFile", "BM_Sox", false}},
+        "Needs ffmpeg and sox on the PATH for the references.");
 }

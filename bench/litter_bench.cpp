@@ -135,10 +135,10 @@ void BM_ShakeDrawsAlone(benchmark::State& state) {
     state.counters["draws"] = double(draws);
 }
 
-BENCHMARK(BM_LitterOneSecond)->Unit(benchmark::kMicrosecond)->Repetitions(5);
-BENCHMARK(BM_LitterRaysAlone)->Unit(benchmark::kMicrosecond)->Repetitions(5);
-BENCHMARK(BM_CameraShakeOneSecond)->Unit(benchmark::kMicrosecond)->Repetitions(5);
-BENCHMARK(BM_ShakeDrawsAlone)->Unit(benchmark::kMicrosecond)->Repetitions(5);
+BENCHMARK(BM_LitterOneSecond)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LitterRaysAlone)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CameraShakeOneSecond)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ShakeDrawsAlone)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

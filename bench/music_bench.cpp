@@ -129,16 +129,10 @@ void readAndPlay(benchmark::State& state) {
 } // namespace
 
 int main(int argc, char** argv) {
-    benchmark::RegisterBenchmark("MusicLoad_60s", musicLoad)->Unit(benchmark::kMillisecond)->Repetitions(3);
-    benchmark::RegisterBenchmark("DecodeImaAdpcm_60s", decodeMusic)
-        ->Unit(benchmark::kMillisecond)
-        ->Repetitions(3);
-    benchmark::RegisterBenchmark("PlayBankSample_500ms", playBankSample)
-        ->Unit(benchmark::kMicrosecond)
-        ->Repetitions(3);
-    benchmark::RegisterBenchmark("ReadSampleAndPlay_500ms", readAndPlay)
-        ->Unit(benchmark::kMicrosecond)
-        ->Repetitions(3);
+    benchmark::RegisterBenchmark("MusicLoad_60s", musicLoad)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("DecodeImaAdpcm_60s", decodeMusic)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("PlayBankSample_500ms", playBankSample)->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("ReadSampleAndPlay_500ms", readAndPlay)->Unit(benchmark::kMicrosecond);
     return Bench::runSideBySide(
         argc, argv,
         {{"MusicLoad_60s", "DecodeImaAdpcm_60s"}, {"PlayBankSample_500ms", "ReadSampleAndPlay_500ms"}});

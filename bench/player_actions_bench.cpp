@@ -122,8 +122,8 @@ void lockOnSearchAlone(benchmark::State& state) {
         benchmark::DoNotOptimize(c.s->runtime->lockOnTarget(eye, c.s->motion.yaw, c.s->motion.pitch));
 }
 
-BENCHMARK(combatFrame)->Unit(benchmark::kMicrosecond)->Repetitions(5);
-BENCHMARK(lockOnSearchAlone)->Unit(benchmark::kMicrosecond)->Repetitions(5);
+BENCHMARK(combatFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(lockOnSearchAlone)->Unit(benchmark::kMicrosecond);
 
 // The use context among the 30 hunters and 100 useables (nothing in reach, so every row is tried),
 // beside the eight wall rays of its wall row alone.
@@ -146,8 +146,8 @@ void eightWallRays(benchmark::State& state) {
                 benchmark::DoNotOptimize(c.s->collision.raycast(origin + side * s, origin + side * s + d));
 }
 
-BENCHMARK(useContextFrame)->Unit(benchmark::kMicrosecond)->Repetitions(5);
-BENCHMARK(eightWallRays)->Unit(benchmark::kMicrosecond)->Repetitions(5);
+BENCHMARK(useContextFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(eightWallRays)->Unit(benchmark::kMicrosecond);
 
 // The test level with a knife of code 18 held, the player at the origin facing -z and 30 hunters
 // around him; `blocks` camera blocks in the timed-vector-pairs file, the knife's the last.
@@ -236,9 +236,9 @@ void ExecutionStartAmong2000Blocks(benchmark::State& state) {
     }
 }
 
-BENCHMARK(ExecutionChargingFrame)->Unit(benchmark::kMicrosecond)->Repetitions(3);
-BENCHMARK(ExecutionTargetAlone)->Unit(benchmark::kMicrosecond)->Repetitions(3);
-BENCHMARK(ExecutionStartAmong2000Blocks)->Unit(benchmark::kMicrosecond)->Repetitions(3);
+BENCHMARK(ExecutionChargingFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(ExecutionTargetAlone)->Unit(benchmark::kMicrosecond);
+BENCHMARK(ExecutionStartAmong2000Blocks)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

@@ -10,6 +10,7 @@
 #include "side_by_side.h"
 #include "tests/support/run_process.h"
 #include "tests/support/temp_dir.h"
+#include "whole_process.h"
 
 #include <benchmark/benchmark.h>
 
@@ -17,8 +18,6 @@
 #include <sstream>
 #include <string>
 #include <vector>
-
-#include <sys/resource.h>
 
 using namespace Game::Script;
 
@@ -131,56 +130,19 @@ print(string.format("%.9f", total / 10))
 }
 BENCHMARK(BM_LuaLoadTenThousandLines)->Unit(benchmark::kMillisecond)->UseManualTime();
 
-// CPU seconds (user and system) and minor page faults of the children waited for so far.
-struct ChildUsage {
-    double seconds = 0.0;
-    long pageFaults = 0;
-};
-
-ChildUsage childUsage() {
-    rusage usage{};
-    getrusage(RUSAGE_CHILDREN, &usage);
-    const auto seconds = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) * 1e-6; };
-    return {seconds(usage.ru_utime) + seconds(usage.ru_stime), usage.ru_minflt};
-}
-
-// Each iteration runs `program` once with `arguments` and takes the CPU time the process used; the
-// page faults it took are reported as a counter, per run.
-void timeWholeProcess(benchmark::State& state, const std::string& program,
-                      const std::vector<std::string>& arguments, size_t bytes) {
-    if (program.empty()) {
-        state.SkipWithError("the program to run is not installed");
-        return;
-    }
-    long pageFaults = 0;
-    for (auto _ : state) {
-        const ChildUsage before = childUsage();
-        const TestSupport::ProcessResult run = TestSupport::runProcess(program, arguments);
-        const ChildUsage after = childUsage();
-        if (run.exitCode != 0) {
-            state.SkipWithError((program + " failed: " + run.err).c_str());
-            return;
-        }
-        state.SetIterationTime(after.seconds - before.seconds);
-        pageFaults += after.pageFaults - before.pageFaults;
-    }
-    state.counters["page_faults"] = double(pageFaults) / double(state.iterations());
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
-}
-
 void BM_CompileProcess(benchmark::State& state) {
     TestSupport::TempDir dir;
     const std::string source = generatedScript();
-    timeWholeProcess(state, TAVOMIRE_SCRIPT_COMPILE_DRIVER, {dir.write("program.qsc", source)},
-                     source.size());
+    Bench::timeWholeProcess(state, TAVOMIRE_SCRIPT_COMPILE_DRIVER, {dir.write("program.qsc", source)},
+                            source.size());
 }
 BENCHMARK(BM_CompileProcess)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(20);
 
 void BM_LuacParseProcess(benchmark::State& state) {
     TestSupport::TempDir dir;
     const std::string source = generatedLua();
-    timeWholeProcess(state, TestSupport::findProgram("luac5.4"), {"-p", dir.write("program.lua", source)},
-                     source.size());
+    Bench::timeWholeProcess(state, TestSupport::findProgram("luac5.4"),
+                            {"-p", dir.write("program.lua", source)}, source.size());
 }
 BENCHMARK(BM_LuacParseProcess)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(20);
 

@@ -346,18 +346,11 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark("ReadSubtitleBytes_10k", readSubtitleBytes)->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("IntroOpen_Sample", introOpen)->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("IntroRead_Sample", introRead)->Unit(benchmark::kMicrosecond);
-    benchmark::RegisterBenchmark("SessionFrame_Sample", sessionFrame)
-        ->Unit(benchmark::kMicrosecond)
-        ->Repetitions(3);
-    benchmark::RegisterBenchmark("RuntimeFrame_Sample", runtimeFrame)
-        ->Unit(benchmark::kMicrosecond)
-        ->Repetitions(3);
-    benchmark::RegisterBenchmark("SessionLoad_Sample", sessionLoad)
-        ->Unit(benchmark::kMillisecond)
-        ->Repetitions(3);
+    benchmark::RegisterBenchmark("SessionFrame_Sample", sessionFrame)->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("RuntimeFrame_Sample", runtimeFrame)->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("SessionLoad_Sample", sessionLoad)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("LevelAndRuntimeLoad_Sample", levelAndRuntimeLoad)
-        ->Unit(benchmark::kMillisecond)
-        ->Repetitions(3);
+        ->Unit(benchmark::kMillisecond);
     return Bench::runSideBySide(argc, argv,
                                 {{"SessionLoad_Sample", "LevelAndRuntimeLoad_Sample"},
                                  {"RenderListCamcorder", "AppendQuadsLoop"},

@@ -126,10 +126,10 @@ void BM_FourPlaySfx(benchmark::State& state) {
     }
 }
 
-BENCHMARK(BM_ProbeSweep)->Repetitions(3);
-BENCHMARK(BM_SweepRaysAlone)->Repetitions(3);
-BENCHMARK(BM_FourPlaySfx)->Repetitions(3);
-BENCHMARK(BM_ShotEvent)->Repetitions(3);
+BENCHMARK(BM_ProbeSweep);
+BENCHMARK(BM_SweepRaysAlone);
+BENCHMARK(BM_FourPlaySfx);
+BENCHMARK(BM_ShotEvent);
 
 } // namespace
 

@@ -235,7 +235,7 @@ void BM_PlayerShotShotgunInto20Hunters(benchmark::State& state) {
         row.shoot();
     state.counters["budget_us"] = 500;
 }
-BENCHMARK(BM_PlayerShotShotgunInto20Hunters)->Unit(benchmark::kMicrosecond)->Repetitions(5);
+BENCHMARK(BM_PlayerShotShotgunInto20Hunters)->Unit(benchmark::kMicrosecond);
 
 // Takes a character's meshes back out of the scene, so a long run does not grow it.
 void dropMeshes(Renderer::Scene& scene, const Game::Character& character) {
@@ -266,7 +266,7 @@ void BM_SpawnHunter(benchmark::State& state) {
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_SpawnHunter)->Unit(benchmark::kMicrosecond)->Repetitions(5);
+BENCHMARK(BM_SpawnHunter)->Unit(benchmark::kMicrosecond);
 
 void BM_SpawnHunter_CharacterLoad(benchmark::State& state) {
     static Range range;
@@ -289,7 +289,7 @@ void BM_SpawnHunter_CharacterLoad(benchmark::State& state) {
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_SpawnHunter_CharacterLoad)->Unit(benchmark::kMicrosecond)->Repetitions(5);
+BENCHMARK(BM_SpawnHunter_CharacterLoad)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

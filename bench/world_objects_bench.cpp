@@ -127,10 +127,10 @@ void BM_UpdatePickups500Visible(benchmark::State& state) {
     state.counters["budget_us"] = 300;
 }
 
-BENCHMARK(BM_MoveSphere100Doors)->Repetitions(5);
-BENCHMARK(BM_MoveSphereNoDoors)->Repetitions(5);
-BENCHMARK(BM_DoorsUpdate100With31Pushers)->Unit(benchmark::kMicrosecond)->Repetitions(5);
-BENCHMARK(BM_UpdatePickups500Visible)->Unit(benchmark::kMicrosecond)->Repetitions(5);
+BENCHMARK(BM_MoveSphere100Doors);
+BENCHMARK(BM_MoveSphereNoDoors);
+BENCHMARK(BM_DoorsUpdate100With31Pushers)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_UpdatePickups500Visible)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

@@ -75,10 +75,7 @@ Task* Engine::createTask(uint32_t program, const std::string& scriptName, uint32
     auto task = std::make_unique<Task>();
     task->program = program;
     task->name = programs[program].entityName + ":" + scriptName;
-    Frame frame;
-    frame.routine = routine;
-    frame.locals = takeLocals(program, routine);
-    task->frames.push_back(std::move(frame));
+    pushFrame(*task, program, routine);
     task->wakeTime = clock;
     tasks.push_back(std::move(task));
     return tasks.back().get();

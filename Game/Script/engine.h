@@ -103,14 +103,15 @@ private:
     void reportError(Task& task, const char* message);
     const std::vector<uint32_t>* programsOf(const std::string& entityName) const;
     Task* createTask(uint32_t program, const std::string& scriptName, uint32_t routine);
-    // The default locals of a routine, built once from its type names.
-    const std::vector<Value>& localDefaults(uint32_t program, uint32_t routine);
-    std::vector<Value> takeLocals(uint32_t program, uint32_t routine);
+    // The kinds of a routine's locals, found once from their type names: a local starts as the
+    // value of its kind with every payload zero (see defaultValue).
+    const std::vector<ValueKind>& localKinds(uint32_t program, uint32_t routine);
+    // Adds a frame for the routine with its locals at their defaults.
+    void pushFrame(Task& task, uint32_t program, uint32_t routine);
     void applyPendingNatives();
 
     // Reused storage, so that calls and native calls allocate nothing once warm.
-    std::vector<std::vector<std::vector<Value>>> m_localDefaults; // [program][routine]
-    std::vector<std::vector<Value>> m_spareLocals;
+    std::vector<std::vector<std::vector<ValueKind>>> m_localKinds; // [program][routine]
     std::vector<std::vector<Value>> m_spareArgs;
     std::vector<std::vector<std::optional<RefLocation>>> m_spareRefs;
     // Natives running now; a registration that would replace one of them waits until they return.

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <memory>
 
 namespace Game::Script {
 
@@ -38,20 +39,8 @@ void push(Task& task, Value v) {
     task.stack.push_back(std::move(v));
 }
 
-// Pushes a copy of v; values without text are copied field by field, with no string to copy.
 inline void pushCopy(std::vector<Value>& stack, const Value& v) {
-    if (v.kind == ValueKind::String) {
-        stack.push_back(v);
-        return;
-    }
-    Value& top = stack.emplace_back();
-    top.kind = v.kind;
-    top.integer = v.integer;
-    top.real = v.real;
-    top.vector = v.vector;
-    top.refScope = v.refScope;
-    top.refDepth = v.refDepth;
-    top.refSlot = v.refSlot;
+    stack.push_back(v);
 }
 
 // Store of v into a variable by the store rule, without copying what can be moved.
@@ -66,11 +55,11 @@ inline void storeInto(Value& var, Value& v) {
 
 // The variable a Load, Store or PushRef names in the current frame, its program's globals or the
 // level block; null when the slot is out of range (the caller then reports it through resolveSlot).
-inline Value* directVariable(std::vector<Value>& locals, Program& program, std::vector<Value>& levelVars,
-                             Scope scope, uint32_t slot) {
+inline Value* directVariable(Value* locals, size_t localCount, Program& program,
+                             std::vector<Value>& levelVars, Scope scope, uint32_t slot) {
     switch (scope) {
     case Scope::Local:
-        return slot < locals.size() ? &locals[slot] : nullptr;
+        return slot < localCount ? locals + slot : nullptr;
     case Scope::Global:
         if (slot >= program.globals.size())
             return nullptr;
@@ -103,7 +92,7 @@ template <Opcode op> inline bool operateInPlace(std::vector<Value>& stack) {
         if (l.kind == ValueKind::String) {
             if (l.text.size() + r.text.size() > Engine::kMaxStringBytes)
                 throw ScriptError("string too long");
-            l.text += r.text;
+            l.text.append(r.text);
             stack.pop_back();
             return true;
         }
@@ -211,15 +200,13 @@ inline void pushNumber(std::vector<Value>& stack, const NumberResult& result) {
 
 // A fused step's operand or store target; null when the slot is out of range or holds a
 // Reference (the plain instructions then apply the full rules).
-inline Value* fusedVariable(OperandSource source, uint32_t index, Frame& frame, Program& program,
-                            std::vector<Value>& levelVars) {
+inline Value* fusedVariable(OperandSource source, uint32_t index, Value* locals, size_t localCount,
+                            Program& program, std::vector<Value>& levelVars) {
     Value* var = nullptr;
-    if (source == OperandSource::Local)
-        var = index < frame.locals.size() ? &frame.locals[index] : nullptr;
-    else if (source == OperandSource::Constant)
+    if (source == OperandSource::Constant)
         var = index < program.constants.size() ? &program.constants[index] : nullptr;
     else
-        var = directVariable(frame.locals, program, levelVars, static_cast<Scope>(source), index);
+        var = directVariable(locals, localCount, program, levelVars, static_cast<Scope>(source), index);
     return var && var->kind != ValueKind::Reference ? var : nullptr;
 }
 
@@ -242,10 +229,10 @@ template <Opcode op> inline bool integerResult(int64_t l, int64_t r, NumberResul
 
 // Runs a fused step whose Load was just fetched (frame.pc is past it and its instruction counted).
 // False, with nothing changed, when its operands need the plain instructions.
-bool runFusedStep(const FusedStep& step, Frame& frame, Program& program, std::vector<Value>& levelVars,
-                  std::vector<Value>& stack, uint32_t& budget) {
-    const Value* l = fusedVariable(step.leftSource, step.left, frame, program, levelVars);
-    const Value* r = fusedVariable(step.rightSource, step.right, frame, program, levelVars);
+bool runFusedStep(const FusedStep& step, Frame& frame, Value* locals, size_t localCount, Program& program,
+                  std::vector<Value>& levelVars, std::vector<Value>& stack, uint32_t& budget) {
+    const Value* l = fusedVariable(step.leftSource, step.left, locals, localCount, program, levelVars);
+    const Value* r = fusedVariable(step.rightSource, step.right, locals, localCount, program, levelVars);
     if (!l || !r)
         return false;
     NumberResult result;
@@ -260,8 +247,8 @@ bool runFusedStep(const FusedStep& step, Frame& frame, Program& program, std::ve
         return true;
     case FusedShape::OperateStore:
     case FusedShape::OperateStoreJump:
-        if (Value* target = fusedVariable(static_cast<OperandSource>(step.storeScope), step.store, frame,
-                                          program, levelVars)) {
+        if (Value* target = fusedVariable(static_cast<OperandSource>(step.storeScope), step.store, locals,
+                                          localCount, program, levelVars)) {
             --budget;
             ++frame.pc;
             storeNumber(*target, result);
@@ -277,6 +264,26 @@ bool runFusedStep(const FusedStep& step, Frame& frame, Program& program, std::ve
     }
     pushNumber(stack, result);
     return true;
+}
+
+// The routine's fused steps when there is one for each of its codeSize instructions, else null;
+// compared by their end, without dividing by the size of a step.
+inline const FusedStep* matchingSteps(const Routine& routine, size_t codeSize) {
+    if (routine.fused.empty() || routine.fused.data() + codeSize != std::to_address(routine.fused.cend()))
+        return nullptr;
+    return routine.fused.data();
+}
+
+// The variable a Reference argument names when it is the usual one-step reference to a caller's
+// local; null otherwise (Engine::referencedVariable then follows it).
+inline const Value* callerLocal(const Task& task, const Value& reference) {
+    if (reference.refScope != Scope::Local || reference.refDepth >= task.frames.size())
+        return nullptr;
+    const Frame& owner = task.frames[reference.refDepth];
+    if (reference.refSlot >= owner.localCount)
+        return nullptr;
+    const Value* var = &task.locals[owner.base + reference.refSlot];
+    return var->kind != ValueKind::Reference ? var : nullptr;
 }
 
 // The variables a fast fused step may name: the frame's locals and the program's own globals (those
@@ -446,15 +453,16 @@ void Engine::runTask(Task& task) {
     // The routine's fused steps (null when they do not match its code) and the variables they use.
     const FusedStep* steps = nullptr;
     FastVariables variables;
+    size_t codeSize = 0;
     uint64_t lookedUpAt = m_layoutGeneration - 1;
     // After a call or a return within the program: only the frame and its routine changed.
     const auto enteredFrame = [&](Program& program) {
         currentFrame = &task.frames.back();
         currentRoutine = &program.routines[currentFrame->routine];
-        variables.locals = currentFrame->locals.data();
-        variables.localCount = currentFrame->locals.size();
-        steps = currentRoutine->fused.size() == currentRoutine->code.size() ? currentRoutine->fused.data()
-                                                                            : nullptr;
+        variables.locals = task.locals.data() + currentFrame->base;
+        variables.localCount = currentFrame->localCount;
+        codeSize = currentRoutine->code.size();
+        steps = matchingSteps(*currentRoutine, codeSize);
         lookedUpAt = m_layoutGeneration;
     };
     try {
@@ -474,12 +482,11 @@ void Engine::runTask(Task& task) {
                 if (currentFrame->routine >= currentProgram->routines.size())
                     throw ScriptError("bad routine");
                 currentRoutine = &currentProgram->routines[currentFrame->routine];
-                variables = {currentFrame->locals.data(), currentFrame->locals.size(),
+                variables = {task.locals.data() + currentFrame->base, currentFrame->localCount,
                              currentProgram->globals.data(), currentProgram->globals.size(),
                              currentProgram->globalLevelVars.size()};
-                steps = currentRoutine->fused.size() == currentRoutine->code.size()
-                            ? currentRoutine->fused.data()
-                            : nullptr;
+                codeSize = currentRoutine->code.size();
+                steps = matchingSteps(*currentRoutine, codeSize);
                 lookedUpAt = m_layoutGeneration;
             }
             if (budget == 0) {
@@ -490,7 +497,7 @@ void Engine::runTask(Task& task) {
             Program& program = *currentProgram;
             Frame& frame = *currentFrame;
             const Routine& routine = *currentRoutine;
-            if (frame.pc >= routine.code.size())
+            if (frame.pc >= codeSize)
                 throw ScriptError("ran off the end of " + routine.name);
             const Instruction& ins = routine.code[frame.pc++];
             std::vector<Value>& stack = task.stack;
@@ -512,7 +519,7 @@ void Engine::runTask(Task& task) {
                     while (runFastStep(steps[at], variables, frame.pc, budget)) {
                         ran = true;
                         const uint32_t next = frame.pc;
-                        if (next >= routine.code.size() || budget == 0 || steps[next].fast == 0)
+                        if (next >= codeSize || budget == 0 || steps[next].fast == 0)
                             break;
                         --budget; // the next step's Load, fetched here
                         frame.pc = next + 1;
@@ -529,12 +536,13 @@ void Engine::runTask(Task& task) {
                         continue;
                     }
                     if (step.shape != FusedShape::None && budget + 1 >= step.length &&
-                        runFusedStep(step, frame, program, levelVars, stack, budget))
+                        runFusedStep(step, frame, variables.locals, variables.localCount, program, levelVars,
+                                     stack, budget))
                         continue;
                 }
                 const Instruction& load = routine.code[at];
-                const Value* var = directVariable(frame.locals, program, levelVars, load.scope,
-                                                  static_cast<uint32_t>(load.operand));
+                const Value* var = directVariable(variables.locals, variables.localCount, program, levelVars,
+                                                  load.scope, static_cast<uint32_t>(load.operand));
                 if (!var || var->kind == ValueKind::Reference) {
                     execute(task, load); // a Load never calls out
                     continue;
@@ -545,7 +553,8 @@ void Engine::runTask(Task& task) {
             case Opcode::Store: {
                 if (stack.empty())
                     break;
-                Value* var = directVariable(frame.locals, program, levelVars, ins.scope, slot);
+                Value* var = directVariable(variables.locals, variables.localCount, program, levelVars,
+                                            ins.scope, slot);
                 if (!var || var->kind == ValueKind::Reference)
                     break;
                 storeInto(*var, stack.back());
@@ -602,6 +611,15 @@ void Engine::runTask(Task& task) {
                     frame.pc = slot;
                 stack.pop_back();
                 continue;
+            case Opcode::PushRef: {
+                // As Value::reference makes it, built in place.
+                Value& ref = stack.emplace_back();
+                ref.kind = ValueKind::Reference;
+                ref.refScope = ins.scope;
+                ref.refDepth = static_cast<uint32_t>(task.frames.size() - 1);
+                ref.refSlot = slot;
+                continue;
+            }
             case Opcode::Call:
                 if (enterRoutine(task, slot, ins.count)) {
                     enteredFrame(program);
@@ -764,10 +782,10 @@ void Engine::execute(Task& task, const Instruction ins) {
 
 void Engine::returnFromRoutine(Task& task) {
     ++m_layoutGeneration;
-    Frame& frame = task.frames.back();
+    const Frame frame = task.frames.back();
     const Routine& routine = programs[task.program].routines[frame.routine];
-    Value* result = routine.hasResult && routine.resultSlot < frame.locals.size()
-                        ? &frame.locals[routine.resultSlot]
+    Value* result = routine.hasResult && routine.resultSlot < frame.localCount
+                        ? &task.locals[frame.base + routine.resultSlot]
                         : nullptr;
     if (result && result->kind == ValueKind::Reference) {
         Value referenced = deref(task, *result);
@@ -777,41 +795,40 @@ void Engine::returnFromRoutine(Task& task) {
         task.stopped = true;
     else if (!result)
         task.stack.emplace_back(); // a procedure gives nil
-    else if (result->kind == ValueKind::String)
-        task.stack.push_back(std::move(*result));
     else
-        pushCopy(task.stack, *result);
-    frame.locals.clear(); // keeps its storage for the next call
-    m_spareLocals.push_back(std::move(frame.locals));
+        task.stack.push_back(std::move(*result));
+    task.locals.resize(frame.base);
     task.frames.pop_back();
 }
 
-const std::vector<Value>& Engine::localDefaults(uint32_t program, uint32_t routine) {
-    if (m_localDefaults.size() < programs.size())
-        m_localDefaults.resize(programs.size());
-    auto& perRoutine = m_localDefaults[program];
+const std::vector<ValueKind>& Engine::localKinds(uint32_t program, uint32_t routine) {
+    if (m_localKinds.size() < programs.size())
+        m_localKinds.resize(programs.size());
+    auto& perRoutine = m_localKinds[program];
     const auto& routines = programs[program].routines;
     if (perRoutine.size() < routines.size())
         perRoutine.resize(routines.size());
-    std::vector<Value>& defaults = perRoutine[routine];
+    std::vector<ValueKind>& kinds = perRoutine[routine];
     const auto& types = routines[routine].localTypes;
-    if (defaults.size() != types.size()) {
-        defaults.clear();
+    if (kinds.size() != types.size()) {
+        kinds.clear();
         for (const auto& type : types)
-            defaults.push_back(defaultValue(type));
+            kinds.push_back(defaultValue(type).kind);
     }
-    return defaults;
+    return kinds;
 }
 
-std::vector<Value> Engine::takeLocals(uint32_t program, uint32_t routine) {
-    std::vector<Value> locals;
-    if (!m_spareLocals.empty()) {
-        locals = std::move(m_spareLocals.back());
-        m_spareLocals.pop_back();
-    }
-    const std::vector<Value>& defaults = localDefaults(program, routine);
-    locals.assign(defaults.begin(), defaults.end());
-    return locals;
+void Engine::pushFrame(Task& task, uint32_t program, uint32_t routine) {
+    const std::vector<ValueKind>& kinds = localKinds(program, routine);
+    const size_t base = task.locals.size();
+    // A new value given the kind is the default itself (defaults are zero values of their kind).
+    task.locals.resize(base + kinds.size());
+    for (size_t i = 0; i < kinds.size(); ++i)
+        task.locals[base + i].kind = kinds[i];
+    Frame& frame = task.frames.emplace_back();
+    frame.routine = routine;
+    frame.base = static_cast<uint32_t>(base);
+    frame.localCount = static_cast<uint32_t>(kinds.size());
 }
 
 // The variable a Reference argument finally names, followed as deref does; null when a step cannot
@@ -824,14 +841,13 @@ const Value* Engine::referencedVariable(Task& task, const Value& reference) {
         const uint32_t slot = var->refSlot;
         switch (var->refScope) {
         case Scope::Local:
-            if (var->refDepth >= task.frames.size() || slot >= task.frames[var->refDepth].locals.size())
+            if (var->refDepth >= task.frames.size() || slot >= task.frames[var->refDepth].localCount)
                 return nullptr;
-            var = &task.frames[var->refDepth].locals[slot];
+            var = &task.locals[task.frames[var->refDepth].base + slot];
             break;
         case Scope::Global:
         case Scope::Level:
-            var = directVariable(task.frames.back().locals, programs[task.program], levelVars, var->refScope,
-                                 slot);
+            var = directVariable(nullptr, 0, programs[task.program], levelVars, var->refScope, slot);
             if (!var)
                 return nullptr;
             break;
@@ -853,31 +869,26 @@ bool Engine::enterRoutine(Task& task, uint32_t routineIndex, int32_t count) {
         task.frames.size() >= kMaxFrames)
         return false;
     const Routine& routine = program.routines[routineIndex];
-    // The routine's defaults as built by an earlier call, or built now.
-    const std::vector<Value>* built = nullptr;
-    if (task.program < m_localDefaults.size() && routineIndex < m_localDefaults[task.program].size())
-        built = &m_localDefaults[task.program][routineIndex];
-    const std::vector<Value>& defaults = built && built->size() == routine.localTypes.size()
-                                             ? *built
-                                             : localDefaults(task.program, routineIndex);
+    // The routine's local kinds as found by an earlier call, or found now.
+    const std::vector<ValueKind>* found = nullptr;
+    if (task.program < m_localKinds.size() && routineIndex < m_localKinds[task.program].size())
+        found = &m_localKinds[task.program][routineIndex];
+    const std::vector<ValueKind>& kinds =
+        found && found->size() == routine.localTypes.size() ? *found : localKinds(task.program, routineIndex);
     const size_t base = stack.size() - argCount;
     size_t bound = std::min<size_t>(argCount, static_cast<size_t>(std::max(routine.paramCount, 0)));
-    bound = std::min(bound, defaults.size());
+    bound = std::min(bound, kinds.size());
     Value* const args = stack.data() + base;
     for (size_t i = 0; i < bound; ++i)
         if (args[i].kind == ValueKind::Reference && !(i < routine.byRef.size() && routine.byRef[i]) &&
-            !referencedVariable(task, args[i]))
+            !callerLocal(task, args[i]) && !referencedVariable(task, args[i]))
             return false;
-    std::vector<Value> locals;
-    if (!m_spareLocals.empty()) {
-        locals = std::move(m_spareLocals.back());
-        m_spareLocals.pop_back();
-    }
-    // Defaults are zero values of their kind (see defaultValue), so a new value given the kind is
-    // the default itself.
-    locals.resize(defaults.size());
-    for (size_t i = 0; i < defaults.size(); ++i)
-        locals[i].kind = defaults[i].kind;
+    // The new locals follow the caller's; growing may move them, so references are followed after.
+    const size_t localBase = task.locals.size();
+    task.locals.resize(localBase + kinds.size());
+    Value* const locals = task.locals.data() + localBase;
+    for (size_t i = 0; i < kinds.size(); ++i)
+        locals[i].kind = kinds[i];
     for (size_t i = 0; i < bound; ++i) {
         Value& arg = args[i];
         Value& local = locals[i];
@@ -886,7 +897,8 @@ bool Engine::enterRoutine(Task& task, uint32_t routineIndex, int32_t count) {
                 local = arg;
                 continue;
             }
-            const Value& source = *referencedVariable(task, arg);
+            const Value* known = callerLocal(task, arg);
+            const Value& source = known ? *known : *referencedVariable(task, arg);
             if (local.kind == ValueKind::Integer && source.kind == ValueKind::Integer)
                 local.integer = source.integer;
             else
@@ -900,7 +912,8 @@ bool Engine::enterRoutine(Task& task, uint32_t routineIndex, int32_t count) {
     stack.resize(base);
     Frame& frame = task.frames.emplace_back();
     frame.routine = routineIndex;
-    frame.locals = std::move(locals);
+    frame.base = static_cast<uint32_t>(localBase);
+    frame.localCount = static_cast<uint32_t>(kinds.size());
     ++m_layoutGeneration;
     return true;
 }
@@ -915,31 +928,40 @@ void Engine::callRoutine(Task& task, uint32_t routineIndex, uint32_t argCount) {
         throw ScriptError("stack underflow calling " + routine.name);
     if (task.frames.size() >= kMaxFrames)
         throw ScriptError("call depth exceeded in " + routine.name);
-    Frame frame;
-    frame.routine = routineIndex;
-    frame.locals = takeLocals(task.program, routineIndex);
+    // The arguments are bound while the new frame is not yet the task's, as references to locals
+    // name the caller's frames only.
+    const std::vector<ValueKind>& kinds = localKinds(task.program, routineIndex);
+    std::vector<Value> locals(kinds.size());
+    for (size_t i = 0; i < kinds.size(); ++i)
+        locals[i].kind = kinds[i];
     const size_t base = task.stack.size() - argCount;
-    const size_t bound = std::min<size_t>(
-        {argCount, static_cast<size_t>(std::max(routine.paramCount, 0)), frame.locals.size()});
+    const size_t bound =
+        std::min<size_t>({argCount, static_cast<size_t>(std::max(routine.paramCount, 0)), locals.size()});
     for (size_t i = 0; i < bound; ++i) {
         Value& arg = task.stack[base + i];
         const bool byRef = i < routine.byRef.size() && routine.byRef[i];
         if (byRef && arg.kind == ValueKind::Reference)
-            frame.locals[i] = arg;
+            locals[i] = arg;
         else if (arg.kind != ValueKind::Reference)
-            frame.locals[i].assign(std::move(arg)); // the argument leaves the stack below
+            locals[i].assign(std::move(arg)); // the argument leaves the stack below
         else
-            frame.locals[i].assign(deref(task, arg));
+            locals[i].assign(deref(task, arg));
     }
     task.stack.resize(base);
-    task.frames.push_back(std::move(frame));
+    const size_t localBase = task.locals.size();
+    task.locals.insert(task.locals.end(), std::make_move_iterator(locals.begin()),
+                       std::make_move_iterator(locals.end()));
+    Frame& frame = task.frames.emplace_back();
+    frame.routine = routineIndex;
+    frame.base = static_cast<uint32_t>(localBase);
+    frame.localCount = static_cast<uint32_t>(locals.size());
 }
 
 Value& Engine::resolveSlot(Task& task, Scope scope, uint32_t slot, uint32_t depth) {
     switch (scope) {
     case Scope::Local:
-        if (depth < task.frames.size() && slot < task.frames[depth].locals.size())
-            return task.frames[depth].locals[slot];
+        if (depth < task.frames.size() && slot < task.frames[depth].localCount)
+            return task.locals[task.frames[depth].base + slot];
         throw ScriptError("bad local slot");
     case Scope::Global: {
         Program& program = programs[task.program];

@@ -9,10 +9,12 @@
 
 namespace Game::Script {
 
+// One routine call of a task. Its locals are the task's locals from `base`, `localCount` of them.
 struct Frame {
     uint32_t routine = 0;
     uint32_t pc = 0; // index of the next instruction
-    std::vector<Value> locals;
+    uint32_t base = 0;
+    uint32_t localCount = 0;
 };
 
 // One running script handler.
@@ -20,6 +22,7 @@ struct Task {
     uint32_t program = 0;
     std::string name; // entity:script
     std::vector<Frame> frames;
+    std::vector<Value> locals; // every frame's locals, the innermost frame's last
     std::vector<Value> stack;
     double wakeTime = 0.0;
     bool stopped = false;

@@ -29,7 +29,7 @@ Value Value::fromBoolean(bool v) {
 Value Value::fromString(std::string v) {
     Value out;
     out.kind = ValueKind::String;
-    out.text = std::move(v);
+    out.text = Text(std::move(v));
     return out;
 }
 
@@ -117,7 +117,7 @@ std::string toLower(std::string_view text) {
     return out;
 }
 
-static bool textsEqualIgnoringCase(const std::string& a, const std::string& b) {
+static bool textsEqualIgnoringCase(std::string_view a, std::string_view b) {
     if (a.size() != b.size())
         return false;
     for (size_t i = 0; i < a.size(); ++i) {

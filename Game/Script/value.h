@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Game/Script/text.h"
 #include "Math/vector3.h"
 
 #include <cstdint>
@@ -23,16 +24,17 @@ enum class ValueKind : uint8_t {
 enum class Scope : uint8_t { Local = 0, Global = 1, Level = 2 };
 
 // The one data type of the script machine. A value made for one kind keeps every other payload
-// zero or empty; string operations and truth rely on that.
+// zero or empty; string operations and truth rely on that. Small enough to copy freely: a number
+// carries no string, and a String's text is a shared block (see Text).
 struct Value {
     ValueKind kind = ValueKind::Nil;
+    Scope refScope = Scope::Local;
+    uint32_t refSlot = 0;
     int64_t integer = 0; // Integer, Boolean (0/1), Entity handle, fourth vector component
     double real = 0.0;
-    std::string text;
+    Text text;
     Math::Vector3 vector;
-    Scope refScope = Scope::Local;
     uint32_t refDepth = 0; // frame index of the frame owning a local
-    uint32_t refSlot = 0;
 
     static Value nil() { return {}; }
     static Value fromInteger(int64_t v);
@@ -58,6 +60,8 @@ struct Value {
     // The same rule, taking the source's text instead of copying it.
     void assign(Value&& source);
 };
+
+static_assert(sizeof(void*) != 8 || sizeof(Value) <= 48, "values are copied on every push and call");
 
 // Real to integer, truncating toward zero; NaN gives 0 and values outside the 64-bit range saturate.
 int64_t realToInteger(double v);

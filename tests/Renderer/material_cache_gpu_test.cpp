@@ -65,6 +65,29 @@ Renderer::RgbaImage filledImage(uint32_t width, uint32_t height, std::array<uint
     return image;
 }
 
+// The renderer sends the fallback's pixels without waiting for them: they arrive all the same, an
+// upload made while they are still on the queue keeps its own pixels, and a cache destroyed with
+// them still pending waits for them before freeing what they use (the validation layer would
+// report a buffer or command buffer freed while in use).
+TEST_F(MaterialCacheTest, FallbackSentWithoutWaitingArrivesBeforeLaterUploads) {
+    Renderer::MaterialCache later;
+    later.init(gpu, Renderer::MaterialCache::FallbackUpload::Later);
+    ASSERT_TRUE(later.fallbackTexture.set);
+    later.startFallbackUpload();
+    Renderer::RgbaImage red = filledImage(8, 8, {255, 0, 0, 255});
+    Renderer::TextureRecord record;
+    ASSERT_TRUE(later.uploadTexture(red, record));
+    EXPECT_EQ(readTexture(later.fallbackTexture.image), std::vector<uint8_t>(64, 0xFF));
+    EXPECT_EQ(readTexture(record.image), red.pixels);
+    later.releaseTextureRecord(record);
+    later.destroy();
+
+    Renderer::MaterialCache dropped;
+    dropped.init(gpu, Renderer::MaterialCache::FallbackUpload::Later);
+    dropped.startFallbackUpload();
+    dropped.destroy();
+}
+
 TEST_F(MaterialCacheTest, TexturesUploadWithFullMipChainsOrFallBackToWhite) {
     ASSERT_TRUE(cache.fallbackTexture.set);
     EXPECT_EQ(cache.fallbackTexture.image.desc.mipCount, 3u);

@@ -25,7 +25,8 @@ inline Game::Script::Value callNative(Game::LevelRuntime& runtime, const std::st
 inline Game::Script::Value callNative(Game::LevelRuntime& runtime, const std::string& name,
                                       Game::Script::Value& out, std::vector<Game::Script::Value> rest) {
     Game::Script::Task task;
-    task.frames.push_back({0, 0, {out}});
+    task.frames.push_back({0, 0, 0, 1});
+    task.locals.push_back(out);
     std::vector<Game::Script::Value> args{out};
     args.insert(args.end(), rest.begin(), rest.end());
     const uint64_t count = args.size();
@@ -33,7 +34,7 @@ inline Game::Script::Value callNative(Game::LevelRuntime& runtime, const std::st
         Game::Script::RefLocation{Game::Script::Scope::Local, 0, 0}};
     Game::Script::NativeCall call{runtime.scripts, task, std::move(args), count, std::move(refs), 1};
     Game::Script::Value result = runtime.scripts.natives.at(Game::Script::toLower(name))(call);
-    out = task.frames[0].locals[0];
+    out = task.locals[0];
     return result;
 }
 

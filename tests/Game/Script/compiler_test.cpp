@@ -173,6 +173,11 @@ TEST(ScriptCompiler, RoutineCallsBindArgumentsAndReturnResults) {
         {"procedure bump(var k : integer); begin k := k + 1 end;\n"
          "procedure outer(var k : integer); begin bump(k); k := k * 10 end;\n",
          "x := 1; bump(x); bump(x); out(x); outer(x); out(x); bump(5)", "3, 40"},
+        // A caller's local, passed by reference, written after 200 deeper calls have come and gone.
+        {"procedure deep(k : integer); var e, f, g : string; begin e := 'e'; if k > 0 then deep(k - 1) end;\n"
+         "procedure bumpafter(var v : integer); begin deep(200); v := v + 1 end;\n"
+         "function outer : integer; var q : integer; begin q := 5; bumpafter(q); outer := q end;\n",
+         "out(outer); out(outer)", "6, 6"},
         {"function greet(t : string) : string; begin greet := t + '!' end;\n",
          "out(greet('hi')); s := 'yo'; out(greet(s)); out(greet(greet(s)))", "'hi!', 'yo!', 'yo!!'"},
         {"function counter : integer; var c : integer; begin c := c + 1; counter := c end;\n"
@@ -187,6 +192,29 @@ TEST(ScriptCompiler, RoutineCallsBindArgumentsAndReturnResults) {
     };
     for (const auto& c : cases) {
         CompiledRun run(handlerSource(c.body, c.routines));
+        EXPECT_EQ(run.log, "") << c.body;
+        EXPECT_EQ(run.vm.outputText(), c.outputs) << c.body;
+    }
+}
+
+// Copies of a string share its text: adding to one copy leaves the others, the literal it came from
+// and the caller's variables as they were.
+TEST(ScriptCompiler, AddingToACopiedStringLeavesTheOtherCopies) {
+    struct Case {
+        const char* routines;
+        const char* body;
+        const char* outputs;
+    } cases[] = {
+        {"", "u := 'ab'; s := u; s := s + 'c'; out(u); out(s)", "'ab', 'abc'"},
+        {"", "for i := 1 to 2 do begin s := 'a'; s := s + 'b'; out(s) end", "'ab', 'ab'"},
+        {"", "u := 'ab'; s := u + u; out(s); s := s + s; out(s); out(u)", "'abab', 'abababab', 'ab'"},
+        {"procedure addx(var v : string); begin v := v + 'x' end;\n",
+         "s := 'q'; u := s; addx(s); addx(s); out(s); out(u)", "'qxx', 'q'"},
+        {"function keep(t : string) : string; begin keep := t; t := t + '!' end;\n",
+         "s := 'w'; out(keep(s)); out(keep(s) + keep(s)); out(s)", "'w', 'ww', 'w'"},
+    };
+    for (const auto& c : cases) {
+        CompiledRun run(handlerSource(c.body, std::string("var u : string;\n") + c.routines));
         EXPECT_EQ(run.log, "") << c.body;
         EXPECT_EQ(run.vm.outputText(), c.outputs) << c.body;
     }
