@@ -33,9 +33,6 @@ if [[ " $* " != *" --game-root "* && -z "${TAVOMIRE_GAME_ROOT:-}" ]]; then
     ./build/release/tests/support/tavomire-sample-root "$sample"
     export TAVOMIRE_GAME_ROOT="$sample"
     echo "run.sh: no game root given; using the sample root $sample" >&2
-    # The sample root's spark effect, started in front of the player once a second (TAVOMIRE_FX= turns
-    # it off).
-    export TAVOMIRE_FX="${TAVOMIRE_FX-SampleSparks}"
     # The sample's blade executes as a knife: its collectable type takes the knife's weapon code.
     constants=build/release/config/script_constants.txt
     grep -qx "ct_sample_blade 18" "$constants" || echo "ct_sample_blade 18" >>"$constants"

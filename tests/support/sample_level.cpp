@@ -8,6 +8,7 @@
 #include "tests/support/sample_coronas.h"
 #include "tests/support/sample_cover.h"
 #include "tests/support/sample_items.h"
+#include "tests/support/sample_natives.h"
 #include "tests/support/sample_props.h"
 #include "tests/support/sample_rats.h"
 #include "tests/support/sample_traversal.h"
@@ -328,6 +329,7 @@ Bytes moreInstances() {
         records.push_back(instRecord(lamp));
     for (const InstRecordDesc& radio : sampleAudioInstances())
         records.push_back(instRecord(radio));
+    records.push_back(instRecord(sampleCutsceneZoneInstance()));
     return instFile(records);
 }
 

@@ -1,6 +1,9 @@
 #include "tests/support/sample_natives.h"
 #include "tests/support/sample_inventory.h"
 
+#include <bit>
+#include <string>
+
 namespace TestSupport {
 
 QlsScriptChunk sampleNativesProgram() {
@@ -39,6 +42,101 @@ QlsScriptChunk sampleNativesProgram() {
                      "  if ok then setlevelcompleted();\n"
                      "end;\n" +
                      sampleDoorAndInventoryHandlers() +
+                     "end\n";
+    return program;
+}
+
+namespace {
+
+// The locals the cut-scene's statements use.
+const char* const kCutsceneLocals = "var spot, view : vec3d; sparks : integer;\n";
+
+// The cut-scene's statements, indented by `indent`.
+std::string cutsceneCalls(const std::string& indent) {
+    std::string calls;
+    for (const char* line :
+         {"cutscenestart();", "setvector(spot, 4, 1, 5);", "sparks := createqvfx('SampleSparks', spot);",
+          "setvector(spot, 4, 2, 9);", "setcameraposition(spot);", "setvector(view, 0, -1, -4);",
+          "setcameraview(view);", "sleep(4000);", "killqvfx(sparks);", "cutsceneend();"})
+        calls += indent + line + "\n";
+    return calls;
+}
+
+} // namespace
+
+InstRecordDesc sampleCutsceneZoneInstance() {
+    const auto& z = kSampleCutsceneZoneFile;
+    return {"Gen_Trigger", "trig_cut",     {z[0], z[1], z[2]},
+            {0, 0, 0, 1},  "Trigger_Inst", {0, std::bit_cast<int32_t>(kSampleCutsceneZoneRadius)}};
+}
+
+QlsScriptChunk sampleCutsceneZoneProgram() {
+    const std::string id = std::to_string(kSampleCutsceneId);
+    QlsScriptChunk zone;
+    zone.name = zone.entityName = "trig_cut";
+    zone.source = std::string("scriptmain trig_cut;\nentity trig_cut : et_name;\n"
+                              "script OnEnterTrigger;\n") +
+                  kCutsceneLocals +
+                  "begin\n"
+                  "  if not hascutscenebeenplayed(" +
+                  id +
+                  ") then\n"
+                  "  begin\n"
+                  "    markcutsceneasplayed(" +
+                  id + ");\n" + cutsceneCalls("    ") +
+                  "  end;\n"
+                  "end;\n"
+                  "end\n";
+    return zone;
+}
+
+QlsScriptChunk sampleCutsceneProgram() {
+    QlsScriptChunk program;
+    program.name = "playercutscene";
+    program.entityName = "player";
+    program.source = std::string("scriptmain playercutscene;\nentity player : et_player;\n"
+                                 "script SampleCutscene;\n") +
+                     kCutsceneLocals + "begin\n" + cutsceneCalls("  ") +
+                     "end;\n"
+                     "script AllFamilies;\n"
+                     "var s : string; here : vec3d; n, fx : integer; yes : boolean;\n"
+                     "begin\n"
+                     // values and script control
+                     "  integertostring(s, randnum(10));\n"
+                     // the player
+                     "  here := getplayerposition();\n"
+                     "  yes := isplayerwalking();\n"
+                     // HUD and game text
+                     "  yes := isgametextdisplaying();\n"
+                     // camera and cut-scenes, none started
+                     "  here := getcameraposition();\n"
+                     "  yes := iscutsceneinprogress();\n"
+                     "  markcutsceneasplayed(9);\n"
+                     "  yes := hascutscenebeenplayed(9);\n"
+                     // sound and speech
+                     "  playdirectorspeech(0, 30);\n"
+                     "  yes := isdirectorspeechplaying();\n"
+                     "  n := loadfrontendaudiostream(73);\n"
+                     "  n := playfrontendaudiostreamoneshot(100);\n"
+                     // particle effects: made and stopped before it was ever started
+                     "  fx := newparticleeffect('SampleSparks');\n"
+                     "  setvector(here, 0, 1, 0);\n"
+                     "  seteffectdirection(fx, here);\n"
+                     "  killeffect(fx);\n"
+                     // triggers
+                     "  yes := insidetrigger('trig_a', 'player');\n"
+                     // doors
+                     "  n := getdoorstate('door01');\n"
+                     "  yes := isentitylocked('door01');\n"
+                     // hunters
+                     "  yes := aiisidle('hunter01');\n"
+                     "  aisethunteronradar('hunter01', true);\n"
+                     // the inventory
+                     "  n := getcurrentinventoryitemtype('player');\n"
+                     // entities, last: its log line tells the handler has run through
+                     "  here := getentityposition('crate01');\n"
+                     "  entityignorecollisions('crate02', true);\n"
+                     "end;\n"
                      "end\n";
     return program;
 }

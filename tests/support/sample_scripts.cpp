@@ -72,6 +72,8 @@ void writeSampleScripts(const std::filesystem::path& levelDir, const std::string
     records.push_back(sampleGoreProgram());
     records.push_back(sampleNativesProgram());
     records.push_back(sampleEntityNativesProgram());
+    records.push_back(sampleCutsceneProgram());
+    records.push_back(sampleCutsceneZoneProgram());
     const std::vector<uint8_t> bytes = qlsFile(records);
     std::filesystem::create_directories(levelDir / "scripts");
     std::ofstream(levelDir / "scripts" / (levelName + ".qls"), std::ios::binary)

@@ -2,11 +2,17 @@
 #include "Game/AI/ai_natives.h"
 #include "Game/Runtime/level_runtime.h"
 #include "Game/Script/engine.h"
+#include "tests/support/call_native.h"
+#include "tests/support/native_values.h"
+#include "tests/support/test_level.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <limits>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -268,10 +274,6 @@ const std::vector<Family> kLevelNatives = {
       "createinventoryitem"}},
 };
 
-// Names of the list whose natives later work brings; until then a script's call of one is reported once
-// and yields 0.
-const std::set<std::string> kNotBuiltYet = {};
-
 std::set<std::string> levelNativeNames() {
     std::set<std::string> names;
     for (const Family& family : kLevelNatives)
@@ -302,8 +304,10 @@ std::string joined(const std::set<std::string>& names) {
     return text;
 }
 
-TEST(NativeRegistry, TheLevelRegistersListedNamesAndOnlyTheUnbuiltAreMissing) {
+// The level registers every name of the list, in lower case, and no other.
+TEST(NativeRegistry, TheLevelRegistersEveryListedNameAndNoOther) {
     const std::set<std::string> listed = levelNativeNames();
+    EXPECT_EQ(listed.size(), 290u);
     Game::LevelRuntime runtime;
     runtime.bindNatives();
     const std::set<std::string> bound = registered(runtime.scripts);
@@ -316,15 +320,7 @@ TEST(NativeRegistry, TheLevelRegistersListedNamesAndOnlyTheUnbuiltAreMissing) {
     for (const std::string& name : listed)
         if (!bound.count(name))
             missing.insert(name);
-    std::set<std::string> unexpected, built;
-    for (const std::string& name : missing)
-        if (!kNotBuiltYet.count(name))
-            unexpected.insert(name);
-    for (const std::string& name : kNotBuiltYet)
-        if (bound.count(name))
-            built.insert(name);
-    EXPECT_TRUE(unexpected.empty()) << "level natives not registered: " << joined(unexpected);
-    EXPECT_TRUE(built.empty()) << "registered now, still listed as not built: " << joined(built);
+    EXPECT_TRUE(missing.empty()) << "level natives not registered: " << joined(missing);
 }
 
 TEST(NativeRegistry, AiNativesAndBuiltinsKeepToTheirOwnNames) {
@@ -343,6 +339,97 @@ TEST(NativeRegistry, AiNativesAndBuiltinsKeepToTheirOwnNames) {
     ASSERT_FALSE(builtins.empty());
     EXPECT_TRUE(common(builtins, listed).empty()) << joined(common(builtins, listed));
     EXPECT_TRUE(common(builtins, ai).empty()) << joined(common(builtins, ai));
+}
+
+// A loaded level's table: the script builtins, the AI natives and the level natives, nothing else.
+TEST(NativeRegistry, ALoadedLevelBindsBuiltinsAiNativesAndTheLevelNatives) {
+    Game::Script::Engine builtinEngine;
+    builtinEngine.registerBuiltins();
+    std::set<std::string> expected = registered(builtinEngine);
+    Game::Script::Engine aiEngine;
+    Game::AiDirector director;
+    Game::bindAiNatives(aiEngine, director, nullptr);
+    for (const std::string& name : registered(aiEngine))
+        expected.insert(name);
+    for (const std::string& name : levelNativeNames())
+        expected.insert(name);
+
+    TestSupport::TestLevel level;
+    level.load();
+    const std::set<std::string> bound = registered(level.runtime->scripts);
+    std::set<std::string> missing, extra;
+    for (const std::string& name : expected)
+        if (!bound.count(name))
+            missing.insert(name);
+    for (const std::string& name : bound)
+        if (!expected.count(name))
+            extra.insert(name);
+    EXPECT_TRUE(missing.empty()) << "not bound: " << joined(missing);
+    EXPECT_TRUE(extra.empty()) << "bound but none of the three sets: " << joined(extra);
+}
+
+// The name both sets register reaches the radar's body, which the level binds after the AI natives.
+TEST(NativeRegistry, HunterOnRadarReachesTheRadar) {
+    TestSupport::TestLevel level;
+    level.load();
+    Game::LevelRuntime& runtime = *level.runtime;
+    Game::Hunter& guard = level.addHunter("guard1", {0, 0, -5});
+    guard.alertMode = Game::AlertMode::Combat;
+    runtime.updateRadar(1.0f / 30.0f);
+    const auto listed = [&] {
+        for (const Game::RadarEntry& entry : runtime.radarList())
+            if (entry.kind == 0 && entry.position.x == guard.feet().x && entry.position.z == guard.feet().z)
+                return true;
+        return false;
+    };
+    ASSERT_TRUE(listed());
+    using namespace TestSupport::NativeValues;
+    TestSupport::callNative(runtime, "aisethunteronradar", {S("guard1"), B(false)});
+    EXPECT_FALSE(listed());
+    TestSupport::callNative(runtime, "AiSetHunterOnRadar", {S("GUARD1"), B(true)});
+    EXPECT_TRUE(listed());
+}
+
+// Every level native takes no arguments, nils and arguments of every wrong or extreme kind without an
+// exception or a sanitizer report, and the level updates on after each round of calls.
+TEST(NativeRegistry, EveryLevelNativeTakesOddArguments) {
+    using namespace TestSupport::NativeValues;
+    using Game::Script::Value;
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    const float fnan = std::numeric_limits<float>::quiet_NaN();
+    const float finf = std::numeric_limits<float>::infinity();
+    const int64_t low = std::numeric_limits<int64_t>::min(), high = std::numeric_limits<int64_t>::max();
+    const auto five = [](const Value& value) { return std::vector<Value>(5, value); };
+
+    TestSupport::TestLevel level;
+    TestSupport::addNativeFiles(level.files);
+    level.load();
+    level.start();
+    const int64_t player = level.runtime->playerHandle;
+    const std::vector<std::pair<const char*, std::vector<Value>>> rounds = {
+        {"none", {}},
+        {"nils", five(NIL)},
+        {"empty strings", five(S(""))},
+        {"unknown names", five(S("nobody"))},
+        {"negative integers", five(I(-1))},
+        {"lowest integers", five(I(low))},
+        {"highest integers", five(I(high))},
+        {"NaN reals", five(R(nan))},
+        {"huge reals", five(R(1e39))},
+        {"infinite reals", five(R(-inf))},
+        {"odd vectors", five(V(fnan, finf, -1e30f, high))},
+        {"handles beyond the table", five(H(0xFFFFFFFFll))},
+        {"negative handles", five(H(-1))},
+        {"booleans", five(B(true))},
+        {"kinds in the wrong places", {R(0.5), V(1, 2, 3), H(player), S("crate01"), I(3)}},
+        {"the player everywhere", five(H(player))},
+    };
+    for (const auto& [what, args] : rounds) {
+        for (const std::string& name : levelNativeNames())
+            EXPECT_NO_THROW(TestSupport::callNative(*level.runtime, name, args)) << name << " with " << what;
+        EXPECT_NO_THROW(level.update(1.0f / 30.0f)) << "after " << what;
+    }
 }
 
 } // namespace
