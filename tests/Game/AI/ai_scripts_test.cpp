@@ -126,39 +126,58 @@ TEST(AiScripts, SampleRootLevelSetsUpItsGuard) {
     LevelScripts s;
     s.run(levelDir + "scripts/" + level + ".qls", {Game::Script::toLower(level)});
     EXPECT_TRUE(s.engine.failedPrograms.empty()) << s.loadErr;
-    // The level's, the player's three (the second checks the value natives and tries the door and
-    // inventory natives, the third the entity natives), the trigger's, the switch's, the crate's, the
-    // radio's, hunter02's and lamp03's programs; only the AI natives are bound here, so the programs
-    // report the runtime's natives they call.
-    EXPECT_EQ(s.engine.programs.size(), 10u);
-    const std::vector<std::string> runtimeNatives{"createandfireweapon",
+    // The level's, the player's four (the second checks the value natives and tries the door and
+    // inventory natives, the third the entity natives, the fourth plays the cut-scene and calls every
+    // family), the trigger's, the switch's, the crate's, the radio's, hunter02's, lamp03's and the
+    // cut-scene zone's programs; only the AI natives are bound here, so the programs report the
+    // runtime's natives they call.
+    EXPECT_EQ(s.engine.programs.size(), 12u);
+    const std::vector<std::string> runtimeNatives{"aiisidle",
+                                                  "createandfireweapon",
+                                                  "createqvfx",
+                                                  "cutsceneend",
+                                                  "cutscenestart",
                                                   "displaygametext",
                                                   "endscriptaudioslotlooped",
                                                   "entityignorecollisions",
                                                   "entityplayanim",
                                                   "forceweathertype",
+                                                  "getcameraposition",
                                                   "getcurrentinventoryitemtype",
                                                   "getdoorstate",
                                                   "getentity",
+                                                  "getentityposition",
                                                   "getentityview",
                                                   "getindexfrominventoryitemtype",
                                                   "getplayer",
                                                   "getplayerlevelrestarts",
                                                   "getplayerposition",
                                                   "graphmodifyconnections",
+                                                  "hascutscenebeenplayed",
                                                   "hideentity",
                                                   "hunteruseswitch",
                                                   "insidetrigger",
                                                   "integertostring",
+                                                  "iscutsceneinprogress",
+                                                  "isdirectorspeechplaying",
                                                   "isentitylocked",
+                                                  "isgametextdisplaying",
                                                   "isitemininventory",
+                                                  "isplayerwalking",
+                                                  "killeffect",
+                                                  "killqvfx",
+                                                  "loadfrontendaudiostream",
                                                   "loadscriptaudioslot",
                                                   "lockentity",
                                                   "lockped",
+                                                  "markcutsceneasplayed",
                                                   "moveentity",
                                                   "movemovertoidleposition",
                                                   "mutilatehunter",
+                                                  "newparticleeffect",
                                                   "playaudiooneshotfromentity",
+                                                  "playdirectorspeech",
+                                                  "playfrontendaudiostreamoneshot",
                                                   "playscriptaudioslotloopedfromentity",
                                                   "playscriptaudioslotoneshotfromentity",
                                                   "radarpositionsetentity",
@@ -166,8 +185,11 @@ TEST(AiScripts, SampleRootLevelSetsUpItsGuard) {
                                                   "removecurrentinventoryitem",
                                                   "removeitemfrominventory",
                                                   "round",
+                                                  "setcameraposition",
+                                                  "setcameraview",
                                                   "setcurrentlod",
                                                   "setdoorstate",
+                                                  "seteffectdirection",
                                                   "setgametextdisplaytime",
                                                   "setgametextteletype",
                                                   "setinventoryitemascurrent",
