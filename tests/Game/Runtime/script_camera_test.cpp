@@ -133,7 +133,7 @@ TEST(ScriptCamera, CraneLooksAtTheStoredPositionAndEndsTheHandCam) {
     EXPECT_EQ(runtime.handCamOverlays, (std::array<bool, 4>{}));
 }
 
-// The test level whose OnCreate runs `statements`, with a test "cutsceneend" that ends the cut-scene.
+// The test level whose OnCreate runs `statements`.
 struct CutsceneLevel {
     TestLevel level;
     LevelRuntime& runtime = *level.runtime;
@@ -143,10 +143,6 @@ struct CutsceneLevel {
                                         "script OnCreate;\nbegin " +
                                         statements + " end;\nend\n";
         level.load();
-        runtime.scripts.registerNative("cutsceneend", [this](Game::Script::NativeCall&) {
-            runtime.endCutscene();
-            return Game::Script::Value::nil();
-        });
         level.start();
         runtime.cutsceneActive = true;
         level.update(0.1f); // OnCreate runs up to its sleep
