@@ -180,10 +180,16 @@ TEST_F(MainMenuRun, PerfOverlayShowsLogsAndToggles) {
                 if (!nearColour(seen.panel, {0, 0, 48}) || seen.text == 0)
                     return false;
                 keyLog += TestSupport::pressKeys({"F7"}) ? "F7 sent\n" : "F7 not sent\n";
-                hiddenFrom = log.size();
-                hiddenAt = std::chrono::steady_clock::now();
                 stage = 1;
             } else if (stage == 1) {
+                // On a busy machine a frame can take longer than a log period: the hidden time starts
+                // when a frame without the panel is on screen, so the program has handled the key.
+                if (nearColour(overlayPixels(window).panel, {0, 0, 48}))
+                    return false;
+                hiddenFrom = log.size();
+                hiddenAt = std::chrono::steady_clock::now();
+                stage = 2;
+            } else if (stage == 2) {
                 // The overlay counts frame time while hidden; after 4.5 s of it (two log periods) the next
                 // window logs.
                 linesWhileHidden = TestSupport::countOf(log.substr(hiddenFrom), "perf: ");
@@ -191,7 +197,7 @@ TEST_F(MainMenuRun, PerfOverlayShowsLogsAndToggles) {
                     return false;
                 keyLog += TestSupport::pressKeys({"F7"}) ? "F7 sent\n" : "F7 not sent\n";
                 shownAgainFrom = log.size();
-                stage = 2;
+                stage = 3;
             } else {
                 return log.find("perf: | FPS ", shownAgainFrom) != std::string::npos;
             }
@@ -201,7 +207,7 @@ TEST_F(MainMenuRun, PerfOverlayShowsLogsAndToggles) {
     const std::string& log = run.output;
     ASSERT_TRUE(run.exited) << log;
     EXPECT_TRUE(run.exitedWithZero()) << log;
-    EXPECT_EQ(stage, 2) << "panel " << colourText(seen.panel) << ", " << seen.text << " text pixels\n"
+    EXPECT_EQ(stage, 3) << "panel " << colourText(seen.panel) << ", " << seen.text << " text pixels\n"
                         << keyLog << log;
     EXPECT_TRUE(nearColour(seen.panel, {0, 0, 48})) << colourText(seen.panel);
     EXPECT_GT(seen.text, 0u);
