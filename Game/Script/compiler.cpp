@@ -114,13 +114,16 @@ std::string Compiler::parseTypeName() {
     return alias != m_typeAliases.end() ? alias->second : name;
 }
 
-void Compiler::addRoutine(const std::string& name) {
-    if (m_program.routineIndex.count(name))
-        return;
-    m_program.routineIndex.emplace(name, static_cast<uint32_t>(m_program.routines.size()));
-    Routine routine;
-    routine.name = name;
-    m_program.routines.push_back(std::move(routine));
+uint32_t Compiler::addRoutine(const std::string& name) {
+    const auto [it, added] =
+        m_program.routineIndex.try_emplace(name, static_cast<uint32_t>(m_program.routines.size()));
+    if (added) {
+        Routine routine;
+        routine.name = name;
+        m_program.routines.push_back(std::move(routine));
+        m_parameterNames.emplace_back();
+    }
+    return it->second;
 }
 
 Routine& Compiler::routine() {

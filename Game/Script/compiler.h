@@ -26,7 +26,6 @@ public:
 struct ScopeEntry {
     Scope scope = Scope::Local;
     uint32_t slot = 0;
-    std::string typeName;
 };
 
 struct Parameter {
@@ -89,7 +88,8 @@ public:
     bool lookupConstant(const std::string& name, Value& out) const;
     Value parseConstant();
     std::string parseTypeName();
-    void addRoutine(const std::string& name);
+    // The routine's index, the routine added (undefined, without code) when it is new.
+    uint32_t addRoutine(const std::string& name);
 
     // Emission into the routine being compiled.
     int32_t emit(Opcode opcode, int32_t operand = 0, Scope scope = Scope::Local, uint8_t field = 0);
@@ -122,7 +122,8 @@ public:
     void parseEntitySection();
     void parseRoutine();
     void parseScriptHandler();
-    void compileRoutineBody(uint32_t routineIndex, const std::vector<Parameter>& parameters);
+    // Parameter names as parseRoutine keeps them: each followed by one space.
+    void compileRoutineBody(uint32_t routineIndex, std::string_view parameterNames);
     void resolveCalls();
 
 private:
@@ -175,11 +176,12 @@ private:
     std::unordered_map<std::string, std::string> m_typeAliases;
     std::unordered_map<std::string, ScopeEntry> m_programNames;
     std::unordered_map<std::string, ScopeEntry> m_localNames;
-    std::unordered_map<std::string, std::vector<Parameter>> m_paramLists;
-    IndexTable m_nativeTable;               // finds an entry of the program's native names
-    IndexTable m_constantTable;             // finds an entry of the program's constants
-    std::vector<Instruction> m_codeStorage; // reused storage for the code of the routine being compiled
-    std::optional<uint32_t> m_routine;      // index of the routine being compiled
+    std::vector<Parameter> m_parameters;       // reused storage for a routine's parameter list
+    std::vector<std::string> m_parameterNames; // by routine, for a body given after its declaration
+    IndexTable m_nativeTable;                  // finds an entry of the program's native names
+    IndexTable m_constantTable;                // finds an entry of the program's constants
+    std::vector<Instruction> m_codeStorage;    // reused storage for the code of the routine being compiled
+    std::optional<uint32_t> m_routine;         // index of the routine being compiled
     int m_nesting = 0;
 };
 
