@@ -11,7 +11,16 @@ namespace {
 
 // What a byte can start or continue; the same classes as the C library's in its default locale, which
 // the engine never changes.
-enum CharClass : uint8_t { kOther = 0, kSpace = 1, kDigit = 2, kLetter = 4, kUnderscore = 8, kHex = 16 };
+enum CharClass : uint8_t {
+    kOther = 0,
+    kSpace = 1,
+    kDigit = 2,
+    kLetter = 4,
+    kUnderscore = 8,
+    kHex = 16,
+    kUpper = 32,
+    kPairStart = 64 // can start a two-byte symbol
+};
 
 constexpr std::array<uint8_t, 256> kCharClasses = [] {
     std::array<uint8_t, 256> classes{};
@@ -21,13 +30,15 @@ constexpr std::array<uint8_t, 256> kCharClasses = [] {
         classes[c] = kDigit | kHex;
     for (int c = 'a'; c <= 'z'; ++c) {
         classes[c] = kLetter;
-        classes[c - 'a' + 'A'] = kLetter;
+        classes[c - 'a' + 'A'] = kLetter | kUpper;
     }
     for (int c = 'a'; c <= 'f'; ++c) {
         classes[c] |= kHex;
         classes[c - 'a' + 'A'] |= kHex;
     }
     classes['_'] = kUnderscore;
+    for (unsigned char c : {':', '<', '>', '.'})
+        classes[c] = kPairStart;
     return classes;
 }();
 
@@ -61,11 +72,19 @@ int64_t saturatingValue(std::string_view digits, int base) {
     return static_cast<int64_t>(value);
 }
 
-// The words of kTokenTexts grouped by length: a word is compared only with the few of its length.
+// A byte's bit in a set of bytes kept in 64 bits (bytes 64 apart share a bit).
+constexpr uint64_t byteBit(unsigned char c) {
+    return uint64_t{1} << (c & 63);
+}
+
+// The words of kTokenTexts grouped by length: a word is compared only with the few of its length,
+// and only when its first and last letters are among theirs.
 constexpr size_t kLongestWord = 10;
 struct WordsOfLength {
     std::array<int16_t, 8> ids{};
     size_t count = 0;
+    uint64_t firsts = 0;
+    uint64_t lasts = 0;
 };
 constexpr std::array<WordsOfLength, kLongestWord + 1> kWordsByLength = [] {
     std::array<WordsOfLength, kLongestWord + 1> groups{};
@@ -77,6 +96,8 @@ constexpr std::array<WordsOfLength, kLongestWord + 1> kWordsByLength = [] {
             throw "kWordsByLength is too small";
         WordsOfLength& group = groups[text.size()];
         group.ids[group.count++] = static_cast<int16_t>(i);
+        group.firsts |= byteBit(static_cast<unsigned char>(text.front()));
+        group.lasts |= byteBit(static_cast<unsigned char>(text.back()));
     }
     return groups;
 }();
@@ -86,6 +107,9 @@ int16_t wordId(std::string_view word) {
     if (word.size() > kLongestWord)
         return 0;
     const WordsOfLength& group = kWordsByLength[word.size()];
+    if (!(group.firsts & byteBit(static_cast<unsigned char>(word.front()))) ||
+        !(group.lasts & byteBit(static_cast<unsigned char>(word.back()))))
+        return 0;
     for (size_t i = 0; i < group.count; ++i) {
         const std::string_view known = kTokenTexts[group.ids[i]];
         if (known[0] == word[0] && known == word)
@@ -130,13 +154,17 @@ void startToken(Token& out, TokenKind kind, int32_t line) {
 } // namespace
 
 void TokenStream::next(Token& out) {
-    while (m_error.empty() && m_pos < m_src.size()) {
-        const unsigned char c = at(m_pos);
-        if (isSpace(c)) {
-            if (c == '\n')
+    while (m_error.empty()) {
+        // Blanks, the commonest bytes between tokens.
+        size_t pos = m_pos;
+        for (; pos < m_src.size() && isSpace(static_cast<unsigned char>(m_src[pos])); ++pos)
+            if (m_src[pos] == '\n')
                 ++m_line;
-            ++m_pos;
-        } else if (startsWord(c)) {
+        m_pos = pos;
+        if (pos == m_src.size())
+            break;
+        const unsigned char c = static_cast<unsigned char>(m_src[pos]);
+        if (startsWord(c)) {
             word(out);
             return;
         } else if (c == '{') {
@@ -184,13 +212,16 @@ void TokenStream::skipTo(size_t end) {
 
 void TokenStream::word(Token& out) {
     const size_t start = m_pos;
-    while (isWordByte(at(m_pos)))
-        ++m_pos;
+    uint8_t seen = 0; // the classes of its bytes
+    for (uint8_t c; isWordByte(c = at(m_pos)); ++m_pos)
+        seen |= kCharClasses[c];
     startToken(out, TokenKind::Name, m_line);
     out.text.assign(m_src.substr(start, m_pos - start));
-    for (char& ch : out.text)
-        if (ch >= 'A' && ch <= 'Z')
-            ch = static_cast<char>(ch - 'A' + 'a');
+    if (seen & kUpper) {
+        for (char& ch : out.text)
+            if (ch >= 'A' && ch <= 'Z')
+                ch = static_cast<char>(ch - 'A' + 'a');
+    }
     out.id = wordId(out.text);
 }
 
@@ -198,12 +229,14 @@ void TokenStream::symbol(Token& out) {
     const char c = m_src[m_pos];
     const char following = static_cast<char>(at(m_pos + 1));
     startToken(out, TokenKind::Symbol, m_line);
-    for (const SymbolPair& pair : kSymbolPairs) {
-        if (c == pair.first && following == pair.second) {
-            out.id = pair.id;
-            out.text.assign(kTokenTexts[pair.id]);
-            m_pos += 2;
-            return;
+    if (kCharClasses[static_cast<unsigned char>(c)] & kPairStart) {
+        for (const SymbolPair& pair : kSymbolPairs) {
+            if (c == pair.first && following == pair.second) {
+                out.id = pair.id;
+                out.text.assign(kTokenTexts[pair.id]);
+                m_pos += 2;
+                return;
+            }
         }
     }
     out.id = kSymbolIds[static_cast<unsigned char>(c)];
