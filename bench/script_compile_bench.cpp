@@ -14,6 +14,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cstring>
 #include <ctime>
 #include <sstream>
 #include <string>
@@ -149,8 +151,22 @@ BENCHMARK(BM_LuacParseProcess)->Unit(benchmark::kMillisecond)->UseManualTime()->
 } // namespace
 
 int main(int argc, char** argv) {
-    return Bench::runSideBySide(argc, argv,
-                                {{"BM_CompileTenThousandLines", "BM_LuaLoadTenThousandLines", false},
-                                 {"BM_CompileProcess", "BM_LuacParseProcess", false}},
-                                "Needs lua5.4 and luac5.4 on the PATH for the references.");
+    // The repetitions of the cases run interleaved in random order unless the command line says
+    // otherwise: a change in the machine's load between one side's repetitions and the other's would
+    // otherwise show as a difference between the sides.
+    std::vector<char*> arguments(argv, argv + argc);
+    static char interleave[] = "--benchmark_enable_random_interleaving=true";
+    if (std::none_of(arguments.begin(), arguments.end(), [](const char* a) {
+            return std::strncmp(a, "--benchmark_enable_random_interleaving", 38) == 0;
+        }))
+        arguments.insert(arguments.begin() + 1, interleave);
+    const auto count = static_cast<int>(arguments.size());
+    arguments.push_back(nullptr); // argv ends with a null pointer
+    return Bench::runSideBySide(
+        count, arguments.data(),
+        {{"BM_CompileTenThousandLines", "BM_LuaLoadTenThousandLines", false},
+         {"BM_CompileProcess", "BM_LuacParseProcess", false}},
+        "Needs lua5.4 and luac5.4 on the PATH for the references. Repetitions run "
+        "interleaved in random order unless --benchmark_enable_random_interleaving=false "
+        "is given.");
 }

@@ -1,6 +1,6 @@
 // Compiles one script file and nothing else, so that a benchmark can time a whole process that
 // compiles beside a whole process of the reference compiler on the same program. The file is
-// mapped rather than copied: the compiler reads the text where it lies.
+// mapped in one call rather than copied: the compiler reads the text where it lies.
 // Usage: script_compile_driver <file>. Exit status 0 when the program compiles; otherwise the
 // error is printed and the status is 1 (2 for a file that cannot be read).
 #include "Game/Script/compiler.h"
@@ -25,7 +25,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     const auto size = static_cast<size_t>(info.st_size);
-    void* text = size > 0 ? mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0) : nullptr;
+    void* text = size > 0 ? mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0) : nullptr;
     close(fd);
     if (text == MAP_FAILED) {
         std::fprintf(stderr, "%s: cannot read\n", argv[1]);

@@ -51,16 +51,16 @@ void Compiler::parseVarSection(bool inRoutine) {
                 m_program.levelVarNames.push_back(name);
                 m_program.levelVarTypes.push_back(type);
                 m_programNames[name] = {Scope::Level,
-                                        static_cast<uint32_t>(m_program.levelVarNames.size() - 1), type};
+                                        static_cast<uint32_t>(m_program.levelVarNames.size() - 1)};
             } else if (scope == Scope::Global) {
                 m_program.globalNames.push_back(name);
                 m_program.globalTypes.push_back(type);
                 m_programNames[name] = {Scope::Global,
-                                        static_cast<uint32_t>(m_program.globalNames.size() - 1), type};
+                                        static_cast<uint32_t>(m_program.globalNames.size() - 1)};
             } else {
                 Routine& r = routine();
                 r.localTypes.push_back(type);
-                m_localNames[name] = {Scope::Local, static_cast<uint32_t>(r.localTypes.size() - 1), type};
+                m_localNames[name] = {Scope::Local, static_cast<uint32_t>(r.localTypes.size() - 1)};
             }
         }
     }

@@ -72,7 +72,7 @@ void Compiler::compileFactor() {
         advance();
         return;
     case TokenKind::String:
-        emitConstant(Value::fromString(token.text));
+        emitString(token.text);
         advance();
         return;
     default:
@@ -126,8 +126,7 @@ void Compiler::compileCall(const std::string& name) {
         for (;;) {
             if (atSymbol(")"))
                 break;
-            const auto variable =
-                current().kind == TokenKind::Name ? findVariable(current().text) : std::nullopt;
+            const auto variable = current().kind == TokenKind::Name ? findVariable(current().text) : nullptr;
             const bool plain = next().kind == TokenKind::Symbol &&
                                (next().id == TokenText(",").id || next().id == TokenText(")").id);
             if (variable && plain) {

@@ -53,21 +53,21 @@ void Compiler::parseRoutine() {
     const bool isFunction = atWord("function");
     advance();
     const std::string name = expectName();
-    addRoutine(name);
-    const uint32_t index = m_program.routineIndex.at(name);
-    std::optional<std::vector<Parameter>> parameters;
-    if (acceptSymbol("(")) {
-        parameters.emplace();
+    const uint32_t index = addRoutine(name);
+    std::vector<Parameter>& parameters = m_parameters;
+    parameters.clear();
+    const bool hasList = acceptSymbol("(");
+    if (hasList) {
         while (!atSymbol(")")) {
             const bool byRef = acceptWord("var");
-            std::vector<std::string> names;
+            const size_t first = parameters.size();
             do
-                names.push_back(expectName());
+                parameters.push_back({expectName(), {}, byRef});
             while (acceptSymbol(","));
             expectSymbol(":");
             const std::string type = parseTypeName();
-            for (auto& n : names)
-                parameters->push_back({std::move(n), type, byRef});
+            for (size_t i = first; i < parameters.size(); ++i)
+                parameters[i].typeName = type;
             if (!acceptSymbol(";"))
                 break;
         }
@@ -81,18 +81,20 @@ void Compiler::parseRoutine() {
     Routine& r = m_program.routines[index];
     if (isFunction)
         r.hasResult = true;
-    if (parameters || r.localTypes.empty()) {
-        const std::vector<Parameter> list = parameters ? *parameters : std::vector<Parameter>();
-        r.paramCount = static_cast<int32_t>(list.size());
+    if (hasList || r.localTypes.empty()) {
+        r.paramCount = static_cast<int32_t>(parameters.size());
         r.byRef.clear();
         r.localTypes.clear();
-        for (const auto& p : list) {
+        std::string& names = m_parameterNames[index];
+        names.clear();
+        for (const auto& p : parameters) {
             r.byRef.push_back(p.byRef);
             r.localTypes.push_back(p.typeName);
+            names += p.name;
+            names += ' ';
         }
         r.localTypes.push_back(resultType ? *resultType : "integer");
         r.resultSlot = static_cast<uint32_t>(r.paramCount);
-        m_paramLists[name] = list;
     } else if (resultType) {
         r.localTypes.resize(std::max(r.localTypes.size(), static_cast<size_t>(r.paramCount) + 1));
         r.localTypes[static_cast<size_t>(r.paramCount)] = *resultType;
@@ -102,14 +104,13 @@ void Compiler::parseRoutine() {
         return;
     }
     if (atWord("var") || atWord("const") || atWord("begin"))
-        compileRoutineBody(index, m_paramLists[name]);
+        compileRoutineBody(index, m_parameterNames[index]);
 }
 
 void Compiler::parseScriptHandler() {
     const std::string name = expectName();
     expectSymbol(";");
-    addRoutine(name);
-    const uint32_t index = m_program.routineIndex.at(name);
+    const uint32_t index = addRoutine(name);
     Routine& r = m_program.routines[index];
     r.isScript = true;
     r.localTypes = {"integer"};
@@ -117,15 +118,16 @@ void Compiler::parseScriptHandler() {
     compileRoutineBody(index, {});
 }
 
-void Compiler::compileRoutineBody(uint32_t routineIndex, const std::vector<Parameter>& parameters) {
+void Compiler::compileRoutineBody(uint32_t routineIndex, std::string_view parameterNames) {
     m_routine = routineIndex;
     Routine& r = m_program.routines[routineIndex];
     r.localTypes.resize(static_cast<size_t>(std::max(r.paramCount, 0)) + 1);
     m_localNames.clear();
-    for (size_t i = 0; i < parameters.size(); ++i)
-        m_localNames[parameters[i].name] = {Scope::Local, static_cast<uint32_t>(i), parameters[i].typeName};
+    uint32_t slot = 0;
+    for (size_t at = 0, end; (end = parameterNames.find(' ', at)) != std::string_view::npos; at = end + 1)
+        m_localNames[std::string(parameterNames.substr(at, end - at))] = {Scope::Local, slot++};
     if (r.hasResult && r.resultSlot < r.localTypes.size())
-        m_localNames[r.name] = {Scope::Local, r.resultSlot, r.localTypes[r.resultSlot]};
+        m_localNames[r.name] = {Scope::Local, r.resultSlot};
     // The body is emitted into storage kept from routine to routine and then copied at its final
     // size: growing each routine's own code would leave a trail of freed blocks behind.
     r.code = std::move(m_codeStorage);
@@ -146,6 +148,7 @@ void Compiler::compileRoutineBody(uint32_t routineIndex, const std::vector<Param
     Routine& done = m_program.routines[routineIndex];
     m_codeStorage = std::move(done.code);
     done.code.assign(m_codeStorage.begin(), m_codeStorage.end());
+    done.localTypes.shrink_to_fit();
     done.defined = true;
     m_routine.reset();
     m_localNames.clear();

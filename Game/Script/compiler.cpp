@@ -1,6 +1,7 @@
 #include "Game/Script/compiler.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace Game::Script {
 
@@ -18,33 +19,13 @@ uint8_t vectorField(const std::string& name) {
 
 Compiler::Compiler(TokenStream& tokens, const ConstantTable& engineConstants)
     : m_tokens(tokens), m_engineConstants(engineConstants) {
-    m_tokens.next(m_current);
-    if (m_current.kind != TokenKind::End)
-        m_tokens.next(m_next);
+    m_tokens.next(m_lookahead[0]);
+    if (m_lookahead[0].kind != TokenKind::End)
+        m_tokens.next(m_lookahead[1]);
 }
 
-bool Compiler::acceptSymbol(TokenText symbol) {
-    if (!atSymbol(symbol))
-        return false;
-    advance();
-    return true;
-}
-
-bool Compiler::acceptWord(TokenText word) {
-    if (!atWord(word))
-        return false;
-    advance();
-    return true;
-}
-
-void Compiler::expectSymbol(TokenText symbol) {
-    if (!acceptSymbol(symbol))
-        fail(std::string("expected '") + symbol.text + "', found '" + current().text + "'");
-}
-
-void Compiler::expectWord(TokenText word) {
-    if (!acceptWord(word))
-        fail(std::string("expected '") + word.text + "', found '" + current().text + "'");
+void Compiler::failExpected(TokenText expected) const {
+    fail(std::string("expected '") + expected.text + "', found '" + current().text + "'");
 }
 
 std::string Compiler::expectName() {
@@ -55,20 +36,16 @@ std::string Compiler::expectName() {
     return name;
 }
 
-bool Compiler::isReserved(const Token& token) const {
-    return token.kind == TokenKind::Name && token.id >= 1 && token.id <= kReservedWordCount;
-}
-
-std::optional<ScopeEntry> Compiler::findVariable(const std::string& name) const {
+const ScopeEntry* Compiler::findVariable(const std::string& name) const {
     if (m_routine) {
         auto it = m_localNames.find(name);
         if (it != m_localNames.end())
-            return it->second;
+            return &it->second;
     }
     auto it = m_programNames.find(name);
     if (it != m_programNames.end())
-        return it->second;
-    return std::nullopt;
+        return &it->second;
+    return nullptr;
 }
 
 bool Compiler::lookupConstant(const std::string& name, Value& out) const {
@@ -137,13 +114,16 @@ std::string Compiler::parseTypeName() {
     return alias != m_typeAliases.end() ? alias->second : name;
 }
 
-void Compiler::addRoutine(const std::string& name) {
-    if (m_program.routineIndex.count(name))
-        return;
-    m_program.routineIndex.emplace(name, static_cast<uint32_t>(m_program.routines.size()));
-    Routine routine;
-    routine.name = name;
-    m_program.routines.push_back(std::move(routine));
+uint32_t Compiler::addRoutine(const std::string& name) {
+    const auto [it, added] =
+        m_program.routineIndex.try_emplace(name, static_cast<uint32_t>(m_program.routines.size()));
+    if (added) {
+        Routine routine;
+        routine.name = name;
+        m_program.routines.push_back(std::move(routine));
+        m_parameterNames.emplace_back();
+    }
+    return it->second;
 }
 
 Routine& Compiler::routine() {
@@ -170,25 +150,68 @@ int32_t Compiler::emit(Opcode opcode, int32_t operand, Scope scope, uint8_t fiel
     return static_cast<int32_t>(r.code.size() - 1);
 }
 
+namespace {
+
+// What makes two constants the same entry: every payload, the real's bits included (0.0 and -0.0
+// stay apart, and so do the kinds, letter case and sign).
+struct ConstantKey {
+    ValueKind kind = ValueKind::Nil;
+    int64_t integer = 0;
+    uint64_t real = 0;
+    uint32_t vector[3] = {};
+    std::string_view text;
+
+    static ConstantKey of(const Value& value) {
+        ConstantKey key;
+        key.kind = value.kind;
+        key.integer = value.integer;
+        std::memcpy(&key.real, &value.real, sizeof key.real);
+        std::memcpy(&key.vector[0], &value.vector.x, sizeof(float));
+        std::memcpy(&key.vector[1], &value.vector.y, sizeof(float));
+        std::memcpy(&key.vector[2], &value.vector.z, sizeof(float));
+        key.text = value.text;
+        return key;
+    }
+    uint64_t hash() const {
+        uint64_t h = mixHash(static_cast<uint64_t>(kind), static_cast<uint64_t>(integer));
+        h = mixHash(h, real);
+        h = mixHash(h, (uint64_t(vector[0]) << 32 | vector[1]) ^ (uint64_t(vector[2]) << 16));
+        return text.empty() ? h : mixHash(h, hashText(text));
+    }
+    bool operator==(const ConstantKey& other) const {
+        return kind == other.kind && integer == other.integer && real == other.real &&
+               vector[0] == other.vector[0] && vector[1] == other.vector[1] && vector[2] == other.vector[2] &&
+               text == other.text;
+    }
+};
+
+// The entry of the constant with that key; `added` when it is to be appended as the next one.
+std::pair<uint32_t, bool> constantEntry(IndexTable& table, const std::vector<Value>& constants,
+                                        const ConstantKey& key) {
+    return table.findOrAdd(key.hash(), static_cast<uint32_t>(constants.size()),
+                           [&](uint32_t entry) { return ConstantKey::of(constants[entry]) == key; });
+}
+
+} // namespace
+
+// Equal constants share one entry: a program repeats the same few literals many times over.
 void Compiler::emitConstant(Value value) {
-    // Equal constants share one entry: a program repeats the same few literals many times over.
-    // The key holds every payload, the real's bits included (0.0 and -0.0 stay apart).
-    std::string& key = m_constantKey;
-    key.assign(1, static_cast<char>(value.kind));
-    const auto appendBytes = [&key](const auto& field) {
-        key.append(reinterpret_cast<const char*>(&field), sizeof field);
-    };
-    appendBytes(value.integer);
-    appendBytes(value.real);
-    appendBytes(value.vector.x);
-    appendBytes(value.vector.y);
-    appendBytes(value.vector.z);
-    key += value.text;
-    const auto index = static_cast<uint32_t>(m_program.constants.size());
-    auto [it, added] = m_constantIndex.try_emplace(key, index);
+    const ConstantKey key = ConstantKey::of(value);
+    const auto [entry, added] = constantEntry(m_constantTable, m_program.constants, key);
     if (added)
         m_program.constants.push_back(std::move(value));
-    emit(Opcode::PushConst, static_cast<int32_t>(it->second));
+    emit(Opcode::PushConst, static_cast<int32_t>(entry));
+}
+
+// A string literal, its value made only the first time its text is met.
+void Compiler::emitString(std::string_view text) {
+    ConstantKey key;
+    key.kind = ValueKind::String;
+    key.text = text;
+    const auto [entry, added] = constantEntry(m_constantTable, m_program.constants, key);
+    if (added)
+        m_program.constants.push_back(Value::fromString(std::string(text)));
+    emit(Opcode::PushConst, static_cast<int32_t>(entry));
 }
 
 int32_t Compiler::codeSize() const {
@@ -206,11 +229,12 @@ uint32_t Compiler::addTemporary() {
 }
 
 uint32_t Compiler::nativeIndex(const std::string& name) {
-    auto& names = m_program.nativeNames;
-    auto [it, added] = m_nativeIndex.try_emplace(name, static_cast<uint32_t>(names.size()));
+    std::vector<std::string>& names = m_program.nativeNames;
+    const auto [entry, added] = m_nativeTable.findOrAdd(hashText(name), static_cast<uint32_t>(names.size()),
+                                                        [&](uint32_t known) { return names[known] == name; });
     if (added)
         names.push_back(name);
-    return it->second;
+    return entry;
 }
 
 void Compiler::fail(const std::string& message) const {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Game/Script/constants.h"
+#include "Game/Script/index_table.h"
 #include "Game/Script/lexer.h"
 #include "Game/Script/program.h"
 #include "Game/Script/value.h"
@@ -25,7 +26,6 @@ public:
 struct ScopeEntry {
     Scope scope = Scope::Local;
     uint32_t slot = 0;
-    std::string typeName;
 };
 
 struct Parameter {
@@ -58,23 +58,43 @@ public:
     Program takeProgram() { return std::move(m_program); }
 
     // Token cursor.
-    bool acceptSymbol(TokenText symbol);
-    bool acceptWord(TokenText word);
-    void expectSymbol(TokenText symbol);
-    void expectWord(TokenText word);
+    bool acceptSymbol(TokenText symbol) {
+        if (!atSymbol(symbol))
+            return false;
+        advance();
+        return true;
+    }
+    bool acceptWord(TokenText word) {
+        if (!atWord(word))
+            return false;
+        advance();
+        return true;
+    }
+    void expectSymbol(TokenText symbol) {
+        if (!acceptSymbol(symbol))
+            failExpected(symbol);
+    }
+    void expectWord(TokenText word) {
+        if (!acceptWord(word))
+            failExpected(word);
+    }
     std::string expectName();
-    bool isReserved(const Token& token) const;
+    bool isReserved(const Token& token) const {
+        return token.kind == TokenKind::Name && token.id >= 1 && token.id <= kReservedWordCount;
+    }
 
-    // Names and constants.
-    std::optional<ScopeEntry> findVariable(const std::string& name) const;
+    // Names and constants. A variable found stays where it is until its routine ends.
+    const ScopeEntry* findVariable(const std::string& name) const;
     bool lookupConstant(const std::string& name, Value& out) const;
     Value parseConstant();
     std::string parseTypeName();
-    void addRoutine(const std::string& name);
+    // The routine's index, the routine added (undefined, without code) when it is new.
+    uint32_t addRoutine(const std::string& name);
 
     // Emission into the routine being compiled.
     int32_t emit(Opcode opcode, int32_t operand = 0, Scope scope = Scope::Local, uint8_t field = 0);
     void emitConstant(Value value);
+    void emitString(std::string_view text);
     int32_t codeSize() const;
     void patchJump(int32_t index);
     uint32_t addTemporary();
@@ -102,7 +122,8 @@ public:
     void parseEntitySection();
     void parseRoutine();
     void parseScriptHandler();
-    void compileRoutineBody(uint32_t routineIndex, const std::vector<Parameter>& parameters);
+    // Parameter names as parseRoutine keeps them: each followed by one space.
+    void compileRoutineBody(uint32_t routineIndex, std::string_view parameterNames);
     void resolveCalls();
 
 private:
@@ -121,16 +142,21 @@ private:
         Compiler& m_c;
     };
 
-    const Token& current() const { return m_current; }
+    // The current token and the one after it take turns in two places, so that moving on copies
+    // nothing: the place the current token leaves takes the token after the new current one.
+    const Token& current() const { return m_lookahead[m_currentAt]; }
     // The token after the current one; the End token itself at the end.
-    const Token& next() const { return m_current.kind == TokenKind::End ? m_current : m_next; }
-    void advance() {
-        if (m_current.kind == TokenKind::End)
-            return;
-        std::swap(m_current, m_next); // the old current's text keeps its storage for the next token
-        if (m_current.kind != TokenKind::End)
-            m_tokens.next(m_next);
+    const Token& next() const {
+        return current().kind == TokenKind::End ? current() : m_lookahead[m_currentAt ^ 1];
     }
+    void advance() {
+        if (current().kind == TokenKind::End)
+            return;
+        m_currentAt ^= 1;
+        if (current().kind != TokenKind::End)
+            m_tokens.next(m_lookahead[m_currentAt ^ 1]);
+    }
+    [[noreturn]] void failExpected(TokenText expected) const;
     bool atSymbol(TokenText symbol) const {
         return current().kind == TokenKind::Symbol && current().id == symbol.id;
     }
@@ -142,20 +168,20 @@ private:
     void compileCase();
 
     TokenStream& m_tokens;
-    Token m_current;
-    Token m_next;
+    Token m_lookahead[2];
+    unsigned m_currentAt = 0;
     const ConstantTable& m_engineConstants;
     Program m_program;
     std::unordered_map<std::string, Value> m_namedConstants;
     std::unordered_map<std::string, std::string> m_typeAliases;
     std::unordered_map<std::string, ScopeEntry> m_programNames;
     std::unordered_map<std::string, ScopeEntry> m_localNames;
-    std::unordered_map<std::string, std::vector<Parameter>> m_paramLists;
-    std::unordered_map<std::string, uint32_t> m_nativeIndex;   // position in the program's native names
-    std::unordered_map<std::string, uint32_t> m_constantIndex; // position in the program's constants
-    std::string m_constantKey;                                 // reused storage for its keys
-    std::vector<Instruction> m_codeStorage; // reused storage for the code of the routine being compiled
-    std::optional<uint32_t> m_routine;      // index of the routine being compiled
+    std::vector<Parameter> m_parameters;       // reused storage for a routine's parameter list
+    std::vector<std::string> m_parameterNames; // by routine, for a body given after its declaration
+    IndexTable m_nativeTable;                  // finds an entry of the program's native names
+    IndexTable m_constantTable;                // finds an entry of the program's constants
+    std::vector<Instruction> m_codeStorage;    // reused storage for the code of the routine being compiled
+    std::optional<uint32_t> m_routine;         // index of the routine being compiled
     int m_nesting = 0;
 };
 

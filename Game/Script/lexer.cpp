@@ -1,29 +1,61 @@
 #include "Game/Script/lexer.h"
 
-#include <cctype>
+#include <array>
 #include <cstdlib>
 #include <iterator>
 #include <limits>
-#include <unordered_map>
 
 namespace Game::Script {
 
 namespace {
 
-bool isSpace(unsigned char c) {
-    return std::isspace(c) != 0;
+// What a byte can start or continue; the same classes as the C library's in its default locale, which
+// the engine never changes.
+enum CharClass : uint8_t {
+    kOther = 0,
+    kSpace = 1,
+    kDigit = 2,
+    kLetter = 4,
+    kUnderscore = 8,
+    kHex = 16,
+    kUpper = 32,
+    kPairStart = 64 // can start a two-byte symbol
+};
+
+constexpr std::array<uint8_t, 256> kCharClasses = [] {
+    std::array<uint8_t, 256> classes{};
+    for (unsigned char c : {' ', '\t', '\n', '\v', '\f', '\r'})
+        classes[c] = kSpace;
+    for (int c = '0'; c <= '9'; ++c)
+        classes[c] = kDigit | kHex;
+    for (int c = 'a'; c <= 'z'; ++c) {
+        classes[c] = kLetter;
+        classes[c - 'a' + 'A'] = kLetter | kUpper;
+    }
+    for (int c = 'a'; c <= 'f'; ++c) {
+        classes[c] |= kHex;
+        classes[c - 'a' + 'A'] |= kHex;
+    }
+    classes['_'] = kUnderscore;
+    for (unsigned char c : {':', '<', '>', '.'})
+        classes[c] = kPairStart;
+    return classes;
+}();
+
+constexpr bool isSpace(unsigned char c) {
+    return kCharClasses[c] & kSpace;
 }
-bool isDigit(unsigned char c) {
-    return c >= '0' && c <= '9';
+constexpr bool isDigit(unsigned char c) {
+    return kCharClasses[c] & kDigit;
 }
-bool isHexDigit(unsigned char c) {
-    return std::isxdigit(c) != 0;
+constexpr bool isHexDigit(unsigned char c) {
+    return kCharClasses[c] & kHex;
 }
-bool isLetter(unsigned char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+constexpr bool startsWord(unsigned char c) {
+    return kCharClasses[c] & (kLetter | kUnderscore);
 }
-bool isWordByte(unsigned char c) {
-    return isLetter(c) || isDigit(c) || c == '_';
+constexpr bool isWordByte(unsigned char c) {
+    return kCharClasses[c] & (kLetter | kUnderscore | kDigit);
 }
 
 // Accumulates digits of a base, saturating at the largest 64-bit value.
@@ -32,7 +64,7 @@ int64_t saturatingValue(std::string_view digits, int base) {
     uint64_t value = 0;
     for (char ch : digits) {
         auto c = static_cast<unsigned char>(ch);
-        unsigned digit = isDigit(c) ? c - '0' : (std::tolower(c) - 'a' + 10);
+        unsigned digit = isDigit(c) ? c - '0' : ((c | 0x20) - 'a' + 10);
         if (value > (kMax - digit) / static_cast<uint64_t>(base))
             return static_cast<int64_t>(kMax);
         value = value * static_cast<uint64_t>(base) + digit;
@@ -40,17 +72,74 @@ int64_t saturatingValue(std::string_view digits, int base) {
     return static_cast<int64_t>(value);
 }
 
-// Token texts by text, for the ids of the lexer's Name and Symbol tokens.
-int16_t lookupTokenId(std::string_view text) {
-    static const std::unordered_map<std::string_view, int16_t> ids = [] {
-        std::unordered_map<std::string_view, int16_t> map;
-        for (size_t i = 1; i < std::size(kTokenTexts); ++i)
-            map.emplace(kTokenTexts[i], static_cast<int16_t>(i));
-        return map;
-    }();
-    auto it = ids.find(text);
-    return it == ids.end() ? 0 : it->second;
+// A byte's bit in a set of bytes kept in 64 bits (bytes 64 apart share a bit).
+constexpr uint64_t byteBit(unsigned char c) {
+    return uint64_t{1} << (c & 63);
 }
+
+// The words of kTokenTexts grouped by length: a word is compared only with the few of its length,
+// and only when its first and last letters are among theirs.
+constexpr size_t kLongestWord = 10;
+struct WordsOfLength {
+    std::array<int16_t, 8> ids{};
+    size_t count = 0;
+    uint64_t firsts = 0;
+    uint64_t lasts = 0;
+};
+constexpr std::array<WordsOfLength, kLongestWord + 1> kWordsByLength = [] {
+    std::array<WordsOfLength, kLongestWord + 1> groups{};
+    for (size_t i = 1; i < std::size(kTokenTexts); ++i) {
+        const std::string_view text = kTokenTexts[i];
+        if (!startsWord(static_cast<unsigned char>(text[0])))
+            continue;
+        if (text.size() > kLongestWord || groups[text.size()].count == groups[text.size()].ids.size())
+            throw "kWordsByLength is too small";
+        WordsOfLength& group = groups[text.size()];
+        group.ids[group.count++] = static_cast<int16_t>(i);
+        group.firsts |= byteBit(static_cast<unsigned char>(text.front()));
+        group.lasts |= byteBit(static_cast<unsigned char>(text.back()));
+    }
+    return groups;
+}();
+
+// The id of a lower-case word, 0 for a word that is not in kTokenTexts.
+int16_t wordId(std::string_view word) {
+    if (word.size() > kLongestWord)
+        return 0;
+    const WordsOfLength& group = kWordsByLength[word.size()];
+    if (!(group.firsts & byteBit(static_cast<unsigned char>(word.front()))) ||
+        !(group.lasts & byteBit(static_cast<unsigned char>(word.back()))))
+        return 0;
+    for (size_t i = 0; i < group.count; ++i) {
+        const std::string_view known = kTokenTexts[group.ids[i]];
+        if (known[0] == word[0] && known == word)
+            return group.ids[i];
+    }
+    return 0;
+}
+
+// The ids of the one-byte symbols of kTokenTexts by byte, 0 for other bytes.
+constexpr std::array<int16_t, 256> kSymbolIds = [] {
+    std::array<int16_t, 256> ids{};
+    for (size_t i = 1; i < std::size(kTokenTexts); ++i) {
+        const std::string_view text = kTokenTexts[i];
+        if (text.size() == 1 && !startsWord(static_cast<unsigned char>(text[0])))
+            ids[static_cast<unsigned char>(text[0])] = static_cast<int16_t>(i);
+    }
+    return ids;
+}();
+
+// The two-byte symbols; every one of them is in kTokenTexts.
+struct SymbolPair {
+    char first;
+    char second;
+    int16_t id;
+};
+constexpr SymbolPair kSymbolPairs[] = {{':', '=', TokenText(":=").id},
+                                       {'<', '>', TokenText("<>").id},
+                                       {'<', '=', TokenText("<=").id},
+                                       {'>', '=', TokenText(">=").id},
+                                       {'.', '.', TokenText("..").id}};
 
 // A token of the given kind, its payloads cleared.
 void startToken(Token& out, TokenKind kind, int32_t line) {
@@ -65,13 +154,19 @@ void startToken(Token& out, TokenKind kind, int32_t line) {
 } // namespace
 
 void TokenStream::next(Token& out) {
-    while (m_error.empty() && m_pos < m_src.size()) {
-        const unsigned char c = at(m_pos);
-        if (c == '\n') {
-            ++m_line;
-            ++m_pos;
-        } else if (isSpace(c)) {
-            ++m_pos;
+    while (m_error.empty()) {
+        // Blanks, the commonest bytes between tokens.
+        size_t pos = m_pos;
+        for (; pos < m_src.size() && isSpace(static_cast<unsigned char>(m_src[pos])); ++pos)
+            if (m_src[pos] == '\n')
+                ++m_line;
+        m_pos = pos;
+        if (pos == m_src.size())
+            break;
+        const unsigned char c = static_cast<unsigned char>(m_src[pos]);
+        if (startsWord(c)) {
+            word(out);
+            return;
         } else if (c == '{') {
             size_t i = m_pos + 1;
             for (int depth = 1; i < m_src.size() && depth > 0; ++i) {
@@ -87,9 +182,6 @@ void TokenStream::next(Token& out) {
         } else if (c == '/' && at(m_pos + 1) == '/') {
             size_t lf = m_src.find('\n', m_pos);
             m_pos = lf == std::string_view::npos ? m_src.size() : lf;
-        } else if (isLetter(c) || c == '_') {
-            word(out);
-            return;
         } else if (isDigit(c)) {
             number(out);
             return;
@@ -120,30 +212,36 @@ void TokenStream::skipTo(size_t end) {
 
 void TokenStream::word(Token& out) {
     const size_t start = m_pos;
-    while (m_pos < m_src.size() && isWordByte(at(m_pos)))
-        ++m_pos;
+    uint8_t seen = 0; // the classes of its bytes
+    for (uint8_t c; isWordByte(c = at(m_pos)); ++m_pos)
+        seen |= kCharClasses[c];
     startToken(out, TokenKind::Name, m_line);
     out.text.assign(m_src.substr(start, m_pos - start));
-    for (char& ch : out.text)
-        if (ch >= 'A' && ch <= 'Z')
-            ch = static_cast<char>(ch - 'A' + 'a');
-    out.id = lookupTokenId(out.text);
+    if (seen & kUpper) {
+        for (char& ch : out.text)
+            if (ch >= 'A' && ch <= 'Z')
+                ch = static_cast<char>(ch - 'A' + 'a');
+    }
+    out.id = wordId(out.text);
 }
 
 void TokenStream::symbol(Token& out) {
-    static const char* const pairs[] = {":=", "<>", "<=", ">=", ".."};
-    const unsigned char c = at(m_pos);
-    size_t length = 1;
-    for (const char* p : pairs) {
-        if (c == static_cast<unsigned char>(p[0]) && at(m_pos + 1) == static_cast<unsigned char>(p[1])) {
-            length = 2;
-            break;
+    const char c = m_src[m_pos];
+    const char following = static_cast<char>(at(m_pos + 1));
+    startToken(out, TokenKind::Symbol, m_line);
+    if (kCharClasses[static_cast<unsigned char>(c)] & kPairStart) {
+        for (const SymbolPair& pair : kSymbolPairs) {
+            if (c == pair.first && following == pair.second) {
+                out.id = pair.id;
+                out.text.assign(kTokenTexts[pair.id]);
+                m_pos += 2;
+                return;
+            }
         }
     }
-    startToken(out, TokenKind::Symbol, m_line);
-    out.text.assign(m_src.substr(m_pos, length));
-    out.id = lookupTokenId(out.text);
-    m_pos += length;
+    out.id = kSymbolIds[static_cast<unsigned char>(c)];
+    out.text.assign(1, c);
+    ++m_pos;
 }
 
 void TokenStream::number(Token& out) {
@@ -185,24 +283,20 @@ bool TokenStream::string(Token& out) {
     startToken(out, TokenKind::String, line);
     size_t i = m_pos + 1;
     for (;;) {
-        if (i >= m_src.size()) {
+        const size_t quote = m_src.find('\'', i);
+        if (quote == std::string_view::npos) {
             m_error = "line " + std::to_string(line) + ": unterminated string";
             out.text.clear();
             return false;
         }
-        if (m_src[i] == '\'') {
-            if (at(i + 1) == '\'') {
-                out.text += '\'';
-                i += 2;
-                continue;
-            }
-            ++i;
-            break;
+        out.text.append(m_src.substr(i, quote - i));
+        if (at(quote + 1) != '\'') {
+            m_pos = quote + 1;
+            return true;
         }
-        out.text += m_src[i++];
+        out.text += '\'';
+        i = quote + 2;
     }
-    m_pos = i;
-    return true;
 }
 
 TokenizeResult tokenize(std::string_view source) {

@@ -237,6 +237,32 @@ TEST(ScriptCompiler, EqualConstantsShareOneEntry) {
                                    "PushConst 1; Neg; PushConst 1; Add; Store global 4; Return");
 }
 
+// Hundreds of distinct literals and native names, each used twice: every one is kept once, in the
+// order first met, and every use refers to its own entry.
+TEST(ScriptCompiler, ManyConstantsAndNativesKeepOneEntryEach) {
+    std::string body;
+    std::string code;
+    for (int pass = 0; pass < 2; ++pass) {
+        for (int i = 0; i < 300; ++i) {
+            const std::string number = std::to_string(i);
+            const std::string native = "f" + std::to_string(i % 90);
+            body += native + "(" + number + ", 'T" + number + "');\n";
+            code +=
+                "PushConst " + number + "; PushConst 'T" + number + "'; CallNative " + native + " 2; Pop; ";
+        }
+    }
+    const Program p = compileOk(handlerSource(body));
+    ASSERT_EQ(p.constants.size(), 600u);
+    for (size_t i = 0; i < 300; ++i) {
+        EXPECT_EQ(p.constants[2 * i].integer, static_cast<int64_t>(i));
+        EXPECT_EQ(p.constants[2 * i + 1].text, "T" + std::to_string(i));
+    }
+    ASSERT_EQ(p.nativeNames.size(), 90u);
+    for (size_t i = 0; i < 90; ++i)
+        EXPECT_EQ(p.nativeNames[i], "f" + std::to_string(i));
+    EXPECT_EQ(compactCode(p, "t"), code + "Return");
+}
+
 TEST(ScriptCompiler, Declarations) {
     Program p =
         compileOk("scriptmain decl;\n"

@@ -114,6 +114,42 @@ TEST(ScriptLexer, KnownWordsAndSymbolsCarryTheirIds) {
     EXPECT_GT(tokenId("div"), kReservedWordCount);
 }
 
+// Every word and symbol of the table is found, a word in any letter case; words that only start
+// or end like one of them, or differ from one in a letter, are plain names.
+TEST(ScriptLexer, EveryTableTextIsFoundAndNearMissesAreNot) {
+    const auto upper = [](std::string text) {
+        for (char& c : text)
+            if (c >= 'a' && c <= 'z')
+                c = static_cast<char>(c - 'a' + 'A');
+        return text;
+    };
+    for (size_t id = 1; id < std::size(kTokenTexts); ++id) {
+        const std::string text(kTokenTexts[id]);
+        const bool word = text[0] >= 'a' && text[0] <= 'z';
+        std::vector<std::string> spellings = {text};
+        if (word)
+            spellings.push_back(upper(text));
+        for (const std::string& spelling : spellings) {
+            const TokenizeResult r = tokenize(spelling);
+            ASSERT_TRUE(r.ok()) << spelling;
+            ASSERT_EQ(r.tokens.size(), 2u) << spelling;
+            EXPECT_EQ(r.tokens[0].kind, word ? TokenKind::Name : TokenKind::Symbol) << spelling;
+            EXPECT_EQ(r.tokens[0].id, static_cast<int16_t>(id)) << spelling;
+        }
+        if (!word)
+            continue;
+        const std::string misses[] = {text + "s", text.substr(1), text.substr(0, text.size() - 1),
+                                      "z" + text.substr(1), text.substr(0, text.size() - 1) + "z"};
+        for (const std::string& miss : misses) {
+            if (miss.empty() || tokenId(miss) != 0)
+                continue; // "do" short of "downto" is a word of its own
+            const TokenizeResult r = tokenize(miss);
+            ASSERT_EQ(r.tokens.size(), 2u) << miss;
+            EXPECT_EQ(r.tokens[0].id, 0) << miss;
+        }
+    }
+}
+
 // Read one at a time into the same token, the stream gives the tokens of the list, each with only
 // its own payload, and End from the end on.
 TEST(ScriptLexer, StreamFillsOneTokenWithTheTokensOfTheList) {
