@@ -17,6 +17,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace SessionTests {
 
@@ -87,5 +88,20 @@ struct SampleSession {
         Game::SessionTestHooks::reset();
     }
 };
+
+// The quads the session draws this frame.
+inline std::vector<Renderer::UiQuad> renderListOf(Game::GameSession& s) {
+    std::vector<Renderer::UiQuad> quads;
+    s.buildRenderList(quads);
+    return quads;
+}
+
+// The movement stick pushed `right` and `forward` (each -1 to 1).
+inline Game::PlayerInput stick(float right, float forward) {
+    Game::PlayerInput input;
+    input.moveRight = right;
+    input.moveForward = forward;
+    return input;
+}
 
 } // namespace SessionTests

@@ -49,6 +49,9 @@ struct TraversalSession : SampleSession {
     }
 };
 
+// An empty spot of the sample room.
+inline const Math::Vector3 kSpot{-6.0f, -1.5f, 2.5f};
+
 inline Game::PlayerInput forwardInput(float forward = 1.0f, float right = 0.0f) {
     Game::PlayerInput input;
     input.moveForward = forward;
