@@ -1,4 +1,5 @@
 #include "tests/support/built_paths.h"
+#include "tests/support/colour_assertions.h"
 #include "tests/support/engine_window_run.h"
 #include "tests/support/log_text.h"
 #include "tests/support/sample_props.h"
@@ -21,12 +22,7 @@ using TestSupport::pixelAt;
 using TestSupport::Rgb;
 namespace fs = std::filesystem;
 
-testing::AssertionResult near(const Rgb& seen, const Rgb& expected, int tolerance = 3) {
-    if (TestSupport::nearColour(seen, expected, tolerance))
-        return testing::AssertionSuccess();
-    return testing::AssertionFailure()
-           << "seen " << TestSupport::colourText(seen) << ", expected " << TestSupport::colourText(expected);
-}
+using TestSupport::near;
 
 // The pixels of the rectangle (fractions of the picture) for which `test` holds.
 template <class Test>

@@ -37,9 +37,7 @@ TestSupport::ProcessResult runLevel(const std::string& root, const TempDir& home
 
 using TestSupport::kXdotool;
 
-bool isRed(const uint8_t* p) {
-    return p[0] >= 60 && p[0] > 2 * p[1] && p[0] > 2 * p[2];
-}
+using TestSupport::isRed;
 
 // The rows of the red north wall in two columns of the window's picture, clear of the player's body and
 // of the HUD's radar and icon at the bottom corners.
