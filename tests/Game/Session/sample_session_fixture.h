@@ -10,6 +10,7 @@
 #include "tests/support/sample_bindings.h"
 #include "tests/support/sample_root.h"
 #include "tests/support/sample_root_readers.h"
+#include "tests/support/stderr_capture.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -23,9 +24,7 @@ namespace SessionTests {
 
 // What the step writes to std::cerr.
 inline std::string logOf(const std::function<void()>& step) {
-    testing::internal::CaptureStderr();
-    step();
-    return testing::internal::GetCapturedStderr();
+    return TestSupport::stderrOf(step);
 }
 
 // One sample root per test program; each fixture loads its own session on it.
