@@ -72,8 +72,6 @@ int32_t wordAt(const std::vector<uint8_t>& bytes, size_t offset) {
                                 uint32_t(bytes.at(offset + 2)) << 16 | uint32_t(bytes.at(offset + 3)) << 24);
 }
 
-} // namespace
-
 // PLAY without a game: the brightness page (Right twice brightens the light square and darkens the
 // screen), the difficulty page, then slot 1, which is written before the first scene starts. The next
 // run keeps the brightness and loads that slot from the load page.
@@ -166,3 +164,5 @@ TEST_F(NewGamePagesRun, SceneSelectShowsTheScenesAndLeadsIntoANewGame) {
     ASSERT_EQ(open.error, "") << unlocked.run.output;
     EXPECT_TRUE(near(pixelAt(open, 0.725f, 0.24f), {0, 86, 0})) << "scene 2's own picture";
 }
+
+} // namespace

@@ -102,8 +102,6 @@ size_t after(const std::string& log, const std::string& line, size_t from) {
     return from == std::string::npos ? std::string::npos : log.find(line, from);
 }
 
-} // namespace
-
 // A new game in slot 0, a checkpoint in save01, then the pause menu: its page over no level, the save
 // page in its in-game colour, a save into slot 1, the quit question answered no and then yes, and a
 // load of slot 1 that starts the level from its checkpoint.
@@ -244,3 +242,5 @@ TEST_F(PauseResultsRun, LastSceneLeadsToTheCredits) {
     EXPECT_GT(countPixels(credits, 0, 0.7f, 1, 0.948f, greyGlyph), 50u);
     EXPECT_EQ(countPixels(credits, 0, 0.1f, 1, 0.6f, [](const Rgb& c) { return !black(c); }), 0u);
 }
+
+} // namespace

@@ -53,8 +53,6 @@ uint32_t wallRows(const TestSupport::ScreenCapture& capture) {
 
 struct PlayerWalkRun : TestSupport::SampleRootRun {};
 
-} // namespace
-
 // The player starts facing trig_a 6 m ahead: walking forward for as long as the run takes at the
 // sample's running speed brings him into it, and its program spawns the save point; standing still
 // spawns nothing.
@@ -108,3 +106,5 @@ TEST_F(PlayerWalkRun, HoldingWWalksIntoTheTriggerAndTheCameraFollows) {
     EXPECT_GT(before, 0u) << "no wall before the walk";
     EXPECT_GT(after, before) << "the wall's band after the walk";
 }
+
+} // namespace

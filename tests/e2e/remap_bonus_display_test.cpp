@@ -96,8 +96,6 @@ struct RemapBonusRun : TestSupport::SampleRootRun {
     }
 };
 
-} // namespace
-
 // The remapping page at start: forward gets Q beside its W, backward the left mouse button, and an
 // Escape during a capture binds nothing; the keys reach Settings.dat, taken from the actions that
 // held them. A second run binds Z and cancels, which leaves the table as the first run left it.
@@ -179,3 +177,5 @@ TEST_F(RemapBonusRun, FinishedSceneOpensItsBonusPicture) {
     EXPECT_TRUE(near(pixelAt(back, 0.275f, 0.24f), {0, 0, 180})) << "back on the list";
     EXPECT_EQ(log.find("Validation Error"), std::string::npos) << log;
 }
+
+} // namespace

@@ -38,8 +38,6 @@ TestSupport::ProcessResult runObjectsLevel(const std::string& root, const TempDi
 
 struct WorldObjectsRun : TestSupport::SampleRootRun {};
 
-} // namespace
-
 // The sample level's lever, ladder and trigger: standing in trig_a spawns a save point and a hunter;
 // the lever's own script has hunter01 use it 2 s into the level.
 TEST_F(WorldObjectsRun, TriggerSpawnsAndTheLeverAndLadderLoad) {
@@ -75,3 +73,5 @@ TEST_F(WorldObjectsRun, TriggerSpawnsAndTheLeverAndLadderLoad) {
     EXPECT_EQ(elsewhere.exitCode, 0) << elsewhere.err;
     EXPECT_EQ(elsewhere.err.find("runtime: spawned"), std::string::npos) << elsewhere.err;
 }
+
+} // namespace

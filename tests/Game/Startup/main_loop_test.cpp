@@ -263,8 +263,6 @@ public:
     Game::MainLoop<FakeTypes> loop{starter, overlay, 0, fakeClock};
 };
 
-} // namespace
-
 TEST_F(MainLoopTest, MenuKeys) {
     using namespace Engine::Keycode;
     struct Case {
@@ -820,3 +818,5 @@ TEST_F(MainLoopTest, NewCheckpointAndQuitEvent) {
     EXPECT_EQ(session().updates.size(), updates + 1);
     EXPECT_EQ(g_log.back(), "end");
 }
+
+} // namespace
