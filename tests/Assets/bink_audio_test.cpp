@@ -16,7 +16,7 @@ using Assets::BinkAudioDecoder;
 using TestSupport::BinkAudioChannel;
 using TestSupport::BinkAudioRun;
 using Bytes = std::vector<uint8_t>;
-using Block = std::vector<BinkAudioChannel>;
+using ChannelBlock = std::vector<BinkAudioChannel>;
 
 namespace {
 
@@ -31,12 +31,12 @@ struct StreamSetup {
 constexpr StreamSetup kMono22k{22050, kMono, 1024, 23};
 constexpr StreamSetup kStereo44k{44100, kStereo, 2048, 25};
 
-Bytes packet(const std::vector<Block>& blocks, const StreamSetup& s) {
+Bytes packet(const std::vector<ChannelBlock>& blocks, const StreamSetup& s) {
     return TestSupport::writeBinkAudioPacket(blocks, s.n - s.n / 16);
 }
 
-Block constantBlock(const StreamSetup& s, std::vector<double> c0PerChannel) {
-    Block block;
+ChannelBlock constantBlock(const StreamSetup& s, std::vector<double> c0PerChannel) {
+    ChannelBlock block;
     for (double c0 : c0PerChannel)
         block.push_back(TestSupport::constantBinkAudioChannel(c0, s.n, s.bands));
     return block;
@@ -272,9 +272,9 @@ TEST(BinkAudio, FastTransformIsTheSameOnEveryPath) {
 TEST(BinkAudio, FastAndDirectDecodesAgree) {
     for (const StreamSetup& s : {kMono22k, kStereo44k, StreamSetup{22049, kStereo, 512, 23}}) {
         std::mt19937 random(s.rate);
-        std::vector<Block> blocks;
+        std::vector<ChannelBlock> blocks;
         for (int b = 0; b < 3; ++b) {
-            Block block;
+            ChannelBlock block;
             for (uint32_t ch = 0; ch < (s.flags == kStereo ? 2u : 1u); ++ch)
                 block.push_back(TestSupport::randomBinkAudioChannel(random, s.n, s.bands, 12));
             blocks.push_back(block);
@@ -300,8 +300,8 @@ TEST(BinkAudio, FastAndDirectDecodesAgree) {
 // silent blocks would otherwise grow one vector to hundreds of times the packet's size.
 TEST(BinkAudio, PacketsDecodeOnlyTheSoundTheyDeclare) {
     constexpr size_t kBlock = 960; // 22050 Hz mono
-    const std::vector<Block> manyBlocks(20000, constantBlock(kMono22k, {1000}));
-    const Block one = constantBlock(kMono22k, {1000});
+    const std::vector<ChannelBlock> manyBlocks(20000, constantBlock(kMono22k, {1000}));
+    const ChannelBlock one = constantBlock(kMono22k, {1000});
     ASSERT_EQ(Assets::kBinkMaxPacketSeconds, 2u);
     const uint32_t capBytes = 2 * 2 * 22050; // two seconds of 16-bit mono
 

@@ -14,7 +14,7 @@ using namespace TestSupport;
 
 namespace {
 
-struct Stream {
+struct VideoStream {
     const char* name;
     char revision;
     int width, height;
@@ -45,7 +45,7 @@ void count(const BinkPlane& plane, Coverage& seen) {
     }
 }
 
-BinkMovie randomMovie(const Stream& s, int frames, uint32_t seed, Coverage& seen) {
+BinkMovie randomMovie(const VideoStream& s, int frames, uint32_t seed, Coverage& seen) {
     std::mt19937 random(seed);
     BinkMovie movie;
     movie.revision = s.revision;
@@ -124,7 +124,7 @@ TEST(BinkVideoOutsideDecoder, PlanesEqualFfmpegs) {
     const std::string ffmpeg = findProgram("ffmpeg");
     if (ffmpeg.empty())
         GTEST_SKIP() << "ffmpeg not installed";
-    const Stream streams[] = {
+    const VideoStream streams[] = {
         {"k16", 'k', 16, 16, false, 1},     {"i16", 'i', 16, 16, false, -1},
         {"h17x9", 'h', 17, 9, false, -1},   {"g17x9", 'g', 17, 9, false, -1},
         {"f16", 'f', 16, 16, false, -1},    {"k640", 'k', 640, 360, false, 1},
@@ -135,14 +135,14 @@ TEST(BinkVideoOutsideDecoder, PlanesEqualFfmpegs) {
     std::vector<std::vector<uint8_t>> files;
     std::vector<ProcessResult> runs;
     uint32_t seed = 20;
-    for (const Stream& s : streams) {
+    for (const VideoStream& s : streams) {
         files.push_back(writeBinkFile(randomMovie(s, s.width < 100 ? 12 : 3, seed++, seen)));
         const std::string path = dir.write(std::string(s.name) + ".bik", files.back());
         runs.push_back(runProcess(ffmpeg, {"-v", "error", "-f", "bink", "-i", path, "-f", "rawvideo",
                                            "-pix_fmt", s.alpha ? "yuva420p" : "yuv420p", "-"}));
     }
     for (size_t i = 0; i < files.size(); ++i) {
-        const Stream& s = streams[i];
+        const VideoStream& s = streams[i];
         const ProcessResult run = runs[i];
         ASSERT_EQ(run.exitCode, 0) << s.name << ": " << run.err;
         const std::vector<uint8_t> ours = decodeOurs(files[i], s.alpha);

@@ -10,7 +10,7 @@ using Assets::BitReader;
 
 namespace {
 
-std::vector<uint8_t> padded(std::vector<uint8_t> bytes, uint8_t fill = 0xFF) {
+std::vector<uint8_t> withPadding(std::vector<uint8_t> bytes, uint8_t fill = 0xFF) {
     bytes.insert(bytes.end(), Assets::kBitReaderPadding, fill);
     return bytes;
 }
@@ -19,7 +19,7 @@ std::vector<uint8_t> padded(std::vector<uint8_t> bytes, uint8_t fill = 0xFF) {
 
 TEST(BitReader, ReadsLeastSignificantBitFirst) {
     // Padding of ones proves that bits past the end read as 0.
-    const std::vector<uint8_t> data = padded({0xA5, 0x3C, 0xFF, 0x01, 0x80, 0x12, 0x34, 0x56, 0x78});
+    const std::vector<uint8_t> data = withPadding({0xA5, 0x3C, 0xFF, 0x01, 0x80, 0x12, 0x34, 0x56, 0x78});
     struct Step {
         unsigned width;
         uint32_t value;
@@ -39,7 +39,7 @@ TEST(BitReader, ReadsLeastSignificantBitFirst) {
 }
 
 TEST(BitReader, PartialReadAtTheEndIsCutToZeros) {
-    const std::vector<uint8_t> data = padded({0xFF, 0xFF});
+    const std::vector<uint8_t> data = withPadding({0xFF, 0xFF});
     struct Case {
         size_t skip;
         unsigned width;
@@ -54,7 +54,7 @@ TEST(BitReader, PartialReadAtTheEndIsCutToZeros) {
 }
 
 TEST(BitReader, AlignsTo32BitsFromTheStart) {
-    const std::vector<uint8_t> data = padded(std::vector<uint8_t>(12, 0));
+    const std::vector<uint8_t> data = withPadding(std::vector<uint8_t>(12, 0));
     struct Case {
         size_t at, aligned;
     } cases[] = {{0, 0}, {1, 32}, {31, 32}, {32, 32}, {33, 64}, {95, 96}};
@@ -76,7 +76,7 @@ TEST(BitReader, ReadsBackWhatTheTestWriterWrote) {
         fields.emplace_back(value, width);
         writer.bits(value, width);
     }
-    const std::vector<uint8_t> data = padded(writer.bytes());
+    const std::vector<uint8_t> data = withPadding(writer.bytes());
     BitReader bits(data.data(), writer.bytes().size());
     for (const auto& [value, width] : fields)
         ASSERT_EQ(bits.read(width), value) << width;

@@ -14,7 +14,7 @@ using AudioTest::waitFor;
 
 namespace {
 
-constexpr int32_t kRate = 22050;
+constexpr int32_t kStreamRate = 22050;
 
 class AudioStreamTest : public AudioTest::OpenEngineTest {
 protected:
@@ -47,7 +47,7 @@ TEST_F(AudioStreamTest, SamplesAreScaledClampedAndTruncated) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.sample << " x " << c.gain);
-        engine.openStream(1, kRate, c.gain);
+        engine.openStream(1, kStreamRate, c.gain);
         engine.queueStream(&c.sample, 1);
         ASSERT_EQ(engine.streamPcm.size(), 1u);
         EXPECT_EQ(engine.streamPcm[0], c.stored);
@@ -55,7 +55,7 @@ TEST_F(AudioStreamTest, SamplesAreScaledClampedAndTruncated) {
 }
 
 TEST_F(AudioStreamTest, OneMonoFrameQueuesATwoByteBufferAndStartsTheSource) {
-    engine.openStream(1, kRate, 1.0f);
+    engine.openStream(1, kStreamRate, 1.0f);
     ASSERT_NE(engine.streamSource, 0u);
     EXPECT_EQ(sourceState(engine.streamSource), AL_INITIAL);
     const float sample = 0.25f;
@@ -67,7 +67,7 @@ TEST_F(AudioStreamTest, OneMonoFrameQueuesATwoByteBufferAndStartsTheSource) {
     EXPECT_NE(sourceState(engine.streamSource), AL_INITIAL); // playing, or already played out
 
     std::vector<float> stereo(8, 0.1f);
-    engine.openStream(2, kRate, 1.0f);
+    engine.openStream(2, kStreamRate, 1.0f);
     engine.queueStream(stereo.data(), 4);
     alGetBufferi(engine.streamBuffers[0], AL_SIZE, &size);
     EXPECT_EQ(size, 16);
@@ -77,8 +77,8 @@ TEST_F(AudioStreamTest, OneMonoFrameQueuesATwoByteBufferAndStartsTheSource) {
 }
 
 TEST_F(AudioStreamTest, PauseAndResumeFollowTheEngineButADryStreamWaitsForItsNextBlock) {
-    engine.openStream(1, kRate, 1.0f);
-    std::vector<float> second(kRate, 0.1f);
+    engine.openStream(1, kStreamRate, 1.0f);
+    std::vector<float> second(kStreamRate, 0.1f);
     engine.queueStream(second.data(), second.size());
     engine.setPaused(true);
     EXPECT_EQ(sourceState(engine.streamSource), AL_PAUSED);
@@ -88,7 +88,7 @@ TEST_F(AudioStreamTest, PauseAndResumeFollowTheEngineButADryStreamWaitsForItsNex
     engine.queueStream(second.data(), second.size()); // a block starts a paused stream
     EXPECT_EQ(sourceState(engine.streamSource), AL_PLAYING);
 
-    engine.openStream(1, kRate, 1.0f);
+    engine.openStream(1, kStreamRate, 1.0f);
     const float one = 0.1f;
     engine.queueStream(&one, 1);
     ASSERT_TRUE(
@@ -101,17 +101,17 @@ TEST_F(AudioStreamTest, PauseAndResumeFollowTheEngineButADryStreamWaitsForItsNex
 }
 
 TEST_F(AudioStreamTest, OpenWithoutChannelsOrRateKeepsTheOldStream) {
-    engine.openStream(2, kRate, 0.5f);
+    engine.openStream(2, kStreamRate, 0.5f);
     const uint32_t source = engine.streamSource;
     ASSERT_NE(source, 0u);
     const float block[2] = {0.1f, 0.2f};
     engine.queueStream(block, 1);
     for (auto [channels, rate] :
-         {std::pair{0, kRate}, std::pair{2, 0}, std::pair{-1, kRate}, std::pair{2, -5}}) {
+         {std::pair{0, kStreamRate}, std::pair{2, 0}, std::pair{-1, kStreamRate}, std::pair{2, -5}}) {
         engine.openStream(channels, rate, 4.0f);
         EXPECT_EQ(engine.streamSource, source);
         EXPECT_EQ(engine.streamChannels, 2);
-        EXPECT_EQ(engine.streamRate, kRate);
+        EXPECT_EQ(engine.streamRate, kStreamRate);
         EXPECT_EQ(engine.streamGain, 0.5f);
         EXPECT_EQ(engine.streamBuffers.size(), 1u);
     }
@@ -125,7 +125,7 @@ TEST_F(AudioStreamTest, OpenWithoutChannelsOrRateKeepsTheOldStream) {
 }
 
 TEST_F(AudioStreamTest, ClosingTwiceIsHarmlessAndQueueingAfterwardsDoesNothing) {
-    engine.openStream(1, kRate, 1.0f);
+    engine.openStream(1, kStreamRate, 1.0f);
     const float sample = 0.5f;
     engine.queueStream(&sample, 1);
     engine.closeStream();
@@ -139,7 +139,7 @@ TEST_F(AudioStreamTest, ClosingTwiceIsHarmlessAndQueueingAfterwardsDoesNothing) 
 }
 
 TEST_F(AudioStreamTest, EmptyOrMissingBlocksAreIgnored) {
-    engine.openStream(2, kRate, 1.0f);
+    engine.openStream(2, kStreamRate, 1.0f);
     const float block[2] = {0.1f, 0.2f};
     engine.queueStream(nullptr, 10);
     engine.queueStream(block, 0);

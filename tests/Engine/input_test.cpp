@@ -141,8 +141,6 @@ protected:
     std::array<int32_t, 76> padTable{};
 };
 
-} // namespace
-
 TEST_F(InputTest, KeyCodesAndScancodesBothWays) {
     for (const KeyCase& k : allKeys()) {
         EXPECT_EQ(Input::scancodeOf(k.code), k.scancode) << k.code;
@@ -376,3 +374,5 @@ TEST_F(InputTest, NoGamepadReadsNothing) {
     EXPECT_EQ(Input::openGamepadId(), 0u);
     Input::setVirtualPadAxes(1, 1); // no virtual pad: nothing happens
 }
+
+} // namespace

@@ -57,8 +57,6 @@ protected:
     }
 };
 
-} // namespace
-
 TEST_F(VirtualPadTest, AttachOpenSteerAndRemove) {
     const uint32_t id = Input::attachVirtualPad();
     ASSERT_NE(id, 0u);
@@ -138,3 +136,5 @@ TEST_F(VirtualPadTest, SecondPadIsIgnoredUntilTheFirstGoes) {
     Engine::Sdl::detachVirtualJoystick(third);
     pump();
 }
+
+} // namespace

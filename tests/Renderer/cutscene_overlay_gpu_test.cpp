@@ -17,8 +17,8 @@ namespace {
 
 using namespace TestSupport;
 
-constexpr uint32_t kWidth = GpuTesting::kWindowWidth;
-constexpr uint32_t kHeight = GpuTesting::kWindowHeight;
+using GpuTesting::kWindowHeight;
+using GpuTesting::kWindowWidth;
 constexpr uint32_t kMovieWidth = 32, kMovieHeight = 16;
 
 struct Yuv {
@@ -90,12 +90,12 @@ protected:
         ASSERT_TRUE(capture.error.empty()) << capture.error;
         const ColourBox left = find(capture, kFrames[frame].leftRgb);
         const ColourBox right = find(capture, kFrames[frame].rightRgb);
-        const uint32_t blended = kWidth / kMovieWidth / 2;
-        EXPECT_NEAR(left.width(), kWidth / 2 - blended, 1) << "frame " << frame;
-        EXPECT_NEAR(right.width(), kWidth / 2 - blended, 1) << "frame " << frame;
-        EXPECT_EQ(right.x1 + 1 - left.x0, kWidth) << "frame " << frame;
-        EXPECT_EQ(left.height(), kHeight) << "frame " << frame;
-        EXPECT_EQ(right.height(), kHeight) << "frame " << frame;
+        const uint32_t blended = kWindowWidth / kMovieWidth / 2;
+        EXPECT_NEAR(left.width(), kWindowWidth / 2 - blended, 1) << "frame " << frame;
+        EXPECT_NEAR(right.width(), kWindowWidth / 2 - blended, 1) << "frame " << frame;
+        EXPECT_EQ(right.x1 + 1 - left.x0, kWindowWidth) << "frame " << frame;
+        EXPECT_EQ(left.height(), kWindowHeight) << "frame " << frame;
+        EXPECT_EQ(right.height(), kWindowHeight) << "frame " << frame;
         EXPECT_EQ(left.y0, right.y0) << "frame " << frame;
     }
     void expectFrameGone(int frame) {

@@ -4,6 +4,7 @@
 #include "Renderer/mesh.h"
 #include "Renderer/scene.h"
 #include "Renderer/shadow_pass.h"
+#include "tests/support/math_constants.h"
 
 #include <gtest/gtest.h>
 
@@ -22,7 +23,7 @@ using Renderer::Light;
 using Renderer::Mesh;
 using Renderer::Scene;
 
-const GpuMatrix kIdentity = Math::Matrix4::identity().m;
+using TestSupport::kIdentity;
 
 // Buffers made on the CPU only: the skinned flag follows the mesh, as the material cache's does.
 class FakeResources : public Renderer::DrawResources {

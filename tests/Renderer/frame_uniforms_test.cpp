@@ -2,6 +2,7 @@
 #include "Renderer/frame_uniforms.h"
 #include "Renderer/scene.h"
 #include "Renderer/vulkan_renderer.h"
+#include "tests/support/math_constants.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +15,7 @@ namespace {
 using Renderer::FrameUniforms;
 using Renderer::GpuMatrix;
 
-const GpuMatrix kIdentity{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+using TestSupport::kIdentity;
 
 // A float of the block by byte offset, as the shaders read it.
 float at(const FrameUniforms& block, size_t offset) {

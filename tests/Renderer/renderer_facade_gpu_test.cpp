@@ -17,8 +17,8 @@ namespace {
 using TestSupport::ColourBox;
 using TestSupport::findColour;
 
-constexpr uint32_t kWidth = GpuTesting::kWindowWidth;
-constexpr uint32_t kHeight = GpuTesting::kWindowHeight;
+using GpuTesting::kWindowHeight;
+using GpuTesting::kWindowWidth;
 
 // A flat square of two triangles in the XY plane, facing +Z.
 std::unique_ptr<Renderer::Mesh> square(const Math::Vector3& centre, float half, uint32_t materialFlags) {
@@ -45,7 +45,7 @@ std::unique_ptr<Renderer::Mesh> square(const Math::Vector3& centre, float half, 
 // A camera 5 m in front of the origin, looking at it.
 void addCamera(Renderer::Scene& scene) {
     auto camera = std::make_unique<Renderer::Camera>();
-    camera->setPerspective(static_cast<float>(kWidth) / kHeight, 60, 0.1f, 100);
+    camera->setPerspective(static_cast<float>(kWindowWidth) / kWindowHeight, 60, 0.1f, 100);
     camera->setPose({0, 0, 5}, 0, 0, 0);
     scene.add(std::move(camera));
 }
@@ -74,10 +74,10 @@ protected:
         ASSERT_TRUE(capture.error.empty()) << capture.error;
         ColourBox red = findColour(capture, 255, 0, 0);
         ColourBox green = findColour(capture, 0, 255, 0);
-        EXPECT_NEAR(red.width(), kWidth / 2, 2) << when;
-        EXPECT_NEAR(green.width(), kWidth / 2, 2) << when;
-        EXPECT_EQ(red.height(), kHeight) << when;
-        EXPECT_EQ(green.height(), kHeight) << when;
+        EXPECT_NEAR(red.width(), kWindowWidth / 2, 2) << when;
+        EXPECT_NEAR(green.width(), kWindowWidth / 2, 2) << when;
+        EXPECT_EQ(red.height(), kWindowHeight) << when;
+        EXPECT_EQ(green.height(), kWindowHeight) << when;
         EXPECT_LT(red.x1, green.x0) << when;
     }
     void expectOverlayHidden(const char* when) {
@@ -213,8 +213,8 @@ TEST(RendererDebugView, InitReadsTheEnvironment) {
         setenv("TAVOMIRE_DEBUG_VIEW", c.value, 1);
         Renderer::VulkanRenderer renderer;
         Renderer::WindowConfig config;
-        config.width = kWidth;
-        config.height = kHeight;
+        config.width = kWindowWidth;
+        config.height = kWindowHeight;
         config.validation = true;
         ASSERT_TRUE(renderer.init(config));
         EXPECT_EQ(renderer.debugView, c.view) << c.value;

@@ -1,6 +1,7 @@
 #include "Math/matrix4.h"
 #include "Renderer/camera.h"
 #include "Renderer/shadow_cascades.h"
+#include "tests/support/math_constants.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +9,7 @@
 
 namespace {
 
-const std::array<float, 16> kIdentity{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+using TestSupport::kIdentity;
 
 Renderer::CascadeCamera cascadeCamera(const Math::Vector3& position, float yaw, float fov, float aspect) {
     Renderer::Camera camera;

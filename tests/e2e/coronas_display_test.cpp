@@ -79,8 +79,6 @@ bool darkenTheLamp(const std::string& root) {
 
 struct Coronas : TestSupport::SampleRootRun {};
 
-} // namespace
-
 TEST_F(Coronas, TheBrightLampFlaresTorchesLightAndTheLeverSwings) {
     const Shot bright = runFacingTheLamp(root, out.file("bright.log"), home.str(), {});
     const std::string& log = bright.run.output;
@@ -112,3 +110,5 @@ TEST_F(Coronas, TheBrightLampFlaresTorchesLightAndTheLeverSwings) {
     EXPECT_NEAR(green, red * 0.85, 3.0);
     EXPECT_NEAR(blue, red * 0.6, 3.0);
 }
+
+} // namespace

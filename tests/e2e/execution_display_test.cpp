@@ -74,8 +74,6 @@ bool behind(const TraceSnapshot& t) {
 
 struct ExecutionRun : TestSupport::SampleRootRun {};
 
-} // namespace
-
 // The test hook executes the nearest hunter with the blade at level 2 three seconds in.
 TEST_F(ExecutionRun, AutoExecutionWithTheBlade) {
     const std::string program = TestSupport::programWithSampleConstants(out);
@@ -154,3 +152,5 @@ TEST_F(ExecutionRun, GrabFromBehind) {
     EXPECT_LT(after->hunterHealth, 100.0f) << log;
     EXPECT_EQ(log.find("LeakSanitizer"), std::string::npos) << log;
 }
+
+} // namespace

@@ -46,8 +46,6 @@ size_t count(const std::string& text, const std::string& part) {
     return n;
 }
 
-} // namespace
-
 // Colours on screen are the HUD's times 0.9, the default brightness (1.2 - 6 / 20).
 TEST_F(HudDisplay, SampleLevelHud) {
     const long shownFrame = TestSupport::frameAt(1.0), goneFrame = TestSupport::frameAt(8.5);
@@ -88,3 +86,5 @@ TEST_F(HudDisplay, SampleLevelHud) {
     ASSERT_EQ(gone.error, "") << run.output;
     EXPECT_EQ(countPixels(gone, 0.05f, 0.45f, 0.05f, 0.45f, yellow), 0u) << "the greeting has gone";
 }
+
+} // namespace

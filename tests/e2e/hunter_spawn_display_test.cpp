@@ -15,8 +15,6 @@ namespace {
 
 struct HunterSpawnRun : TestSupport::SampleRootRun {};
 
-} // namespace
-
 // The sample level's two hunters spawn (the second with its pistol), nobody waits for an entity, the
 // first takes up its goal, an unknown --give item is refused, the kill switch leaves hunter01 dead
 // in the AI trace and the provoke switch puts hunter02 into combat.
@@ -47,3 +45,5 @@ TEST_F(HunterSpawnRun, SampleHuntersSpawnTakeTheirGoalAndDie) {
     EXPECT_TRUE(deadInTrace) << log;
     EXPECT_NE(log.find("\n  hunter02 combat "), std::string::npos) << log;
 }
+
+} // namespace

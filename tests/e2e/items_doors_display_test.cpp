@@ -22,8 +22,6 @@ using TestSupport::worldCentre;
 
 struct ItemsDoorsRun : TestSupport::SampleRootRun {};
 
-} // namespace
-
 // The player starts on the pistol lying beside the start and picks it up; the door is swung open
 // 1 s in, the gunman hunter02 is killed 4 s in and drops his pistol, and the level's OnCreate sends
 // the cart 4 m along x.
@@ -59,3 +57,5 @@ TEST_F(ItemsDoorsRun, PickUpDoorSwingDropAndMover) {
     ASSERT_TRUE(std::regex_search(log, match, report)) << log;
     EXPECT_GT(std::stof(match[1].str()), 45.0f) << log;
 }
+
+} // namespace

@@ -117,8 +117,6 @@ uint32_t darkPixels(const TestSupport::ScreenCapture& capture, const ColourBox& 
     return count;
 }
 
-} // namespace
-
 TEST_F(LauncherWindow, ShowsTheBannerAndTextsAndEnterPlays) {
     EngineProcess engine(home, root, out.file("engine.log"));
     ASSERT_TRUE(engine.waitForWindow()) << engine.output();
@@ -174,3 +172,5 @@ TEST_F(LauncherWindow, EscapeQuitsAndKeepsTheSavedChoice) {
     EXPECT_EQ(engine.output().find("main: display"), std::string::npos) << engine.output();
     EXPECT_EQ(TestSupport::readText(videoCfg), saved);
 }
+
+} // namespace

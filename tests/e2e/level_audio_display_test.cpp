@@ -16,8 +16,6 @@ namespace {
 
 struct LevelAudioRun : TestSupport::SampleRootRun {};
 
-} // namespace
-
 // The sample level's radio plays its script's sounds (slot 0 once, slot 1 looped on the player, a
 // numbered sound once), and a hunter walking its patrol near the player, who stands still, steps with
 // the samples of the sample floor's class.
@@ -42,3 +40,5 @@ TEST_F(LevelAudioRun, TheRadioPlaysAndTheHuntersStep) {
     EXPECT_EQ(TestSupport::countOf(log, "[sound] SAMPLE_14072\n"), 1u) << log;
     EXPECT_GT(TestSupport::soundLinesOf(log, floorSteps), 0u) << log;
 }
+
+} // namespace

@@ -23,8 +23,6 @@ namespace {
 
 struct LevelLights : TestSupport::SampleRootRun {};
 
-} // namespace
-
 // The sample level's OnCreate makes its spot lamp flicker for ever and, 5 s in, forces the cloudy
 // weather; with the AI log both show.
 TEST_F(LevelLights, SampleLampFlickersAndTheWeatherTurns) {
@@ -45,3 +43,5 @@ TEST_F(LevelLights, SampleLampFlickersAndTheWeatherTurns) {
     EXPECT_TRUE(once(run.output, "\n" + weatherLine)) << weatherLine << run.output;
     EXPECT_LT(run.output.find("[light] lamp01 flickers"), run.output.find("[script] weather 0: "));
 }
+
+} // namespace

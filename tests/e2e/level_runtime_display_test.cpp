@@ -28,8 +28,6 @@ std::string lineWith(const std::string& log, const std::string& part) {
 
 struct LevelRuntimeRun : TestSupport::SampleRootRun {};
 
-} // namespace
-
 // The sample level's runtime loads, starts its scripts and notices the player hiding in the dark
 // corner: the safe-zone handler runs once and the AI trace reports the player hidden.
 TEST_F(LevelRuntimeRun, SampleLevelStartsAndThePlayerHides) {
@@ -98,3 +96,5 @@ TEST_F(LevelRuntimeRun, SampleLevelStartsAndThePlayerHides) {
     EXPECT_NE(trace.find(") light "), std::string::npos) << trace;
     EXPECT_NE(trace.find(" HIDDEN"), std::string::npos) << trace;
 }
+
+} // namespace

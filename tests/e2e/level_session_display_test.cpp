@@ -123,8 +123,6 @@ protected:
     std::unique_ptr<SampleSession> sample;
 };
 
-} // namespace
-
 // The sample level loads with its lines in order, opens its intro, which shows at once and ends on
 // Escape without pausing the game; the interrupt unloads the level and the engine ends cleanly.
 TEST_F(LevelSessionRun, SampleLevelLoadsPlaysItsIntroAndEndsOnEscape) {
@@ -206,3 +204,5 @@ TEST_F(LevelSessionRun, FogSwitchTurnsTheWallTowardTheFog) {
         << "without (" << means[0][0] << ", " << means[0][1] << ", " << means[0][2] << "), with ("
         << means[1][0] << ", " << means[1][1] << ", " << means[1][2] << ")";
 }
+
+} // namespace

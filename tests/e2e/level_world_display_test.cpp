@@ -23,7 +23,7 @@ using TestSupport::TempDir;
 
 // The sample root with its level folder and the lines its level's load must print, worked out from
 // the sample's own files.
-struct Sample {
+struct LevelWorldSample {
     TempDir out;
     std::string root;
     std::string level = TestSupport::sampleLevelName();
@@ -32,7 +32,7 @@ struct Sample {
     std::vector<std::string> collisionLines;
     size_t propCount = 0;
 
-    Sample() {
+    LevelWorldSample() {
         EXPECT_TRUE(TestSupport::generateSampleRoot(out));
         root = TestSupport::sampleRootFolder(out);
         folder = root + "levels/" + level + "/";
@@ -194,9 +194,7 @@ bool isGrey(const uint8_t* p) {
 bool isPlayerLegs(const uint8_t* p) { // dark blue
     return p[2] > p[0] + 12 && p[2] >= 50 && p[2] < 120;
 }
-bool isRed(const uint8_t* p) {
-    return p[0] >= 60 && p[0] > 2 * p[1] && p[0] > 2 * p[2];
-}
+using TestSupport::isRed;
 
 // The engine window's box on the screen, as the window system places it.
 struct Window {
@@ -254,7 +252,7 @@ std::string viewProblems(const TestSupport::ScreenCapture& capture, const Window
 TEST(LevelWorldRun, SampleLevelLoadsDrawsAndUnloads) {
     if (!std::getenv("DISPLAY"))
         GTEST_SKIP() << "needs a display";
-    Sample sample;
+    LevelWorldSample sample;
     ASSERT_FALSE(HasFailure());
     TempDir home;
     // The view at frame 10, once the player camera has settled behind the player.
@@ -294,7 +292,7 @@ TEST(LevelWorldRun, SampleLevelLoadsDrawsAndUnloads) {
 TEST(LevelWorldRun, SaveWithoutTheCrateLeavesItOut) {
     if (!std::getenv("DISPLAY"))
         GTEST_SKIP() << "needs a display";
-    Sample sample;
+    LevelWorldSample sample;
     ASSERT_FALSE(HasFailure());
     // Record i belongs to instance i: the player stays, the crate (instance 1) is gone.
     TestSupport::SaveFileImage save;

@@ -58,8 +58,6 @@ std::string describe(const MenuPixels& p) {
            colourText(p.band) + " frame " + colourText(p.frame);
 }
 
-} // namespace
-
 // The main page in its viewfinder frame; Down moves the selection bar one row (0.06) down; Escape asks
 // to quit, Up selects "yes" and Return ends the program, which writes its settings on the way out.
 TEST_F(MainMenuRun, MainPageMovesItsBarAndQuitsThroughTheQuestion) {
@@ -127,8 +125,6 @@ TEST_F(MainMenuRun, PlayStartsTheFirstScene) {
     EXPECT_EQ(log.find("Validation Error"), std::string::npos) << log;
 }
 
-namespace {
-
 // The overlay's panel and its text, read from one capture of the window.
 struct OverlayPixels {
     Rgb panel;
@@ -152,8 +148,6 @@ OverlayPixels overlayPixels(const uint32_t window[4]) {
     }
     return pixels;
 }
-
-} // namespace
 
 // --perf shows the overlay from the start (in a window large enough for its small text to keep its
 // colour) and logs it every two seconds; F7 hides it and stops the
@@ -216,3 +210,5 @@ TEST_F(MainMenuRun, PerfOverlayShowsLogsAndToggles) {
     EXPECT_NE(log.find("perf: | FPS ", shownAgainFrom), std::string::npos) << log;
     EXPECT_EQ(log.find("Validation Error"), std::string::npos) << log;
 }
+
+} // namespace

@@ -1,6 +1,7 @@
 #include "Game/Saves/game_settings.h"
 #include "Game/Saves/save_file.h"
 #include "tests/support/built_paths.h"
+#include "tests/support/colour_assertions.h"
 #include "tests/support/engine_window_run.h"
 #include "tests/support/sample_root_run.h"
 #include "tests/support/screen_capture.h"
@@ -18,12 +19,7 @@ namespace {
 using TestSupport::pixelAt;
 using TestSupport::Rgb;
 
-testing::AssertionResult near(const Rgb& seen, const Rgb& expected, int tolerance = 3) {
-    if (TestSupport::nearColour(seen, expected, tolerance))
-        return testing::AssertionSuccess();
-    return testing::AssertionFailure()
-           << "seen " << TestSupport::colourText(seen) << ", expected " << TestSupport::colourText(expected);
-}
+using TestSupport::near;
 
 Rgb grey(int level) {
     return {level, level, level};
@@ -76,13 +72,6 @@ int32_t wordAt(const std::vector<uint8_t>& bytes, size_t offset) {
                                 uint32_t(bytes.at(offset + 2)) << 16 | uint32_t(bytes.at(offset + 3)) << 24);
 }
 
-std::vector<uint8_t> fileBytes(const std::string& path) {
-    const std::string text = TestSupport::readText(path);
-    return {text.begin(), text.end()};
-}
-
-} // namespace
-
 // PLAY without a game: the brightness page (Right twice brightens the light square and darkens the
 // screen), the difficulty page, then slot 1, which is written before the first scene starts. The next
 // run keeps the brightness and loads that slot from the load page.
@@ -111,7 +100,7 @@ TEST_F(NewGamePagesRun, NewGameThroughBrightnessDifficultyAndASlotThenLoad) {
     EXPECT_NE(log.find("session: level level01\n"), std::string::npos) << log;
     EXPECT_EQ(log.find("menu: could not write"), std::string::npos) << log;
 
-    const std::vector<uint8_t> slot = fileBytes(saves + "/SLOT1.SAV");
+    const std::vector<uint8_t> slot = TestSupport::readBytes(saves + "/SLOT1.SAV");
     ASSERT_GE(slot.size(), 252u) << log;
     EXPECT_EQ(wordAt(slot, 144), 0);
     EXPECT_EQ(wordAt(slot, 148), -2);
@@ -175,3 +164,5 @@ TEST_F(NewGamePagesRun, SceneSelectShowsTheScenesAndLeadsIntoANewGame) {
     ASSERT_EQ(open.error, "") << unlocked.run.output;
     EXPECT_TRUE(near(pixelAt(open, 0.725f, 0.24f), {0, 86, 0})) << "scene 2's own picture";
 }
+
+} // namespace

@@ -25,7 +25,7 @@ size_t magentaPixels(const TestSupport::ScreenCapture& capture) {
     return count;
 }
 
-struct Shot {
+struct EffectShot {
     TestSupport::EngineWindowRun run;
     size_t magenta = 0;
     std::string captureError;
@@ -33,7 +33,7 @@ struct Shot {
 
 // Runs the sample level for three seconds (the sparks start once a second) and reads the magenta of
 // the frames at 1.5, 2 and 3 s, the most of them.
-Shot runSample(const std::string& root, const std::vector<std::string>& extraEnvironment) {
+EffectShot runSample(const std::string& root, const std::vector<std::string>& extraEnvironment) {
     TestSupport::TempDir home;
     const TestSupport::FrameCaptures captures{
         home.file("frame"),
@@ -42,7 +42,7 @@ Shot runSample(const std::string& root, const std::vector<std::string>& extraEnv
         TestSupport::engineRunEnvironment(home.str(), captures.frames.back());
     environment.push_back(captures.environment());
     environment.insert(environment.end(), extraEnvironment.begin(), extraEnvironment.end());
-    Shot shot;
+    EffectShot shot;
     shot.run = TestSupport::runEngineInWindow(TAVOMIRE_EXE,
                                               {"--game-root", root, "--windowed", "--size", "320x240",
                                                "--skip-menu", "--no-cutscene", "--validation"},
@@ -66,7 +66,8 @@ struct ParticleEffects : TestSupport::SampleRootRun {};
 // The effect switch starts the sample root's looping spark effect in front of the player; its magenta
 // sprites show in the window, which without the switch has no magenta at all.
 TEST_F(ParticleEffects, TheEffectSwitchDrawsTheSampleSparks) {
-    const Shot sparks = runSample(root, {std::string("TAVOMIRE_FX=") + TestSupport::sampleEffectName()});
+    const EffectShot sparks =
+        runSample(root, {std::string("TAVOMIRE_FX=") + TestSupport::sampleEffectName()});
     const std::string& output = sparks.run.output;
     EXPECT_TRUE(sparks.run.exitedWithZero()) << "status " << sparks.run.status << "\n" << output;
     EXPECT_EQ(TestSupport::countOf(output, "\nruntime: particle effects 2\n"), 1u) << output;
@@ -74,7 +75,7 @@ TEST_F(ParticleEffects, TheEffectSwitchDrawsTheSampleSparks) {
     ASSERT_TRUE(sparks.captureError.empty()) << sparks.captureError;
     EXPECT_GT(sparks.magenta, 20u);
 
-    const Shot plain = runSample(root, {});
+    const EffectShot plain = runSample(root, {});
     EXPECT_TRUE(plain.run.exitedWithZero()) << plain.run.output;
     ASSERT_TRUE(plain.captureError.empty()) << plain.captureError;
     EXPECT_EQ(plain.magenta, 0u);

@@ -1,4 +1,5 @@
 #include "tests/support/built_paths.h"
+#include "tests/support/colour_assertions.h"
 #include "tests/support/engine_window_run.h"
 #include "tests/support/log_text.h"
 #include "tests/support/sample_props.h"
@@ -21,12 +22,7 @@ using TestSupport::pixelAt;
 using TestSupport::Rgb;
 namespace fs = std::filesystem;
 
-testing::AssertionResult near(const Rgb& seen, const Rgb& expected, int tolerance = 3) {
-    if (TestSupport::nearColour(seen, expected, tolerance))
-        return testing::AssertionSuccess();
-    return testing::AssertionFailure()
-           << "seen " << TestSupport::colourText(seen) << ", expected " << TestSupport::colourText(expected);
-}
+using TestSupport::near;
 
 // The pixels of the rectangle (fractions of the picture) for which `test` holds.
 template <class Test>
@@ -105,8 +101,6 @@ struct PauseResultsRun : TestSupport::SampleRootRun {
 size_t after(const std::string& log, const std::string& line, size_t from) {
     return from == std::string::npos ? std::string::npos : log.find(line, from);
 }
-
-} // namespace
 
 // A new game in slot 0, a checkpoint in save01, then the pause menu: its page over no level, the save
 // page in its in-game colour, a save into slot 1, the quit question answered no and then yes, and a
@@ -248,3 +242,5 @@ TEST_F(PauseResultsRun, LastSceneLeadsToTheCredits) {
     EXPECT_GT(countPixels(credits, 0, 0.7f, 1, 0.948f, greyGlyph), 50u);
     EXPECT_EQ(countPixels(credits, 0, 0.1f, 1, 0.6f, [](const Rgb& c) { return !black(c); }), 0u);
 }
+
+} // namespace

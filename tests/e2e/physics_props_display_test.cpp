@@ -13,8 +13,6 @@ namespace {
 
 struct PhysicsProps : TestSupport::SampleRootRun {};
 
-} // namespace
-
 // The sample level starts with two sleeping crates and an iron barrel that falls to the floor while
 // the frames run.
 TEST_F(PhysicsProps, SampleLevelMakesItsPropsAndRunsThem) {
@@ -29,3 +27,5 @@ TEST_F(PhysicsProps, SampleLevelMakesItsPropsAndRunsThem) {
     EXPECT_EQ(TestSupport::countOf(run.err, "\nruntime: physics props 3 (iron 1)\n"), 1u) << run.err;
     EXPECT_EQ(run.err.find("Validation Error"), std::string::npos) << run.err;
 }
+
+} // namespace

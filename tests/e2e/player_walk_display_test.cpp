@@ -37,9 +37,7 @@ TestSupport::ProcessResult runLevel(const std::string& root, const TempDir& home
 
 using TestSupport::kXdotool;
 
-bool isRed(const uint8_t* p) {
-    return p[0] >= 60 && p[0] > 2 * p[1] && p[0] > 2 * p[2];
-}
+using TestSupport::isRed;
 
 // The rows of the red north wall in two columns of the window's picture, clear of the player's body and
 // of the HUD's radar and icon at the bottom corners.
@@ -54,8 +52,6 @@ uint32_t wallRows(const TestSupport::ScreenCapture& capture) {
 }
 
 struct PlayerWalkRun : TestSupport::SampleRootRun {};
-
-} // namespace
 
 // The player starts facing trig_a 6 m ahead: walking forward for as long as the run takes at the
 // sample's running speed brings him into it, and its program spawns the save point; standing still
@@ -110,3 +106,5 @@ TEST_F(PlayerWalkRun, HoldingWWalksIntoTheTriggerAndTheCameraFollows) {
     EXPECT_GT(before, 0u) << "no wall before the walk";
     EXPECT_GT(after, before) << "the wall's band after the walk";
 }
+
+} // namespace

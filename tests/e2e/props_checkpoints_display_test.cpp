@@ -2,6 +2,7 @@
 #include "tests/support/built_paths.h"
 #include "tests/support/engine_window_run.h"
 #include "tests/support/headless_sample_level.h"
+#include "tests/support/log_text.h"
 #include "tests/support/run_process.h"
 #include "tests/support/sample_props.h"
 #include "tests/support/sample_root.h"
@@ -16,12 +17,7 @@
 
 namespace {
 
-size_t countOf(const std::string& text, const std::string& part) {
-    size_t count = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
-        ++count;
-    return count;
-}
+using TestSupport::countOf;
 
 std::vector<std::string> environment(const TestSupport::TempDir& home, std::vector<std::string> extra) {
     std::vector<std::string> env{"APPDATA=" + home.file("appdata"),

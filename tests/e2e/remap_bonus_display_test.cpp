@@ -1,5 +1,6 @@
 #include "Game/Saves/game_settings.h"
 #include "tests/support/built_paths.h"
+#include "tests/support/colour_assertions.h"
 #include "tests/support/engine_window_run.h"
 #include "tests/support/sample_root_run.h"
 #include "tests/support/screen_capture.h"
@@ -19,12 +20,7 @@ namespace {
 using TestSupport::pixelAt;
 using TestSupport::Rgb;
 
-testing::AssertionResult near(const Rgb& seen, const Rgb& expected, int tolerance = 3) {
-    if (TestSupport::nearColour(seen, expected, tolerance))
-        return testing::AssertionSuccess();
-    return testing::AssertionFailure()
-           << "seen " << TestSupport::colourText(seen) << ", expected " << TestSupport::colourText(expected);
-}
+using TestSupport::near;
 
 // Pixels of the grey level (within 6) in the band of rows between y0 and y1.
 size_t greyPixelsBetween(const TestSupport::ScreenCapture& picture, float y0, float y1, int level) {
@@ -41,37 +37,32 @@ size_t greyPixelsBetween(const TestSupport::ScreenCapture& picture, float y0, fl
 }
 
 // Key presses and clicks at held frames.
-struct Step {
+struct MenuStep {
     long frame;
     std::function<bool()> send;
 };
 
-Step keysAt(long frame, std::vector<std::string> keys) {
+MenuStep keysAt(long frame, std::vector<std::string> keys) {
     return {frame, [keys] { return TestSupport::pressKeys(keys); }};
 }
 
 // A left click in the middle of the engine's 320 x 240 window.
-Step clickAt(long frame) {
+MenuStep clickAt(long frame) {
     return {frame, [] {
                 return TestSupport::pressKeys({"--window", "%1", "160", "120", "click", "1"}, "mousemove");
             }};
 }
 
-struct MenuRun {
+struct RemapMenuRun {
     TestSupport::EngineWindowRun run;
     TestSupport::FrameCaptures captures;
     bool allSent = false;
 };
 
-int32_t wordAt(const std::vector<uint8_t>& bytes, size_t word) {
+int32_t settingsWord(const std::vector<uint8_t>& bytes, size_t word) {
     const size_t at = word * 4;
     return static_cast<int32_t>(uint32_t(bytes.at(at)) | uint32_t(bytes.at(at + 1)) << 8 |
                                 uint32_t(bytes.at(at + 2)) << 16 | uint32_t(bytes.at(at + 3)) << 24);
-}
-
-std::vector<uint8_t> fileBytes(const std::string& path) {
-    const std::string text = TestSupport::readText(path);
-    return {text.begin(), text.end()};
 }
 
 // Runs of the engine on the sample root (brightness 6 by default: every colour on screen is the drawn
@@ -79,17 +70,18 @@ std::vector<uint8_t> fileBytes(const std::string& path) {
 struct RemapBonusRun : TestSupport::SampleRootRun {
     RemapBonusRun() : SampleRootRun(Keys::Pressed) {}
 
-    MenuRun runEngine(const std::string& name, const std::vector<std::string>& arguments,
-                      const std::vector<std::string>& extraEnvironment, const std::vector<Step>& steps,
-                      const std::vector<long>& captureFrames, long frames) {
-        MenuRun result;
+    RemapMenuRun runEngine(const std::string& name, const std::vector<std::string>& arguments,
+                           const std::vector<std::string>& extraEnvironment,
+                           const std::vector<MenuStep>& steps, const std::vector<long>& captureFrames,
+                           long frames) {
+        RemapMenuRun result;
         std::vector<std::string> env = TestSupport::engineRunEnvironment(home.str(), frames);
         env.insert(env.end(), extraEnvironment.begin(), extraEnvironment.end());
         result.captures = TestSupport::FrameCaptures{out.file(name + "-frame"), captureFrames};
         if (!captureFrames.empty())
             env.push_back(result.captures.environment());
         TestSupport::HeldFrames held(out.file(name + "-keys"));
-        for (const Step& step : steps)
+        for (const MenuStep& step : steps)
             held.at(step.frame, step.send);
         env.push_back(held.environment());
         std::vector<std::string> all{"--game-root", root, "--windowed", "--size", "320x240"};
@@ -104,18 +96,17 @@ struct RemapBonusRun : TestSupport::SampleRootRun {
     }
 };
 
-} // namespace
-
 // The remapping page at start: forward gets Q beside its W, backward the left mouse button, and an
 // Escape during a capture binds nothing; the keys reach Settings.dat, taken from the actions that
 // held them. A second run binds Z and cancels, which leaves the table as the first run left it.
 TEST_F(RemapBonusRun, RemapPageBindsKeysAndAClickAndCancelRestores) {
     const std::string saves = out.file("saves");
-    const MenuRun first = runEngine("remap", {"--save-dir", saves}, {"TAVOMIRE_REMAP=1"},
-                                    {keysAt(20, {"Return", "q"}), keysAt(25, {"Down", "Return"}), clickAt(27),
-                                     keysAt(30, {"Down", "Return", "Escape"}), keysAt(35, {"Escape"}),
-                                     keysAt(40, {"Escape", "Escape", "Escape", "Up", "Return"})},
-                                    {18}, 60);
+    const RemapMenuRun first =
+        runEngine("remap", {"--save-dir", saves}, {"TAVOMIRE_REMAP=1"},
+                  {keysAt(20, {"Return", "q"}), keysAt(25, {"Down", "Return"}), clickAt(27),
+                   keysAt(30, {"Down", "Return", "Escape"}), keysAt(35, {"Escape"}),
+                   keysAt(40, {"Escape", "Escape", "Escape", "Up", "Return"})},
+                  {18}, 60);
     const std::string& log = first.run.output;
     ASSERT_TRUE(first.run.exited) << log;
     EXPECT_TRUE(first.run.exitedWithZero()) << log;
@@ -129,25 +120,25 @@ TEST_F(RemapBonusRun, RemapPageBindsKeysAndAClickAndCancelRestores) {
     EXPECT_EQ(log.find("menu: MLEFT bound"), std::string::npos) << log;
     EXPECT_EQ(log.find("Validation Error"), std::string::npos) << log;
 
-    const std::vector<uint8_t> settings = fileBytes(saves + "/Settings.dat");
+    const std::vector<uint8_t> settings = TestSupport::readBytes(saves + "/Settings.dat");
     ASSERT_EQ(settings.size(), 704u) << log;
-    EXPECT_EQ(wordAt(settings, 14), 'W');
-    EXPECT_EQ(wordAt(settings, 52), 'Q') << "forward's second slot";
-    EXPECT_EQ(wordAt(settings, 53), 10000) << "backward's second slot";
-    EXPECT_EQ(wordAt(settings, 1), 0) << "Q taken from looking back";
-    EXPECT_EQ(wordAt(settings, 6), 0) << "the left button taken from the first action";
-    EXPECT_EQ(wordAt(settings, 16), 'A') << "the capture that Escape ended left left alone";
+    EXPECT_EQ(settingsWord(settings, 14), 'W');
+    EXPECT_EQ(settingsWord(settings, 52), 'Q') << "forward's second slot";
+    EXPECT_EQ(settingsWord(settings, 53), 10000) << "backward's second slot";
+    EXPECT_EQ(settingsWord(settings, 1), 0) << "Q taken from looking back";
+    EXPECT_EQ(settingsWord(settings, 6), 0) << "the left button taken from the first action";
+    EXPECT_EQ(settingsWord(settings, 16), 'A') << "the capture that Escape ended left left alone";
 
-    const MenuRun second = runEngine("cancel", {"--save-dir", saves}, {"TAVOMIRE_REMAP=1"},
-                                     {keysAt(20, {"Return", "z"}), keysAt(25, {"Up", "Right", "Return"}),
-                                      keysAt(30, {"Escape", "Escape", "Escape", "Up", "Return"})},
-                                     {}, 50);
+    const RemapMenuRun second = runEngine("cancel", {"--save-dir", saves}, {"TAVOMIRE_REMAP=1"},
+                                          {keysAt(20, {"Return", "z"}), keysAt(25, {"Up", "Right", "Return"}),
+                                           keysAt(30, {"Escape", "Escape", "Escape", "Up", "Return"})},
+                                          {}, 50);
     const std::string& log2 = second.run.output;
     ASSERT_TRUE(second.run.exited) << log2;
     EXPECT_TRUE(second.run.exitedWithZero()) << log2;
     EXPECT_TRUE(second.allSent) << log2;
     EXPECT_NE(log2.find("menu: MFWD bound to KEYZ\n"), std::string::npos) << log2;
-    const std::vector<uint8_t> after = fileBytes(saves + "/Settings.dat");
+    const std::vector<uint8_t> after = TestSupport::readBytes(saves + "/Settings.dat");
     ASSERT_EQ(after.size(), 704u) << log2;
     EXPECT_TRUE(std::equal(settings.begin(), settings.begin() + 304, after.begin()))
         << "cancel put the keyboard table back";
@@ -164,11 +155,11 @@ TEST_F(RemapBonusRun, FinishedSceneOpensItsBonusPicture) {
     std::ofstream(saves + "/Settings.dat", std::ios::binary)
         .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 
-    const MenuRun run = runEngine("bonus", {"--save-dir", saves, "--skip-menu", "--no-cutscene"}, {},
-                                  {keysAt(20, {"F12"}), keysAt(130, {"Escape", "Up", "Return"}),
-                                   keysAt(135, {"Down", "Down", "Down", "Down", "Return"}),
-                                   keysAt(140, {"Return"}), keysAt(145, {"Escape"})},
-                                  {138, 143, 148}, 152);
+    const RemapMenuRun run = runEngine("bonus", {"--save-dir", saves, "--skip-menu", "--no-cutscene"}, {},
+                                       {keysAt(20, {"F12"}), keysAt(130, {"Escape", "Up", "Return"}),
+                                        keysAt(135, {"Down", "Down", "Down", "Down", "Return"}),
+                                        keysAt(140, {"Return"}), keysAt(145, {"Escape"})},
+                                       {138, 143, 148}, 152);
     const std::string& log = run.run.output;
     ASSERT_TRUE(run.run.exited) << log;
     EXPECT_TRUE(run.run.exitedWithZero()) << log;
@@ -186,3 +177,5 @@ TEST_F(RemapBonusRun, FinishedSceneOpensItsBonusPicture) {
     EXPECT_TRUE(near(pixelAt(back, 0.275f, 0.24f), {0, 0, 180})) << "back on the list";
     EXPECT_EQ(log.find("Validation Error"), std::string::npos) << log;
 }
+
+} // namespace

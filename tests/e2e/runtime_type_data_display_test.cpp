@@ -24,8 +24,6 @@ TestSupport::ProcessResult runLevel(const std::string& root, const TempDir& home
 
 struct RuntimeTypeData : TestSupport::SampleRootRun {};
 
-} // namespace
-
 // The level's start loads the type data from the tuning pack that the executable's tables name.
 TEST_F(RuntimeTypeData, SampleLevelPrintsTheTuningSummary) {
     // The sample pack: aiTypeData.ini (vision 25 m), AISounds.ini (two noises beyond the five
@@ -47,3 +45,5 @@ TEST_F(RuntimeTypeData, SampleLevelPrintsTheTuningSummary) {
               std::string::npos)
         << withoutPack.err;
 }
+
+} // namespace

@@ -39,8 +39,6 @@ struct SessionOverlayRun : TestSupport::SampleRootRun {
     SessionOverlayRun() : SampleRootRun(Keys::Pressed) {}
 };
 
-} // namespace
-
 // The camcorder switch puts the red "REC" at the top left and the grey time code at the bottom; F5
 // writes the scene's save, F8 steps the lighting and F9 frees the camera.
 TEST_F(SessionOverlayRun, CamcorderOverlayAndDebugKeys) {
@@ -82,3 +80,5 @@ TEST_F(SessionOverlayRun, CamcorderOverlayAndDebugKeys) {
     EXPECT_EQ(log.find("Validation Error"), std::string::npos) << log;
     EXPECT_EQ(log.find("LeakSanitizer"), std::string::npos) << log;
 }
+
+} // namespace

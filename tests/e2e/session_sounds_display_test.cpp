@@ -37,8 +37,6 @@ float sampleSprintDrainTime() {
 
 struct SessionSoundsRun : TestSupport::SampleRootRun {};
 
-} // namespace
-
 // The player sprints along the sample level's east side: each step plays a sample of the floor class's
 // footstep range, and once the sprint has used a tenth of the stamina the breathing starts, with the
 // breath samples of the levels above 0.6 stamina (296 and 302).
@@ -77,3 +75,5 @@ TEST_F(SessionSoundsRun, SprintingStepsOnTheFloorAndBreathes) {
     }
     EXPECT_GT(breaths, 0u) << log;
 }
+
+} // namespace

@@ -20,7 +20,7 @@ using TestSupport::kXdotool;
 // nothing), or the forward key (W) held down.
 enum class Input { None, Use, Forward };
 
-struct Step {
+struct TraversalStep {
     Input input;
     const char* line;
 };
@@ -29,7 +29,7 @@ struct Scene {
     const char* name;
     const char* playerAt; // runtime x, z, yaw
     std::vector<std::string> hooks;
-    std::vector<Step> steps;
+    std::vector<TraversalStep> steps;
 };
 
 bool xdotool(const std::vector<std::string>& action) {

@@ -26,8 +26,8 @@ std::string point(float x, float y, float z) {
     return text.str();
 }
 
-TestSupport::ProcessResult runLevel(const std::string& root, const TempDir& home,
-                                    const std::vector<std::string>& extra, int frames) {
+TestSupport::ProcessResult runObjectsLevel(const std::string& root, const TempDir& home,
+                                           const std::vector<std::string>& extra, int frames) {
     std::vector<std::string> arguments{"--game-root", root,          "--windowed",   "--size",
                                        "320x240",     "--skip-menu", "--no-cutscene"};
     arguments.insert(arguments.end(), extra.begin(), extra.end());
@@ -37,8 +37,6 @@ TestSupport::ProcessResult runLevel(const std::string& root, const TempDir& home
 }
 
 struct WorldObjectsRun : TestSupport::SampleRootRun {};
-
-} // namespace
 
 // The sample level's lever, ladder and trigger: standing in trig_a spawns a save point and a hunter;
 // the lever's own script has hunter01 use it 2 s into the level.
@@ -50,7 +48,7 @@ TEST_F(WorldObjectsRun, TriggerSpawnsAndTheLeverAndLadderLoad) {
     std::ostringstream at;
     at << t[0] - c[0] << "," << -t[1] - c[2];
     // Enough frames for the lever's 2 s even at 60 frames a second.
-    auto run = runLevel(root, home, {"--player-at", at.str()}, 200);
+    auto run = runObjectsLevel(root, home, {"--player-at", at.str()}, 200);
     EXPECT_EQ(run.exitCode, 0) << run.err;
 
     // The ladder's floor and landing are the world's floor (file height 0) and the top piece's height;
@@ -71,7 +69,9 @@ TEST_F(WorldObjectsRun, TriggerSpawnsAndTheLeverAndLadderLoad) {
                                     std::string("[runtime] a hunter uses switch01\n")})
         EXPECT_NE(run.err.find(line), std::string::npos) << line << run.err;
 
-    auto elsewhere = runLevel(root, home, {}, 20);
+    auto elsewhere = runObjectsLevel(root, home, {}, 20);
     EXPECT_EQ(elsewhere.exitCode, 0) << elsewhere.err;
     EXPECT_EQ(elsewhere.err.find("runtime: spawned"), std::string::npos) << elsewhere.err;
 }
+
+} // namespace

@@ -417,3 +417,12 @@ void HunterHarness::holdToAreas(const std::string& subpack, const std::vector<st
 }
 
 } // namespace TestSupport
+
+namespace TestSupport {
+
+bool called(const FakeBody& body, const std::string& prefix) {
+    return std::any_of(body.calls.begin(), body.calls.end(),
+                       [&](const std::string& call) { return call.rfind(prefix, 0) == 0; });
+}
+
+} // namespace TestSupport

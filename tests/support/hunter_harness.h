@@ -10,6 +10,7 @@
 #include "Game/Tables/type_data.h"
 
 #include <array>
+#include <cmath>
 #include <map>
 #include <memory>
 #include <optional>
@@ -163,5 +164,16 @@ struct HunterHarness {
     // Holds the hunter's subpack to the named areas.
     void holdToAreas(const std::string& subpack, const std::vector<std::string>& areas);
 };
+
+// The harness step, for tests that step hunters one frame at a time.
+inline constexpr float kDt = HunterHarness::kDt;
+
+// The distance between two points seen from above (x and z only).
+inline float horizontal(const Math::Vector3& a, const Math::Vector3& b) {
+    return std::hypot(a.x - b.x, a.z - b.z);
+}
+
+// Whether the body got a call that starts with `prefix`.
+bool called(const FakeBody& body, const std::string& prefix);
 
 } // namespace TestSupport

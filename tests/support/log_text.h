@@ -17,6 +17,15 @@ inline size_t countOf(const std::string& text, const std::string& part) {
     return count;
 }
 
+// What `body` writes to std::cerr while it runs.
+template <class Body> std::string cerrOf(Body body) {
+    std::ostringstream log;
+    std::streambuf* old = std::cerr.rdbuf(log.rdbuf());
+    body();
+    std::cerr.rdbuf(old);
+    return log.str();
+}
+
 // The sample numbers of the "[sound] SAMPLE_<n>" lines that `play` writes to std::cerr, in order.
 template <class Play> std::vector<int32_t> samplesPlayedBy(Play play) {
     std::ostringstream log;

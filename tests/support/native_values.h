@@ -2,6 +2,8 @@
 
 #include "Game/Script/value.h"
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -33,5 +35,11 @@ inline Game::Script::Value V(float x, float y, float z, int64_t fourth = 0) {
     return Game::Script::Value::fromVector({x, y, z}, fourth);
 }
 inline const Game::Script::Value NIL{};
+
+// The value of a native that answers a boolean (a failed check if it answered another kind).
+inline bool truth(const Game::Script::Value& value) {
+    EXPECT_EQ(value.kind, Game::Script::ValueKind::Boolean);
+    return value.integer != 0;
+}
 
 } // namespace TestSupport::NativeValues

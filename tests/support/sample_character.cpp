@@ -19,7 +19,7 @@ namespace TestSupport {
 namespace {
 
 // Depth first, as the hierarchy lists them.
-const std::vector<SkinnedBone> kBones = {
+const std::vector<SkinnedBone> kSampleCharacterBones = {
     {0, -1, 0, {0, 0, 0}},            // top
     {1000, 0, 0, {0, 0, 0}},          // root motion
     {1001, 1, 0, {0, 0.95f, 0}},      // pelvis
@@ -86,7 +86,7 @@ std::vector<uint8_t> figureModel(const char* nodeName) {
         addBox(g, box);
     g.materials = {{{255, 255, 255, 255}, "player_body"}, {{255, 255, 255, 255}, ""}};
     g.materialEntries = {-1, -1};
-    return clump(skinnedClump(nodeName, kBones, std::move(g)));
+    return clump(skinnedClump(nodeName, kSampleCharacterBones, std::move(g)));
 }
 
 RwWriter::NativeTexture solid(const char* name, std::array<uint8_t, 4> colour) {

@@ -39,4 +39,9 @@ bool nearColour(const Rgb& seen, const Rgb& expected, int tolerance = 3);
 // "(r, g, b)", for failure messages.
 std::string colourText(const Rgb& colour);
 
+// A plainly red pixel of RGB bytes.
+inline bool isRed(const uint8_t* p) {
+    return p[0] >= 60 && p[0] > 2 * p[1] && p[0] > 2 * p[2];
+}
+
 } // namespace TestSupport

@@ -57,14 +57,6 @@ std::vector<uint8_t> graphFile() {
     return writeGrf(nodes, {}, {"area_dark", "area_lit"});
 }
 
-QlsScriptChunk program(const std::string& entity, const std::string& source) {
-    QlsScriptChunk record;
-    record.name = entity;
-    record.entityName = entity;
-    record.source = source;
-    return record;
-}
-
 std::vector<uint8_t> bytesOf(const std::string& text) {
     return {text.begin(), text.end()};
 }
@@ -85,6 +77,14 @@ private:
 };
 
 } // namespace
+
+QlsScriptChunk entityScript(const std::string& entity, const std::string& source) {
+    QlsScriptChunk record;
+    record.name = entity;
+    record.entityName = entity;
+    record.source = source;
+    return record;
+}
 
 Bytes testLevelWorld(const std::vector<FloorPatch>& patches) {
     WorldSector floor = floorQuad({-20, 0, -20, 20, "floor"}, 10, 0);
@@ -130,24 +130,24 @@ void addCoreFiles(TestLevelFiles& files) {
 
     const std::string level = Game::Script::toLower(TestLevel::kName);
     files.scripts = {
-        program(TestLevel::kName, "scriptmain " + level + ";\nentity " + level +
-                                      " : et_level;\n"
-                                      "var stage : integer; pick : integer;\n"
-                                      "script OnCreate;\nbegin stage := 1; end;\n"
-                                      "script OnTimerEnded;\nbegin stage := 9; end;\n"
-                                      "end\n"),
-        program("player", "scriptmain player;\nentity player : et_player;\n"
-                          "var entered : level_var integer; left : level_var integer;\n"
-                          "script OnEnteredSafeZone;\nbegin entered := entered + 1; end;\n"
-                          "script OnLeftSafeZone;\nbegin left := left + 1; end;\n"
-                          "end\n"),
-        program("hunter01", "scriptmain hunter01;\nentity hunter01 : et_hunter;\n"
-                            "var deaths : level_var integer;\n"
-                            "script OnDeath;\nbegin deaths := deaths + 1; end;\n"
-                            "end\n"),
-        program("ghost", "scriptmain ghost;\nentity ghost : et_hunter;\n"
-                         "script OnCreate;\nbegin end;\n"
-                         "end\n"),
+        entityScript(TestLevel::kName, "scriptmain " + level + ";\nentity " + level +
+                                           " : et_level;\n"
+                                           "var stage : integer; pick : integer;\n"
+                                           "script OnCreate;\nbegin stage := 1; end;\n"
+                                           "script OnTimerEnded;\nbegin stage := 9; end;\n"
+                                           "end\n"),
+        entityScript("player", "scriptmain player;\nentity player : et_player;\n"
+                               "var entered : level_var integer; left : level_var integer;\n"
+                               "script OnEnteredSafeZone;\nbegin entered := entered + 1; end;\n"
+                               "script OnLeftSafeZone;\nbegin left := left + 1; end;\n"
+                               "end\n"),
+        entityScript("hunter01", "scriptmain hunter01;\nentity hunter01 : et_hunter;\n"
+                                 "var deaths : level_var integer;\n"
+                                 "script OnDeath;\nbegin deaths := deaths + 1; end;\n"
+                                 "end\n"),
+        entityScript("ghost", "scriptmain ghost;\nentity ghost : et_hunter;\n"
+                              "script OnCreate;\nbegin end;\n"
+                              "end\n"),
     };
 
     files.aiTypes = {

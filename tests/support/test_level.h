@@ -2,6 +2,7 @@
 
 #include "Game/AI/hunter.h"
 #include "Game/AI/player_snapshot.h"
+#include "Game/Characters/character.h"
 #include "Game/Runtime/level_runtime.h"
 #include "Game/World/collision_world.h"
 #include "Game/World/level_world.h"
@@ -81,11 +82,21 @@ void addObjectInstances(TestLevelFiles& files);
 std::vector<uint8_t> boxClump(const char* name, float width, float height, const char* texture);
 // Every part's files.
 TestLevelFiles testLevelFiles();
+// A script record for the entity, its source as given.
+QlsScriptChunk entityScript(const std::string& entity, const std::string& source);
 
 // A hunter with a fake body (the locomotion clips) added to the runtime with its entity record; the
 // body may be one of the caller's.
 Game::Hunter& addFakeHunter(Game::LevelRuntime& runtime, const std::string& name, const Math::Vector3& feet,
                             float heading = 0.0f, std::unique_ptr<FakeBody> body = nullptr);
+
+// A fake body whose full character has meshes, so the hunter counts as loaded (it can be locked on to).
+class LoadedBody : public FakeBody {
+public:
+    LoadedBody() { full.hasMeshes = true; }
+    Game::Character* character() override { return &full; }
+    Game::Character full;
+};
 
 // The test level loaded headless: its files in a temporary game root, the level world in a scene that
 // no renderer draws, the collision world and the level runtime.

@@ -3,12 +3,12 @@
 #include "tests/support/mat_bin_writer.h"
 #include "tests/support/pe_writer.h"
 #include "tests/support/test_level.h"
+#include "tests/support/test_level_sound_effects.h"
 
 namespace TestSupport {
 
 namespace {
 
-constexpr size_t kSpeechVoice = 7;
 constexpr size_t kSlotsPerVoice = 59;
 
 // The speech table as start-up writes it from the executable: voice 7's slots 0 to 3.

@@ -23,11 +23,9 @@ using Game::BuddyState;
 using Game::Hunter;
 using TestSupport::HunterHarness;
 
-constexpr float kDt = HunterHarness::kDt;
+using TestSupport::kDt;
 
-float horizontal(const Math::Vector3& a, const Math::Vector3& b) {
-    return std::hypot(a.x - b.x, a.z - b.z);
-}
+using TestSupport::horizontal;
 
 // A buddy "b1" of the player (or of `target`) with follow distance 3 on the harness graph.
 struct Buddies {

@@ -19,14 +19,11 @@ using Game::MeleeHitType;
 using TestSupport::FakeBody;
 using TestSupport::HunterHarness;
 
-constexpr float kDt = HunterHarness::kDt;
+using TestSupport::kDt;
 const Math::Vector3 kFront{0.0f, 0.0f, -1.0f}; // the hunter at the origin faces -z
 const Math::Vector3 kBehind{0.0f, 0.0f, 1.0f};
 
-bool called(const FakeBody& body, const std::string& prefix) {
-    return std::any_of(body.calls.begin(), body.calls.end(),
-                       [&](const std::string& call) { return call.rfind(prefix, 0) == 0; });
-}
+using TestSupport::called;
 
 long count(const std::vector<std::string>& lines, const std::string& line) {
     return std::count(lines.begin(), lines.end(), line);

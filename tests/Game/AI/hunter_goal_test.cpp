@@ -10,6 +10,7 @@
 #include "Game/Script/value.h"
 #include "Game/Tables/type_data.h"
 #include "tests/support/hunter_harness.h"
+#include "tests/support/math_constants.h"
 #include "tests/support/qls_writer.h"
 #include "tests/support/sample_root.h"
 #include "tests/support/sample_root_readers.h"
@@ -32,12 +33,10 @@ using Game::AiIdleAction;
 using Game::Hunter;
 using TestSupport::HunterHarness;
 
-constexpr float kDt = HunterHarness::kDt;
-constexpr float kPi = std::numbers::pi_v<float>;
+using TestSupport::kDt;
+using TestSupport::kPi;
 
-float horizontal(const Math::Vector3& a, const Math::Vector3& b) {
-    return std::hypot(a.x - b.x, a.z - b.z);
-}
+using TestSupport::horizontal;
 
 // One frame of the real update; returns the body calls it made.
 std::vector<std::string> step(HunterHarness& h, Hunter& hunter) {

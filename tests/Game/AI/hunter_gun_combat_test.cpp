@@ -21,7 +21,7 @@ using Game::HunterGunSlots;
 using Game::HunterState;
 using TestSupport::HunterHarness;
 
-constexpr float kDt = HunterHarness::kDt;
+using TestSupport::kDt;
 
 std::map<std::string, TestSupport::FakeBody::Clip> gunClips() {
     return {{"NailGun_Fire_T", {0.3f, 0.0f}}, {"1Handed_Aim_T", {1.0f, 0.0f}},

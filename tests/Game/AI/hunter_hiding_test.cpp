@@ -20,11 +20,9 @@ using TestSupport::BoxWorld;
 using TestSupport::FakeBody;
 using TestSupport::HunterHarness;
 
-constexpr float kDt = HunterHarness::kDt;
+using TestSupport::kDt;
 
-float horizontal(const Math::Vector3& a, const Math::Vector3& b) {
-    return std::hypot(a.x - b.x, a.z - b.z);
-}
+using TestSupport::horizontal;
 
 // A side x side grid graph `spacing` apart, centred on the origin.
 Game::NodeGraph centredGrid(int side, float spacing) {

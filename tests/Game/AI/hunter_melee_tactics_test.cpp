@@ -1,6 +1,7 @@
 #include "Game/AI/hunter.h"
 #include "Game/AI/melee_stance.h"
 #include "tests/support/hunter_harness.h"
+#include "tests/support/math_constants.h"
 
 #include <gtest/gtest.h>
 
@@ -17,8 +18,8 @@ using Game::Hunter;
 using Game::HunterState;
 using TestSupport::HunterHarness;
 
-constexpr float kDt = HunterHarness::kDt;
-constexpr float kPi = std::numbers::pi_v<float>;
+using TestSupport::kDt;
+using TestSupport::kPi;
 
 // Hunters in Combat around a lit player at the origin.
 struct Ring {

@@ -21,7 +21,7 @@ using Game::HunterState;
 using TestSupport::FakeBody;
 using TestSupport::HunterHarness;
 
-constexpr float kDt = HunterHarness::kDt;
+using TestSupport::kDt;
 constexpr float kFrame = kDt * 1.01f; // one frame of tolerance
 
 // One hunter in Combat at the origin facing -z, the player 1 m ahead and lit.

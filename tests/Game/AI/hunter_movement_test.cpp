@@ -1,5 +1,6 @@
 #include "Game/AI/hunter.h"
 #include "tests/support/hunter_harness.h"
+#include "tests/support/math_constants.h"
 
 #include <gtest/gtest.h>
 
@@ -14,8 +15,8 @@ using Game::Hunter;
 using TestSupport::FakeBody;
 using TestSupport::HunterHarness;
 
-constexpr float kPi = std::numbers::pi_v<float>;
-constexpr float kDt = HunterHarness::kDt;
+using TestSupport::kDt;
+using TestSupport::kPi;
 
 TEST(HunterMovement, HalfTurnTakesNineteenFrames) {
     HunterHarness h;

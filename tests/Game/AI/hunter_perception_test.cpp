@@ -1,6 +1,7 @@
 #include "Game/AI/hunter.h"
 #include "Game/AI/hunter_perception.h"
 #include "tests/support/hunter_harness.h"
+#include "tests/support/math_constants.h"
 
 #include <gtest/gtest.h>
 
@@ -17,13 +18,10 @@ using Game::Hunter;
 using TestSupport::FakeBody;
 using TestSupport::HunterHarness;
 
-constexpr float kDt = HunterHarness::kDt;
-constexpr float kPi = std::numbers::pi_v<float>;
+using TestSupport::kDt;
+using TestSupport::kPi;
 
-bool called(const FakeBody& body, const std::string& prefix) {
-    return std::any_of(body.calls.begin(), body.calls.end(),
-                       [&](const std::string& call) { return call.rfind(prefix, 0) == 0; });
-}
+using TestSupport::called;
 
 // The hunter stands at the origin facing -z; the player stands `distance` m away, `degrees` to its side.
 Math::Vector3 around(float distance, float degrees) {

@@ -16,11 +16,9 @@ using Game::Hunter;
 using TestSupport::FakeBody;
 using TestSupport::HunterHarness;
 
-constexpr float kDt = HunterHarness::kDt;
+using TestSupport::kDt;
 
-float horizontal(const Math::Vector3& a, const Math::Vector3& b) {
-    return std::hypot(a.x - b.x, a.z - b.z);
-}
+using TestSupport::horizontal;
 
 bool crossfadedTo(const FakeBody& body, const std::string& clip) {
     return std::any_of(body.calls.begin(), body.calls.end(), [&](const std::string& call) {

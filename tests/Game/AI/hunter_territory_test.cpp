@@ -19,11 +19,9 @@ using Game::AlertMode;
 using Game::Hunter;
 using TestSupport::HunterHarness;
 
-constexpr float kDt = HunterHarness::kDt;
+using TestSupport::kDt;
 
-float horizontal(const Math::Vector3& a, const Math::Vector3& b) {
-    return std::hypot(a.x - b.x, a.z - b.z);
-}
+using TestSupport::horizontal;
 
 // "h1" of subpack "sp1" (leader "leader1", the player's enemy), held to the area "Hall": node 4 alone.
 struct Territory {

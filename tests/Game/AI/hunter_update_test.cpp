@@ -18,9 +18,9 @@ using Game::HunterState;
 using TestSupport::FakeBody;
 using TestSupport::HunterHarness;
 
-constexpr float kDt = HunterHarness::kDt;
+using TestSupport::kDt;
 
-bool called(const FakeBody& body, const std::string& call) {
+bool calledExactly(const FakeBody& body, const std::string& call) {
     return std::find(body.calls.begin(), body.calls.end(), call) != body.calls.end();
 }
 
@@ -69,7 +69,7 @@ TEST(HunterUpdate, HostageLoopsItsIdle) {
         EXPECT_TRUE(h.scriptEvents.empty()) << c.what; // a hostage perceives nothing
         EXPECT_EQ(hunter->pendingClip, c.idle.empty() ? "Stand_Idle" : c.idle) << c.what;
         if (!c.idle.empty()) {
-            EXPECT_TRUE(called(HunterHarness::body(*hunter), "crossfade " + c.idle + " 0.2 loop 1"))
+            EXPECT_TRUE(calledExactly(HunterHarness::body(*hunter), "crossfade " + c.idle + " 0.2 loop 1"))
                 << c.what;
         }
     }
@@ -222,7 +222,7 @@ TEST(HunterUpdate, BlockStanceAfterABlockHit) {
     hunter->blockTimer = 0.01f;
     hunter->blocking = true;
     hunter->update(kDt, h.world());
-    EXPECT_TRUE(called(HunterHarness::body(*hunter), "layer Bat_Block_T loop"));
+    EXPECT_TRUE(calledExactly(HunterHarness::body(*hunter), "layer Bat_Block_T loop"));
 }
 
 TEST(HunterUpdate, IdleAndOverrideClips) {
@@ -247,7 +247,7 @@ TEST(HunterUpdate, IdleAndOverrideClips) {
         hunter->moveClipOverride = c.override;
         hunter->speed = c.speed;
         hunter->move(kDt, h.world());
-        EXPECT_TRUE(called(HunterHarness::body(*hunter), c.call)) << c.what;
+        EXPECT_TRUE(calledExactly(HunterHarness::body(*hunter), c.call)) << c.what;
     }
 }
 
@@ -277,12 +277,12 @@ TEST(HunterUpdate, LedgeFallOrStep) {
         if (c.falls) {
             EXPECT_EQ(log.rfind("[ai] h1 falls\n[ai] h1 lands 4.97", 0), 0u) << log;
             EXPECT_EQ(hunter->fallPhase, 0); // landed and got up
-            EXPECT_TRUE(called(body, "crossfade Fall_Flail_Upright 0.15 loop 1"));
+            EXPECT_TRUE(calledExactly(body, "crossfade Fall_Flail_Upright 0.15 loop 1"));
             EXPECT_NEAR(hunter->fallStartHeight, 0.0f, 0.1f);
         } else {
             EXPECT_EQ(log, "");
             EXPECT_EQ(hunter->fallPhase, 0);
-            EXPECT_FALSE(called(body, "crossfade Fall_Flail_Upright 0.15 loop 1"));
+            EXPECT_FALSE(calledExactly(body, "crossfade Fall_Flail_Upright 0.15 loop 1"));
             EXPECT_GT(hunter->position.x, 14.0f);
             EXPECT_NEAR(hunter->feet().y, -0.9f, 1e-4f);
         }

@@ -4,6 +4,7 @@
 #include "tests/Game/Characters/character_rig.h"
 #include "tests/support/built_paths.h"
 #include "tests/support/sample_character.h"
+#include "tests/support/stderr_capture.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -42,11 +43,7 @@ struct Rig {
     }
 };
 
-std::string stderrOf(const std::function<void()>& run) {
-    testing::internal::CaptureStderr();
-    run();
-    return testing::internal::GetCapturedStderr();
-}
+using TestSupport::stderrOf;
 
 } // namespace
 

@@ -2,6 +2,7 @@
 
 #include "Renderer/mesh.h"
 #include "Renderer/scene.h"
+#include "tests/support/stderr_capture.h"
 
 #include <gtest/gtest.h>
 
@@ -22,11 +23,7 @@ Assets::IfpClip holding(std::string name, Math::Vector3 at, float duration = 1.0
     return clip(std::move(name), duration, {channel(bone, {key(0, at), key(duration, at)})});
 }
 
-std::string captured(const std::function<void()>& run) {
-    testing::internal::CaptureStderr();
-    run();
-    return testing::internal::GetCapturedStderr();
-}
+using TestSupport::stderrOf;
 
 } // namespace
 
@@ -113,9 +110,9 @@ TEST(CharacterAnimation, FewerThanHalfTheBonesWarns) {
         (b <= 19 ? nineteen : twenty).push_back(channel(b, {key(0, {0, 1, 0})}));
     twenty.insert(twenty.end(), nineteen.begin(), nineteen.end());
     c->addAnimations(animationFile({clip("Nineteen", 1, nineteen), clip("Twenty", 1, twenty)}));
-    EXPECT_EQ(captured([&] { EXPECT_TRUE(c->playAnimation("Nineteen", true, 1)); }),
+    EXPECT_EQ(stderrOf([&] { EXPECT_TRUE(c->playAnimation("Nineteen", true, 1)); }),
               "[model] WARNING: 'Nineteen' drives only 19/40 bones\n");
-    EXPECT_EQ(captured([&] { EXPECT_TRUE(c->playAnimation("Twenty", true, 1)); }), "");
+    EXPECT_EQ(stderrOf([&] { EXPECT_TRUE(c->playAnimation("Twenty", true, 1)); }), "");
     EXPECT_EQ(c->countClipBones(*c->findClip("Nineteen")), 19u);
     EXPECT_EQ(c->clipNames(true), std::vector<std::string>{"Twenty"});
     EXPECT_EQ(c->clipNames(false), (std::vector<std::string>{"Nineteen", "Twenty"}));
@@ -146,7 +143,7 @@ TEST(CharacterAnimation, FailureMessages) {
         {"layer alien", [&] { return c->playLayerAnimation("Alien", true); }, ""},
     };
     for (const auto& k : cases)
-        EXPECT_EQ(captured([&] { EXPECT_FALSE(k.call()) << k.what; }), k.message) << k.what;
+        EXPECT_EQ(stderrOf([&] { EXPECT_FALSE(k.call()) << k.what; }), k.message) << k.what;
     EXPECT_EQ(c->currentClipName(), "Walk") << "failed calls leave the slots";
     EXPECT_EQ(c->layerClipName(), "");
     EXPECT_EQ(c->clipRootSpeed("Nope"), 0.0f);
@@ -154,8 +151,8 @@ TEST(CharacterAnimation, FailureMessages) {
 
     Character rigid;
     rigid.addAnimations(animationFile({holding("Walk", {})}));
-    EXPECT_EQ(captured([&] { EXPECT_FALSE(rigid.playAnimation("Walk", true, 1)); }), "");
-    EXPECT_EQ(captured([&] { EXPECT_FALSE(rigid.crossfadeTo("Walk", 0.2f, true, 1, false)); }), "");
+    EXPECT_EQ(stderrOf([&] { EXPECT_FALSE(rigid.playAnimation("Walk", true, 1)); }), "");
+    EXPECT_EQ(stderrOf([&] { EXPECT_FALSE(rigid.crossfadeTo("Walk", 0.2f, true, 1, false)); }), "");
 }
 
 namespace {

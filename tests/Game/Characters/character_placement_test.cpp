@@ -2,6 +2,7 @@
 #include "Renderer/mesh.h"
 #include "Renderer/scene.h"
 #include "tests/Game/Characters/character_rig.h"
+#include "tests/support/stderr_capture.h"
 
 #include <gtest/gtest.h>
 
@@ -59,11 +60,7 @@ Game::DffLibrary library(std::vector<std::pair<std::string, Assets::DffClump>> n
     return lib;
 }
 
-std::string stderrOf(const std::function<void()>& run) {
-    testing::internal::CaptureStderr();
-    run();
-    return testing::internal::GetCapturedStderr();
-}
+using TestSupport::stderrOf;
 
 } // namespace
 

@@ -5,6 +5,7 @@
 #include "Renderer/rgba_image.h"
 #include "tests/support/quad_dump.h"
 #include "tests/support/sample_root.h"
+#include "tests/support/stderr_capture.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -19,9 +20,7 @@ namespace FrontendTests {
 
 // What the step writes to std::cerr.
 inline std::string logOf(const std::function<void()>& step) {
-    testing::internal::CaptureStderr();
-    step();
-    return testing::internal::GetCapturedStderr();
+    return TestSupport::stderrOf(step);
 }
 
 // One sample root per test program.

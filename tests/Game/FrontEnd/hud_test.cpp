@@ -1,6 +1,7 @@
 #include "Game/FrontEnd/hud.h"
 
 #include "Renderer/rgba_image.h"
+#include "tests/support/packed_rgba.h"
 
 #include <gtest/gtest.h>
 
@@ -10,9 +11,7 @@ namespace {
 
 using Renderer::UiQuad;
 
-constexpr uint32_t rgba(uint32_t r, uint32_t g, uint32_t b, uint32_t a = 255) {
-    return r | g << 8 | b << 16 | a << 24;
-}
+using TestSupport::rgba;
 
 // A HUD whose art is a set of distinct images standing in for the dictionary's pictures.
 struct TestHud {

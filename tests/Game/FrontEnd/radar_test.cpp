@@ -1,6 +1,7 @@
 #include "Game/FrontEnd/radar.h"
 
 #include "Renderer/rgba_image.h"
+#include "tests/support/packed_rgba.h"
 
 #include <gtest/gtest.h>
 
@@ -15,9 +16,7 @@ using Game::RadarEntry;
 using Game::RadarView;
 using Renderer::UiQuad;
 
-constexpr uint32_t rgba(uint32_t r, uint32_t g, uint32_t b, uint32_t a) {
-    return r | g << 8 | b << 16 | a << 24;
-}
+using TestSupport::rgba;
 
 // A radar with stand-in images for its five textures.
 struct TestRadar {

@@ -27,7 +27,7 @@ FxSystem::Emitter worldEmitter() {
     return e;
 }
 
-void expectNear(const Math::Vector3& a, const Math::Vector3& b, float tolerance = 1e-5f) {
+void expectFxNear(const Math::Vector3& a, const Math::Vector3& b, float tolerance = 1e-5f) {
     EXPECT_NEAR(a.x, b.x, tolerance);
     EXPECT_NEAR(a.y, b.y, tolerance);
     EXPECT_NEAR(a.z, b.z, tolerance);
@@ -108,7 +108,7 @@ TEST(FxSimulation, ATrailStopsAtTheParticleLimit) {
     // The trail lies along the velocity, trailStep apart.
     const FxSystem::Particle& first = fx.particles[510];
     const FxSystem::Particle& second = fx.particles[511];
-    expectNear(second.position - first.position, first.velocity * 0.1f);
+    expectFxNear(second.position - first.position, first.velocity * 0.1f);
 }
 
 TEST(FxSimulation, EmissionEdgeCases) {
@@ -132,7 +132,7 @@ TEST(FxSimulation, EmissionEdgeCases) {
          },
          6, 0.1f,
          [](const FxSystem::Particle& p) {
-             expectNear(p.velocity, {0, -3, 0});
+             expectFxNear(p.velocity, {0, -3, 0});
          }},
         {"a zero axis becomes (0, 0, 1)",
          [](FxSystem::Emitter& e) {
@@ -143,7 +143,7 @@ TEST(FxSimulation, EmissionEdgeCases) {
          },
          6, 0.1f,
          [](const FxSystem::Particle& p) {
-             expectNear(p.velocity, {0, 0, 1});
+             expectFxNear(p.velocity, {0, 0, 1});
          }},
         {"a cone angle draws twice more",
          [](FxSystem::Emitter& e) { e.tracks["EMANGLE.MAX"] = Track::constant(10); }, 8, 0.1f,
@@ -222,7 +222,7 @@ TEST(FxSimulation, SetDirectionTurnsTheLocalUpAxis) {
     fx.update(0.0f, random);
     ASSERT_EQ(fx.particles.size(), 2u);
     for (const FxSystem::Particle& p : fx.particles)
-        expectNear(p.velocity, p.instanceId == plain ? Math::Vector3{0, 1, 0} : Math::Vector3{0, 0, 1});
+        expectFxNear(p.velocity, p.instanceId == plain ? Math::Vector3{0, 1, 0} : Math::Vector3{0, 0, 1});
 }
 
 // One emission worked out from the generator's outputs, for an emitter in its own axes with every
@@ -282,8 +282,8 @@ TEST(FxSimulation, OneEmissionMatchesTheHandComputedParticle) {
 
     EXPECT_EQ(random, g); // the same number of draws
     EXPECT_NEAR(p.life, life, 1e-6f);
-    expectNear(p.position, position);
-    expectNear(p.velocity, velocity);
+    expectFxNear(p.position, position);
+    expectFxNear(p.velocity, velocity);
     EXPECT_EQ(p.age, 0.0f);
     EXPECT_EQ(p.instanceId, id);
 }

@@ -2,6 +2,8 @@
 #include "Game/Runtime/trigger.h"
 #include "Game/Saves/save_file.h"
 #include "Game/World/level_world.h"
+#include "tests/support/math_constants.h"
+#include "tests/support/stderr_capture.h"
 #include "tests/support/test_level.h"
 
 #include <gtest/gtest.h>
@@ -16,13 +18,9 @@ using Game::LevelRuntime;
 using Math::Vector3;
 using TestSupport::TestLevel;
 
-constexpr float kPi = std::numbers::pi_v<float>;
+using TestSupport::kPi;
 
-std::string captured(const std::function<void()>& action) {
-    testing::internal::CaptureStderr();
-    action();
-    return testing::internal::GetCapturedStderr();
-}
+using TestSupport::stderrOf;
 
 struct BodyLevel {
     TestLevel level;
@@ -39,7 +37,7 @@ struct BodyLevel {
         return added;
     }
     std::string look() {
-        return captured([&] {
+        return stderrOf([&] {
             const Game::HunterWorld view = runtime.world();
             runtime.updateDeadBodies(view);
             runtime.updateBodyBackup(view);
@@ -202,7 +200,7 @@ TEST(Checkpoints, SpawnedAndRemovedEntitiesAndLevelVariablesComeBack) {
     EXPECT_LT(overlaid.instances.size(), size_t(n)); // switch01 is gone from the list
     EXPECT_EQ(b.worldInstanceCount(), n);
 
-    const std::string log = captured([&] {
+    const std::string log = stderrOf([&] {
         EXPECT_EQ(b.restoreEntities(loaded.records), loaded.records.size());
         b.restoreDoors(loaded.records);
         b.restoreScriptState(loaded.scriptState);

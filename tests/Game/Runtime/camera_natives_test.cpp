@@ -20,11 +20,6 @@ using TestSupport::TestLevel;
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
-bool truth(const Value& value) {
-    EXPECT_EQ(value.kind, ValueKind::Boolean);
-    return value.integer != 0;
-}
-
 void expectNear(const Vector3& actual, const Vector3& expected, const std::string& what) {
     EXPECT_NEAR(actual.x, expected.x, 1e-4f) << what;
     EXPECT_NEAR(actual.y, expected.y, 1e-4f) << what;

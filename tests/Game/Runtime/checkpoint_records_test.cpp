@@ -1,4 +1,5 @@
 #include "Game/Runtime/checkpoint_records.h"
+#include "tests/support/math_constants.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +11,7 @@ namespace {
 
 using Game::RecordQuaternion;
 
-constexpr float kPi = std::numbers::pi_v<float>;
+using TestSupport::kPi;
 
 void expectQuaternion(const std::array<float, 4>& actual, const std::array<float, 4>& expected) {
     for (size_t i = 0; i < 4; ++i)

@@ -47,7 +47,7 @@ struct EffectLevel : EntityNativesLevel {
     }
 };
 
-void expectNear(const Math::Vector3& a, const Math::Vector3& b, const std::string& what) {
+void expectEffectNear(const Math::Vector3& a, const Math::Vector3& b, const std::string& what) {
     EXPECT_NEAR(a.x, b.x, 1e-5f) << what;
     EXPECT_NEAR(a.y, b.y, 1e-5f) << what;
     EXPECT_NEAR(a.z, b.z, 1e-5f) << what;
@@ -166,12 +166,12 @@ TEST(EffectNatives, SlowBurnsSoundWhereTheyBurn) {
     s.call("createeffect", {I(12345)}); // no such instance
 
     ASSERT_EQ(s.runtime.effectSoundPoints.size(), 3u);
-    expectNear(s.runtime.effectSoundPoints[0].position, {5, 0.5f, -3}, "where it was made");
+    expectEffectNear(s.runtime.effectSoundPoints[0].position, {5, 0.5f, -3}, "where it was made");
     EXPECT_EQ(s.runtime.effectSoundPoints[0].effectId, loose);
-    expectNear(s.runtime.effectSoundPoints[1].position, s.record("crate01").position + Math::Vector3{2, 4, 6},
-               "crate01 and the offset");
+    expectEffectNear(s.runtime.effectSoundPoints[1].position,
+                     s.record("crate01").position + Math::Vector3{2, 4, 6}, "crate01 and the offset");
     EXPECT_EQ(s.runtime.effectSoundPoints[1].effectId, attached);
-    expectNear(s.runtime.effectSoundPoints[2].position, {5, 0.5f, -3}, "an entity that is not there");
+    expectEffectNear(s.runtime.effectSoundPoints[2].position, {5, 0.5f, -3}, "an entity that is not there");
     EXPECT_EQ(s.runtime.effectSoundPoints[2].effectId, gone);
 }
 
@@ -189,7 +189,8 @@ TEST(EffectNatives, PositionsMoveLooseEffectsAndOffsetAttachedOnes) {
     EXPECT_EQ(s.runtime.effectAttachments.at(id).offset, (Math::Vector3{2, 4, 6}));
     EXPECT_EQ(s.instance(id).position, s.runtime.toWorld({3, 1, 2})) << "the runtime moves it each frame";
     s.runtime.followEffectAttachments(s.runtime.playerSnapshot);
-    expectNear(s.instance(id).position, s.record("crate01").position + Math::Vector3{2, 4, 6}, "followed");
+    expectEffectNear(s.instance(id).position, s.record("crate01").position + Math::Vector3{2, 4, 6},
+                     "followed");
 
     s.call("seteffectposition", {I(4242), V(1, 2, 3)}); // nothing there: nothing happens
     s.call("seteffectposition", {I(id), S("crate01")});

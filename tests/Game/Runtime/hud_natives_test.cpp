@@ -1,4 +1,5 @@
 #include "tests/support/call_native.h"
+#include "tests/support/log_text.h"
 #include "tests/support/native_values.h"
 #include "tests/support/test_level.h"
 
@@ -34,13 +35,7 @@ struct HudLevel {
     int64_t levelInteger(const std::string& name) const { return runtime.scripts.getLevelVar(name).integer; }
 };
 
-template <class Body> std::string errorOutput(Body body) {
-    std::ostringstream log;
-    std::streambuf* old = std::cerr.rdbuf(log.rdbuf());
-    body();
-    std::cerr.rdbuf(old);
-    return log.str();
-}
+using TestSupport::cerrOf;
 
 TEST(HudNatives, TimerSetStartAndSaturatedSums) {
     HudLevel s;
@@ -126,7 +121,7 @@ TEST(HudNatives, CounterAndTimerText) {
 TEST(HudNatives, GameTextGoalsAndBox) {
     HudLevel s;
     Game::ScreenMessages& m = s.runtime.screenMessages;
-    EXPECT_EQ(errorOutput([&] { s.call("displaygametext", {I(5)}); }), "[script] game text ''\n");
+    EXPECT_EQ(cerrOf([&] { s.call("displaygametext", {I(5)}); }), "[script] game text ''\n");
     EXPECT_EQ(m.gameText, "");
     EXPECT_TRUE(s.call("isgametextdisplaying").integer);
     s.call("killgametext");
@@ -136,10 +131,10 @@ TEST(HudNatives, GameTextGoalsAndBox) {
     EXPECT_FLOAT_EQ(m.displayTime, 2.5f);
     s.call("setgametextttypedisplaytime", {R(1500.9)});
     EXPECT_FLOAT_EQ(m.displayTime, 1.5f);
-    errorOutput([&] { s.call("displaygametext", {S("CAPTION1")}); });
+    cerrOf([&] { s.call("displaygametext", {S("CAPTION1")}); });
     EXPECT_EQ(m.gameText, "Hello there");
     EXPECT_FLOAT_EQ(m.messageTimeLeft, 1.5f);
-    errorOutput([&] { s.call("displaygametext", {S("NOSUCH")}); });
+    cerrOf([&] { s.call("displaygametext", {S("NOSUCH")}); });
     EXPECT_EQ(m.gameText, "NOSUCH") << "an unknown key shows itself";
 
     s.call("setgametextboxposition", {R(0.1), I(0)});

@@ -15,11 +15,6 @@ using Game::Script::Value;
 using Game::Script::ValueKind;
 using TestSupport::EntityNativesLevel;
 
-bool truth(const Value& value) {
-    EXPECT_EQ(value.kind, ValueKind::Boolean);
-    return value.integer != 0;
-}
-
 // The natives' level with guard1, guard2 (dead) and guard3 in their subpacks.
 struct GuardLevel : EntityNativesLevel {
     GuardLevel() {

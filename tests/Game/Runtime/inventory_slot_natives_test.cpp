@@ -1,5 +1,6 @@
 #include "Game/Characters/character.h"
 #include "Game/Runtime/level_runtime.h"
+#include "tests/support/native_values.h"
 #include "tests/support/sample_character.h"
 #include "tests/support/test_level.h"
 
@@ -48,9 +49,7 @@ struct InventoryLevel : TestLevel {
     const EntityType* brick = nullptr;
 };
 
-Value number(int64_t n) {
-    return Value::fromInteger(n);
-}
+using TestSupport::NativeValues::I;
 
 Value text(const char* t) {
     return Value::fromString(t);
@@ -68,21 +67,21 @@ TEST(InventorySlotNatives, SlotsNumbersAndNames) {
     for (const Case c :
          {Case{level.knife, 18, 3}, {level.key, 70, 6}, {level.shotgun, 44, 1}, {level.brick, 56, 7}}) {
         EXPECT_EQ(c.item->number, c.number) << c.item->name;
-        EXPECT_EQ(level.integer("getindexfrominventoryitemtype", {level.player(), number(c.number)}), c.slot)
+        EXPECT_EQ(level.integer("getindexfrominventoryitemtype", {level.player(), I(c.number)}), c.slot)
             << c.item->name;
     }
-    EXPECT_EQ(level.integer("getindexfrominventoryitemtype", {level.player(), number(99)}), -1);
-    EXPECT_EQ(level.integer("getindexfrominventoryitemtype", {text("crate01"), number(44)}), -1);
-    EXPECT_EQ(level.integer("getindexfrominventoryitemtype", {text("nobody"), number(44)}), -1);
+    EXPECT_EQ(level.integer("getindexfrominventoryitemtype", {level.player(), I(99)}), -1);
+    EXPECT_EQ(level.integer("getindexfrominventoryitemtype", {text("crate01"), I(44)}), -1);
+    EXPECT_EQ(level.integer("getindexfrominventoryitemtype", {text("nobody"), I(44)}), -1);
 
     // The slot index, not a truth; type numbers compare in 64 bits.
-    EXPECT_EQ(level.integer("isnameditemininventory", {number(0), number(44)}), 1);
-    EXPECT_EQ(level.integer("isnameditemininventory", {number(0), number(99)}), -1);
-    EXPECT_EQ(level.integer("isnameditemininventory", {number(0), number(44 + (int64_t(1) << 32))}), -1);
+    EXPECT_EQ(level.integer("isnameditemininventory", {I(0), I(44)}), 1);
+    EXPECT_EQ(level.integer("isnameditemininventory", {I(0), I(99)}), -1);
+    EXPECT_EQ(level.integer("isnameditemininventory", {I(0), I(44 + (int64_t(1) << 32))}), -1);
 
-    EXPECT_EQ(level.integer("getindexfrominventoryitemname", {number(0), text("KNIFE_(ct)")}), 3);
-    EXPECT_EQ(level.integer("getindexfrominventoryitemname", {number(0), text("knife")}), -1);
-    EXPECT_EQ(level.integer("getindexfrominventoryitemname", {number(0), number(0)}), -1);
+    EXPECT_EQ(level.integer("getindexfrominventoryitemname", {I(0), text("KNIFE_(ct)")}), 3);
+    EXPECT_EQ(level.integer("getindexfrominventoryitemname", {I(0), text("knife")}), -1);
+    EXPECT_EQ(level.integer("getindexfrominventoryitemname", {I(0), I(0)}), -1);
     const Value found = level.callNative("getinventoryitemfromname", {level.player(), text("shotgun_(CT)")});
     EXPECT_EQ(found.kind, ValueKind::Entity);
     EXPECT_EQ(found.integer, int64_t(level.runtime->playerHandle));
@@ -104,20 +103,20 @@ TEST(InventorySlotNatives, SlotsNumbersAndNames) {
                            {6, 0, false},
                            {6, 1, false},
                            {9, 0, false}})
-        EXPECT_EQ(level.truth("hasplayerweapontypeatslot", {number(w.slot), number(w.kind)}), w.answer)
+        EXPECT_EQ(level.truth("hasplayerweapontypeatslot", {I(w.slot), I(w.kind)}), w.answer)
             << w.slot << " " << w.kind;
 }
 
 TEST(InventorySlotNatives, HoldingAndRemovingThePlayersItems) {
     InventoryLevel level;
     Game::LevelRuntime& rt = *level.runtime;
-    level.callNative("setinventoryitemascurrent", {level.player(), number(6)});
+    level.callNative("setinventoryitemascurrent", {level.player(), I(6)});
     EXPECT_EQ(rt.heldItem, nullptr) << "the key is no weapon";
     rt.weaponSelectionDisabled = true;
-    level.callNative("setinventoryitemascurrent", {level.player(), number(1)});
+    level.callNative("setinventoryitemascurrent", {level.player(), I(1)});
     EXPECT_EQ(rt.heldItem, nullptr) << "selection disabled";
     rt.weaponSelectionDisabled = false;
-    level.callNative("setinventoryitemascurrent", {level.player(), number(1)});
+    level.callNative("setinventoryitemascurrent", {level.player(), I(1)});
     EXPECT_EQ(rt.heldItem, level.shotgun);
     EXPECT_EQ(level.integer("getcurrentinventoryitemtype", {level.player()}), 44);
 
@@ -129,12 +128,11 @@ TEST(InventorySlotNatives, HoldingAndRemovingThePlayersItems) {
     EXPECT_EQ(rt.inventory, (std::vector<const EntityType*>{level.knife, level.key, level.brick}));
 
     // Without the key the brick moves up to slot 6, and slot 7 is empty.
-    EXPECT_EQ(level.log("removeitemfrominventoryatslot", {text("crate01"), number(6)}), "")
-        << "not the player";
-    EXPECT_EQ(level.log("removeitemfrominventoryatslot", {level.player(), number(6)}),
+    EXPECT_EQ(level.log("removeitemfrominventoryatslot", {text("crate01"), I(6)}), "") << "not the player";
+    EXPECT_EQ(level.log("removeitemfrominventoryatslot", {level.player(), I(6)}),
               "[runtime] Key_(CT) taken from the inventory\n");
-    EXPECT_EQ(level.integer("getindexfrominventoryitemtype", {level.player(), number(56)}), 6);
-    EXPECT_EQ(level.log("removeitemfrominventoryatslot", {level.player(), number(7)}), "");
+    EXPECT_EQ(level.integer("getindexfrominventoryitemtype", {level.player(), I(56)}), 6);
+    EXPECT_EQ(level.log("removeitemfrominventoryatslot", {level.player(), I(7)}), "");
     EXPECT_EQ(rt.inventory, (std::vector<const EntityType*>{level.knife, level.brick}));
 }
 
@@ -147,23 +145,23 @@ TEST(InventorySlotNatives, RemovingTheItemOfAnEntity) {
     rt.heldItem = pistol;
     rt.inventoryNames[pistol->name] = "glock01";
     rt.inventoryNames[level.knife->name] = "";
-    EXPECT_TRUE(level.truth("isitemininventory", {number(0), text("GLOCK01")}));
-    EXPECT_FALSE(level.truth("isitemininventory", {number(0), text("crate01")}));
-    EXPECT_FALSE(level.truth("isitemininventory", {number(0), text("nobody")}));
-    EXPECT_EQ(level.integer("getindexfrominventoryitemname", {number(0), text("glock01")}), 2);
+    EXPECT_TRUE(level.truth("isitemininventory", {I(0), text("GLOCK01")}));
+    EXPECT_FALSE(level.truth("isitemininventory", {I(0), text("crate01")}));
+    EXPECT_FALSE(level.truth("isitemininventory", {I(0), text("nobody")}));
+    EXPECT_EQ(level.integer("getindexfrominventoryitemname", {I(0), text("glock01")}), 2);
 
-    EXPECT_EQ(level.log("removeitemfrominventory", {number(0), text("glock01")}),
+    EXPECT_EQ(level.log("removeitemfrominventory", {I(0), text("glock01")}),
               "[runtime] Pistol_(CT) taken from the inventory\n");
     EXPECT_EQ(rt.heldItem, nullptr);
     EXPECT_FALSE(rt.inventoryNames.contains(pistol->name));
-    EXPECT_FALSE(level.truth("isitemininventory", {number(0), text("glock01")}));
+    EXPECT_FALSE(level.truth("isitemininventory", {I(0), text("glock01")}));
 
     // An argument that resolves to nothing falls back on the last pick-up; nothing without one.
-    EXPECT_EQ(level.log("removeitemfrominventory", {number(0), text("nobody")}), "");
+    EXPECT_EQ(level.log("removeitemfrominventory", {I(0), text("nobody")}), "");
     rt.lastPickedUpItem = "Brick_(CT)";
-    EXPECT_EQ(level.log("removeitemfrominventory", {number(0), text("nobody")}),
+    EXPECT_EQ(level.log("removeitemfrominventory", {I(0), text("nobody")}),
               "[runtime] Brick_(CT) taken from the inventory\n");
-    EXPECT_EQ(level.log("removeitemfrominventory", {number(0), text("nobody")}), "") << "no longer carried";
+    EXPECT_EQ(level.log("removeitemfrominventory", {I(0), text("nobody")}), "") << "no longer carried";
 }
 
 TEST(InventorySlotNatives, AHuntersTwoItems) {
@@ -203,14 +201,14 @@ TEST(InventorySlotNatives, AHuntersTwoItems) {
         return std::make_pair(answer, testing::internal::GetCapturedStderr());
     };
 
-    EXPECT_EQ(call("getindexfrominventoryitemtype", {armed, number(glock->number)}).first.integer, 1);
-    EXPECT_EQ(call("getindexfrominventoryitemtype", {armed, number(bat->number)}).first.integer, 0);
-    EXPECT_EQ(call("getindexfrominventoryitemtype", {armed, number(99)}).first.integer, -1);
+    EXPECT_EQ(call("getindexfrominventoryitemtype", {armed, I(glock->number)}).first.integer, 1);
+    EXPECT_EQ(call("getindexfrominventoryitemtype", {armed, I(bat->number)}).first.integer, 0);
+    EXPECT_EQ(call("getindexfrominventoryitemtype", {armed, I(99)}).first.integer, -1);
     EXPECT_EQ(call("getcurrentinventoryitemtype", {armed}).first.integer, bat->number);
 
-    EXPECT_EQ(call("setinventoryitemascurrent", {armed, number(0)}).second, "") << "already carried";
-    EXPECT_EQ(call("setinventoryitemascurrent", {armed, number(2)}).second, "");
-    const std::string equipped = call("setinventoryitemascurrent", {armed, number(1)}).second;
+    EXPECT_EQ(call("setinventoryitemascurrent", {armed, I(0)}).second, "") << "already carried";
+    EXPECT_EQ(call("setinventoryitemascurrent", {armed, I(2)}).second, "");
+    const std::string equipped = call("setinventoryitemascurrent", {armed, I(1)}).second;
     EXPECT_NE(equipped.find("runtime: hunter armed carries Glock_(CT)\n"), std::string::npos) << equipped;
     EXPECT_EQ(hunter.heldItemType, glock);
     EXPECT_NE(hunter.firearm, nullptr);

@@ -1,5 +1,6 @@
 #include "Game/Runtime/hunter_voices.h"
 #include "Game/Script/value.h"
+#include "tests/support/native_values.h"
 #include "tests/support/test_level.h"
 
 #include <gtest/gtest.h>
@@ -46,9 +47,7 @@ void expectHeard(const QueuedSound& sound, const Heard& expected, const std::str
     EXPECT_EQ(sound.eventCode, 0) << what;
 }
 
-Value number(int64_t v) {
-    return Value::fromInteger(v);
-}
+using TestSupport::NativeValues::I;
 
 bool sameEmitters(const std::array<Game::ScriptAudio::Emitter, 4>& a,
                   const std::array<Game::ScriptAudio::Emitter, 4>& b) {
@@ -72,7 +71,7 @@ TEST(ScriptSounds, NativesQueueTheSlotsAndNumberedSounds) {
     const Math::Vector3 hunterFeet = runtime.entity(hunter)->hunter->feet();
     const auto count = int64_t(runtime.entities.size());
     for (const auto& [slot, id] : {std::pair{0, 14054}, {1, 14070}, {2, 14068}, {3, 99}})
-        level.callNative("loadscriptaudioslot", {number(slot), number(id)});
+        level.callNative("loadscriptaudioslot", {I(slot), I(id)});
 
     Value farHandle = Value::fromEntity(1);
     farHandle.integer += int64_t(1) << 32;
@@ -88,15 +87,15 @@ TEST(ScriptSounds, NativesQueueTheSlotsAndNumberedSounds) {
     } cases[] = {
         {"slot 0 once at a point",
          "playscriptaudioslotoneshotfrompos",
-         {at, number(0)},
+         {at, I(0)},
          Heard{"#14054", w, 0.9f, 30, v90, -1, 0}},
         {"volume 200",
          "playscriptaudioslotoneshotfrompos",
-         {at, number(0), number(200)},
+         {at, I(0), I(200)},
          Heard{"#14054", w, 0.9f, 30, 1.0f, -1, 0}},
         {"range 12, volume -1",
          "playscriptaudioslotoneshotfrompos",
-         {at, number(0), number(-1), number(12)},
+         {at, I(0), I(-1), I(12)},
          Heard{"#14054", w, 0.9f, 12, v90, -1, 0}},
         {"slot as a real",
          "playscriptaudioslotoneshotfrompos",
@@ -104,60 +103,57 @@ TEST(ScriptSounds, NativesQueueTheSlotsAndNumberedSounds) {
          Heard{"#14070", w, 0.9f, 30, 70.0f / 127, -1, 1}},
         {"no row",
          "playscriptaudioslotoneshotfromentity",
-         {Value::fromString("HUNTER01"), number(3)},
+         {Value::fromString("HUNTER01"), I(3)},
          Heard{"#99", hunterFeet, 0.9f, 40, 1.0f, -1, 3}},
         {"looped on the player",
          "playscriptaudioslotloopedfromentity",
-         {Value::fromString("player"), number(2)},
+         {Value::fromString("player"), I(2)},
          Heard{"#14068", {4, 0, 7}, 0.9f, 30, 1.0f, 2, -1}},
         {"once at a point",
          "playaudiooneshotfrompos",
-         {at, number(14054), number(64), number(150)},
+         {at, I(14054), I(64), I(150)},
          Heard{"#14054", w, 0.7f, 15, 64.0f / 127, -1, -1}},
         {"range 0",
          "playaudiooneshotfrompos",
-         {at, number(14054), number(64), number(0)},
+         {at, I(14054), I(64), I(0)},
          Heard{"#14054", w, 0.7f, 30, 64.0f / 127, -1, -1}},
         {"range -5",
          "playaudiooneshotfrompos",
-         {at, number(14054), number(64), number(-5)},
+         {at, I(14054), I(64), I(-5)},
          Heard{"#14054", w, 0.7f, 30, 64.0f / 127, -1, -1}},
         {"volume 300",
          "playaudiooneshotfrompos",
-         {at, number(14054), number(300)},
+         {at, I(14054), I(300)},
          Heard{"#14054", w, 0.7f, 30, 1.0f, -1, -1}},
         {"volume -4",
          "playaudiooneshotfrompos",
-         {at, number(14054), number(-4)},
+         {at, I(14054), I(-4)},
          Heard{"#14054", w, 0.7f, 30, 0.0f, -1, -1}},
-        {"no volume",
-         "playaudiooneshotfrompos",
-         {at, number(14054)},
-         Heard{"#14054", w, 0.7f, 30, 1.0f, -1, -1}},
-        {"id -3", "playaudiooneshotfrompos", {at, number(-3)}, Heard{"#-3", w, 0.7f, 30, 1.0f, -1, -1}},
+        {"no volume", "playaudiooneshotfrompos", {at, I(14054)}, Heard{"#14054", w, 0.7f, 30, 1.0f, -1, -1}},
+        {"id -3", "playaudiooneshotfrompos", {at, I(-3)}, Heard{"#-3", w, 0.7f, 30, 1.0f, -1, -1}},
         {"id as a real",
          "playaudiooneshotfrompos",
          {at, Value::fromReal(7.9)},
          Heard{"#7", w, 0.7f, 30, 1.0f, -1, -1}},
         {"once at a hunter",
          "playaudiooneshotfromentity",
-         {Value::fromEntity(hunter), number(5)},
+         {Value::fromEntity(hunter), I(5)},
          Heard{"#5", hunterFeet, 0.7f, 30, 1.0f, -1, -1}},
-        {"slot 8", "playscriptaudioslotoneshotfrompos", {at, number(8)}, std::nullopt},
-        {"slot -1", "playscriptaudioslotoneshotfrompos", {at, number(-1)}, std::nullopt},
-        {"slot 2^32", "playscriptaudioslotoneshotfrompos", {at, number(int64_t(1) << 32)}, std::nullopt},
-        {"unloaded slot", "playscriptaudioslotoneshotfrompos", {at, number(4)}, std::nullopt},
+        {"slot 8", "playscriptaudioslotoneshotfrompos", {at, I(8)}, std::nullopt},
+        {"slot -1", "playscriptaudioslotoneshotfrompos", {at, I(-1)}, std::nullopt},
+        {"slot 2^32", "playscriptaudioslotoneshotfrompos", {at, I(int64_t(1) << 32)}, std::nullopt},
+        {"unloaded slot", "playscriptaudioslotoneshotfrompos", {at, I(4)}, std::nullopt},
         {"unknown name",
          "playscriptaudioslotoneshotfromentity",
-         {Value::fromString("nobody"), number(0)},
+         {Value::fromString("nobody"), I(0)},
          std::nullopt},
-        {"handle 0", "playscriptaudioslotloopedfromentity", {Value::fromEntity(0), number(0)}, std::nullopt},
+        {"handle 0", "playscriptaudioslotloopedfromentity", {Value::fromEntity(0), I(0)}, std::nullopt},
         {"handle count + 1",
          "playaudiooneshotfromentity",
-         {Value::fromEntity(uint32_t(count + 1)), number(5)},
+         {Value::fromEntity(uint32_t(count + 1)), I(5)},
          std::nullopt},
-        {"handle 2^32 + 1", "playaudiooneshotfromentity", {farHandle, number(5)}, std::nullopt},
-        {"a number for an entity", "playaudiooneshotfromentity", {number(1), number(5)}, std::nullopt},
+        {"handle 2^32 + 1", "playaudiooneshotfromentity", {farHandle, I(5)}, std::nullopt},
+        {"a number for an entity", "playaudiooneshotfromentity", {I(1), I(5)}, std::nullopt},
     };
     for (const Case& c : cases) {
         runtime.soundQueue.clear();
@@ -183,16 +179,16 @@ TEST(ScriptSounds, SlotsStartTheAmbienceEmitters) {
     Game::LevelRuntime& runtime = *level.runtime;
     runtime.clock = 2.5f;
     runtime.playerSnapshot.position = {4, 0, 7};
-    level.callNative("loadscriptaudioslot", {number(0), number(14054)});
-    level.callNative("loadscriptaudioslot", {number(1), number(14068)});
-    level.callNative("loadscriptaudioslot", {number(2), number((int64_t(1) << 32) + 14054)});
+    level.callNative("loadscriptaudioslot", {I(0), I(14054)});
+    level.callNative("loadscriptaudioslot", {I(1), I(14068)});
+    level.callNative("loadscriptaudioslot", {I(2), I((int64_t(1) << 32) + 14054)});
     const std::array<Game::ScriptAudio::Emitter, 4>& emitters = runtime.ambience.emitters;
     const Game::ScriptAudio::Emitter& a = emitters[Game::ScriptAudio::A];
     const Game::ScriptAudio::Emitter& b = emitters[Game::ScriptAudio::B];
     const Math::Vector3 p{3, 1, -2};
 
     // Emitter A at the point, with the sound's defaults, 37 ticks late and a 4-tick fade.
-    level.callNative("playscriptaudioslotoneshotfrompos", {Value::fromVector(p), number(0)});
+    level.callNative("playscriptaudioslotoneshotfrompos", {Value::fromVector(p), I(0)});
     EXPECT_TRUE(a.active);
     EXPECT_EQ(a.entity, 0u);
     EXPECT_EQ(a.position, runtime.toWorld(p));
@@ -202,14 +198,13 @@ TEST(ScriptSounds, SlotsStartTheAmbienceEmitters) {
     EXPECT_EQ(a.delayTicks, 37);
     EXPECT_EQ(a.fadeTicks, 4);
     // The script's own volume and range reach the emitter unclamped.
-    level.callNative("playscriptaudioslotoneshotfrompos",
-                     {Value::fromVector(p), number(0), number(200), number(7)});
+    level.callNative("playscriptaudioslotoneshotfrompos", {Value::fromVector(p), I(0), I(200), I(7)});
     EXPECT_EQ(a.volume, 200);
     EXPECT_EQ(a.range, 7);
     EXPECT_FLOAT_EQ(runtime.soundQueue.back().volume, 1.0f);
 
     // Emitter B follows the player, while the queued sound stays where he stood.
-    level.callNative("playscriptaudioslotloopedfromentity", {Value::fromString("player"), number(1)});
+    level.callNative("playscriptaudioslotloopedfromentity", {Value::fromString("player"), I(1)});
     EXPECT_TRUE(b.active);
     EXPECT_EQ(b.entity, runtime.playerHandle);
     EXPECT_EQ(b.position.y, Game::ScriptAudio::kNowhere);
@@ -219,8 +214,7 @@ TEST(ScriptSounds, SlotsStartTheAmbienceEmitters) {
 
     // A number beyond 32 bits is no scripted sound: queued as it is, emitters untouched.
     const std::array<Game::ScriptAudio::Emitter, 4> before = emitters;
-    level.callNative("playscriptaudioslotoneshotfrompos",
-                     {Value::fromVector(p), number(2), number(-1), number(-1)});
+    level.callNative("playscriptaudioslotoneshotfrompos", {Value::fromVector(p), I(2), I(-1), I(-1)});
     EXPECT_EQ(runtime.soundQueue.back().name, "#4294981350");
     EXPECT_FLOAT_EQ(runtime.soundQueue.back().range, 40.0f);
     EXPECT_TRUE(sameEmitters(emitters, before));
@@ -229,41 +223,39 @@ TEST(ScriptSounds, SlotsStartTheAmbienceEmitters) {
 TEST(ScriptSounds, SlotsLoadEmptyAndEnd) {
     Loaded level;
     Game::LevelRuntime& runtime = *level.runtime;
-    const auto loaded = [&](int64_t slot) {
-        return level.callNative("isscriptaudioslotloaded", {number(slot)});
-    };
+    const auto loaded = [&](int64_t slot) { return level.callNative("isscriptaudioslotloaded", {I(slot)}); };
     EXPECT_EQ(loaded(0).kind, Game::Script::ValueKind::Boolean);
     EXPECT_FALSE(loaded(0).truth());
 
-    level.callNative("loadscriptaudioslot", {number(8), number(14054)});
-    level.callNative("loadscriptaudioslot", {number(-1), number(14054)});
+    level.callNative("loadscriptaudioslot", {I(8), I(14054)});
+    level.callNative("loadscriptaudioslot", {I(-1), I(14054)});
     EXPECT_EQ(runtime.scriptAudioSlots, (std::array<int64_t, 8>{-1, -1, -1, -1, -1, -1, -1, -1}));
-    level.callNative("loadscriptaudioslot", {number(7), Value::fromReal(14054.7)});
+    level.callNative("loadscriptaudioslot", {I(7), Value::fromReal(14054.7)});
     EXPECT_EQ(runtime.scriptAudioSlots[7], 14054);
     EXPECT_TRUE(loaded(7).truth());
     EXPECT_FALSE(loaded(8).truth());
     EXPECT_FALSE(loaded(-1).truth());
 
     // A negative number empties the slot: later plays of it do nothing.
-    level.callNative("loadscriptaudioslot", {number(7), number(-9)});
+    level.callNative("loadscriptaudioslot", {I(7), I(-9)});
     EXPECT_EQ(runtime.scriptAudioSlots[7], -1);
     EXPECT_FALSE(loaded(7).truth());
-    level.callNative("playscriptaudioslotoneshotfrompos", {Value::fromVector({}), number(7)});
+    level.callNative("playscriptaudioslotoneshotfrompos", {Value::fromVector({}), I(7)});
     EXPECT_TRUE(runtime.soundQueue.empty());
 
     // The stop list takes any number, cut to 32 bits; the session decides what it stops.
     for (const int64_t slot : {int64_t(1), int64_t(9), (int64_t(1) << 32) + 3})
-        level.callNative("endscriptaudioslotlooped", {number(slot)});
+        level.callNative("endscriptaudioslotlooped", {I(slot)});
     EXPECT_EQ(runtime.silencedScriptSlots, (std::vector<int32_t>{1, 9, 3}));
 }
 
 TEST(ScriptSounds, ScriptsQueueBeyondTheRuntimesOwnLimit) {
     Loaded level;
     Game::LevelRuntime& runtime = *level.runtime;
-    level.callNative("loadscriptaudioslot", {number(0), number(14054)});
+    level.callNative("loadscriptaudioslot", {I(0), I(14054)});
     for (int i = 0; i < 50; ++i) {
-        level.callNative("playaudiooneshotfrompos", {Value::fromVector({}), number(i)});
-        level.callNative("playscriptaudioslotoneshotfromentity", {Value::fromString("player"), number(0)});
+        level.callNative("playaudiooneshotfrompos", {Value::fromVector({}), I(i)});
+        level.callNative("playscriptaudioslotoneshotfromentity", {Value::fromString("player"), I(0)});
     }
     EXPECT_EQ(runtime.soundQueue.size(), 100u);
     // The runtime's own queueing still stops at 64.
@@ -299,11 +291,11 @@ TEST(HunterVoices, VoiceIdsPickTheGreatestMatchingName) {
         Value id;
         const char* voice;
     } cases[] = {
-        {"7: voice_hooded1voice2 sorts after voice_bunny2voice1", number(7), "SFX_H1V2_"},
+        {"7: voice_hooded1voice2 sorts after voice_bunny2voice1", I(7), "SFX_H1V2_"},
         {"7.9 as a real", Value::fromReal(7.9), "SFX_H1V2_"},
-        {"8: no digits", number(8), "SFX_HV_"},
-        {"9: no second voice", number(9), "SFX_P1V1_"},
-        {"no such constant", number(12345), "SFX_P1V1_"},
+        {"8: no digits", I(8), "SFX_HV_"},
+        {"9: no second voice", I(9), "SFX_P1V1_"},
+        {"no such constant", I(12345), "SFX_P1V1_"},
     };
     for (const Case& c : cases) {
         hunter.voice = "SFX_P1V1_";
@@ -311,8 +303,8 @@ TEST(HunterVoices, VoiceIdsPickTheGreatestMatchingName) {
         EXPECT_EQ(hunter.voice, c.voice) << c.what;
     }
     hunter.voice.clear();
-    level.callNative("aisetentityvoiceid", {Value::fromEntity(runtime.findEntity("player")), number(7)});
-    level.callNative("aisetentityvoiceid", {Value::fromEntity(0), number(7)});
+    level.callNative("aisetentityvoiceid", {Value::fromEntity(runtime.findEntity("player")), I(7)});
+    level.callNative("aisetentityvoiceid", {Value::fromEntity(0), I(7)});
     EXPECT_EQ(hunter.voice, "");
 }
 

@@ -43,7 +43,7 @@ TEST(Movers, SpeedFromAScriptCrawlsAtLeast) {
     }
 }
 
-struct Crowd {
+struct SeparatedCrowd {
     TestSupport::HunterHarness harness;
     std::vector<std::unique_ptr<Game::Hunter>> hunters;
     Game::PlayerSnapshot player;
@@ -61,7 +61,7 @@ float apartXZ(const Vector3& a, const Vector3& b) {
 }
 
 TEST(ActorSeparation, HuntersMoveApartByHalfTheOverlapEach) {
-    Crowd crowd;
+    SeparatedCrowd crowd;
     crowd.player.position = {50, 0, 50};
     Game::Hunter& a = crowd.add({0, 0, 0}, 0.4f);
     Game::Hunter& b = crowd.add({0.5f, 0, 0}, 0.4f);
@@ -87,7 +87,7 @@ TEST(ActorSeparation, ThePlayerPushesHuntersOnHisFloor) {
         {"held", 0.0f, true, Game::HunterState::Held, 0.6f},
     };
     for (const Case& c : cases) {
-        Crowd crowd;
+        SeparatedCrowd crowd;
         crowd.player.alive = c.alive;
         Game::Hunter& h = crowd.add({0.6f, c.hunterFeetY, 0}, 0.5f);
         h.state = c.state;
@@ -99,7 +99,7 @@ TEST(ActorSeparation, ThePlayerPushesHuntersOnHisFloor) {
 }
 
 TEST(ActorSeparation, SameSpotIsLeftAlone) {
-    Crowd crowd;
+    SeparatedCrowd crowd;
     Game::Hunter& a = crowd.add({2, 0, 2}, 0.5f);
     Game::Hunter& b = crowd.add({2, 0, 2}, 0.5f);
     crowd.separate();

@@ -13,11 +13,6 @@ using Game::Script::Value;
 using Game::Script::ValueKind;
 using TestSupport::EntityNativesLevel;
 
-bool truth(const Value& value) {
-    EXPECT_EQ(value.kind, ValueKind::Boolean);
-    return value.integer != 0;
-}
-
 Game::PlayerSnapshot buttons(int32_t bits) {
     Game::PlayerSnapshot snapshot = TestSupport::TestLevel::playerAt({0, 0, -10}, 1.0f);
     snapshot.actionBits = bits;

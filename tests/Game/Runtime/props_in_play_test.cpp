@@ -3,6 +3,7 @@
 #include "Game/World/level_world.h"
 #include "tests/support/call_native.h"
 #include "tests/support/col_writer.h"
+#include "tests/support/stderr_capture.h"
 #include "tests/support/test_level.h"
 
 #include <gtest/gtest.h>
@@ -73,11 +74,7 @@ public:
     Game::Character meshless;
 };
 
-std::string captured(const std::function<void()>& action) {
-    testing::internal::CaptureStderr();
-    action();
-    return testing::internal::GetCapturedStderr();
-}
+using TestSupport::stderrOf;
 
 TEST(DamageableProps, StagesFollowHealthAndTheFirstLoweringIsReportedOnce) {
     PropLevel s;
@@ -85,12 +82,12 @@ TEST(DamageableProps, StagesFollowHealthAndTheFirstLoweringIsReportedOnce) {
     Game::DamageableProp& crate = s.crate();
     EXPECT_EQ(crate.stage, 0);
     EXPECT_FLOAT_EQ(crate.health, 100.0f);
-    const std::string first = captured([&] { s.runtime.damageProp(crate, 51, false); });
+    const std::string first = stderrOf([&] { s.runtime.damageProp(crate, 51, false); });
     EXPECT_EQ(first, "[runtime] crate01 damaged (49%)\n");
     EXPECT_EQ(crate.stage, 1);
     EXPECT_TRUE(crate.damaged);
-    EXPECT_EQ(captured([&] { s.runtime.damageProp(crate, 10, false); }), "");
-    EXPECT_EQ(captured([&] { s.runtime.damageProp(crate, 1000, false); }), "");
+    EXPECT_EQ(stderrOf([&] { s.runtime.damageProp(crate, 10, false); }), "");
+    EXPECT_EQ(stderrOf([&] { s.runtime.damageProp(crate, 1000, false); }), "");
     EXPECT_EQ(crate.health, 0.0f);
     EXPECT_EQ(crate.stage, 1);
     // A NaN blow changes nothing.
@@ -106,7 +103,7 @@ TEST(DamageableProps, StartPercentagesQuietHitsAndOrderOfTheStages) {
     });
     EXPECT_FLOAT_EQ(started.crate().health, 40.0f);
     EXPECT_EQ(started.crate().stage, 0); // shown as placed until damaged
-    EXPECT_EQ(captured([&] { started.runtime.damageProp(started.crate(), 0.5f, true); }), "");
+    EXPECT_EQ(stderrOf([&] { started.runtime.damageProp(started.crate(), 0.5f, true); }), "");
     EXPECT_EQ(started.crate().stage, 1);
     EXPECT_TRUE(started.crate().damaged);
 
@@ -215,7 +212,7 @@ TEST(DamageableProps, TheFirstLoweringTakesTheCollisionAndMayDropTheSpawn) {
             std::mt19937 reference(seed);
             const bool expected = !quietly && referenceOneOfThree(reference) == 0;
             const size_t items = s.runtime.worldItems.size();
-            captured([&] { s.runtime.damageProp(crate, 60, quietly); });
+            stderrOf([&] { s.runtime.damageProp(crate, 60, quietly); });
             ASSERT_EQ(s.runtime.worldItems.size(), items + (expected ? 1 : 0)) << seed << " " << quietly;
             draws += !quietly;
             if (!expected)
@@ -238,7 +235,7 @@ TEST(DamageableProps, TheFirstLoweringTakesTheCollisionAndMayDropTheSpawn) {
         scripted.crate().damaged = false;
         scripted.runtime.random.seed(seed);
         const size_t items = scripted.runtime.worldItems.size();
-        captured([&] { scripted.runtime.damageProp(scripted.crate(), 60, false); });
+        stderrOf([&] { scripted.runtime.damageProp(scripted.crate(), 60, false); });
         EXPECT_EQ(scripted.runtime.worldItems.size(), items) << seed;
     }
 }
@@ -250,7 +247,7 @@ TEST(Explosions, ReachHuntersThePlayerAndObjectsOnce) {
     Game::Hunter& edge = s.level.addHunter("edge", {10.5f, 0, 10});
     Game::Hunter& outside = s.level.addHunter("outside", {10.6f, 0, 10});
     const float before = centre.health;
-    const std::string log = captured([&] { runtime.explode("BLAST", runtime.toScript({10, 0, 10})); });
+    const std::string log = stderrOf([&] { runtime.explode("BLAST", runtime.toScript({10, 0, 10})); });
     EXPECT_EQ(log, "[runtime] blast goes off\n");
     // Radius 0.2 counts as 0.5: the edge takes DAMAGE, the centre twice that, 0.6 m nothing.
     EXPECT_NEAR(before - centre.health, 2 * (before - edge.health), 1e-3f);
@@ -258,15 +255,15 @@ TEST(Explosions, ReachHuntersThePlayerAndObjectsOnce) {
     EXPECT_EQ(outside.health, before);
 
     // An object 0.4 m from the centre is left alone; one 1 m beyond the radius is reached, once.
-    EXPECT_EQ(captured([&] {
+    EXPECT_EQ(stderrOf([&] {
                   runtime.explode("blast", runtime.toScript(kCrate + Vector3{0.4f, 0, 0}));
               }),
               "[runtime] blast goes off\n");
-    const std::string reached = captured([&] {
+    const std::string reached = stderrOf([&] {
         runtime.explode("blast", runtime.toScript(kCrate + Vector3{1.5f, 0, 0}));
     });
     EXPECT_EQ(reached, "[runtime] the blast reaches crate01\n[runtime] blast goes off\n");
-    EXPECT_EQ(captured([&] {
+    EXPECT_EQ(stderrOf([&] {
                   runtime.explode("blast", runtime.toScript(kCrate + Vector3{1.5f, 0, 0}));
               }),
               "[runtime] blast goes off\n");
@@ -280,7 +277,7 @@ TEST(Explosions, ReachHuntersThePlayerAndObjectsOnce) {
     EXPECT_FLOAT_EQ(health - runtime.playerHealth, 16.0f);
 
     // An unknown name: nothing at all.
-    EXPECT_EQ(captured([&] {
+    EXPECT_EQ(stderrOf([&] {
                   EXPECT_EQ(TestSupport::callNative(runtime, "createandfireweapon",
                                                     {Value::fromString("dud"), Value::fromVector({0, 0, 12})})
                                 .kind,

@@ -14,11 +14,6 @@ using Game::Script::Value;
 using Game::Script::ValueKind;
 using TestSupport::EntityNativesLevel;
 
-bool truth(const Value& value) {
-    EXPECT_EQ(value.kind, ValueKind::Boolean);
-    return value.integer != 0;
-}
-
 // trig_a (radius 2 around engine (0, 0, 5)) tracking living hunters; the hunters stand far from it.
 struct TriggerLevel : EntityNativesLevel {
     Game::Hunter& walker = level.addHunter("walker", {12, 0, 12});

@@ -1,4 +1,5 @@
 #include "tests/support/call_native.h"
+#include "tests/support/log_text.h"
 #include "tests/support/native_values.h"
 #include "tests/support/test_level.h"
 
@@ -47,13 +48,7 @@ struct NativesLevel {
 };
 
 // What `body` writes to std::cerr.
-template <class Body> std::string errorOutput(Body body) {
-    std::ostringstream log;
-    std::streambuf* old = std::cerr.rdbuf(log.rdbuf());
-    body();
-    std::cerr.rdbuf(old);
-    return log.str();
-}
+using TestSupport::cerrOf;
 
 TEST(ValueNatives, EntityLookupAndLevelState) {
     NativesLevel s(1);
@@ -89,10 +84,10 @@ TEST(ValueNatives, EntityLookupAndLevelState) {
         EXPECT_EQ(s.runtime.killableHunterBonusCount, c.bonus);
     }
 
-    EXPECT_EQ(errorOutput([&] { s.call("setlevelfailed"); }), "");
+    EXPECT_EQ(cerrOf([&] { s.call("setlevelfailed"); }), "");
     EXPECT_TRUE(s.runtime.levelFailed);
     EXPECT_FALSE(s.runtime.levelCompleted);
-    const std::string log = errorOutput([&] {
+    const std::string log = cerrOf([&] {
         EXPECT_EQ(s.call("setlevelcompleted").kind, ValueKind::Nil);
         s.call("setlevelcompleted");
     });
@@ -350,7 +345,7 @@ TEST(LevelNatives, EveryLevelNativeTakesOddArguments) {
     for (const std::string& name : names)
         for (const std::vector<Value>& args : argumentLists) {
             SCOPED_TRACE(name);
-            EXPECT_NO_THROW(errorOutput([&] { s.call(name, args); }));
+            EXPECT_NO_THROW(cerrOf([&] { s.call(name, args); }));
         }
     // The level still runs.
     s.level.update(0.05f);

@@ -36,10 +36,10 @@ std::vector<std::string> taskNames(const LevelRuntime& runtime) {
     return names;
 }
 
-struct StartedLevel {
+struct StartedObjectsLevel {
     TestLevel level;
     LevelRuntime& runtime = *level.runtime;
-    explicit StartedLevel(void (*change)(TestSupport::TestLevelFiles&) = nullptr) {
+    explicit StartedObjectsLevel(void (*change)(TestSupport::TestLevelFiles&) = nullptr) {
         if (change)
             change(level.files);
         level.load();
@@ -51,7 +51,7 @@ struct StartedLevel {
 };
 
 TEST(TriggerRuntime, ThePlayerEntersAndLeavesInTheSameUpdate) {
-    StartedLevel s;
+    StartedObjectsLevel s;
     s.update(kTrigA);
     EXPECT_EQ(s.level.levelInteger("entered"), 1);
     s.update(kTrigA);
@@ -67,7 +67,7 @@ TEST(TriggerRuntime, ClassMasksFollowHuntersThatDie) {
     };
     for (const Case c : {Case{Game::kTriggerLivingHunters, 101},
                          Case{Game::kTriggerLivingHunters | Game::kTriggerDeadHunters, 1}}) {
-        StartedLevel s;
+        StartedObjectsLevel s;
         triggerOf(s.runtime, "trig_a").classMask = c.mask;
         Game::Hunter& hunter = s.level.addHunter("h1", kTrigA);
         s.runtime.updateTriggers(TestLevel::playerAt(kFarAway, 1.0f));
@@ -85,7 +85,7 @@ TEST(TriggerRuntime, ClassMasksFollowHuntersThatDie) {
 }
 
 TEST(TriggerRuntime, OneInAndOneOutStartEnterThenLeave) {
-    StartedLevel s;
+    StartedObjectsLevel s;
     triggerOf(s.runtime, "trig_a").classMask = Game::kTriggerLivingHunters;
     Game::Hunter& in = s.level.addHunter("h1", kTrigA);
     Game::Hunter& out = s.level.addHunter("h2", kFarAway);
@@ -105,7 +105,7 @@ TEST(TriggerRuntime, OneInAndOneOutStartEnterThenLeave) {
 }
 
 TEST(TriggerRuntime, TheCreateNatives) {
-    StartedLevel s;
+    StartedObjectsLevel s;
     const size_t before = s.runtime.triggers.size();
     const Value centre = Value::fromVector({1, 0, 1});
     const Value corner = Value::fromVector({4, 2, 6});
@@ -139,7 +139,7 @@ TEST(TriggerRuntime, TheCreateNatives) {
 // The level world's overlay dropped an instance (as a NUL record does): ids still continue after the
 // world's last id.
 TEST(SpawnRuntime, IdsClassesAndEntities) {
-    StartedLevel s;
+    StartedObjectsLevel s;
     s.level.world.instances.pop_back();
     const int32_t n = s.level.world.nextInstanceId;
     ASSERT_EQ(size_t(n), s.level.world.instances.size() + 1);
@@ -195,7 +195,7 @@ TEST(SpawnRuntime, IdsClassesAndEntities) {
 }
 
 TEST(SpawnRuntime, SpawnNativesPlaceAndTurn) {
-    StartedLevel s;
+    StartedObjectsLevel s;
     testing::internal::CaptureStderr();
     const Value turned = callNative(s.runtime, "spawnentitywithdirection",
                                     {Value::fromString("crate"), Value::fromVector({2, 0, 3}),
@@ -213,7 +213,7 @@ TEST(SpawnRuntime, SpawnNativesPlaceAndTurn) {
 }
 
 TEST(SpawnRuntime, RemovalHidingAndDecay) {
-    StartedLevel s;
+    StartedObjectsLevel s;
     const uint32_t handle = s.runtime.findEntity("switch01");
     ASSERT_TRUE(s.runtime.scripts.startScript("switch01", "OnUseableUsed"));
     ASSERT_FALSE(taskNames(s.runtime).empty());
@@ -265,7 +265,7 @@ TEST(SpawnRuntime, RemovalHidingAndDecay) {
 }
 
 TEST(UseableRuntime, ALeverUsedTwice) {
-    StartedLevel s;
+    StartedObjectsLevel s;
     EXPECT_EQ(s.runtime.useables.size(), 1u);
     const Vector3 front{3, 0, -2}; // switch01 at (3, 0, -3), the player facing -Z
     testing::internal::CaptureStderr();
@@ -331,7 +331,7 @@ void searchableSwitch(TestSupport::TestLevelFiles& files) {
 }
 
 TEST(UseableRuntime, SearchablesRunNextFrameAndOneStateUsesLeaveReach) {
-    StartedLevel s(searchableSwitch);
+    StartedObjectsLevel s(searchableSwitch);
     const Vector3 front{3, 0, -2};
     testing::internal::CaptureStderr();
     ASSERT_TRUE(s.runtime.useNearest(front, 0, false));
@@ -348,7 +348,7 @@ TEST(UseableRuntime, SearchablesRunNextFrameAndOneStateUsesLeaveReach) {
 }
 
 TEST(MeleeRuntime, DamageAndPainSounds) {
-    StartedLevel s;
+    StartedObjectsLevel s;
     s.runtime.takeSoundRequests();
     struct Step {
         float clock;
@@ -375,7 +375,7 @@ TEST(MeleeRuntime, DamageAndPainSounds) {
     }
 
     // Invulnerable: the health stays, the sounds still play. "inflictdamage" on the player.
-    StartedLevel t;
+    StartedObjectsLevel t;
     t.runtime.takeSoundRequests();
     t.runtime.playerInvulnerable = true;
     t.runtime.damagePlayer(30);
@@ -387,7 +387,7 @@ TEST(MeleeRuntime, DamageAndPainSounds) {
 }
 
 TEST(MeleeRuntime, InflictDamageOnHunters) {
-    StartedLevel s;
+    StartedObjectsLevel s;
     Game::Hunter& alive = s.level.addHunter("h1", {5, 0, 0});
     Game::Hunter& dead = s.level.addHunter("h2", {-5, 0, 0});
     dead.state = Game::HunterState::Dead;

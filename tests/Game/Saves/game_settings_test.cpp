@@ -62,8 +62,6 @@ std::array<int32_t, 24> someOptions() {
     return {3, 0, 9, 2, -12, 7, 0, 1, 9, 0, 1, 55, -1, 4, 1, 0, 0, 123456, 1, 0, 19, 0, 20, 1};
 }
 
-} // namespace
-
 TEST_F(SettingsTest, FreshRecordHoldsTheDefaults) {
     GameSettings s;
     expectDefaults(s);
@@ -181,3 +179,5 @@ TEST(Languages, Suffixes) {
         EXPECT_EQ(Game::shortLanguageSuffix(c.word), c.shortSuffix);
     }
 }
+
+} // namespace

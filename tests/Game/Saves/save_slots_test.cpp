@@ -62,8 +62,6 @@ protected:
     SaveSlots slots;
 };
 
-} // namespace
-
 TEST_F(SlotsTest, RefreshSummarisesEverySlot) {
     SaveFileImage valid;
     valid.setHeaderWord(144, 5);
@@ -337,3 +335,5 @@ TEST(SaveSlotsProgress, ShortAreasStopAtTheLastWholeRecord) {
     EXPECT_FALSE(read.slots[1].itemsStored);
     EXPECT_EQ(read.slots[2].grade, 0);
 }
+
+} // namespace

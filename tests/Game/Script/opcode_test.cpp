@@ -14,9 +14,7 @@ using TestSupport::valueText;
 
 namespace {
 
-Value vec(float x, float y, float z, int64_t w = 0) {
-    return Value::fromVector({x, y, z}, w);
-}
+using ScriptTest::vec;
 Value I(int64_t v) {
     return Value::fromInteger(v);
 }
@@ -29,7 +27,7 @@ Value B(bool v) {
 Value S(const char* v) {
     return Value::fromString(v);
 }
-const Value kNil;
+using ScriptTest::kNil;
 constexpr int64_t kMin = std::numeric_limits<int64_t>::min();
 constexpr int64_t kMax = std::numeric_limits<int64_t>::max();
 

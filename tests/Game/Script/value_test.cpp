@@ -12,10 +12,8 @@ using TestSupport::valueText;
 
 namespace {
 
-Value vec(float x, float y, float z, int64_t w = 0) {
-    return Value::fromVector({x, y, z}, w);
-}
-const Value kNil;
+using ScriptTest::kNil;
+using ScriptTest::vec;
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 TEST(ScriptValue, DefaultValuePerTypeName) {

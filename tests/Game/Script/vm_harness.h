@@ -24,6 +24,12 @@ inline bool sameValue(const Value& a, const Value& b) {
     return a.real == b.real || (std::isnan(a.real) && std::isnan(b.real));
 }
 
+// A vector value; `w` is the fourth (integer) component.
+inline Value vec(float x, float y, float z, int64_t w = 0) {
+    return Value::fromVector({x, y, z}, w);
+}
+inline const Value kNil;
+
 inline std::string describe(const std::vector<Value>& values) {
     std::string out;
     for (const auto& v : values)

@@ -1,4 +1,5 @@
 #include "Game/Session/coronas.h"
+#include "tests/support/math_constants.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +15,7 @@ namespace CoronaList = Game::CoronaList;
 
 namespace {
 
-constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+using TestSupport::kNaN;
 
 int32_t bits(float value) {
     return std::bit_cast<int32_t>(value);

@@ -3,6 +3,7 @@
 #include "Renderer/mesh.h"
 #include "Renderer/scene.h"
 #include "Renderer/texture_store.h"
+#include "tests/support/math_constants.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +15,7 @@ using Math::Vector3;
 
 namespace {
 
-constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+using TestSupport::kNaN;
 
 // A 10 m floor quad at y 0 around the origin, coloured per triangle (red, then green), and a wall
 // quad in the plane x = 3 facing -x (towards the origin), grey; the HUD store holds every decal

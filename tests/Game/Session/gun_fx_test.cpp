@@ -22,7 +22,7 @@ using Math::Vector3;
 
 namespace {
 
-constexpr float kDt = 1.0f / 60.0f;
+constexpr float kGunFxDt = 1.0f / 60.0f;
 
 // Gun effects in a scene of their own with both textures and a model file holding the shell model
 // "shell_a"; the weapon is held at the origin, unturned, its muzzle 0.5 m along +x.
@@ -137,7 +137,7 @@ TEST(GunFx, FlashLightsAndSprites) {
 TEST(GunFx, FlashOnTheCameraStaysFinite) {
     GunFxRig r;
     r.fire({});
-    r.fx.update(kDt, {0.5f, 0, 0}, nullptr); // the camera sits on the muzzle
+    r.fx.update(kGunFxDt, {0.5f, 0, 0}, nullptr); // the camera sits on the muzzle
     const GunFx::Quad& flash = r.fx.quads.at(0);
     for (float v : flash.mesh->transform.m)
         EXPECT_TRUE(std::isfinite(v));
@@ -197,10 +197,10 @@ TEST(GunFx, ShellBouncesSoundThreeTimesThenRests) {
     float t = 0.0f;
     const GunFx::Shell& shell = r.fx.shells.at(0);
     while (!shell.atRest && t < 10.0f) {
-        r.fx.update(kDt, {0, 0, 5}, nullptr);
+        r.fx.update(kGunFxDt, {0, 0, 5}, nullptr);
         heard.insert(heard.end(), r.fx.shellSounds.begin(), r.fx.shellSounds.end());
         r.fx.shellSounds.clear();
-        t += kDt;
+        t += kGunFxDt;
     }
     ASSERT_TRUE(shell.atRest);
     EXPECT_EQ(shell.bounces, 4);
@@ -224,7 +224,7 @@ TEST(GunFx, FloorCatchesOnlyFromAbove) {
     r.gun.shellEjectDelayFire = 0.0f;
     r.fx.fire(r.gun, r.weapon, {}, 1.0f, true); // the floor 1 m above the weapon
     for (int i = 0; i < 60; ++i)
-        r.fx.update(kDt, {0, 0, 5}, nullptr);
+        r.fx.update(kGunFxDt, {0, 0, 5}, nullptr);
     const GunFx::Shell& shell = r.fx.shells.at(0);
     EXPECT_EQ(shell.bounces, 0);
     EXPECT_LT(shell.position.y, -3.0f);

@@ -14,10 +14,10 @@ using Game::LitterItem;
 using Game::LitterRayHit;
 using Game::LitterWorld;
 
-constexpr uint32_t kSeed = 0x4C495454;
+constexpr uint32_t kLitterSeed = 0x4C495454;
 constexpr int32_t kStepMs = 33;
 
-uint32_t draw(std::mt19937& random) {
+uint32_t litterDraw(std::mt19937& random) {
     return random() >> 17;
 }
 
@@ -109,7 +109,7 @@ TEST(Litter, SwitchedOffItFadesOutAndStops) {
     const Ground ground;
     Litter litter = fullGrid();
     litter.enabled = false;
-    std::mt19937 random(kSeed);
+    std::mt19937 random(kLitterSeed);
     int32_t clock = 0;
     for (int i = 0; i < 50; ++i)
         litter.step(Litter::kStep, ground.world({}, 0.0f, clock += kStepMs), random);
@@ -141,8 +141,8 @@ TEST(Litter, CalmWeatherHopsOnePieceEvery32Steps) {
     const Ground ground;
     Litter litter = fullGrid();
     const Litter start = litter;
-    std::mt19937 random(kSeed);
-    std::mt19937 reference(kSeed);
+    std::mt19937 random(kLitterSeed);
+    std::mt19937 reference(kLitterSeed);
     int32_t clock = 0;
     float highest = 0.0f;
     int hops = 0;
@@ -150,7 +150,7 @@ TEST(Litter, CalmWeatherHopsOnePieceEvery32Steps) {
         clock += kStepMs;
         litter.step(Litter::kStep, ground.world({}, 0.0f, clock), random);
         if (n % 32 == 0) {
-            const LitterItem& lifted = litter.items[draw(reference) & 31];
+            const LitterItem& lifted = litter.items[litterDraw(reference) & 31];
             if (lifted.flightStart == uint32_t(clock) && lifted.state == LitterItem::Flying) {
                 ++hops;
                 EXPECT_EQ(lifted.flightLength, 1000u);
@@ -186,7 +186,7 @@ TEST(Litter, GustsCarryPiecesDownwindUnlessTheGroundDrops) {
         Litter litter;
         for (LitterItem& item : litter.items)
             lay(item, {0.0f, 0.1f, 0.0f});
-        std::mt19937 random(kSeed);
+        std::mt19937 random(kLitterSeed);
         // Wind 0.5: a gust every second step, 1.5 m along x and z, for 1750 ms.
         litter.step(Litter::kStep, c.ground.world({}, 0.5f, 0), random);
         litter.step(Litter::kStep, c.ground.world({}, 0.5f, 0), random);
@@ -236,8 +236,8 @@ TEST(Litter, FadeByDistanceFromTheCamera) {
 // Where the whirl's spot falls: two draws of the generator around 5 m ahead of the camera.
 Math::Vector3 whirlSpot(std::mt19937 random, const LitterWorld& world) {
     const Math::Vector3 anchor = world.centre + Math::normalize(world.forward) * 5.0f;
-    const float x = float(draw(random) & 2047) / 2047.0f * 12.0f - 6.0f;
-    const float z = float(draw(random) & 2047) / 2047.0f * 12.0f - 6.0f;
+    const float x = float(litterDraw(random) & 2047) / 2047.0f * 12.0f - 6.0f;
+    const float z = float(litterDraw(random) & 2047) / 2047.0f * 12.0f - 6.0f;
     return {anchor.x + x, anchor.y, anchor.z + z};
 }
 
@@ -255,7 +255,7 @@ TEST(Litter, AWhirlLiftsPiecesNearItsSpot) {
     };
     for (const auto& c : cases) {
         const LitterWorld world = c.ground.world({2.0f, 1.5f, 3.0f}, 1.0f, 5000);
-        std::mt19937 random(kSeed);
+        std::mt19937 random(kLitterSeed);
         const Math::Vector3 spot = whirlSpot(random, world);
         Litter litter;
         for (size_t i = 0; i < std::size(distances); ++i) {
@@ -287,7 +287,7 @@ TEST(Litter, AWhirlLiftsPiecesNearItsSpot) {
 TEST(Litter, WhirledPiecesComeBackToTheirSpots) {
     const Ground ground;
     const LitterWorld start = ground.world({}, 1.0f, 0);
-    std::mt19937 random(kSeed);
+    std::mt19937 random(kLitterSeed);
     const Math::Vector3 spot = whirlSpot(random, start);
     Litter litter;
     for (size_t i = 0; i < 6; ++i)
@@ -324,7 +324,7 @@ TEST(Litter, AfterACutSceneCameraFarPiecesGoAndNewOnesCome) {
     Litter litter;
     for (size_t i = 10; i < 20; ++i) // 25 m away: beyond the clean-up's reach
         lay(litter.items[i], {25.0f * std::sin(float(i)), 0.1f, 25.0f * std::cos(float(i))});
-    std::mt19937 random(kSeed);
+    std::mt19937 random(kLitterSeed);
     LitterWorld world = ground.world(camera, 0.0f, 1000);
     world.cutsceneCamera = true;
     litter.step(Litter::kStep, world, random); // slots 2 and 3 checked; one piece at the edge of view
@@ -346,7 +346,7 @@ TEST(Litter, AfterACutSceneCameraFarPiecesGoAndNewOnesCome) {
 
 TEST(Litter, ScatteringNeedsAFloorAndARayTest) {
     const Ground ground;
-    std::mt19937 random(kSeed);
+    std::mt19937 random(kLitterSeed);
     Litter litter;
     LitterWorld world = ground.world({}, 0.0f, 0);
     world.centre.y = -1.0f; // under the floor: the ray down finds nothing
@@ -360,7 +360,7 @@ TEST(Litter, ScatteringNeedsAFloorAndARayTest) {
 
 TEST(Litter, AdvanceRunsWholeSteps) {
     Litter litter;
-    std::mt19937 random(kSeed);
+    std::mt19937 random(kLitterSeed);
     litter.advance(0.1f, LitterWorld{}, random);
     EXPECT_EQ(litter.stepCounter, 2);
     litter.advance(0.02f, LitterWorld{}, random);

@@ -10,6 +10,7 @@
 #include "tests/support/sample_bindings.h"
 #include "tests/support/sample_root.h"
 #include "tests/support/sample_root_readers.h"
+#include "tests/support/stderr_capture.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -17,14 +18,13 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace SessionTests {
 
 // What the step writes to std::cerr.
 inline std::string logOf(const std::function<void()>& step) {
-    testing::internal::CaptureStderr();
-    step();
-    return testing::internal::GetCapturedStderr();
+    return TestSupport::stderrOf(step);
 }
 
 // One sample root per test program; each fixture loads its own session on it.
@@ -87,5 +87,20 @@ struct SampleSession {
         Game::SessionTestHooks::reset();
     }
 };
+
+// The quads the session draws this frame.
+inline std::vector<Renderer::UiQuad> renderListOf(Game::GameSession& s) {
+    std::vector<Renderer::UiQuad> quads;
+    s.buildRenderList(quads);
+    return quads;
+}
+
+// The movement stick pushed `right` and `forward` (each -1 to 1).
+inline Game::PlayerInput stick(float right, float forward) {
+    Game::PlayerInput input;
+    input.moveRight = right;
+    input.moveForward = forward;
+    return input;
+}
 
 } // namespace SessionTests

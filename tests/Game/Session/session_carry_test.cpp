@@ -2,6 +2,7 @@
 #include "Game/AI/hunter_body.h"
 #include "Game/Script/value.h"
 #include "tests/Game/Session/traversal_fixture.h"
+#include "tests/support/math_constants.h"
 #include "tests/support/test_level_session.h"
 
 #include <gtest/gtest.h>
@@ -14,7 +15,7 @@ using SessionTests::TraversalSession;
 
 namespace {
 
-constexpr float kPi = std::numbers::pi_v<float>;
+using TestSupport::kPi;
 
 // Lays the level's first hunter dead at the feet position, on its front ("_Fwd" clip) or its back.
 Game::Hunter& deadHunter(Game::GameSession& s, const Math::Vector3& feet, bool front) {

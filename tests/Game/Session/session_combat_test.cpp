@@ -2,6 +2,7 @@
 #include "Game/Objects/damageable_props.h"
 #include "Game/Session/game_session.h"
 #include "Renderer/mesh.h"
+#include "tests/support/log_text.h"
 #include "tests/support/test_level_session.h"
 
 #include <gtest/gtest.h>
@@ -17,14 +18,6 @@ namespace {
 
 constexpr float kFrame = 1.0f / 30.0f;
 
-// A fake body whose full character has meshes, so the hunter counts as loaded (it can be locked on to).
-class LoadedBody : public TestSupport::FakeBody {
-public:
-    LoadedBody() { full.hasMeshes = true; }
-    Game::Character* character() override { return &full; }
-    Game::Character full;
-};
-
 // Collects what the code under test writes to std::cerr while it lives.
 struct CerrLines {
     std::ostringstream text;
@@ -33,12 +26,7 @@ struct CerrLines {
     std::string str() const { return text.str(); }
 };
 
-size_t countOf(const std::string& text, const std::string& part) {
-    size_t n = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
-        ++n;
-    return n;
-}
+using TestSupport::countOf;
 
 // A session on the test level whose player has the clips the case needs beside "Stand"; the player
 // stands at the origin facing -z with full health.
@@ -62,7 +50,7 @@ struct CombatRig {
     }
     Game::Hunter& hunter(const std::string& name, const Math::Vector3& offset, bool loaded = false) {
         return TestSupport::addFakeHunter(*level, name, feet() + offset, 0.0f,
-                                          loaded ? std::make_unique<LoadedBody>() : nullptr);
+                                          loaded ? std::make_unique<TestSupport::LoadedBody>() : nullptr);
     }
     // A crate-like prop of 1000 hit points that the player's blows reach, `ahead` metres in front.
     Game::DamageableProp& propAhead(float ahead) {

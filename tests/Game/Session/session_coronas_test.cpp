@@ -7,6 +7,7 @@
 #include "Renderer/camera.h"
 #include "Renderer/light.h"
 #include "tests/Game/Session/sample_session_fixture.h"
+#include "tests/support/log_text.h"
 
 #include <gtest/gtest.h>
 
@@ -19,12 +20,7 @@ using SessionTests::SampleSession;
 
 namespace {
 
-size_t countOf(const std::string& text, const std::string& part) {
-    size_t n = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
-        ++n;
-    return n;
-}
+using TestSupport::countOf;
 
 Assets::InstRecord lampRecord(int32_t id, float x, const std::string& model = "lamp") {
     Assets::InstRecord r;

@@ -5,6 +5,7 @@
 #include "Game/Saves/save_file.h"
 #include "tests/Game/Session/sample_session_fixture.h"
 #include "tests/support/sample_director.h"
+#include "tests/support/stderr_capture.h"
 
 #include <gtest/gtest.h>
 
@@ -18,11 +19,7 @@ namespace {
 
 using SessionTests::SampleSession;
 
-std::string stderrOf(const std::function<void()>& action) {
-    testing::internal::CaptureStderr();
-    action();
-    return testing::internal::GetCapturedStderr();
-}
+using TestSupport::stderrOf;
 
 // A session whose director parts play through a recorder that gives each part a length.
 struct DirectorSession : SampleSession {

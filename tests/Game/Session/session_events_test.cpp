@@ -52,7 +52,7 @@ Event motion(float dx, float dy) {
 }
 
 // The handler's log for one event.
-std::string logOf(Game::GameSession& s, const Event& e) {
+std::string logOfEvent(Game::GameSession& s, const Event& e) {
     CaptureStderr();
     s.handleEvent(e);
     return GetCapturedStderr();
@@ -89,10 +89,10 @@ TEST(SessionEvents, VideoKeysAndRepeats) {
         const char* line;
     } steps[] = {{2, "mixed"}, {3, "dynamic"}, {1, "midday"}, {0, "original"}};
     for (const auto& step : steps) {
-        EXPECT_EQ(logOf(s, keyDown(Engine::Keycode::F8)),
+        EXPECT_EQ(logOfEvent(s, keyDown(Engine::Keycode::F8)),
                   std::string("session: lighting ") + step.line + "\n");
         EXPECT_EQ(s.lightingMode, step.mode);
-        EXPECT_EQ(logOf(s, keyDown(Engine::Keycode::F8, true)), "");
+        EXPECT_EQ(logOfEvent(s, keyDown(Engine::Keycode::F8, true)), "");
         EXPECT_EQ(s.lightingMode, step.mode);
     }
     // F12 and F11 only on a fresh press.
@@ -111,17 +111,17 @@ TEST(SessionEvents, FreeFlyCameraTakesTheSceneCamera) {
     s.camera->position = {3.0f, 4.0f, 5.0f};
     s.camera->yaw = 0.5f;
     s.camera->pitch = -0.25f;
-    EXPECT_EQ(logOf(s, keyDown(Engine::Keycode::F9)), "session: camera free-fly (debug)\n");
+    EXPECT_EQ(logOfEvent(s, keyDown(Engine::Keycode::F9)), "session: camera free-fly (debug)\n");
     EXPECT_TRUE(s.testCamera);
     EXPECT_EQ(s.debugCamera.position.x, 3.0f);
     EXPECT_EQ(s.debugCamera.yaw, 0.5f);
     EXPECT_EQ(s.debugCamera.pitch, -0.25f);
-    EXPECT_EQ(logOf(s, keyDown(Engine::Keycode::F9, true)), "");
+    EXPECT_EQ(logOfEvent(s, keyDown(Engine::Keycode::F9, true)), "");
     // ACTION1 does not fire while the test camera is on.
     s.controls.mouseCaptured = true;
     s.handleEvent(mouseButton(EventType::MouseButtonDown, 1));
     EXPECT_FALSE(s.actions.action1Pressed);
-    EXPECT_EQ(logOf(s, keyDown(Engine::Keycode::F9)), "session: camera default\n");
+    EXPECT_EQ(logOfEvent(s, keyDown(Engine::Keycode::F9)), "session: camera default\n");
     s.controls.mouseCaptured = false; // the window never captured it
 }
 
@@ -227,7 +227,7 @@ TEST(SessionEvents, F5WritesTheSceneSave) {
     SampleSession f(false, path);
     Game::GameSession& s = *f.session;
     ASSERT_EQ(s.sceneIndex, 0);
-    EXPECT_EQ(logOf(s, keyDown(Engine::Keycode::F5)), "session: F5 wrote " + path + "\n");
+    EXPECT_EQ(logOfEvent(s, keyDown(Engine::Keycode::F5)), "session: F5 wrote " + path + "\n");
     Game::SaveFile save;
     ASSERT_TRUE(save.load(path));
     // The title field keeps 23 characters and its terminator: the closing bracket does not fit.
@@ -243,12 +243,12 @@ TEST(SessionEvents, F5WritesTheSceneSave) {
     EXPECT_EQ(save.getInt32(148), -1);
 
     f.options.saveOut = (dir.path() / "missing" / "f5.sav").string();
-    EXPECT_EQ(logOf(s, keyDown(Engine::Keycode::F5)),
+    EXPECT_EQ(logOfEvent(s, keyDown(Engine::Keycode::F5)),
               "session: F5 could not write " + f.options.saveOut + "\n");
 
     // Without a runtime F5 does nothing.
     std::unique_ptr<Game::LevelRuntime> runtime = std::move(s.runtime);
-    EXPECT_EQ(logOf(s, keyDown(Engine::Keycode::F5)), "");
+    EXPECT_EQ(logOfEvent(s, keyDown(Engine::Keycode::F5)), "");
     s.runtime = std::move(runtime);
 }
 

@@ -5,6 +5,7 @@
 #include "Renderer/vulkan_renderer.h"
 #include "tests/support/hunter_harness.h"
 #include "tests/support/ima_adpcm_writer.h"
+#include "tests/support/log_text.h"
 #include "tests/support/rw_writer.h"
 #include "tests/support/test_level.h"
 #include "tests/support/test_level_session.h"
@@ -23,7 +24,7 @@ using TestSupport::TestLevelSession;
 
 namespace {
 
-constexpr float kDt = 0.05f;
+constexpr float kExecutionDt = 0.05f;
 
 // The test level with a knife of code 18 (entries 1-4, entry 2 with timed events), a spike of code
 // 92 and a bag (CT_BAG, code 58); the knife's camera block holds a one-segment and a two-segment
@@ -175,13 +176,7 @@ std::vector<const Renderer::Mesh*> meshesOf(const Game::Character& model) {
 }
 
 // Runs the body with std::cerr captured; returns what it wrote.
-template <typename Body> std::string captured(Body body) {
-    std::ostringstream text;
-    std::streambuf* old = std::cerr.rdbuf(text.rdbuf());
-    body();
-    std::cerr.rdbuf(old);
-    return text.str();
-}
+using TestSupport::cerrOf;
 
 TEST(SessionExecution, RunsFromPlacementToTheDeath) {
     ExecutionLevel e;
@@ -192,7 +187,7 @@ TEST(SessionExecution, RunsFromPlacementToTheDeath) {
     const float heading = 0.5f;
     Game::Hunter& victim = e.addHunter("victim", {2.0f, 0.0f, -3.0f}, heading);
     s.executionCandidate = &victim;
-    const std::string start = captured([&] { s.startExecution(2); });
+    const std::string start = cerrOf([&] { s.startExecution(2); });
 
     EXPECT_NE(start.find("session: execution 2 of victim with Blade_(CT) (Knife_Sneak_Attack2, 2 s, camera "
                          "TVP_KNIFE, sound SHARD/SHARD1A.RIB)\n"),
@@ -237,8 +232,8 @@ TEST(SessionExecution, RunsFromPlacementToTheDeath) {
     std::string log;
     for (const auto& step : steps) {
         while (t + 1e-4f < step.until) {
-            log += captured([&] { s.update(kDt); });
-            t += kDt;
+            log += cerrOf([&] { s.update(kExecutionDt); });
+            t += kExecutionDt;
         }
         SCOPED_TRACE(step.until);
         EXPECT_EQ(s.execution.weaponDropped, step.dropped);
@@ -251,7 +246,7 @@ TEST(SessionExecution, RunsFromPlacementToTheDeath) {
     EXPECT_EQ(victim.state, Game::HunterState::Dead);
     EXPECT_EQ(log.find("execution done"), std::string::npos);
     for (int i = 0; i < 25 && s.execution.victim; ++i)
-        log += captured([&] { s.update(kDt); });
+        log += cerrOf([&] { s.update(kExecutionDt); });
     EXPECT_EQ(s.execution.victim, nullptr);
     EXPECT_NE(log.find("session: execution done\n"), std::string::npos) << log;
     EXPECT_FALSE(s.actions.executing);
@@ -267,7 +262,7 @@ TEST(SessionExecution, WeaponModelsFollowTheHandAndReleaseWhatTheyDrop) {
     Game::Hunter& victim = e.addHunter("victim", {0.0f, 0.0f, -3.0f}, 0.0f);
     s.executionCandidate = &victim;
     GpuRecords gpu(e.t.renderer);
-    const std::string start = captured([&] { s.startExecution(2); });
+    const std::string start = cerrOf([&] { s.startExecution(2); });
     ASSERT_NE(s.executionWeaponModel, nullptr) << start;
     // The model draws with the level's own texture: no copy of the dictionary per execution.
     ASSERT_NE(e.runtime().levelWorld, nullptr);
@@ -279,11 +274,11 @@ TEST(SessionExecution, WeaponModelsFollowTheHandAndReleaseWhatTheyDrop) {
         EXPECT_EQ(mesh->material.texture, levelTexture);
     // It follows the player's right hand (bone 1075 for the entry's bone 0) as the last frame posed it:
     // the execution update comes before the player's animation.
-    captured([&] { s.update(kDt); });
+    cerrOf([&] { s.update(kExecutionDt); });
     Math::Matrix4 hand;
     ASSERT_TRUE(s.player.bonePosition(1075, hand));
     EXPECT_NE(hand.m, Math::Matrix4{}.m);
-    captured([&] { s.update(kDt); });
+    cerrOf([&] { s.update(kExecutionDt); });
     EXPECT_EQ(s.executionWeaponModel->world.m, hand.m);
 
     // Later loads into the running execution, each with the entry's model and clip changed.
@@ -318,7 +313,7 @@ TEST(SessionExecution, WeaponModelsFollowTheHandAndReleaseWhatTheyDrop) {
             heldIds.push_back(mesh->id);
         const size_t retired = s.retiredWeaponModels.size();
         const size_t entities = s.scene.entities.size();
-        const std::string log = captured([&] { s.loadExecutionWeaponModel(); });
+        const std::string log = cerrOf([&] { s.loadExecutionWeaponModel(); });
         s.execution.set.entry = original;
 
         EXPECT_NE(log.find(c.line), std::string::npos) << log;
@@ -351,7 +346,7 @@ TEST(SessionExecution, WeaponModelsFollowTheHandAndReleaseWhatTheyDrop) {
     const Game::Character* last = s.executionWeaponModel.get();
     std::string log;
     for (int i = 0; i < 45 && s.execution.victim; ++i)
-        log += captured([&] { s.update(kDt); });
+        log += cerrOf([&] { s.update(kExecutionDt); });
     ASSERT_NE(log.find("session: execution done\n"), std::string::npos) << log;
     EXPECT_EQ(s.executionWeaponModel, nullptr);
     ASSERT_EQ(s.retiredWeaponModels.size(), 2u);
@@ -364,7 +359,7 @@ TEST(SessionExecution, WeaponModelsFollowTheHandAndReleaseWhatTheyDrop) {
             kept.push_back(mesh);
         }
     }
-    captured([&] { e.t.session.reset(); });
+    cerrOf([&] { e.t.session.reset(); });
     EXPECT_EQ(gpu.heldOf(kept), 0u);
 }
 
@@ -374,14 +369,14 @@ TEST(SessionExecution, ALongDamageClipKillsAtTheEnd) {
     Game::GameSession& s = e.session();
     Game::Hunter& victim = e.addHunter("victim", {0.0f, 0.0f, -3.0f}, 0.0f, "Test_BodM1", 9.0f);
     s.executionCandidate = &victim;
-    const std::string start = captured([&] { s.startExecution(2); });
+    const std::string start = cerrOf([&] { s.startExecution(2); });
     EXPECT_NE(start.find("session: execution sound: "), std::string::npos) << start; // no file
     for (int i = 0; i < 39; ++i)
-        captured([&] { s.update(kDt); });
+        cerrOf([&] { s.update(kExecutionDt); });
     EXPECT_NE(victim.state, Game::HunterState::Dead);
-    const std::string end = captured([&] {
+    const std::string end = cerrOf([&] {
         for (int i = 0; i < 3; ++i)
-            s.update(kDt);
+            s.update(kExecutionDt);
     });
     EXPECT_EQ(victim.state, Game::HunterState::Dead);
     EXPECT_NE(end.find("session: execution done"), std::string::npos);
@@ -394,7 +389,7 @@ TEST(SessionExecution, VictimModelsAndMissingSets) {
     // A victim of the pig's model stands the player 1.35 m off and takes level 1: the rig lacks that clip.
     Game::Hunter& pig = e.addHunter("pig", {0.0f, 0.0f, -3.0f}, 0.0f, "Pig_BodF1");
     s.executionCandidate = &pig;
-    EXPECT_NE(captured([&] {
+    EXPECT_NE(cerrOf([&] {
                   s.startExecution(4);
               }).find("session: no execution 4 for Blade_(CT) (clip 'Knife_Sneak_Attack1')"),
               std::string::npos);
@@ -403,7 +398,7 @@ TEST(SessionExecution, VictimModelsAndMissingSets) {
     // track stays empty and the usual camera stays.
     e.hold("Spike_(CT)");
     s.executionCandidate = &pig;
-    const std::string spike = captured([&] { s.startExecution(3); });
+    const std::string spike = cerrOf([&] { s.startExecution(3); });
     ASSERT_EQ(s.execution.victim, &pig) << spike;
     EXPECT_EQ(s.execution.set.soundPath, "PSPIKE/PSPIKEA.RIB");
     EXPECT_TRUE(s.execution.set.victimDeathClip.empty());
@@ -422,7 +417,7 @@ TEST(SessionExecution, TheBagTakesItselfAtItsTime) {
     e.hold("Bag_(CT)");
     Game::Hunter& victim = e.addHunter("victim", {0.0f, 0.0f, -3.0f}, 0.0f);
     s.executionCandidate = &victim;
-    const std::string start = captured([&] { s.startExecution(2); });
+    const std::string start = cerrOf([&] { s.startExecution(2); });
     // The rig has no bag clip: the set is built, the clip is missing.
     EXPECT_NE(start.find("(clip 'Bag_Sneak_Attack2')"), std::string::npos) << start;
 }
@@ -435,24 +430,24 @@ TEST(SessionExecution, ChargingFindsTheCandidateAndTheHookStarts) {
     Game::Hunter& victim = *e.runtime().hunters.front();
     const Math::Vector3 at = victim.feet();
     e.placePlayer({at.x + std::sin(victim.heading), at.y, at.z + std::cos(victim.heading)}, victim.heading);
-    captured([&] { s.update(kDt); });
+    cerrOf([&] { s.update(kExecutionDt); });
     ASSERT_EQ(s.executionCandidate, &victim);
     EXPECT_EQ(s.renderState.executionCandidate, &victim);
     // The hold plays the stand variant of the charge clip.
     s.eventPresses.executionHold.charging = true;
-    captured([&] { s.update(kDt); });
+    cerrOf([&] { s.update(kExecutionDt); });
     EXPECT_EQ(s.player.layerClipName(), "Melee_Hold_Execute_Sneak_Stand_T");
     EXPECT_GT(s.eventPresses.executionHold.holdTime, 0.0f);
     s.eventPresses.executionHold.charging = false;
-    captured([&] { s.update(kDt); });
+    cerrOf([&] { s.update(kExecutionDt); });
     EXPECT_NE(s.player.layerClipName(), "Melee_Hold_Execute_Sneak_Stand_T");
 
     // The hook waits for its time, then executes.
     setenv("TAVOMIRE_AUTO_EXECUTE", "2@1000", 1);
-    captured([&] { s.update(kDt); });
+    cerrOf([&] { s.update(kExecutionDt); });
     EXPECT_EQ(s.execution.victim, nullptr);
     setenv("TAVOMIRE_AUTO_EXECUTE", "2", 1);
-    const std::string log = captured([&] { s.update(kDt); });
+    const std::string log = cerrOf([&] { s.update(kExecutionDt); });
     unsetenv("TAVOMIRE_AUTO_EXECUTE");
     EXPECT_EQ(s.execution.victim, &victim) << log;
     EXPECT_NE(log.find("session: execution 2 of hunter01"), std::string::npos) << log;
@@ -466,10 +461,10 @@ TEST(SessionExecution, TheHookTakesTheNearestHunterOnlyWithItsMark) {
     Game::Hunter* nearest = e.runtime().nearestLivingHunter({-10.0f, 0.0f, 10.0f});
     ASSERT_NE(nearest, nullptr);
     setenv("TAVOMIRE_AUTO_EXECUTE", "2", 1);
-    captured([&] { s.update(kDt); });
+    cerrOf([&] { s.update(kExecutionDt); });
     EXPECT_EQ(s.execution.victim, nullptr);
     setenv("TAVOMIRE_AUTO_EXECUTE", "2!", 1);
-    captured([&] { s.update(kDt); });
+    cerrOf([&] { s.update(kExecutionDt); });
     unsetenv("TAVOMIRE_AUTO_EXECUTE");
     EXPECT_EQ(s.execution.victim, nearest);
 }
@@ -480,12 +475,12 @@ TEST(SessionExecution, AHunterSpawnedMidExecutionLeavesThePointersValid) {
     e.hold("Blade_(CT)");
     Game::Hunter& victim = e.addHunter("victim", {0.0f, 0.0f, -3.0f}, 0.0f);
     s.executionCandidate = &victim;
-    captured([&] { s.startExecution(2); });
+    cerrOf([&] { s.startExecution(2); });
     for (int i = 0; i < 8; ++i)
         e.addHunter("late" + std::to_string(i), {5.0f + i, 0.0f, 5.0f}, 0.0f);
     std::string log;
     for (int i = 0; i < 45; ++i)
-        log += captured([&] { s.update(kDt); });
+        log += cerrOf([&] { s.update(kExecutionDt); });
     EXPECT_EQ(victim.state, Game::HunterState::Dead);
     EXPECT_NE(log.find("session: execution done"), std::string::npos);
 }

@@ -9,6 +9,7 @@
 #include "Renderer/vulkan_renderer.h"
 #include "tests/Game/Session/sample_session_fixture.h"
 #include "tests/support/call_native.h"
+#include "tests/support/math_constants.h"
 #include "tests/support/sample_bindings.h"
 #include "tests/support/sample_root.h"
 #include "tests/support/sample_root_readers.h"
@@ -27,7 +28,7 @@ using testing::internal::GetCapturedStdout;
 
 namespace {
 
-constexpr float kPi = std::numbers::pi_v<float>;
+using TestSupport::kPi;
 
 // A session on the sample level whose frames the tests run.
 struct FrameFixture : SessionTests::SampleSession {

@@ -1,6 +1,7 @@
 #include "Game/Characters/character.h"
 #include "Renderer/mesh.h"
 #include "tests/Game/Session/traversal_fixture.h"
+#include "tests/support/math_constants.h"
 #include "tests/support/sample_traversal.h"
 #include "tests/support/test_level_session.h"
 
@@ -14,7 +15,7 @@ using SessionTests::TraversalSession;
 
 namespace {
 
-constexpr float kPi = std::numbers::pi_v<float>;
+using TestSupport::kPi;
 
 // Beside the sample's gas can (runtime (-2, -1.5, -4)), facing the generator that takes it.
 struct GasCanSession : TraversalSession {

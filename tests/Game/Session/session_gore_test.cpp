@@ -24,7 +24,7 @@ namespace {
 
 using Math::Vector3;
 
-constexpr float kDt = 1.0f / 30.0f;
+constexpr float kGoreDt = 1.0f / 30.0f;
 
 // The test level with a sound bank of numbered samples ("SAMPLE_<index>") on an open audio engine
 // with the "[sound]" log on, the decal textures in the HUD store, and (unless asked otherwise) the
@@ -195,12 +195,12 @@ TEST(SessionGore, PoolsUnderTheDeadGrowOncePlaced) {
     // It grows 0.3 m/s up to its largest size and logs nothing more; the given-up pool stays so.
     std::string later;
     for (int i = 0; i < 30; ++i)
-        later += g.log([&] { s.updateBloodPools(kDt); });
+        later += g.log([&] { s.updateBloodPools(kGoreDt); });
     EXPECT_EQ(later, "");
     EXPECT_NEAR(pool.size, 0.013f + 0.3f, 1e-4f);
     EXPECT_NEAR(drawnSide(*mesh), pool.size, 1e-4f);
     for (int i = 0; i < 300; ++i)
-        s.updateBloodPools(kDt);
+        s.updateBloodPools(kGoreDt);
     EXPECT_FLOAT_EQ(pool.size, largest);
     EXPECT_NEAR(drawnSide(*mesh), largest, 1e-3f);
     EXPECT_EQ(s.bloodPools.at(&afloat).decal, -1);
@@ -235,7 +235,7 @@ TEST(SessionGore, TheDeadPlayerGetsAPoolAndQueuedDecalsAreDrawn) {
     g.runtime().decalRequests.push_back({10, {4.0f, 0.0f, 4.0f}, {0.0f, 1.0f, 0.0f}, 0.3f});
     g.runtime().decalRequests.push_back({26, {4.0f, 0.0f, 4.0f}, {0.0f, 1.0f, 0.0f}, 0.3f}); // dropped
     const size_t before = s.decals.decals.size();
-    s.updateBloodPools(kDt);
+    s.updateBloodPools(kGoreDt);
     EXPECT_TRUE(g.runtime().decalRequests.empty());
     ASSERT_EQ(s.decals.decals.size(), before + 1);
     EXPECT_EQ(s.decals.decals.back().mesh->material.texture, s.hud.art.find("bh_stone"));
@@ -286,7 +286,7 @@ TEST(SessionGore, HeadBurstThrowsFourPiecesThatLandOnce) {
         g.log(
             [&] {
                 for (int i = 0; i < 60; ++i)
-                    s.updateGore(kDt);
+                    s.updateGore(kGoreDt);
             },
             &samples);
         ASSERT_EQ(samples.size(), 4u);
@@ -343,7 +343,7 @@ TEST(SessionGore, MissingPackIsLookedForOnceInALevel) {
     EXPECT_GT(Game::folderListingsMade(), beforeFirst);
     const size_t afterFirst = Game::folderListingsMade();
     for (int frame = 0; frame < 3; ++frame) {
-        s.update(kDt);
+        s.update(kGoreDt);
         EXPECT_FALSE(s.globalModelPack());
         EXPECT_FALSE(s.globalModelPack());
         EXPECT_EQ(Game::folderListingsMade(), afterFirst) << "frame " << frame;
@@ -351,7 +351,7 @@ TEST(SessionGore, MissingPackIsLookedForOnceInALevel) {
     // The pack appears: this level goes on without it.
     std::vector<uint8_t> pack = TestSupport::boxClump("DedBit1", 0.1f, 0.1f, "gore");
     g.t.level.root.write("levels/GLOBAL/PAK/gmodelspc.dff", pack);
-    s.update(kDt);
+    s.update(kGoreDt);
     EXPECT_FALSE(s.globalModelPack());
 }
 
@@ -361,7 +361,7 @@ TEST(SessionGore, MutilatedHuntersBurstWithTheFrame) {
     Game::Hunter& h = g.addRigHunter("h1", {1.0f, 0.0f, -2.0f}, "Test_BodM1", "Test_HedM1");
     g.runtime().mutilatedHunters.push_back(&h);
     const int32_t points = s.directorCounters[2];
-    const std::string log = g.log([&] { s.update(kDt); });
+    const std::string log = g.log([&] { s.update(kGoreDt); });
     EXPECT_NE(log.find("session: h1's head bursts"), std::string::npos) << log;
     EXPECT_TRUE(g.runtime().mutilatedHunters.empty());
     EXPECT_EQ(s.directorCounters[2], points); // not counted
@@ -382,7 +382,7 @@ TEST(SessionGore, TheExecutionBagTakesTheHeadsPlace) {
     s.execution.set.entry = &entry;
     s.execution.length = 10.0f;
     s.execution.victimKilled = true;
-    g.log([&] { s.updateRunningExecution(kDt); });
+    g.log([&] { s.updateRunningExecution(kGoreDt); });
     const Game::Character& body = *g.bodies.back();
     EXPECT_TRUE(body.hasAttachment("Bag_Head", 1001));
     EXPECT_FALSE(body.hasAttachment("Test_HedM1", INT16_MIN));
@@ -400,7 +400,7 @@ TEST(SessionGunfire, PlayerShotsFlashAndHuntersWithoutAWeaponBoneDoNot) {
     Game::Hunter& fake = TestSupport::addFakeHunter(g.runtime(), "h2", {0.0f, 0.0f, 0.0f});
     g.runtime().gunfire.push_back({&fake, &gun, false, {{{0, 1, 0}, {0, 1, -9}, false}}});
     g.runtime().gunfire.push_back({nullptr, nullptr, false, {{{0, 1, 0}, {0, 1, -9}, false}}});
-    s.updateGunfire(kDt);
+    s.updateGunfire(kGoreDt);
     EXPECT_TRUE(g.runtime().gunfire.empty());
     EXPECT_TRUE(s.gunFx.lights.empty());
     EXPECT_TRUE(s.gunFx.quads.empty());

@@ -1,6 +1,7 @@
 #include "Game/AI/hunter.h"
 #include "Game/Session/game_session.h"
 #include "tests/support/hunter_harness.h"
+#include "tests/support/log_text.h"
 #include "tests/support/test_level_session.h"
 
 #include <gtest/gtest.h>
@@ -13,15 +14,9 @@ using TestSupport::TestLevelSession;
 
 namespace {
 
-constexpr float kDt = 0.05f;
+constexpr float kGrappleDt = 0.05f;
 
-template <typename Body> std::string captured(Body body) {
-    std::ostringstream text;
-    std::streambuf* old = std::cerr.rdbuf(text.rdbuf());
-    body();
-    std::cerr.rdbuf(old);
-    return text.str();
-}
+using TestSupport::cerrOf;
 
 // The test level with the player at the origin facing -z and a hunter "h1" in front of him; the rig
 // holds the grapple and knock-down clips of the fists (none of the blade's own).
@@ -50,9 +45,9 @@ struct GrappleLevel {
 
     // Runs the grapple for `seconds`; ACTION1 is pressed on the frames `press` says.
     std::string run(float seconds, bool press = false, int32_t struggles = 0) {
-        return captured([&] {
-            for (float t = 0.0f; t < seconds - 1e-4f; t += kDt)
-                session().updateGrapple(kDt, press, struggles);
+        return cerrOf([&] {
+            for (float t = 0.0f; t < seconds - 1e-4f; t += kGrappleDt)
+                session().updateGrapple(kGrappleDt, press, struggles);
         });
     }
 };
@@ -130,7 +125,7 @@ TEST(SessionGrapple, PressingInEachWindowRunsAllThreeStages) {
 TEST(SessionGrapple, AHeldPlayerWhoWrigglesOutEarlyEscapesWithoutTheHit) {
     GrappleLevel g;
     Game::GameSession& s = g.session();
-    std::string log = captured([&] { s.beginHeldByHunter(*g.hunter); });
+    std::string log = cerrOf([&] { s.beginHeldByHunter(*g.hunter); });
     EXPECT_EQ(log, "session: h1 grabs him\n");
     EXPECT_EQ(s.actions.grappleState, 2);
     EXPECT_TRUE(s.grapple.playerHeld);
@@ -167,25 +162,25 @@ TEST(SessionKnockDown, LaunchLandLieAndGetUp) {
         GrappleLevel g;
         Game::GameSession& s = g.session();
         g.runtime().knockDown.set({c.source, "Blade"});
-        std::string log = captured([&] { EXPECT_TRUE(s.updateKnockDown(kDt, false)); });
+        std::string log = cerrOf([&] { EXPECT_TRUE(s.updateKnockDown(kGrappleDt, false)); });
         EXPECT_EQ(log, "session: knocked down\n");
         EXPECT_EQ(s.player.currentClipName(), c.launch);
         EXPECT_EQ(s.actions.knockDownState, 1);
         const float launch = s.player.clipDuration(c.launch);
-        float t = kDt;
+        float t = kGrappleDt;
         const auto runUntil = [&](float end) {
             while (t < end - 1e-4f) {
-                s.updateKnockDown(kDt, false);
-                t += kDt;
+                s.updateKnockDown(kGrappleDt, false);
+                t += kGrappleDt;
             }
         };
-        runUntil(launch + kDt);
+        runUntil(launch + kGrappleDt);
         EXPECT_EQ(s.actions.knockDownState, 2);
         EXPECT_EQ(s.player.currentClipName(), c.land);
-        runUntil(launch + s.player.clipDuration(c.land) + kDt);
+        runUntil(launch + s.player.clipDuration(c.land) + kGrappleDt);
         EXPECT_EQ(s.actions.knockDownState, 3);
-        EXPECT_NEAR(s.combat.lyingTimer, g.runtime().typeData.koTime, kDt + 1e-4f);
-        runUntil(t + g.runtime().typeData.koTime + kDt);
+        EXPECT_NEAR(s.combat.lyingTimer, g.runtime().typeData.koTime, kGrappleDt + 1e-4f);
+        runUntil(t + g.runtime().typeData.koTime + kGrappleDt);
         EXPECT_EQ(s.actions.knockDownState, 4);
         EXPECT_EQ(s.player.currentClipName(), c.getUp);
         runUntil(t + 1.25f);
@@ -199,14 +194,14 @@ TEST(SessionKnockDown, AShotWhileLyingKeepsTheTimer) {
     GrappleLevel g;
     Game::GameSession& s = g.session();
     g.runtime().knockDown.set({{0.0f, 0.0f, -2.0f}, "Fist"});
-    captured([&] { s.updateKnockDown(kDt, false); });
+    cerrOf([&] { s.updateKnockDown(kGrappleDt, false); });
     for (int i = 0; i < 40 && s.actions.knockDownState != 3; ++i)
-        s.updateKnockDown(kDt, false);
+        s.updateKnockDown(kGrappleDt, false);
     ASSERT_EQ(s.actions.knockDownState, 3);
     const float before = s.combat.lyingTimer;
-    s.updateKnockDown(kDt, true);
+    s.updateKnockDown(kGrappleDt, true);
     EXPECT_EQ(s.player.currentClipName(), "Damage_Lying_Bkw");
-    EXPECT_FLOAT_EQ(s.combat.lyingTimer, before - kDt);
+    EXPECT_FLOAT_EQ(s.combat.lyingTimer, before - kGrappleDt);
     EXPECT_EQ(s.actions.knockDownState, 3);
 }
 
@@ -219,7 +214,7 @@ TEST(SessionKnockDown, ABlowDuringAGrappleOrAnExecutionIsLost) {
         else
             s.beginGrabAttempt(*g.hunter);
         g.runtime().knockDown.set({{0.0f, 0.0f, -2.0f}, "Fist"});
-        EXPECT_FALSE(s.updateKnockDown(kDt, false));
+        EXPECT_FALSE(s.updateKnockDown(kGrappleDt, false));
         EXPECT_EQ(s.actions.knockDownState, 0);
         EXPECT_FALSE(g.runtime().knockDown.pending);
     }

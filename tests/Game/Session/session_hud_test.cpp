@@ -13,11 +13,7 @@ using namespace TestSupport::NativeValues;
 
 namespace {
 
-std::vector<UiQuad> build(Game::GameSession& s) {
-    std::vector<UiQuad> quads;
-    s.buildRenderList(quads);
-    return quads;
-}
+using SessionTests::renderListOf;
 
 // The sample session after its first frames, with the executable's font texture named.
 struct HudSession {
@@ -52,12 +48,12 @@ TEST(SessionHud, BuddyNameStandsLeftOfItsBar) {
     TestSupport::callNative(level, "aiaddgoalforsubpack", {S("leader1"), S("guards"), S("g_buddy")});
     ASSERT_EQ(level.bossMarkers().size(), 1u);
     level.hudFlags = 4; // the health bar with the markers only
-    const std::vector<UiQuad> quads = build(h.s);
+    const std::vector<UiQuad> quads = renderListOf(h.s);
     EXPECT_NE(quadAt(quads, 0.766625f, 0.317313f, 0xFF828282u), nullptr) << "the name's first glyph";
     EXPECT_NE(quadAt(quads, 0.763625f, 0.320312f, 0xFF000000u), nullptr) << "its shadow";
     EXPECT_NE(quadAt(quads, 0.944625f, 0.15f, 0xFF459170u), nullptr) << "the bar's frame";
     level.hudFlags = 0;
-    EXPECT_EQ(quadAt(build(h.s), 0.766625f, 0.317313f, 0xFF828282u), nullptr) << "no health, no names";
+    EXPECT_EQ(quadAt(renderListOf(h.s), 0.766625f, 0.317313f, 0xFF828282u), nullptr) << "no health, no names";
 }
 
 TEST(SessionHud, ScriptNoisesBecomeRingsInOrder) {
@@ -81,12 +77,12 @@ TEST(SessionHud, HudOffLeavesTheMessagesAlone) {
     HudSession h;
     Game::LevelRuntime& level = *h.s.runtime;
     level.screenMessages.setGameText("K", "Hello");
-    const std::vector<UiQuad> full = build(h.s);
+    const std::vector<UiQuad> full = renderListOf(h.s);
     TestSupport::callNative(level, "drawhud", {B(false)});
     std::vector<UiQuad> messages;
     level.screenMessages.draw(messages, h.s.hudFont());
     ASSERT_FALSE(messages.empty());
-    const std::vector<UiQuad> off = build(h.s);
+    const std::vector<UiQuad> off = renderListOf(h.s);
     ASSERT_EQ(off.size(), messages.size());
     for (size_t i = 0; i < off.size(); ++i)
         EXPECT_EQ(off[i].rect, messages[i].rect) << i;

@@ -14,7 +14,7 @@ using SessionTests::TraversalSession;
 namespace {
 
 constexpr float kFacingPlusX = -std::numbers::pi_v<float> / 2.0f;
-constexpr float kDt = 1.0f / 30.0f;
+constexpr float kFallDt = 1.0f / 30.0f;
 
 // Far east of the room: ground at 0 from x 20 to 60 and a ledge of the given height from x 20 to 30.
 struct LedgeSession : TraversalSession {
@@ -28,8 +28,8 @@ struct LedgeSession : TraversalSession {
     std::string runOff(const Game::PlayerInput& input) {
         return logOf([&] {
             for (int i = 0; i < 90; ++i) {
-                frame(input, kDt);
-                s.actionTimer = std::max(0.0f, s.actionTimer - kDt);
+                frame(input, kFallDt);
+                s.actionTimer = std::max(0.0f, s.actionTimer - kFallDt);
                 if (s.playerFeet().x > 31.0f && s.grounded && s.actions.jumpState != 1)
                     break;
             }

@@ -7,12 +7,7 @@ using SessionTests::SampleSession;
 
 namespace {
 
-Game::PlayerInput stick(float mx, float my) {
-    Game::PlayerInput input;
-    input.moveRight = mx;
-    input.moveForward = my;
-    return input;
-}
+using SessionTests::stick;
 
 } // namespace
 

@@ -3,6 +3,7 @@
 #include "Game/Characters/character.h"
 #include "Game/Session/cover_state.h"
 #include "tests/Game/Session/traversal_fixture.h"
+#include "tests/support/math_constants.h"
 #include "tests/support/test_level.h"
 
 #include <gtest/gtest.h>
@@ -17,8 +18,8 @@ using SessionTests::TraversalSession;
 
 namespace {
 
-constexpr float kPi = std::numbers::pi_v<float>;
-const Math::Vector3 kSpot{-6.0f, -1.5f, 2.5f}; // an empty spot of the sample room
+using SessionTests::kSpot;
+using TestSupport::kPi;
 
 struct PickupSession : TraversalSession {
     PickupSession() {

@@ -25,11 +25,7 @@ size_t countBlend(const std::vector<UiQuad>& quads, uint8_t blend) {
     return n;
 }
 
-std::vector<UiQuad> build(Game::GameSession& s) {
-    std::vector<UiQuad> quads;
-    s.buildRenderList(quads);
-    return quads;
-}
+using SessionTests::renderListOf;
 
 using TestSupport::callNative;
 
@@ -114,12 +110,12 @@ TEST(SessionRenderList, BranchesAfterTheCoronas) {
     for (const Case& c : cases) {
         reset();
         c.set();
-        const std::vector<UiQuad> quads = build(s);
+        const std::vector<UiQuad> quads = renderListOf(s);
         EXPECT_EQ(countBlend(quads, 1), c.coronas) << c.name;
         EXPECT_EQ(quads.size() - countBlend(quads, 1), c.others) << c.name;
     }
     reset();
-    const UiQuad corona = build(s).front();
+    const UiQuad corona = renderListOf(s).front();
     EXPECT_EQ(corona.colour, rgba(200, 100, 50, 255));
     EXPECT_NE(corona.texture, nullptr);
     s.runtime->heldItem = nullptr;
@@ -130,9 +126,9 @@ TEST(SessionRenderList, VideoDropsCoronasOnlyWithASubtitle) {
     Game::GameSession& s = *f.session;
     ASSERT_TRUE(s.cutscene.playing());
     plainHud(s);
-    EXPECT_EQ(build(s).size(), 1u); // coronas and nothing else
+    EXPECT_EQ(renderListOf(s).size(), 1u); // coronas and nothing else
     s.renderState.subtitleIndex = 0;
-    EXPECT_TRUE(build(s).empty());
+    EXPECT_TRUE(renderListOf(s).empty());
 }
 
 TEST(SessionRenderList, ExecutionMarkerColours) {
@@ -213,12 +209,12 @@ TEST(SessionRenderList, InventoryBlinksOnTheSlowPhase) {
     } cases[] = {{0.0, true}, {0.255, true}, {0.256, false}, {0.511, false}, {0.6, true}};
     for (const auto& c : cases) {
         s.clock = c.clock;
-        build(s);
+        renderListOf(s);
         EXPECT_EQ(s.renderState.inventoryShown, c.shown) << c.clock;
     }
     s.runtime->hudFlashFlags = 0;
     s.clock = 0.3;
-    build(s);
+    renderListOf(s);
     EXPECT_TRUE(s.renderState.inventoryShown);
 }
 

@@ -2,6 +2,7 @@
 #include "Game/Objects/hit_zones.h"
 #include "tests/Game/Session/traversal_fixture.h"
 #include "tests/support/hunter_harness.h"
+#include "tests/support/math_constants.h"
 #include "tests/support/test_level.h"
 
 #include <gtest/gtest.h>
@@ -14,10 +15,10 @@ using SessionTests::TraversalSession;
 
 namespace {
 
-constexpr float kPi = std::numbers::pi_v<float>;
+using TestSupport::kPi;
 // An empty spot of the sample room: the player's feet, and a wall 0.6 m north of him (its face at
 // z = 1.9, facing south), 2 m tall, from x = kWallEndX (1.5 m to his west) to x = kWallFarX.
-const Math::Vector3 kSpot{-6.0f, -1.5f, 2.5f};
+using SessionTests::kSpot;
 constexpr float kWallZ = 1.9f;
 constexpr float kWallEndX = -7.5f;
 constexpr float kWallFarX = -3.0f;
@@ -48,12 +49,7 @@ struct CoverSession : TraversalSession {
     bool lastResult = false;
 };
 
-Game::PlayerInput stick(float right, float forward) {
-    Game::PlayerInput input;
-    input.moveRight = right;
-    input.moveForward = forward;
-    return input;
-}
+using SessionTests::stick;
 
 TEST(SessionWallCover, ProbeFindsWallsThatFaceIt) {
     CoverSession f;
@@ -511,13 +507,6 @@ TEST(SessionWallCoverFire, OverTheWallShotsKickByTheGeneratorsTopBit) {
 }
 
 // A hunter 4 m in front of the wall, to lock on to.
-class LoadedBody : public TestSupport::FakeBody {
-public:
-    LoadedBody() { full.hasMeshes = true; }
-    Game::Character* character() override { return &full; }
-    Game::Character full;
-};
-
 TEST(SessionWallCoverFire, ALockOnTargetChoosesTheSideAndTheAim) {
     for (const bool blocked : {false, true}) {
         CoverGun f; // no wall end within reach of x = -6
@@ -527,7 +516,7 @@ TEST(SessionWallCoverFire, ALockOnTargetChoosesTheSideAndTheAim) {
         const Math::Vector3 feet = s.playerFeet();
         Game::Hunter& target =
             TestSupport::addFakeHunter(*s.runtime, "target", feet + Math::Vector3{0.0f, 0.0f, 4.0f}, 0.0f,
-                                       std::make_unique<LoadedBody>());
+                                       std::make_unique<TestSupport::LoadedBody>());
         if (blocked) // a screen that hides the target from 0.5 m to his right (-x) only
             f.addQuad({-7.0f, -1.5f, 3.5f}, {-6.25f, -1.5f, 3.5f}, {-6.25f, 1.0f, 3.5f}, {-7.0f, 1.0f, 3.5f});
         const int32_t side = blocked ? -1 : 1; // right is preferred without a move

@@ -18,7 +18,7 @@ namespace {
 
 using Game::Script::Value;
 
-constexpr int32_t kRate = 22050;
+constexpr int32_t kSlotRate = 22050;
 
 class SlotPlayback : public testing::Test {
 protected:
@@ -26,10 +26,10 @@ protected:
         rig.load();
         ASSERT_TRUE(rig.session && rig.session->runtime);
         // Three 0.5 s samples, so that "#0" .. "#2" name them.
-        const std::vector<uint8_t> halfSecond(kRate, 0x10);
+        const std::vector<uint8_t> halfSecond(kSlotRate, 0x10);
         TestSupport::writeSfxBank(
             dir.path() / "sfx",
-            {{"S0", halfSecond, kRate}, {"S1", halfSecond, kRate}, {"S2", halfSecond, kRate}});
+            {{"S0", halfSecond, kSlotRate}, {"S1", halfSecond, kSlotRate}, {"S2", halfSecond, kSlotRate}});
         rig.assets.sfxBank = std::make_unique<Assets::SfxBank>();
         ASSERT_TRUE(rig.assets.sfxBank->load(dir.file("sfx")));
         const Engine::Status status = AudioTest::initQuietly(rig.audio);
@@ -78,9 +78,9 @@ TEST_F(SlotPlayback, LoopedSlotHoldsALoopingVoiceAndAOneShotTimesItsSlot) {
 TEST_F(SlotPlayback, SilencingANeverPlayedSlotStopsNoMusicVoice) {
     Game::MusicPlayer& music = session().music;
     for (size_t i = 0; i < 4; ++i) {
-        music.stems[i].pcm.assign(size_t(kRate) * 2, int16_t(1000 * (i + 1)));
+        music.stems[i].pcm.assign(size_t(kSlotRate) * 2, int16_t(1000 * (i + 1)));
         music.stems[i].stereo = true;
-        music.stems[i].sampleRate = kRate;
+        music.stems[i].sampleRate = kSlotRate;
     }
     music.start(rig.audio);
     std::vector<int32_t> voices;

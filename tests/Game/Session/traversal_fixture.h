@@ -3,6 +3,7 @@
 #include "Game/Session/game_session.h"
 #include "Game/World/physics_world.h"
 #include "tests/Game/Session/sample_session_fixture.h"
+#include "tests/support/stderr_capture.h"
 
 #include <gtest/gtest.h>
 
@@ -25,11 +26,7 @@ struct TraversalSession : SampleSession {
         s.grounded = true;
     }
     // Runs `call` with standard error captured; returns what it wrote.
-    static std::string logOf(const std::function<void()>& call) {
-        testing::internal::CaptureStderr();
-        call();
-        return testing::internal::GetCapturedStderr();
-    }
+    static std::string logOf(const std::function<void()>& call) { return TestSupport::stderrOf(call); }
     // Adds a horizontal rectangle at height y to the collision world (the room stays as it is).
     void addFloor(float x0, float x1, float z0, float z1, float y) {
         Game::CollisionWorld& c = s.collision;
@@ -48,6 +45,9 @@ struct TraversalSession : SampleSession {
         s.player.update(dt);
     }
 };
+
+// An empty spot of the sample room.
+inline const Math::Vector3 kSpot{-6.0f, -1.5f, 2.5f};
 
 inline Game::PlayerInput forwardInput(float forward = 1.0f, float right = 0.0f) {
     Game::PlayerInput input;

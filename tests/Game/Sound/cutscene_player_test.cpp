@@ -60,8 +60,6 @@ uint8_t shownGrey(const CutscenePlayer& player) {
     return player.frameImage.pixels.at(0);
 }
 
-} // namespace
-
 using CutscenePlayerTest = Fixture;
 
 TEST_F(CutscenePlayerTest, OneFrameFileEndsWhenItsDuePositionReachesOne) {
@@ -203,3 +201,5 @@ TEST_F(CutscenePlayerTest, CloseDuringTheFirstFramesJoinsBothThreads) {
     testing::internal::GetCapturedStdout();
     player.update(0, renderer, audio);
 }
+
+} // namespace

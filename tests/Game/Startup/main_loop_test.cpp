@@ -190,7 +190,7 @@ struct FakeTypes {
     using Overlay = FakeOverlay;
 };
 
-Event key(uint32_t keycode, uint32_t scancode = 0, bool repeat = false) {
+Event keyEvent(uint32_t keycode, uint32_t scancode = 0, bool repeat = false) {
     Event e;
     e.type = EventType::KeyDown;
     e.key.key = keycode;
@@ -227,7 +227,7 @@ public:
 
     void push(const Event& e) { ASSERT_TRUE(Engine::Sdl::pushEvent(e)); }
     void pushKey(uint32_t keycode, uint32_t scancode = 0, bool repeat = false) {
-        push(key(keycode, scancode, repeat));
+        push(keyEvent(keycode, scancode, repeat));
     }
     bool frame(uint64_t advance = Frame) {
         g_now += advance;
@@ -263,8 +263,6 @@ public:
     Game::MainLoop<FakeTypes> loop{starter, overlay, 0, fakeClock};
 };
 
-} // namespace
-
 TEST_F(MainLoopTest, MenuKeys) {
     using namespace Engine::Keycode;
     struct Case {
@@ -284,7 +282,7 @@ TEST_F(MainLoopTest, MenuKeys) {
     for (const Case& c : cases) {
         frontend.inputs.clear();
         pushKey(c.keycode, 0, c.repeat);
-        Event up = key(c.keycode);
+        Event up = keyEvent(c.keycode);
         up.type = EventType::KeyUp;
         push(up); // key releases are not menu inputs
         EXPECT_TRUE(frame());
@@ -427,7 +425,7 @@ TEST_F(MainLoopTest, ControlsPageRoutesInputsToTheBindings) {
     dpadRight.gbutton.button = 14;
     Event southUp = south;
     southUp.type = EventType::GamepadButtonUp;
-    Event keyUp = key('a', 4);
+    Event keyUp = keyEvent('a', 4);
     keyUp.type = EventType::KeyUp;
 
     pushKey('a', 4);
@@ -820,3 +818,5 @@ TEST_F(MainLoopTest, NewCheckpointAndQuitEvent) {
     EXPECT_EQ(session().updates.size(), updates + 1);
     EXPECT_EQ(g_log.back(), "end");
 }
+
+} // namespace

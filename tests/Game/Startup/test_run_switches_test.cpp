@@ -13,14 +13,14 @@ struct Texts {
     const char* wait = nullptr;
 };
 
-Game::ParsedTestRunSwitches parse(const Texts& t) {
+Game::ParsedTestRunSwitches parseSwitches(const Texts& t) {
     return Game::parseTestRunSwitches(t.frames, t.step, t.capture, t.wait);
 }
 
 } // namespace
 
 TEST(TestRunSwitches, UnsetChangesNothing) {
-    const auto parsed = parse({});
+    const auto parsed = parseSwitches({});
     ASSERT_FALSE(parsed.error);
     EXPECT_EQ(parsed.switches.frameLimit, 0);
     EXPECT_FALSE(parsed.switches.step);
@@ -29,7 +29,7 @@ TEST(TestRunSwitches, UnsetChangesNothing) {
 }
 
 TEST(TestRunSwitches, WellFormedValues) {
-    const auto parsed = parse({"120", "0.0333333", "90,3,30,3:/tmp/run/shot", "45:/tmp/run/go"});
+    const auto parsed = parseSwitches({"120", "0.0333333", "90,3,30,3:/tmp/run/shot", "45:/tmp/run/go"});
     ASSERT_FALSE(parsed.error) << *parsed.error;
     const Game::TestRunSwitches& s = parsed.switches;
     EXPECT_EQ(s.frameLimit, 120);
@@ -70,7 +70,7 @@ TEST(TestRunSwitches, MalformedValuesAreRefused) {
         {{nullptr, nullptr, nullptr, "7"}, "TAVOMIRE_TEST_WAIT"},
     };
     for (const Case& c : cases) {
-        const auto parsed = parse(c.texts);
+        const auto parsed = parseSwitches(c.texts);
         ASSERT_TRUE(parsed.error) << c.named;
         EXPECT_NE(parsed.error->find(c.named), std::string::npos) << *parsed.error;
     }

@@ -19,8 +19,8 @@ Game::Script::ConstantTable constants() {
             {"ct_wide", 0x1'0000'0005LL}};
 }
 
-EntityTypes load(const std::vector<TextRecord>& records,
-                 const Game::Script::ConstantTable& table = constants()) {
+EntityTypes loadEntityTypes(const std::vector<TextRecord>& records,
+                            const Game::Script::ConstantTable& table = constants()) {
     EntityTypes types;
     types.load(Assets::RecordFile::parse(TestSupport::writeRecordText(records)), table);
     return types;
@@ -29,13 +29,13 @@ EntityTypes load(const std::vector<TextRecord>& records,
 EntityType one(const std::vector<std::vector<std::string>>& lines) {
     std::vector<std::vector<std::string>> withClass = {{"CLASS", "EC_WEAPON"}};
     withClass.insert(withClass.end(), lines.begin(), lines.end());
-    const EntityTypes types = load({{"thing", withClass}});
+    const EntityTypes types = loadEntityTypes({{"thing", withClass}});
     EXPECT_EQ(types.types().size(), 1u);
     return types.types().empty() ? EntityType{} : types.types()[0];
 }
 
 TEST(EntityTypes, WhichRecordsAreTypesAndWhichAreWeapons) {
-    const EntityTypes types = load({
+    const EntityTypes types = loadEntityTypes({
         {"knife", {{"CLASS", "ec_weapon"}}},
         {"pills", {{"CLASS", "EC_COLLECTABLE"}, {"COLLECTABLE_TYPE", "CT_PAINKILLERS"}, {"WEAPON", "Knife"}}},
         {"key_responder", {{"CLASS", "EC_RESPONDER"}}},
@@ -211,7 +211,7 @@ TEST(EntityTypes, Executions) {
 }
 
 TEST(EntityTypes, NumbersFromTheScriptConstants) {
-    const EntityTypes types = load({
+    const EntityTypes types = loadEntityTypes({
         {"pills", {{"CLASS", "EC_COLLECTABLE"}, {"COLLECTABLE_TYPE", "CT_PainKillers"}}},
         {"glock", {{"CLASS", "EC_WEAPON"}, {"COLLECTABLE_TYPE", "ct_glock"}}}, // only CT_GLOCK is stored
         {"mixed", {{"CLASS", "EC_WEAPON"}, {"COLLECTABLE_TYPE", "CT_GLOCK"}}},

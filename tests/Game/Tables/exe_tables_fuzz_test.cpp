@@ -54,8 +54,6 @@ protected:
     size_t peOffset = 0;
 };
 
-} // namespace
-
 TEST_F(DamagedExecutables, FlippedHeaderBytes) {
     std::mt19937 generator(1234);
     std::uniform_int_distribution<size_t> position(0, 0x3FF);
@@ -159,3 +157,5 @@ TEST_F(DamagedExecutables, ScrambledTables) {
         expectCleanResult(exe, "scramble " + std::to_string(i));
     }
 }
+
+} // namespace

@@ -10,8 +10,8 @@ using TestSupport::TextRecord;
 
 const std::string kSetup = "levels/level07/levelSetup.ini";
 
-LevelWeather load(const std::vector<TextRecord>& setup, int32_t typeIndex,
-                  const std::vector<TextRecord>& entityTypes = {}) {
+LevelWeather loadWeather(const std::vector<TextRecord>& setup, int32_t typeIndex,
+                         const std::vector<TextRecord>& entityTypes = {}) {
     TuningPack::Files files = {{kSetup, setup}};
     if (!entityTypes.empty())
         files.push_back({TuningPack::kEntityTypes, entityTypes});
@@ -93,24 +93,24 @@ TEST(LevelWeather, ChoosingAndApplyingTheWeatherRecord) {
          "weather none, fog off (far clip 120 m), sky (510, -255, 0), shadow props 0"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(load(c.setup, c.typeIndex).describe(), c.describe) << c.what;
+        EXPECT_EQ(loadWeather(c.setup, c.typeIndex).describe(), c.describe) << c.what;
 
-    const LevelWeather windyWeather = load({world, windy}, -1);
+    const LevelWeather windyWeather = loadWeather({world, windy}, -1);
     EXPECT_TRUE(windyWeather.fogOn);
     EXPECT_FLOAT_EQ(windyWeather.fogStart, 30.0f);
     EXPECT_FLOAT_EQ(windyWeather.farClip, 90.0f);
     EXPECT_FLOAT_EQ(windyWeather.skyColour[2], 0.1f);
-    const LevelWeather worldOnly = load({world}, -1);
+    const LevelWeather worldOnly = loadWeather({world}, -1);
     EXPECT_FLOAT_EQ(worldOnly.fogStart, 80.0f);
     EXPECT_FALSE(worldOnly.fogOn);
 }
 
 TEST(LevelWeather, ShadowPropsFromTheEntityTypes) {
-    const LevelWeather weather = load({}, -1,
-                                      {{"Crate", {{"CLASS", "EC_WEAPON"}, {"SHADOW"}}},
-                                       {"lamp", {{"MODEL", "lamp"}}},
-                                       {"Barrel", {{"SHADOW", "1"}}},
-                                       {"Crate", {{"shadow"}}}});
+    const LevelWeather weather = loadWeather({}, -1,
+                                             {{"Crate", {{"CLASS", "EC_WEAPON"}, {"SHADOW"}}},
+                                              {"lamp", {{"MODEL", "lamp"}}},
+                                              {"Barrel", {{"SHADOW", "1"}}},
+                                              {"Crate", {{"shadow"}}}});
     EXPECT_EQ(weather.shadowProps, (std::vector<std::string>{"Crate", "Barrel", "Crate"}));
     EXPECT_EQ(weather.describe(),
               "weather none, fog off (far clip 120 m), sky (2.04, 2.04, 5.1), shadow props 3");
