@@ -1,5 +1,7 @@
 #include "Game/Script/program.h"
 
+#include <algorithm>
+
 namespace Game::Script {
 
 namespace {
@@ -24,6 +26,46 @@ bool fusableOperation(Opcode op) {
 
 OperandSource sourceOf(Scope scope) {
     return static_cast<OperandSource>(scope);
+}
+
+// A jump to the routine's end lands on its guard; one beyond it is left to the plain instructions.
+bool jumpsWithin(const Instruction& jump, size_t codeSize) {
+    return jump.operand >= 0 && static_cast<size_t>(jump.operand) <= codeSize;
+}
+
+// Whether control can go elsewhere than the next instruction after the step.
+bool leavesStraightLine(uint8_t kind) {
+    switch (kind) {
+    case static_cast<uint8_t>(Opcode::Jump):
+    case static_cast<uint8_t>(Opcode::JumpIfFalse):
+    case static_cast<uint8_t>(Opcode::CallNative):
+    case static_cast<uint8_t>(Opcode::Call):
+    case static_cast<uint8_t>(Opcode::Return):
+    case StepKind::JumpOut:
+    case StepKind::JumpIfFalseOut:
+    case StepKind::Guard:
+        return true;
+    default:
+        return false;
+    }
+}
+
+uint8_t stepKind(const Instruction& ins, const FusedStep& fused, size_t codeSize) {
+    if (static_cast<uint8_t>(ins.opcode) > static_cast<uint8_t>(Opcode::Pop))
+        return StepKind::Unknown;
+    switch (ins.opcode) {
+    case Opcode::Load:
+        if (fused.shape == FusedShape::None)
+            break;
+        return fused.fast != 0 ? fused.fast : StepKind::FusedLoad;
+    case Opcode::Jump:
+        return jumpsWithin(ins, codeSize) ? static_cast<uint8_t>(ins.opcode) : StepKind::JumpOut;
+    case Opcode::JumpIfFalse:
+        return jumpsWithin(ins, codeSize) ? static_cast<uint8_t>(ins.opcode) : StepKind::JumpIfFalseOut;
+    default:
+        break;
+    }
+    return static_cast<uint8_t>(ins.opcode);
 }
 
 bool knownScope(Scope scope) {
@@ -83,7 +125,7 @@ std::vector<FusedStep> findFusedSteps(const std::vector<Instruction>& code,
         step.length = 3;
         if (i + 3 < code.size()) {
             const Instruction& fourth = code[i + 3];
-            if (fourth.opcode == Opcode::JumpIfFalse) {
+            if (fourth.opcode == Opcode::JumpIfFalse && jumpsWithin(fourth, code.size())) {
                 step.shape = FusedShape::CompareJump;
                 step.target = static_cast<uint32_t>(fourth.operand);
                 step.length = 4;
@@ -93,7 +135,8 @@ std::vector<FusedStep> findFusedSteps(const std::vector<Instruction>& code,
                 step.store = static_cast<uint32_t>(fourth.operand);
                 step.length = 4;
                 // A loop's closing Jump usually follows its counter's Store.
-                if (i + 4 < code.size() && code[i + 4].opcode == Opcode::Jump) {
+                if (i + 4 < code.size() && code[i + 4].opcode == Opcode::Jump &&
+                    jumpsWithin(code[i + 4], code.size())) {
                     step.shape = FusedShape::OperateStoreJump;
                     step.target = static_cast<uint32_t>(code[i + 4].operand);
                     step.length = 5;
@@ -104,6 +147,33 @@ std::vector<FusedStep> findFusedSteps(const std::vector<Instruction>& code,
         steps[i] = step;
     }
     return steps;
+}
+
+void linkRoutine(Routine& routine, const std::vector<Value>& constants) {
+    const std::vector<Instruction>& code = routine.code;
+    routine.fused = findFusedSteps(code, constants);
+    routine.steps.assign(code.size() + 1, Step{});
+    for (size_t i = 0; i < code.size(); ++i) {
+        const Instruction& ins = code[i];
+        Step& step = routine.steps[i];
+        step.kind = stepKind(ins, routine.fused[i], code.size());
+        step.scope = ins.scope;
+        step.field = ins.field;
+        step.operand = ins.operand;
+        step.count = ins.count;
+    }
+    routine.steps.back().kind = StepKind::Guard;
+    uint32_t run = 0;
+    for (size_t i = routine.steps.size(); i-- > 0;) {
+        run = leavesStraightLine(routine.steps[i].kind) ? 1 : run + 1;
+        routine.steps[i].run = run;
+    }
+    CallPlan& plan = routine.callPlan;
+    plan.localKinds.clear();
+    for (const auto& type : routine.localTypes)
+        plan.localKinds.push_back(defaultValue(type).kind);
+    plan.boundParams = static_cast<uint32_t>(
+        std::min<size_t>(static_cast<size_t>(std::max(routine.paramCount, 0)), plan.localKinds.size()));
 }
 
 } // namespace Game::Script

@@ -84,6 +84,35 @@ constexpr uint8_t fastFusedKind(FusedShape shape, Opcode op, bool immediate) {
         (immediate ? 1 : 0));
 }
 
+// How the interpreter runs one instruction: the instruction's own opcode, the specialised form of a
+// fast fused step starting at it (FusedStep::fast), or one of the kinds below.
+namespace StepKind {
+constexpr uint8_t FusedLoad = 200;      // a Load starting a fused step without a fast form
+constexpr uint8_t JumpOut = 201;        // a Jump past the routine's end
+constexpr uint8_t JumpIfFalseOut = 202; // a JumpIfFalse whose target lies past the routine's end
+constexpr uint8_t Unknown = 203;        // an opcode the machine does not know
+constexpr uint8_t Guard = 204;          // closes the routine: reaching it is running off its end
+} // namespace StepKind
+
+// One instruction as the interpreter runs it, made from the routine's code when its program is added.
+struct Step {
+    uint8_t kind = StepKind::Unknown; // see StepKind
+    Scope scope = Scope::Local;
+    uint8_t field = 0;
+    int32_t operand = 0;
+    int32_t count = 0;
+    // Instructions from this one to the next that can leave the straight line (a jump, call, return,
+    // native call or the closing guard), both counted: a slice charges them all on arriving here.
+    uint32_t run = 0;
+};
+
+// What a call of the routine sets up: its locals' kinds (a local starts as the value of its kind with
+// every payload zero, see defaultValue) and how many of them the arguments fill.
+struct CallPlan {
+    std::vector<ValueKind> localKinds;
+    uint32_t boundParams = 0; // parameters that are locals too
+};
+
 struct Routine {
     std::string name;
     bool isScript = false;  // a handler, startable by name
@@ -94,8 +123,10 @@ struct Routine {
     std::vector<std::string> localTypes; // parameters first
     uint32_t resultSlot = 0;
     std::vector<Instruction> code;
-    // One entry per instruction of code once its program is added; empty until then.
-    std::vector<FusedStep> fused;
+    // Made when its program is added (see linkRoutine); empty until then.
+    std::vector<FusedStep> fused; // one per instruction of code
+    std::vector<Step> steps;      // one per instruction of code, then the guard
+    CallPlan callPlan;
 };
 
 // Finds the fused steps of a routine's code (see FusedStep).
@@ -121,6 +152,9 @@ struct Program {
     bool disabled = false;
     std::unordered_set<std::string> removedScripts;
 };
+
+// Makes what the interpreter runs a routine from (fused steps, steps and call plan) out of its code.
+void linkRoutine(Routine& routine, const std::vector<Value>& constants);
 
 // Text of an opcode, for disassembly and diagnostics.
 const char* opcodeName(Opcode op);
