@@ -98,10 +98,12 @@ private:
     Value& resolveVariable(Task& task, Scope scope, uint32_t slot, uint32_t depth);
     void execute(Task& task, Instruction ins);
     void returnFromRoutine(Task& task);
-    bool enterRoutine(Task& task, const Program& program, uint32_t routineIndex, int32_t count);
+    bool enterRoutine(Task& task, const Routine& routine, uint32_t routineIndex, int32_t count);
     void runSteps(Task& task, uint32_t budget);
     void runCounted(Task& task, uint32_t budget);
     const Value* referencedVariable(Task& task, const Value& reference);
+    bool referencesResolvable(Task& task, const Routine& routine, const Value* args, size_t count);
+    void bindArguments(Task& task, const Routine& routine, Value* args, Value* locals, size_t count);
     void reportError(Task& task, const char* message);
     const std::vector<uint32_t>* programsOf(const std::string& entityName) const;
     Task* createTask(uint32_t program, const std::string& scriptName, uint32_t routine);

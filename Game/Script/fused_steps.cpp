@@ -34,13 +34,13 @@ bool jumpsWithin(const Instruction& jump, size_t codeSize) {
 }
 
 // Whether control can go elsewhere than the next instruction after the step.
-bool leavesStraightLine(uint8_t kind) {
+bool leavesStraightLine(StepKind kind) {
     switch (kind) {
-    case static_cast<uint8_t>(Opcode::Jump):
-    case static_cast<uint8_t>(Opcode::JumpIfFalse):
-    case static_cast<uint8_t>(Opcode::CallNative):
-    case static_cast<uint8_t>(Opcode::Call):
-    case static_cast<uint8_t>(Opcode::Return):
+    case StepKind::Jump:
+    case StepKind::JumpIfFalse:
+    case StepKind::CallNative:
+    case StepKind::Call:
+    case StepKind::Return:
     case StepKind::JumpOut:
     case StepKind::JumpIfFalseOut:
     case StepKind::Guard:
@@ -50,22 +50,52 @@ bool leavesStraightLine(uint8_t kind) {
     }
 }
 
-uint8_t stepKind(const Instruction& ins, const FusedStep& fused, size_t codeSize) {
-    if (static_cast<uint8_t>(ins.opcode) > static_cast<uint8_t>(Opcode::Pop))
-        return StepKind::Unknown;
+StepKind stepKind(const Instruction& ins, const FusedStep& fused, size_t codeSize) {
     switch (ins.opcode) {
+    case Opcode::PushConst:
+        return StepKind::PushConst;
     case Opcode::Load:
         if (fused.shape == FusedShape::None)
-            break;
-        return fused.fast != 0 ? fused.fast : StepKind::FusedLoad;
+            return StepKind::Load;
+        return fused.fast != 0 ? fastStepKind(fused.shape, fused.op, (fused.fast & 1) != 0)
+                               : StepKind::FusedLoad;
+    case Opcode::Store:
+        return StepKind::Store;
+    case Opcode::Add:
+        return StepKind::Add;
+    case Opcode::Sub:
+        return StepKind::Sub;
+    case Opcode::Mul:
+        return StepKind::Mul;
+    case Opcode::Div:
+        return StepKind::Div;
+    case Opcode::Eq:
+        return StepKind::Eq;
+    case Opcode::Ne:
+        return StepKind::Ne;
+    case Opcode::Lt:
+        return StepKind::Lt;
+    case Opcode::Gt:
+        return StepKind::Gt;
+    case Opcode::Le:
+        return StepKind::Le;
+    case Opcode::Ge:
+        return StepKind::Ge;
+    case Opcode::PushRef:
+        return StepKind::PushRef;
     case Opcode::Jump:
-        return jumpsWithin(ins, codeSize) ? static_cast<uint8_t>(ins.opcode) : StepKind::JumpOut;
+        return jumpsWithin(ins, codeSize) ? StepKind::Jump : StepKind::JumpOut;
     case Opcode::JumpIfFalse:
-        return jumpsWithin(ins, codeSize) ? static_cast<uint8_t>(ins.opcode) : StepKind::JumpIfFalseOut;
+        return jumpsWithin(ins, codeSize) ? StepKind::JumpIfFalse : StepKind::JumpIfFalseOut;
+    case Opcode::Call:
+        return StepKind::Call;
+    case Opcode::Return:
+        return StepKind::Return;
+    case Opcode::CallNative:
+        return StepKind::CallNative;
     default:
-        break;
+        return StepKind::General;
     }
-    return static_cast<uint8_t>(ins.opcode);
 }
 
 bool knownScope(Scope scope) {
@@ -147,6 +177,27 @@ std::vector<FusedStep> findFusedSteps(const std::vector<Instruction>& code,
         steps[i] = step;
     }
     return steps;
+}
+
+static_assert(static_cast<int>(StepKind::CompareJumpGeImmediate) + 1 ==
+                  static_cast<int>(StepKind::OperateAdd) &&
+              static_cast<int>(StepKind::OperateMulImmediate) + 1 ==
+                  static_cast<int>(StepKind::OperateStoreAdd) &&
+              static_cast<int>(StepKind::OperateStoreMulImmediate) + 1 ==
+                  static_cast<int>(StepKind::OperateStoreJumpAdd) &&
+              static_cast<int>(Opcode::Ge) - static_cast<int>(Opcode::Eq) == 5 &&
+              static_cast<int>(Opcode::Mul) - static_cast<int>(Opcode::Add) == 2);
+
+StepKind fastStepKind(FusedShape shape, Opcode op, bool immediate) {
+    // Laid out as TAVOMIRE_STEP_KINDS lists them: six comparisons, then three operations per shape.
+    int first = static_cast<int>(StepKind::CompareJumpEq);
+    int index = static_cast<int>(op) - static_cast<int>(Opcode::Eq);
+    if (shape != FusedShape::CompareJump) {
+        const int shapeIndex = shape == FusedShape::Operate ? 0 : shape == FusedShape::OperateStore ? 1 : 2;
+        first = static_cast<int>(StepKind::OperateAdd) + shapeIndex * 6;
+        index = static_cast<int>(op) - static_cast<int>(Opcode::Add);
+    }
+    return static_cast<StepKind>(first + index * 2 + (immediate ? 1 : 0));
 }
 
 void linkRoutine(Routine& routine, const std::vector<Value>& constants) {

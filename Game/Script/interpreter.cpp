@@ -22,6 +22,10 @@ namespace {
 #define TAVOMIRE_INLINE inline
 #endif
 
+inline uint32_t slotOf(const Step& step) {
+    return static_cast<uint32_t>(step.operand);
+}
+
 // Narrowing that stays defined for values beyond the float range.
 float toFloat(double v) {
     if (v > FLT_MAX)
@@ -39,7 +43,7 @@ void push(Task& task, Value v) {
     task.stack.push_back(std::move(v));
 }
 
-inline void pushCopy(std::vector<Value>& stack, const Value& v) {
+inline void pushCopy(ValueStack& stack, const Value& v) {
     stack.push_back(v);
 }
 
@@ -78,12 +82,11 @@ inline Value* directVariable(Value* locals, size_t localCount, Program& program,
 
 // The common forms of a two-operand operation, done on the top of the stack; false when the slow
 // path must decide.
-template <Opcode op> inline bool operateInPlace(std::vector<Value>& stack) {
-    const size_t n = stack.size();
-    if (n < 2)
+template <Opcode op> inline bool operateInPlace(ValueStack& stack) {
+    if (!stack.holds(2))
         return false;
-    Value& l = stack[n - 2];
-    const Value& r = stack[n - 1];
+    Value& l = stack.end()[-2];
+    const Value& r = stack.end()[-1];
     if (numbersInPlace<op>(l, r)) {
         stack.pop_back();
         return true;
@@ -191,7 +194,7 @@ inline void storeNumber(Value& var, const NumberResult& result) {
         var.assign(Value::fromBoolean(result.integer != 0));
 }
 
-inline void pushNumber(std::vector<Value>& stack, const NumberResult& result) {
+inline void pushNumber(ValueStack& stack, const NumberResult& result) {
     Value& top = stack.emplace_back();
     top.kind = result.kind;
     top.integer = result.integer;
@@ -231,10 +234,10 @@ template <Opcode op> inline bool integerResult(int64_t l, int64_t r, NumberResul
 // to the next instruction, or run to its jump's target.
 enum class FusedRun { NotRun, Straight, Jumped };
 
-// Runs a fused step whose Load was just fetched (pc is past it); the slice has already counted its
+// Runs a fused step whose Load was just fetched (ip is past it); the slice has already counted its
 // instructions.
-FusedRun runFusedStep(const FusedStep& step, uint32_t& pc, Value* locals, size_t localCount, Program& program,
-                      std::vector<Value>& levelVars, std::vector<Value>& stack) {
+FusedRun runFusedStep(const FusedStep& step, const Step*& ip, const Step* steps, Value* locals,
+                      size_t localCount, Program& program, std::vector<Value>& levelVars, ValueStack& stack) {
     const Value* l = fusedVariable(step.leftSource, step.left, locals, localCount, program, levelVars);
     const Value* r = fusedVariable(step.rightSource, step.right, locals, localCount, program, levelVars);
     if (!l || !r)
@@ -242,19 +245,19 @@ FusedRun runFusedStep(const FusedStep& step, uint32_t& pc, Value* locals, size_t
     NumberResult result;
     if (!numberResult(step.op, *l, *r, result))
         return FusedRun::NotRun;
-    pc += 2;
+    ip += 2;
     switch (step.shape) {
     case FusedShape::CompareJump:
-        pc = result.truth() ? pc + 1 : step.target;
+        ip = result.truth() ? ip + 1 : steps + step.target;
         return FusedRun::Jumped;
     case FusedShape::OperateStore:
     case FusedShape::OperateStoreJump:
         if (Value* target = fusedVariable(static_cast<OperandSource>(step.storeScope), step.store, locals,
                                           localCount, program, levelVars)) {
-            ++pc;
+            ++ip;
             storeNumber(*target, result);
             if (step.shape == FusedShape::OperateStoreJump) {
-                pc = step.target;
+                ip = steps + step.target;
                 return FusedRun::Jumped;
             }
             return FusedRun::Straight;
@@ -310,12 +313,12 @@ TAVOMIRE_INLINE bool fastRight(const FusedStep& step, const FastVariables& varia
     return true;
 }
 
-// A fast fused step (see FusedStep::fast) on Integer variables, whose Load was just fetched (pc is
+// A fast fused step (see FusedStep::fast) on Integer variables, whose Load was just fetched (ip is
 // past it); false, with nothing changed, when an operand or the stored variable is not an Integer
 // one of them (the general step then decides). An Operate step pushes its result.
 template <FusedShape shape, Opcode op, bool immediate>
-TAVOMIRE_INLINE bool runFast(const FusedStep& step, const FastVariables& variables, uint32_t& pc,
-                             std::vector<Value>& stack) {
+TAVOMIRE_INLINE bool runFast(const FusedStep& step, const FastVariables& variables, const Step*& ip,
+                             const Step* steps, ValueStack& stack) {
     const Value* left = variables.find(step.leftSource, step.left);
     if (!left || left->kind != ValueKind::Integer)
         return false;
@@ -323,12 +326,12 @@ TAVOMIRE_INLINE bool runFast(const FusedStep& step, const FastVariables& variabl
     if (!fastRight<immediate>(step, variables, r))
         return false;
     if constexpr (shape == FusedShape::CompareJump) {
-        pc = detail::compare<op>(left->integer, r) ? pc + 3 : step.target;
+        ip = detail::compare<op>(left->integer, r) ? ip + 3 : steps + step.target;
     } else if constexpr (shape == FusedShape::Operate) {
         NumberResult result;
         integerResult<op>(left->integer, r, result);
         pushNumber(stack, result);
-        pc += 2;
+        ip += 2;
     } else {
         Value* stored = variables.find(static_cast<OperandSource>(step.storeScope), step.store);
         if (!stored || stored->kind != ValueKind::Integer)
@@ -336,7 +339,7 @@ TAVOMIRE_INLINE bool runFast(const FusedStep& step, const FastVariables& variabl
         NumberResult result;
         integerResult<op>(left->integer, r, result);
         stored->integer = result.integer;
-        pc = shape == FusedShape::OperateStoreJump ? step.target : pc + 3;
+        ip = shape == FusedShape::OperateStoreJump ? steps + step.target : ip + 3;
     }
     return true;
 }
@@ -427,36 +430,20 @@ void Engine::runCounted(Task& task, uint32_t budget) {
     }
 }
 
-// The common call, as callRoutine makes it, set up from the routine's call plan: false, with nothing
-// changed, when callRoutine must decide (an error to report, an argument reference that cannot be
-// followed, a routine whose plan is not made).
-TAVOMIRE_INLINE bool Engine::enterRoutine(Task& task, const Program& program, uint32_t routineIndex,
-                                          int32_t count) {
-    const auto argCount = static_cast<uint32_t>(std::max(count, 0));
-    std::vector<Value>& stack = task.stack;
-    if (routineIndex >= program.routines.size() || stack.size() < argCount ||
-        task.frames.size() >= kMaxFrames)
-        return false;
-    const Routine& routine = program.routines[routineIndex];
-    const CallPlan& plan = routine.callPlan;
-    const size_t localCount = plan.localKinds.size();
-    if (localCount != routine.localTypes.size())
-        return false;
-    const size_t base = stack.size() - argCount;
-    const size_t bound = std::min<size_t>(argCount, plan.boundParams);
-    Value* const args = stack.data() + base;
-    for (size_t i = 0; i < bound; ++i)
+// Whether every Reference among a call's arguments can be followed as the call binds it (see
+// bindArguments).
+bool Engine::referencesResolvable(Task& task, const Routine& routine, const Value* args, size_t count) {
+    for (size_t i = 0; i < count; ++i)
         if (args[i].kind == ValueKind::Reference && !(i < routine.byRef.size() && routine.byRef[i]) &&
             !callerLocal(task, args[i]) && !referencedVariable(task, args[i]))
             return false;
-    // The new locals follow the caller's; growing may move them, so references are followed after.
-    const size_t localBase = task.locals.size();
-    task.locals.resize(localBase + localCount);
-    Value* const locals = task.locals.data() + localBase;
-    const ValueKind* const kinds = plan.localKinds.data();
-    for (size_t i = 0; i < localCount; ++i)
-        locals[i].kind = kinds[i];
-    for (size_t i = 0; i < bound; ++i) {
+    return true;
+}
+
+// Binds a call's arguments to the new locals by the store rule: a Reference stays one for a
+// by-reference parameter and is followed for any other.
+void Engine::bindArguments(Task& task, const Routine& routine, Value* args, Value* locals, size_t count) {
+    for (size_t i = 0; i < count; ++i) {
         Value& arg = args[i];
         Value& local = locals[i];
         if (arg.kind == ValueKind::Reference) {
@@ -476,7 +463,49 @@ TAVOMIRE_INLINE bool Engine::enterRoutine(Task& task, const Program& program, ui
             local.assign(std::move(arg));
         }
     }
-    stack.resize(base);
+}
+
+// The common call, as callRoutine makes it, set up from the routine's call plan: false, with nothing
+// changed, when callRoutine must decide (an error to report, an argument reference that cannot be
+// followed, a routine whose plan is not made).
+TAVOMIRE_INLINE bool Engine::enterRoutine(Task& task, const Routine& routine, uint32_t routineIndex,
+                                          int32_t count) {
+    const auto argCount = static_cast<uint32_t>(std::max(count, 0));
+    ValueStack& stack = task.stack;
+    if (!stack.holds(argCount) || task.frames.size() >= kMaxFrames)
+        return false;
+    const CallPlan& plan = routine.callPlan;
+    const size_t localCount = plan.localKinds.size();
+    if (localCount != routine.localTypes.size())
+        return false;
+    const size_t bound = std::min<size_t>(argCount, plan.boundParams);
+    Value* const args = stack.end() - argCount;
+    // Simple: each argument a value, or a Reference to a caller's local for a by-value parameter.
+    bool simple = true;
+    for (size_t i = 0; i < bound; ++i)
+        if (args[i].kind == ValueKind::Reference &&
+            ((i < routine.byRef.size() && routine.byRef[i]) || !callerLocal(task, args[i])))
+            simple = false;
+    if (!simple && !referencesResolvable(task, routine, args, bound))
+        return false;
+    // The new locals follow the caller's; growing may move them, so references are followed after.
+    const size_t localBase = task.locals.size();
+    Value* const locals = task.locals.appendKinds(plan.localKinds.data(), localCount);
+    if (simple) {
+        for (size_t i = 0; i < bound; ++i) {
+            Value& arg = args[i];
+            const Value& source = arg.kind == ValueKind::Reference ? *callerLocal(task, arg) : arg;
+            if (locals[i].kind == ValueKind::Integer && source.kind == ValueKind::Integer)
+                locals[i].integer = source.integer;
+            else if (&source == &arg)
+                locals[i].assign(std::move(arg));
+            else
+                locals[i].assign(source);
+        }
+    } else {
+        bindArguments(task, routine, args, locals, bound);
+    }
+    stack.drop(argCount);
     Frame& frame = task.frames.emplace_back();
     frame.routine = routineIndex;
     frame.base = static_cast<uint32_t>(localBase);
@@ -502,12 +531,28 @@ TAVOMIRE_INLINE bool leaveRoutine(Task& task, const Routine& routine) {
         task.stack.push_back(std::move(*result));
     else
         task.stack.emplace_back(); // a procedure gives nil
-    task.locals.resize(frame.base);
+    task.locals.truncate(frame.base);
     task.frames.pop_back();
     return true;
 }
 
 } // namespace
+
+// The main loop dispatches through a table of label addresses where the compiler has them (each step
+// jumps straight to the next one's code), through the switch elsewhere.
+#if defined(__GNUC__) || defined(__clang__)
+#define TAVOMIRE_CASE(name)                                                                                  \
+    case StepKind::name:                                                                                     \
+        step_##name
+#define TAVOMIRE_NEXT()                                                                                      \
+    do {                                                                                                     \
+        step = ip++;                                                                                         \
+        goto* kStepCode[static_cast<uint8_t>(step->kind)];                                                   \
+    } while (false)
+#else
+#define TAVOMIRE_CASE(name) case StepKind::name
+#define TAVOMIRE_NEXT() continue
+#endif
 
 // The main loop. Between the points where control can leave the straight line (jumps, calls,
 // returns, natives) an instruction is fetched and run, nothing more: arriving at such a point charges
@@ -515,10 +560,19 @@ TAVOMIRE_INLINE bool leaveRoutine(Task& task, const Routine& routine) {
 // left, runCounted takes over. Each routine ends in a guard step, so running off its end needs no
 // test per instruction either.
 void Engine::runSteps(Task& task, uint32_t budget) {
-    std::vector<Value>& stack = task.stack;
-    Frame* frame = nullptr; // null while a native runs: it may change the task's frames
-    uint32_t pc = 0;
-    try {
+#if defined(__GNUC__) || defined(__clang__)
+#define TAVOMIRE_STEP_CODE(name) &&step_##name,
+    static const void* const kStepCode[] = {TAVOMIRE_STEP_KINDS(TAVOMIRE_STEP_CODE)};
+#undef TAVOMIRE_STEP_CODE
+    static_assert(std::size(kStepCode) == static_cast<size_t>(StepKind::Count));
+#endif
+    ValueStack& stack = task.stack;
+    // The innermost frame and the step to run next (ip), kept here while the steps run: frame->pc is
+    // brought up to date before anything that can fail or leave the straight line, so that an error
+    // names its instruction.
+    Frame* frame = nullptr;
+    const Step* ip = nullptr;
+    {
         for (;;) {
             // Everything is looked up afresh on starting and after a native, which may add programs,
             // change the task's frames or put it to sleep.
@@ -534,79 +588,104 @@ void Engine::runSteps(Task& task, uint32_t budget) {
             const FastVariables programVariables{nullptr, 0, program.globals.data(), program.globals.size(),
                                                  program.globalLevelVars.size()};
             FastVariables variables = programVariables;
+            Routine* const routines = program.routines.data();
+            const size_t routineCount = program.routines.size();
+            const Value* const constants = program.constants.data();
+            const size_t constantCount = program.constants.size();
             Routine* routine = nullptr;
             const Step* steps = nullptr;
             const FusedStep* fused = nullptr;
 
-// Charges the straight run starting at pc, or leaves the rest of the slice to runCounted.
+// The index of the step to run next, as the frame keeps it.
+#define TAVOMIRE_PC() static_cast<uint32_t>(ip - steps)
+// Makes room for one more value on the stack; growing may fail, so the pc is brought up to date first.
+#define TAVOMIRE_STACK_ROOM()                                                                                \
+    do {                                                                                                     \
+        if (stack.full()) {                                                                                  \
+            frame->pc = TAVOMIRE_PC();                                                                       \
+            stack.reserveMore(1);                                                                            \
+        }                                                                                                    \
+    } while (false)
+// Charges the straight run starting at ip, or leaves the rest of the slice to runCounted.
 #define TAVOMIRE_ARRIVE()                                                                                    \
     do {                                                                                                     \
-        const uint32_t run = steps[pc].run;                                                                  \
+        const uint32_t run = ip->run;                                                                        \
         if (run > budget)                                                                                    \
             goto counted;                                                                                    \
         budget -= run;                                                                                       \
     } while (false)
-// Takes up the task's innermost frame after a call or a return (the locals may have moved).
-#define TAVOMIRE_ENTER_FRAME()                                                                               \
+// Takes up the task's innermost frame when its routine is linked and its pc lies within it: a frame
+// returned to, or one just entered (the locals may have moved).
+#define TAVOMIRE_RESUME_FRAME()                                                                              \
     do {                                                                                                     \
         frame = &task.frames.back();                                                                         \
-        routine = &program.routines[frame->routine];                                                         \
-        if (routine->steps.size() != routine->code.size() + 1 ||                                             \
-            routine->fused.size() != routine->code.size())                                                   \
-            linkRoutine(*routine, program.constants);                                                        \
+        routine = routines + frame->routine;                                                                 \
         steps = routine->steps.data();                                                                       \
         fused = routine->fused.data();                                                                       \
         variables.locals = task.locals.data() + frame->base;                                                 \
         variables.localCount = frame->localCount;                                                            \
-        pc = frame->pc;                                                                                      \
-        if (pc >= routine->steps.size())                                                                     \
-            goto counted;                                                                                    \
+        ip = steps + frame->pc;                                                                              \
         TAVOMIRE_ARRIVE();                                                                                   \
     } while (false)
+// Takes up any innermost frame: links its routine when needed, and leaves a pc beyond the routine's
+// end to runCounted, which reports it.
+#define TAVOMIRE_TAKE_FRAME()                                                                                \
+    do {                                                                                                     \
+        Routine& taken = routines[task.frames.back().routine];                                               \
+        if (taken.steps.size() != taken.code.size() + 1)                                                     \
+            linkRoutine(taken, program.constants);                                                           \
+        if (task.frames.back().pc > taken.code.size()) {                                                     \
+            frame = &task.frames.back();                                                                     \
+            goto countedFromFrame;                                                                           \
+        }                                                                                                    \
+        TAVOMIRE_RESUME_FRAME();                                                                             \
+    } while (false)
 
-            TAVOMIRE_ENTER_FRAME();
+            const Step* step = nullptr;
+            TAVOMIRE_TAKE_FRAME();
             for (;;) {
-                const Step& step = steps[pc++];
-                const auto slot = static_cast<uint32_t>(step.operand);
-                switch (step.kind) {
-                case static_cast<uint8_t>(Opcode::PushConst):
-                    if (slot >= program.constants.size())
-                        goto general;
-                    pushCopy(stack, program.constants[slot]);
-                    continue;
-                case static_cast<uint8_t>(Opcode::Load):
-                plainLoad : {
-                    const Value* var = directVariable(variables.locals, variables.localCount, program,
-                                                      levelVars, step.scope, slot);
-                    if (!var || var->kind == ValueKind::Reference)
-                        goto general; // a Load never calls out
-                    pushCopy(stack, *var);
-                    continue;
-                }
-                case StepKind::FusedLoad:
-                fusedLoad:
-                    switch (runFusedStep(fused[pc - 1], pc, variables.locals, variables.localCount, program,
-                                         levelVars, stack)) {
+                step = ip++;
+                switch (step->kind) {
+                    TAVOMIRE_CASE(PushConst) : {
+                        const uint32_t slot = slotOf(*step);
+                        if (slot >= constantCount)
+                            goto general;
+                        TAVOMIRE_STACK_ROOM();
+                        pushCopy(stack, constants[slot]);
+                        TAVOMIRE_NEXT();
+                    }
+                    TAVOMIRE_CASE(Load) : plainLoad : {
+                        const Value* var = directVariable(variables.locals, variables.localCount, program,
+                                                          levelVars, step->scope, slotOf(*step));
+                        if (!var || var->kind == ValueKind::Reference)
+                            goto general; // a Load never calls out
+                        TAVOMIRE_STACK_ROOM();
+                        pushCopy(stack, *var);
+                        TAVOMIRE_NEXT();
+                    }
+                    TAVOMIRE_CASE(FusedLoad) : fusedLoad : TAVOMIRE_STACK_ROOM();
+                    switch (runFusedStep(fused[ip - 1 - steps], ip, steps, variables.locals,
+                                         variables.localCount, program, levelVars, stack)) {
                     case FusedRun::Jumped:
                         TAVOMIRE_ARRIVE();
-                        continue;
+                        break;
                     case FusedRun::Straight:
-                        continue;
+                        break;
                     case FusedRun::NotRun:
                         goto plainLoad;
                     }
-                    continue;
-#define TAVOMIRE_FAST_STEP(shape, op, immediate)                                                             \
-    case fastFusedKind(FusedShape::shape, Opcode::op, immediate):                                            \
-        if (!runFast<FusedShape::shape, Opcode::op, immediate>(fused[pc - 1], variables, pc, stack))         \
-            goto fusedLoad;                                                                                  \
-        if (FusedShape::shape == FusedShape::CompareJump ||                                                  \
-            FusedShape::shape == FusedShape::OperateStoreJump)                                               \
-            TAVOMIRE_ARRIVE();                                                                               \
-        continue;
+                    TAVOMIRE_NEXT();
+#define TAVOMIRE_FAST_STEP(shape, op, immediate, name)                                                       \
+    TAVOMIRE_CASE(name) : if (FusedShape::shape == FusedShape::Operate) TAVOMIRE_STACK_ROOM();               \
+    if (!runFast<FusedShape::shape, Opcode::op, immediate>(fused[ip - 1 - steps], variables, ip, steps,      \
+                                                           stack))                                           \
+        goto fusedLoad;                                                                                      \
+    if (FusedShape::shape == FusedShape::CompareJump || FusedShape::shape == FusedShape::OperateStoreJump)   \
+        TAVOMIRE_ARRIVE();                                                                                   \
+    TAVOMIRE_NEXT();
 #define TAVOMIRE_FAST_STEPS(shape, op)                                                                       \
-    TAVOMIRE_FAST_STEP(shape, op, false)                                                                     \
-    TAVOMIRE_FAST_STEP(shape, op, true)
+    TAVOMIRE_FAST_STEP(shape, op, false, shape##op)                                                          \
+    TAVOMIRE_FAST_STEP(shape, op, true, shape##op##Immediate)
                     TAVOMIRE_FAST_STEPS(CompareJump, Eq)
                     TAVOMIRE_FAST_STEPS(CompareJump, Ne)
                     TAVOMIRE_FAST_STEPS(CompareJump, Lt)
@@ -624,23 +703,30 @@ void Engine::runSteps(Task& task, uint32_t budget) {
                     TAVOMIRE_FAST_STEPS(OperateStoreJump, Mul)
 #undef TAVOMIRE_FAST_STEPS
 #undef TAVOMIRE_FAST_STEP
-                case static_cast<uint8_t>(Opcode::Store): {
-                    if (stack.empty())
-                        goto general;
-                    Value* var = directVariable(variables.locals, variables.localCount, program, levelVars,
-                                                step.scope, slot);
-                    if (!var || var->kind == ValueKind::Reference)
-                        goto general;
-                    storeInto(*var, stack.back());
-                    stack.pop_back();
-                    continue;
-                }
+                    TAVOMIRE_CASE(Store) : {
+                        if (stack.empty())
+                            goto general;
+                        Value* var = directVariable(variables.locals, variables.localCount, program,
+                                                    levelVars, step->scope, slotOf(*step));
+                        if (!var || var->kind == ValueKind::Reference)
+                            goto general;
+                        storeInto(*var, stack.back());
+                        stack.pop_back();
+                        TAVOMIRE_NEXT();
+                    }
 #define TAVOMIRE_OPERATION(op)                                                                               \
-    case static_cast<uint8_t>(Opcode::op):                                                                   \
-        if (operateInPlace<Opcode::op>(stack))                                                               \
-            continue;                                                                                        \
-        goto general;
-                    TAVOMIRE_OPERATION(Add)
+    TAVOMIRE_CASE(op) : if (!operateInPlace<Opcode::op>(stack)) goto general;                                \
+    TAVOMIRE_NEXT();
+                    TAVOMIRE_CASE(Add)
+                        : if (stack.holds(2) &&
+                              numbersInPlace<Opcode::Add>(stack.end()[-2], stack.end()[-1])) {
+                        stack.pop_back();
+                        TAVOMIRE_NEXT();
+                    }
+                    frame->pc = TAVOMIRE_PC(); // adding strings may fail
+                    if (!operateInPlace<Opcode::Add>(stack))
+                        goto general;
+                    TAVOMIRE_NEXT();
                     TAVOMIRE_OPERATION(Sub)
                     TAVOMIRE_OPERATION(Mul)
                     TAVOMIRE_OPERATION(Div)
@@ -651,89 +737,97 @@ void Engine::runSteps(Task& task, uint32_t budget) {
                     TAVOMIRE_OPERATION(Le)
                     TAVOMIRE_OPERATION(Ge)
 #undef TAVOMIRE_OPERATION
-                case static_cast<uint8_t>(Opcode::PushRef): {
-                    // As Value::reference makes it, built in place.
-                    Value& ref = stack.emplace_back();
-                    ref.kind = ValueKind::Reference;
-                    ref.refScope = step.scope;
-                    ref.refDepth = static_cast<uint32_t>(task.frames.size() - 1);
-                    ref.refSlot = slot;
-                    continue;
-                }
-                case static_cast<uint8_t>(Opcode::Jump):
-                    pc = slot;
-                    TAVOMIRE_ARRIVE();
-                    continue;
-                case static_cast<uint8_t>(Opcode::JumpIfFalse):
-                case StepKind::JumpIfFalseOut: {
-                    if (stack.empty())
-                        goto general;
-                    const bool truth = stack.back().truth();
-                    stack.pop_back();
-                    if (!truth) {
-                        if (step.kind == StepKind::JumpIfFalseOut) {
-                            frame->pc = slot;
-                            goto counted; // reports running off the end in its turn
-                        }
-                        pc = slot;
+                    TAVOMIRE_CASE(PushRef) : {
+                        // As Value::reference makes it, built in place.
+                        TAVOMIRE_STACK_ROOM();
+                        Value& ref = stack.emplace_back();
+                        ref.kind = ValueKind::Reference;
+                        ref.refScope = step->scope;
+                        ref.refDepth = static_cast<uint32_t>(task.frames.size() - 1);
+                        ref.refSlot = slotOf(*step);
+                        TAVOMIRE_NEXT();
                     }
+                    TAVOMIRE_CASE(Jump) : ip = steps + slotOf(*step);
                     TAVOMIRE_ARRIVE();
-                    continue;
-                }
-                case StepKind::JumpOut:
-                    pc = slot;
-                    goto counted; // reports running off the end in its turn
-                case static_cast<uint8_t>(Opcode::Call):
-                    frame->pc = pc;
-                    if (!enterRoutine(task, program, slot, step.count))
-                        callRoutine(task, slot, static_cast<uint32_t>(std::max(step.count, 0)));
-                    TAVOMIRE_ENTER_FRAME();
-                    continue;
-                case static_cast<uint8_t>(Opcode::Return):
-                    frame->pc = pc;
+                    TAVOMIRE_NEXT();
+                    TAVOMIRE_CASE(JumpIfFalse) : TAVOMIRE_CASE(JumpIfFalseOut) : {
+                        if (stack.empty())
+                            goto general;
+                        const bool truth = stack.back().truth();
+                        stack.pop_back();
+                        if (!truth) {
+                            if (step->kind == StepKind::JumpIfFalseOut) {
+                                frame->pc = slotOf(*step);
+                                goto countedFromFrame; // reports running off the end in its turn
+                            }
+                            ip = steps + slotOf(*step);
+                        }
+                        TAVOMIRE_ARRIVE();
+                        TAVOMIRE_NEXT();
+                    }
+                    TAVOMIRE_CASE(JumpOut) : frame->pc = slotOf(*step);
+                    goto countedFromFrame; // reports running off the end in its turn
+                    TAVOMIRE_CASE(Call) : {
+                        frame->pc = TAVOMIRE_PC();
+                        // A routine with steps is linked, as every routine of an added program is.
+                        const uint32_t called = slotOf(*step);
+                        if (called < routineCount && !routines[called].steps.empty() &&
+                            enterRoutine(task, routines[called], called, step->count)) {
+                            TAVOMIRE_RESUME_FRAME();
+                            TAVOMIRE_NEXT();
+                        }
+                        callRoutine(task, called, static_cast<uint32_t>(std::max(step->count, 0)));
+                        TAVOMIRE_TAKE_FRAME();
+                        TAVOMIRE_NEXT();
+                    }
+                    TAVOMIRE_CASE(Return) : frame->pc = TAVOMIRE_PC();
                     if (!leaveRoutine(task, *routine)) {
                         returnFromRoutine(task);
                         if (task.stopped)
                             return;
                     }
-                    TAVOMIRE_ENTER_FRAME();
-                    continue;
-                case static_cast<uint8_t>(Opcode::CallNative): {
-                    frame->pc = pc;
-                    frame = nullptr;
-                    Value result = callNative(task, slot, static_cast<uint32_t>(std::max(step.count, 0)));
-                    push(task, std::move(result));
-                    if (task.stopped)
-                        return;
-                    break; // look everything up again
-                }
-                case StepKind::Guard:
-                    pc = static_cast<uint32_t>(routine->code.size());
+                    // The caller ran before its call, so its routine is linked and its pc within it.
+                    TAVOMIRE_RESUME_FRAME();
+                    TAVOMIRE_NEXT();
+                    TAVOMIRE_CASE(CallNative) : {
+                        frame->pc = TAVOMIRE_PC();
+                        frame = nullptr;
+                        Value result =
+                            callNative(task, slotOf(*step), static_cast<uint32_t>(std::max(step->count, 0)));
+                        push(task, std::move(result));
+                        if (task.stopped)
+                            return;
+                        break; // look everything up again
+                    }
+                    TAVOMIRE_CASE(Guard) : frame->pc = static_cast<uint32_t>(routine->code.size());
                     throw ScriptError("ran off the end of " + routine->name);
-                default:
-                general:
-                    // Everything else, and the cases above whose operands need the full rules.
-                    frame->pc = pc;
-                    execute(task, routine->code[pc - 1]);
+                    TAVOMIRE_CASE(General)
+                        : default : general :
+                        // Everything else, and the cases above whose operands need the full rules.
+                        frame->pc = TAVOMIRE_PC();
+                    if (frame->pc > routine->code.size())
+                        throw ScriptError("bad instruction"); // code changed after it was linked
+                    execute(task, routine->code[frame->pc - 1]);
                     if (task.stopped)
                         return;
-                    continue;
+                    TAVOMIRE_NEXT();
                 }
                 break;
             }
             continue;
         counted:
-            frame->pc = pc;
+            frame->pc = TAVOMIRE_PC();
+        countedFromFrame:
             runCounted(task, budget);
             return;
-#undef TAVOMIRE_ENTER_FRAME
+#undef TAVOMIRE_TAKE_FRAME
+#undef TAVOMIRE_STACK_ROOM
+#undef TAVOMIRE_PC
+#undef TAVOMIRE_NEXT
+#undef TAVOMIRE_CASE
+#undef TAVOMIRE_RESUME_FRAME
 #undef TAVOMIRE_ARRIVE
         }
-    } catch (...) {
-        // Errors are reported at the instruction that met them.
-        if (frame)
-            frame->pc = pc;
-        throw;
     }
 }
 
@@ -964,8 +1058,9 @@ void Engine::callRoutine(Task& task, uint32_t routineIndex, uint32_t argCount) {
     }
     task.stack.resize(base);
     const size_t localBase = task.locals.size();
-    task.locals.insert(task.locals.end(), std::make_move_iterator(locals.begin()),
-                       std::make_move_iterator(locals.end()));
+    Value* const placed = task.locals.append(locals.size());
+    for (size_t i = 0; i < locals.size(); ++i)
+        placed[i] = std::move(locals[i]);
     Frame& frame = task.frames.emplace_back();
     frame.routine = routineIndex;
     frame.base = static_cast<uint32_t>(localBase);

@@ -84,19 +84,38 @@ constexpr uint8_t fastFusedKind(FusedShape shape, Opcode op, bool immediate) {
         (immediate ? 1 : 0));
 }
 
-// How the interpreter runs one instruction: the instruction's own opcode, the specialised form of a
-// fast fused step starting at it (FusedStep::fast), or one of the kinds below.
-namespace StepKind {
-constexpr uint8_t FusedLoad = 200;      // a Load starting a fused step without a fast form
-constexpr uint8_t JumpOut = 201;        // a Jump past the routine's end
-constexpr uint8_t JumpIfFalseOut = 202; // a JumpIfFalse whose target lies past the routine's end
-constexpr uint8_t Unknown = 203;        // an opcode the machine does not know
-constexpr uint8_t Guard = 204;          // closes the routine: reaching it is running off its end
-} // namespace StepKind
+// What the interpreter does for one instruction, numbered densely so that it dispatches through one
+// small table. General runs the instruction with the full rules (the opcodes without a step of their
+// own and unknown ones); FusedLoad starts a fused step without a fast form; JumpOut and JumpIfFalseOut
+// jump past the routine's end; Guard closes the routine (reaching it is running off its end); the rest
+// after it are the fast fused steps, by shape, operation and an Integer constant as right operand.
+#define TAVOMIRE_FAST_STEP_KINDS(X, shape, op) X(shape##op) X(shape##op##Immediate)
+#define TAVOMIRE_STEP_KINDS(X)                                                                               \
+    X(General)                                                                                               \
+    X(PushConst) X(Load) X(Store) X(Add) X(Sub) X(Mul) X(Div) X(Eq) X(Ne) X(Lt) X(Gt) X(Le) X(Ge) X(PushRef) \
+        X(Jump) X(JumpIfFalse) X(Call) X(Return) X(CallNative) X(FusedLoad) X(JumpOut) X(JumpIfFalseOut) X(  \
+            Guard) TAVOMIRE_FAST_STEP_KINDS(X, CompareJump, Eq) TAVOMIRE_FAST_STEP_KINDS(X, CompareJump, Ne) \
+            TAVOMIRE_FAST_STEP_KINDS(X, CompareJump, Lt) TAVOMIRE_FAST_STEP_KINDS(X, CompareJump, Gt)        \
+                TAVOMIRE_FAST_STEP_KINDS(X, CompareJump, Le) TAVOMIRE_FAST_STEP_KINDS(X, CompareJump, Ge)    \
+                    TAVOMIRE_FAST_STEP_KINDS(X, Operate, Add) TAVOMIRE_FAST_STEP_KINDS(X, Operate, Sub)      \
+                        TAVOMIRE_FAST_STEP_KINDS(X, Operate, Mul)                                            \
+                            TAVOMIRE_FAST_STEP_KINDS(X, OperateStore, Add)                                   \
+                                TAVOMIRE_FAST_STEP_KINDS(X, OperateStore, Sub)                               \
+                                    TAVOMIRE_FAST_STEP_KINDS(X, OperateStore, Mul)                           \
+                                        TAVOMIRE_FAST_STEP_KINDS(X, OperateStoreJump, Add)                   \
+                                            TAVOMIRE_FAST_STEP_KINDS(X, OperateStoreJump, Sub)               \
+                                                TAVOMIRE_FAST_STEP_KINDS(X, OperateStoreJump, Mul)
+
+#define TAVOMIRE_STEP_KIND_NAME(name) name,
+enum class StepKind : uint8_t { TAVOMIRE_STEP_KINDS(TAVOMIRE_STEP_KIND_NAME) Count };
+#undef TAVOMIRE_STEP_KIND_NAME
+
+// The step kind of a fast fused step (see FusedStep::fast).
+StepKind fastStepKind(FusedShape shape, Opcode op, bool immediate);
 
 // One instruction as the interpreter runs it, made from the routine's code when its program is added.
 struct Step {
-    uint8_t kind = StepKind::Unknown; // see StepKind
+    StepKind kind = StepKind::General;
     Scope scope = Scope::Local;
     uint8_t field = 0;
     int32_t operand = 0;
