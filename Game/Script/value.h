@@ -126,31 +126,27 @@ public:
     Value* append(size_t count) {
         if (static_cast<size_t>(m_capacity - m_end) < count)
             grow(count);
-        Value* first = m_end;
+        Value* const first = m_end;
         for (size_t i = 0; i < count; ++i)
-            new (m_end++) Value();
+            new (first + i) Value();
+        m_end = first + count;
         return first;
     }
-    // Adds one value of each kind, every payload zero (see defaultValue), and returns the first.
+    // Adds one value of each kind, every payload zero (see defaultValue), and returns the first. (The
+    // end is written once: a kind is a byte, which the compiler must assume could alias it.)
     Value* appendKinds(const ValueKind* kinds, size_t count) {
         if (static_cast<size_t>(m_capacity - m_end) < count)
             grow(count);
-        Value* first = m_end;
+        Value* const first = m_end;
         for (size_t i = 0; i < count; ++i)
-            (new (m_end++) Value())->kind = kinds[i];
+            (new (first + i) Value())->kind = kinds[i];
+        m_end = first + count;
         return first;
     }
     // Drops the last count values.
-    void drop(size_t count) {
-        for (; count > 0; --count)
-            (--m_end)->~Value();
-    }
+    void drop(size_t count) { truncateTo(m_end - count); }
     // Drops the values from index count on.
-    void truncate(size_t count) {
-        Value* const last = m_begin + count;
-        while (m_end != last)
-            (--m_end)->~Value();
-    }
+    void truncate(size_t count) { truncateTo(m_begin + count); }
     void resize(size_t count) {
         if (count < size())
             truncate(count);
@@ -162,6 +158,12 @@ public:
 private:
     // Makes room for at least `more` further values.
     void grow(size_t more);
+    void truncateTo(Value* last) {
+        Value* end = m_end;
+        m_end = last;
+        while (end != last)
+            (--end)->~Value();
+    }
 
     Value* m_begin = nullptr;
     Value* m_end = nullptr;
