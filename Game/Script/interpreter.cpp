@@ -539,8 +539,12 @@ TAVOMIRE_INLINE bool leaveRoutine(Task& task, const Routine& routine) {
 } // namespace
 
 // The main loop dispatches through a table of label addresses where the compiler has them (each step
-// jumps straight to the next one's code), through the switch elsewhere.
-#if defined(__GNUC__) || defined(__clang__)
+// jumps straight to the next one's code), through the switch elsewhere; TAVOMIRE_SWITCH_DISPATCH
+// asks for the switch everywhere, to build and test that form on any compiler.
+#if (defined(__GNUC__) || defined(__clang__)) && !defined(TAVOMIRE_SWITCH_DISPATCH)
+#define TAVOMIRE_LABEL_DISPATCH 1
+#endif
+#ifdef TAVOMIRE_LABEL_DISPATCH
 #define TAVOMIRE_CASE(name)                                                                                  \
     case StepKind::name:                                                                                     \
         step_##name
@@ -560,7 +564,7 @@ TAVOMIRE_INLINE bool leaveRoutine(Task& task, const Routine& routine) {
 // left, runCounted takes over. Each routine ends in a guard step, so running off its end needs no
 // test per instruction either.
 void Engine::runSteps(Task& task, uint32_t budget) {
-#if defined(__GNUC__) || defined(__clang__)
+#ifdef TAVOMIRE_LABEL_DISPATCH
 #define TAVOMIRE_STEP_CODE(name) &&step_##name,
     static const void* const kStepCode[] = {TAVOMIRE_STEP_KINDS(TAVOMIRE_STEP_CODE)};
 #undef TAVOMIRE_STEP_CODE
