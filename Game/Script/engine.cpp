@@ -42,10 +42,9 @@ uint32_t Engine::addProgram(Program program) {
     program.disabled = false;
     program.removedScripts.clear();
     for (Routine& routine : program.routines)
-        routine.fused = findFusedSteps(routine.code, program.constants);
+        linkRoutine(routine, program.constants);
     auto index = static_cast<uint32_t>(programs.size());
     entityPrograms[program.entityName].push_back(index);
-    ++m_layoutGeneration;
     programs.push_back(std::move(program));
     return index;
 }
@@ -216,7 +215,6 @@ bool Engine::cloneProgram(const std::string& sourceEntity, const std::string& ta
         copy.disabled = false;
         copy.removedScripts.clear();
         entityPrograms[target].push_back(static_cast<uint32_t>(programs.size()));
-        ++m_layoutGeneration;
         programs.push_back(std::move(copy));
     }
     return true;

@@ -98,29 +98,28 @@ private:
     Value& resolveVariable(Task& task, Scope scope, uint32_t slot, uint32_t depth);
     void execute(Task& task, Instruction ins);
     void returnFromRoutine(Task& task);
-    bool enterRoutine(Task& task, uint32_t routineIndex, int32_t count);
+    bool enterRoutine(Task& task, const Routine& routine, uint32_t routineIndex, int32_t count);
+    void runSteps(Task& task, uint32_t budget);
+    void runCounted(Task& task, uint32_t budget);
     const Value* referencedVariable(Task& task, const Value& reference);
+    bool referencesResolvable(Task& task, const Routine& routine, const Value* args, size_t count);
+    void bindArguments(Task& task, const Routine& routine, Value* args, Value* locals, size_t count);
     void reportError(Task& task, const char* message);
     const std::vector<uint32_t>* programsOf(const std::string& entityName) const;
     Task* createTask(uint32_t program, const std::string& scriptName, uint32_t routine);
-    // The kinds of a routine's locals, found once from their type names: a local starts as the
-    // value of its kind with every payload zero (see defaultValue).
+    // The kinds of a routine's locals, from its call plan.
     const std::vector<ValueKind>& localKinds(uint32_t program, uint32_t routine);
     // Adds a frame for the routine with its locals at their defaults.
     void pushFrame(Task& task, uint32_t program, uint32_t routine);
     void applyPendingNatives();
 
     // Reused storage, so that calls and native calls allocate nothing once warm.
-    std::vector<std::vector<std::vector<ValueKind>>> m_localKinds; // [program][routine]
     std::vector<std::vector<Value>> m_spareArgs;
     std::vector<std::vector<std::optional<RefLocation>>> m_spareRefs;
     // Natives running now; a registration that would replace one of them waits until they return.
     int m_nativeDepth = 0;
     std::vector<std::pair<std::string, NativeFunction>> m_pendingNatives;
     bool m_refusedTaskReported = false;
-    // Changes whenever programs, routines or a task's frames may have changed (natives, calls,
-    // returns, added programs): runTask looks them up again when it differs from what it saw.
-    uint64_t m_layoutGeneration = 0;
 };
 
 } // namespace Game::Script

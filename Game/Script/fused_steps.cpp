@@ -1,5 +1,7 @@
 #include "Game/Script/program.h"
 
+#include <algorithm>
+
 namespace Game::Script {
 
 namespace {
@@ -24,6 +26,76 @@ bool fusableOperation(Opcode op) {
 
 OperandSource sourceOf(Scope scope) {
     return static_cast<OperandSource>(scope);
+}
+
+// A jump to the routine's end lands on its guard; one beyond it is left to the plain instructions.
+bool jumpsWithin(const Instruction& jump, size_t codeSize) {
+    return jump.operand >= 0 && static_cast<size_t>(jump.operand) <= codeSize;
+}
+
+// Whether control can go elsewhere than the next instruction after the step.
+bool leavesStraightLine(StepKind kind) {
+    switch (kind) {
+    case StepKind::Jump:
+    case StepKind::JumpIfFalse:
+    case StepKind::CallNative:
+    case StepKind::Call:
+    case StepKind::Return:
+    case StepKind::JumpOut:
+    case StepKind::JumpIfFalseOut:
+    case StepKind::Guard:
+        return true;
+    default:
+        return false;
+    }
+}
+
+StepKind stepKind(const Instruction& ins, const FusedStep& fused, size_t codeSize) {
+    switch (ins.opcode) {
+    case Opcode::PushConst:
+        return StepKind::PushConst;
+    case Opcode::Load:
+        if (fused.shape == FusedShape::None)
+            return StepKind::Load;
+        return fused.fast != 0 ? fastStepKind(fused.shape, fused.op, (fused.fast & 1) != 0)
+                               : StepKind::FusedLoad;
+    case Opcode::Store:
+        return StepKind::Store;
+    case Opcode::Add:
+        return StepKind::Add;
+    case Opcode::Sub:
+        return StepKind::Sub;
+    case Opcode::Mul:
+        return StepKind::Mul;
+    case Opcode::Div:
+        return StepKind::Div;
+    case Opcode::Eq:
+        return StepKind::Eq;
+    case Opcode::Ne:
+        return StepKind::Ne;
+    case Opcode::Lt:
+        return StepKind::Lt;
+    case Opcode::Gt:
+        return StepKind::Gt;
+    case Opcode::Le:
+        return StepKind::Le;
+    case Opcode::Ge:
+        return StepKind::Ge;
+    case Opcode::PushRef:
+        return StepKind::PushRef;
+    case Opcode::Jump:
+        return jumpsWithin(ins, codeSize) ? StepKind::Jump : StepKind::JumpOut;
+    case Opcode::JumpIfFalse:
+        return jumpsWithin(ins, codeSize) ? StepKind::JumpIfFalse : StepKind::JumpIfFalseOut;
+    case Opcode::Call:
+        return StepKind::Call;
+    case Opcode::Return:
+        return StepKind::Return;
+    case Opcode::CallNative:
+        return StepKind::CallNative;
+    default:
+        return StepKind::General;
+    }
 }
 
 bool knownScope(Scope scope) {
@@ -83,7 +155,7 @@ std::vector<FusedStep> findFusedSteps(const std::vector<Instruction>& code,
         step.length = 3;
         if (i + 3 < code.size()) {
             const Instruction& fourth = code[i + 3];
-            if (fourth.opcode == Opcode::JumpIfFalse) {
+            if (fourth.opcode == Opcode::JumpIfFalse && jumpsWithin(fourth, code.size())) {
                 step.shape = FusedShape::CompareJump;
                 step.target = static_cast<uint32_t>(fourth.operand);
                 step.length = 4;
@@ -93,7 +165,8 @@ std::vector<FusedStep> findFusedSteps(const std::vector<Instruction>& code,
                 step.store = static_cast<uint32_t>(fourth.operand);
                 step.length = 4;
                 // A loop's closing Jump usually follows its counter's Store.
-                if (i + 4 < code.size() && code[i + 4].opcode == Opcode::Jump) {
+                if (i + 4 < code.size() && code[i + 4].opcode == Opcode::Jump &&
+                    jumpsWithin(code[i + 4], code.size())) {
                     step.shape = FusedShape::OperateStoreJump;
                     step.target = static_cast<uint32_t>(code[i + 4].operand);
                     step.length = 5;
@@ -104,6 +177,54 @@ std::vector<FusedStep> findFusedSteps(const std::vector<Instruction>& code,
         steps[i] = step;
     }
     return steps;
+}
+
+static_assert(static_cast<int>(StepKind::CompareJumpGeImmediate) + 1 ==
+                  static_cast<int>(StepKind::OperateAdd) &&
+              static_cast<int>(StepKind::OperateMulImmediate) + 1 ==
+                  static_cast<int>(StepKind::OperateStoreAdd) &&
+              static_cast<int>(StepKind::OperateStoreMulImmediate) + 1 ==
+                  static_cast<int>(StepKind::OperateStoreJumpAdd) &&
+              static_cast<int>(Opcode::Ge) - static_cast<int>(Opcode::Eq) == 5 &&
+              static_cast<int>(Opcode::Mul) - static_cast<int>(Opcode::Add) == 2);
+
+StepKind fastStepKind(FusedShape shape, Opcode op, bool immediate) {
+    // Laid out as TAVOMIRE_STEP_KINDS lists them: six comparisons, then three operations per shape.
+    int first = static_cast<int>(StepKind::CompareJumpEq);
+    int index = static_cast<int>(op) - static_cast<int>(Opcode::Eq);
+    if (shape != FusedShape::CompareJump) {
+        const int shapeIndex = shape == FusedShape::Operate ? 0 : shape == FusedShape::OperateStore ? 1 : 2;
+        first = static_cast<int>(StepKind::OperateAdd) + shapeIndex * 6;
+        index = static_cast<int>(op) - static_cast<int>(Opcode::Add);
+    }
+    return static_cast<StepKind>(first + index * 2 + (immediate ? 1 : 0));
+}
+
+void linkRoutine(Routine& routine, const std::vector<Value>& constants) {
+    const std::vector<Instruction>& code = routine.code;
+    routine.fused = findFusedSteps(code, constants);
+    routine.steps.assign(code.size() + 1, Step{});
+    for (size_t i = 0; i < code.size(); ++i) {
+        const Instruction& ins = code[i];
+        Step& step = routine.steps[i];
+        step.kind = stepKind(ins, routine.fused[i], code.size());
+        step.scope = ins.scope;
+        step.field = ins.field;
+        step.operand = ins.operand;
+        step.count = ins.count;
+    }
+    routine.steps.back().kind = StepKind::Guard;
+    uint32_t run = 0;
+    for (size_t i = routine.steps.size(); i-- > 0;) {
+        run = leavesStraightLine(routine.steps[i].kind) ? 1 : run + 1;
+        routine.steps[i].run = run;
+    }
+    CallPlan& plan = routine.callPlan;
+    plan.localKinds.clear();
+    for (const auto& type : routine.localTypes)
+        plan.localKinds.push_back(defaultValue(type).kind);
+    plan.boundParams = static_cast<uint32_t>(
+        std::min<size_t>(static_cast<size_t>(std::max(routine.paramCount, 0)), plan.localKinds.size()));
 }
 
 } // namespace Game::Script

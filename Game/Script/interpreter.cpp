@@ -22,6 +22,10 @@ namespace {
 #define TAVOMIRE_INLINE inline
 #endif
 
+inline uint32_t slotOf(const Step& step) {
+    return static_cast<uint32_t>(step.operand);
+}
+
 // Narrowing that stays defined for values beyond the float range.
 float toFloat(double v) {
     if (v > FLT_MAX)
@@ -39,7 +43,7 @@ void push(Task& task, Value v) {
     task.stack.push_back(std::move(v));
 }
 
-inline void pushCopy(std::vector<Value>& stack, const Value& v) {
+inline void pushCopy(ValueStack& stack, const Value& v) {
     stack.push_back(v);
 }
 
@@ -78,12 +82,11 @@ inline Value* directVariable(Value* locals, size_t localCount, Program& program,
 
 // The common forms of a two-operand operation, done on the top of the stack; false when the slow
 // path must decide.
-template <Opcode op> inline bool operateInPlace(std::vector<Value>& stack) {
-    const size_t n = stack.size();
-    if (n < 2)
+template <Opcode op> inline bool operateInPlace(ValueStack& stack) {
+    if (!stack.holds(2))
         return false;
-    Value& l = stack[n - 2];
-    const Value& r = stack[n - 1];
+    Value& l = stack.end()[-2];
+    const Value& r = stack.end()[-1];
     if (numbersInPlace<op>(l, r)) {
         stack.pop_back();
         return true;
@@ -191,7 +194,7 @@ inline void storeNumber(Value& var, const NumberResult& result) {
         var.assign(Value::fromBoolean(result.integer != 0));
 }
 
-inline void pushNumber(std::vector<Value>& stack, const NumberResult& result) {
+inline void pushNumber(ValueStack& stack, const NumberResult& result) {
     Value& top = stack.emplace_back();
     top.kind = result.kind;
     top.integer = result.integer;
@@ -227,51 +230,44 @@ template <Opcode op> inline bool integerResult(int64_t l, int64_t r, NumberResul
     return true;
 }
 
-// Runs a fused step whose Load was just fetched (frame.pc is past it and its instruction counted).
-// False, with nothing changed, when its operands need the plain instructions.
-bool runFusedStep(const FusedStep& step, Frame& frame, Value* locals, size_t localCount, Program& program,
-                  std::vector<Value>& levelVars, std::vector<Value>& stack, uint32_t& budget) {
+// How a fused step went: not run (its operands need the plain instructions; nothing changed), run
+// to the next instruction, or run to its jump's target.
+enum class FusedRun { NotRun, Straight, Jumped };
+
+// Runs a fused step whose Load was just fetched (ip is past it); the slice has already counted its
+// instructions.
+FusedRun runFusedStep(const FusedStep& step, const Step*& ip, const Step* steps, Value* locals,
+                      size_t localCount, Program& program, std::vector<Value>& levelVars, ValueStack& stack) {
     const Value* l = fusedVariable(step.leftSource, step.left, locals, localCount, program, levelVars);
     const Value* r = fusedVariable(step.rightSource, step.right, locals, localCount, program, levelVars);
     if (!l || !r)
-        return false;
+        return FusedRun::NotRun;
     NumberResult result;
     if (!numberResult(step.op, *l, *r, result))
-        return false;
-    frame.pc += 2;
-    budget -= 2;
+        return FusedRun::NotRun;
+    ip += 2;
     switch (step.shape) {
     case FusedShape::CompareJump:
-        --budget;
-        frame.pc = result.truth() ? frame.pc + 1 : step.target;
-        return true;
+        ip = result.truth() ? ip + 1 : steps + step.target;
+        return FusedRun::Jumped;
     case FusedShape::OperateStore:
     case FusedShape::OperateStoreJump:
         if (Value* target = fusedVariable(static_cast<OperandSource>(step.storeScope), step.store, locals,
                                           localCount, program, levelVars)) {
-            --budget;
-            ++frame.pc;
+            ++ip;
             storeNumber(*target, result);
             if (step.shape == FusedShape::OperateStoreJump) {
-                --budget;
-                frame.pc = step.target;
+                ip = steps + step.target;
+                return FusedRun::Jumped;
             }
-            return true;
+            return FusedRun::Straight;
         }
         break; // the Store reports its own error
     default:
         break;
     }
     pushNumber(stack, result);
-    return true;
-}
-
-// The routine's fused steps when there is one for each of its codeSize instructions, else null;
-// compared by their end, without dividing by the size of a step.
-inline const FusedStep* matchingSteps(const Routine& routine, size_t codeSize) {
-    if (routine.fused.empty() || routine.fused.data() + codeSize != std::to_address(routine.fused.cend()))
-        return nullptr;
-    return routine.fused.data();
+    return FusedRun::Straight;
 }
 
 // The variable a Reference argument names when it is the usual one-step reference to a caller's
@@ -302,24 +298,40 @@ struct FastVariables {
     }
 };
 
-// A fast fused step (see FusedStep::fast) on Integer variables; false, with nothing changed, when an
-// operand or the stored variable is not an Integer one of them (the general step then decides).
-template <FusedShape shape, Opcode op, bool immediate>
-TAVOMIRE_INLINE bool runFast(const FusedStep& step, const FastVariables& variables, uint32_t& pc,
-                             uint32_t& budget) {
-    const Value* left = variables.find(step.leftSource, step.left);
-    if (!left || left->kind != ValueKind::Integer)
-        return false;
-    int64_t r = step.immediate;
-    if constexpr (!immediate) {
+// The right operand of a fast step: its Integer constant, or an Integer variable; false when it is
+// not one of them.
+template <bool immediate>
+TAVOMIRE_INLINE bool fastRight(const FusedStep& step, const FastVariables& variables, int64_t& r) {
+    if constexpr (immediate) {
+        r = step.immediate;
+    } else {
         const Value* right = variables.find(step.rightSource, step.right);
         if (!right || right->kind != ValueKind::Integer)
             return false;
         r = right->integer;
     }
+    return true;
+}
+
+// A fast fused step (see FusedStep::fast) on Integer variables, whose Load was just fetched (ip is
+// past it); false, with nothing changed, when an operand or the stored variable is not an Integer
+// one of them (the general step then decides). An Operate step pushes its result.
+template <FusedShape shape, Opcode op, bool immediate>
+TAVOMIRE_INLINE bool runFast(const FusedStep& step, const FastVariables& variables, const Step*& ip,
+                             const Step* steps, ValueStack& stack) {
+    const Value* left = variables.find(step.leftSource, step.left);
+    if (!left || left->kind != ValueKind::Integer)
+        return false;
+    int64_t r = 0;
+    if (!fastRight<immediate>(step, variables, r))
+        return false;
     if constexpr (shape == FusedShape::CompareJump) {
-        budget -= 3;
-        pc = detail::compare<op>(left->integer, r) ? pc + 3 : step.target;
+        ip = detail::compare<op>(left->integer, r) ? ip + 3 : steps + step.target;
+    } else if constexpr (shape == FusedShape::Operate) {
+        NumberResult result;
+        integerResult<op>(left->integer, r, result);
+        pushNumber(stack, result);
+        ip += 2;
     } else {
         Value* stored = variables.find(static_cast<OperandSource>(step.storeScope), step.store);
         if (!stored || stored->kind != ValueKind::Integer)
@@ -327,77 +339,9 @@ TAVOMIRE_INLINE bool runFast(const FusedStep& step, const FastVariables& variabl
         NumberResult result;
         integerResult<op>(left->integer, r, result);
         stored->integer = result.integer;
-        if constexpr (shape == FusedShape::OperateStoreJump) {
-            budget -= 4;
-            pc = step.target;
-        } else {
-            budget -= 3;
-            pc += 3;
-        }
+        ip = shape == FusedShape::OperateStoreJump ? steps + step.target : ip + 3;
     }
     return true;
-}
-
-// A fast Operate step (an argument such as n - 1): pushes the Integer result; false, with nothing
-// changed, when an operand is not an Integer local or global of the program.
-TAVOMIRE_INLINE bool runFastOperate(const FusedStep& step, const FastVariables& variables,
-                                    std::vector<Value>& stack) {
-    const Value* left = variables.find(step.leftSource, step.left);
-    if (!left || left->kind != ValueKind::Integer)
-        return false;
-    int64_t r = step.immediate;
-    if (step.rightSource != OperandSource::Constant) {
-        const Value* right = variables.find(step.rightSource, step.right);
-        if (!right || right->kind != ValueKind::Integer)
-            return false;
-        r = right->integer;
-    }
-    NumberResult result;
-    switch (step.op) {
-    case Opcode::Add:
-        integerResult<Opcode::Add>(left->integer, r, result);
-        break;
-    case Opcode::Sub:
-        integerResult<Opcode::Sub>(left->integer, r, result);
-        break;
-    default:
-        integerResult<Opcode::Mul>(left->integer, r, result);
-        break;
-    }
-    pushNumber(stack, result);
-    return true;
-}
-
-// Runs the step when it has a fast form and the slice has room for it; false, with nothing changed,
-// otherwise.
-TAVOMIRE_INLINE bool runFastStep(const FusedStep& step, const FastVariables& variables, uint32_t& pc,
-                                 uint32_t& budget) {
-    if (step.fast == 0 || budget + 1 < step.length)
-        return false;
-    switch (step.fast) {
-#define TAVOMIRE_FAST_STEP(shape, op, immediate)                                                             \
-    case fastFusedKind(FusedShape::shape, Opcode::op, immediate):                                            \
-        return runFast<FusedShape::shape, Opcode::op, immediate>(step, variables, pc, budget);
-#define TAVOMIRE_FAST_STEPS(shape, op)                                                                       \
-    TAVOMIRE_FAST_STEP(shape, op, false)                                                                     \
-    TAVOMIRE_FAST_STEP(shape, op, true)
-        TAVOMIRE_FAST_STEPS(CompareJump, Eq)
-        TAVOMIRE_FAST_STEPS(CompareJump, Ne)
-        TAVOMIRE_FAST_STEPS(CompareJump, Lt)
-        TAVOMIRE_FAST_STEPS(CompareJump, Gt)
-        TAVOMIRE_FAST_STEPS(CompareJump, Le)
-        TAVOMIRE_FAST_STEPS(CompareJump, Ge)
-        TAVOMIRE_FAST_STEPS(OperateStore, Add)
-        TAVOMIRE_FAST_STEPS(OperateStore, Sub)
-        TAVOMIRE_FAST_STEPS(OperateStore, Mul)
-        TAVOMIRE_FAST_STEPS(OperateStoreJump, Add)
-        TAVOMIRE_FAST_STEPS(OperateStoreJump, Sub)
-        TAVOMIRE_FAST_STEPS(OperateStoreJump, Mul)
-#undef TAVOMIRE_FAST_STEPS
-#undef TAVOMIRE_FAST_STEP
-    default:
-        return false;
-    }
 }
 
 } // namespace
@@ -444,209 +388,450 @@ void Engine::reportError(Task& task, const char* message) {
 void Engine::runTask(Task& task) {
     if (task.stopped)
         return;
-    uint32_t budget = kSliceInstructions;
-    // Program, frame and routine as last looked up, valid while the layout generation stays the
-    // same: only a native, a call or a return can move or replace them, and each changes it.
-    Program* currentProgram = nullptr;
-    Frame* currentFrame = nullptr;
-    const Routine* currentRoutine = nullptr;
-    // The routine's fused steps (null when they do not match its code) and the variables they use.
-    const FusedStep* steps = nullptr;
-    FastVariables variables;
-    size_t codeSize = 0;
-    uint64_t lookedUpAt = m_layoutGeneration - 1;
-    // After a call or a return within the program: only the frame and its routine changed.
-    const auto enteredFrame = [&](Program& program) {
-        currentFrame = &task.frames.back();
-        currentRoutine = &program.routines[currentFrame->routine];
-        variables.locals = task.locals.data() + currentFrame->base;
-        variables.localCount = currentFrame->localCount;
-        codeSize = currentRoutine->code.size();
-        steps = matchingSteps(*currentRoutine, codeSize);
-        lookedUpAt = m_layoutGeneration;
-    };
     try {
-        for (;;) {
-            // Program, routine and frame are looked up afresh before every instruction that may
-            // follow a change: a native may append programs or tasks, a Call or Return changes the
-            // frame, and a native may put the task to sleep.
-            if (lookedUpAt != m_layoutGeneration) {
-                if (clock < task.wakeTime)
-                    return;
-                if (task.frames.empty() || task.program >= programs.size()) {
-                    task.stopped = true;
-                    return;
-                }
-                currentProgram = &programs[task.program];
-                currentFrame = &task.frames.back();
-                if (currentFrame->routine >= currentProgram->routines.size())
-                    throw ScriptError("bad routine");
-                currentRoutine = &currentProgram->routines[currentFrame->routine];
-                variables = {task.locals.data() + currentFrame->base, currentFrame->localCount,
-                             currentProgram->globals.data(), currentProgram->globals.size(),
-                             currentProgram->globalLevelVars.size()};
-                codeSize = currentRoutine->code.size();
-                steps = matchingSteps(*currentRoutine, codeSize);
-                lookedUpAt = m_layoutGeneration;
-            }
-            if (budget == 0) {
-                task.wakeTime = clock + 0.000001;
-                return;
-            }
-            --budget;
-            Program& program = *currentProgram;
-            Frame& frame = *currentFrame;
-            const Routine& routine = *currentRoutine;
-            if (frame.pc >= codeSize)
-                throw ScriptError("ran off the end of " + routine.name);
-            const Instruction& ins = routine.code[frame.pc++];
-            std::vector<Value>& stack = task.stack;
-            const auto slot = static_cast<uint32_t>(ins.operand);
-            switch (ins.opcode) {
-            case Opcode::PushConst:
-                if (slot >= program.constants.size())
-                    throw ScriptError("bad constant");
-                pushCopy(stack, program.constants[slot]);
-                continue;
-            case Opcode::Load: {
-                // The usual shapes of conditions and assignments run as one step, and a fast step
-                // that ends where the next one starts runs that one at once (a loop's body and its
-                // condition). Each instruction counts against the slice; none of them can call out,
-                // so nothing can change the program, routine or frame between them.
-                uint32_t at = frame.pc - 1;
-                if (steps) {
-                    bool ran = false;
-                    while (runFastStep(steps[at], variables, frame.pc, budget)) {
-                        ran = true;
-                        const uint32_t next = frame.pc;
-                        if (next >= codeSize || budget == 0 || steps[next].fast == 0)
-                            break;
-                        --budget; // the next step's Load, fetched here
-                        frame.pc = next + 1;
-                        at = next;
-                        ran = false;
-                    }
-                    if (ran)
-                        continue;
-                    const FusedStep& step = steps[at];
-                    if (step.shape == FusedShape::Operate && step.fast != 0 && budget + 1 >= step.length &&
-                        runFastOperate(step, variables, stack)) {
-                        frame.pc += 2;
-                        budget -= 2;
-                        continue;
-                    }
-                    if (step.shape != FusedShape::None && budget + 1 >= step.length &&
-                        runFusedStep(step, frame, variables.locals, variables.localCount, program, levelVars,
-                                     stack, budget))
-                        continue;
-                }
-                const Instruction& load = routine.code[at];
-                const Value* var = directVariable(variables.locals, variables.localCount, program, levelVars,
-                                                  load.scope, static_cast<uint32_t>(load.operand));
-                if (!var || var->kind == ValueKind::Reference) {
-                    execute(task, load); // a Load never calls out
-                    continue;
-                }
-                pushCopy(stack, *var);
-                continue;
-            }
-            case Opcode::Store: {
-                if (stack.empty())
-                    break;
-                Value* var = directVariable(variables.locals, variables.localCount, program, levelVars,
-                                            ins.scope, slot);
-                if (!var || var->kind == ValueKind::Reference)
-                    break;
-                storeInto(*var, stack.back());
-                stack.pop_back();
-                continue;
-            }
-            case Opcode::Add:
-                if (operateInPlace<Opcode::Add>(stack))
-                    continue;
-                break;
-            case Opcode::Sub:
-                if (operateInPlace<Opcode::Sub>(stack))
-                    continue;
-                break;
-            case Opcode::Mul:
-                if (operateInPlace<Opcode::Mul>(stack))
-                    continue;
-                break;
-            case Opcode::Div:
-                if (operateInPlace<Opcode::Div>(stack))
-                    continue;
-                break;
-            case Opcode::Eq:
-                if (operateInPlace<Opcode::Eq>(stack))
-                    continue;
-                break;
-            case Opcode::Ne:
-                if (operateInPlace<Opcode::Ne>(stack))
-                    continue;
-                break;
-            case Opcode::Lt:
-                if (operateInPlace<Opcode::Lt>(stack))
-                    continue;
-                break;
-            case Opcode::Gt:
-                if (operateInPlace<Opcode::Gt>(stack))
-                    continue;
-                break;
-            case Opcode::Le:
-                if (operateInPlace<Opcode::Le>(stack))
-                    continue;
-                break;
-            case Opcode::Ge:
-                if (operateInPlace<Opcode::Ge>(stack))
-                    continue;
-                break;
-            case Opcode::Jump:
-                frame.pc = slot;
-                continue;
-            case Opcode::JumpIfFalse:
-                if (stack.empty())
-                    break;
-                if (!stack.back().truth())
-                    frame.pc = slot;
-                stack.pop_back();
-                continue;
-            case Opcode::PushRef: {
-                // As Value::reference makes it, built in place.
-                Value& ref = stack.emplace_back();
-                ref.kind = ValueKind::Reference;
-                ref.refScope = ins.scope;
-                ref.refDepth = static_cast<uint32_t>(task.frames.size() - 1);
-                ref.refSlot = slot;
-                continue;
-            }
-            case Opcode::Call:
-                if (enterRoutine(task, slot, ins.count)) {
-                    enteredFrame(program);
-                    continue;
-                }
-                break;
-            case Opcode::Return:
-                returnFromRoutine(task);
-                if (task.stopped)
-                    return;
-                enteredFrame(program);
-                continue;
-            default:
-                break;
-            }
-            // Everything else, and the cases above whose operands need the full rules. The copy
-            // keeps the instruction valid while a native appends programs.
-            execute(task, ins);
-            if (task.stopped)
-                return;
-        }
+        runSteps(task, kSliceInstructions);
     } catch (const ScriptError& error) {
         reportError(task, error.what());
     } catch (const std::bad_alloc&) {
         reportError(task, "out of memory");
     } catch (const std::length_error&) {
         reportError(task, "out of memory");
+    }
+}
+
+// The last instructions of a slice, and anything unusual (a frame beyond its code, a jump past a
+// routine's end): one instruction at a time, each looked up afresh and counted against the slice.
+void Engine::runCounted(Task& task, uint32_t budget) {
+    for (;;) {
+        // Only a native can put the task to sleep, and it goes on at its wake time.
+        if (clock < task.wakeTime)
+            return;
+        if (task.frames.empty() || task.program >= programs.size()) {
+            task.stopped = true;
+            return;
+        }
+        const Program& program = programs[task.program];
+        Frame& frame = task.frames.back();
+        if (frame.routine >= program.routines.size())
+            throw ScriptError("bad routine");
+        const Routine& routine = program.routines[frame.routine];
+        if (budget == 0) {
+            task.wakeTime = clock + 0.000001;
+            return;
+        }
+        --budget;
+        if (frame.pc >= routine.code.size())
+            throw ScriptError("ran off the end of " + routine.name);
+        // A copy: a native may append programs.
+        const Instruction ins = routine.code[frame.pc++];
+        execute(task, ins);
+        if (task.stopped)
+            return;
+    }
+}
+
+// Whether every Reference among a call's arguments can be followed as the call binds it (see
+// bindArguments).
+bool Engine::referencesResolvable(Task& task, const Routine& routine, const Value* args, size_t count) {
+    for (size_t i = 0; i < count; ++i)
+        if (args[i].kind == ValueKind::Reference && !(i < routine.byRef.size() && routine.byRef[i]) &&
+            !callerLocal(task, args[i]) && !referencedVariable(task, args[i]))
+            return false;
+    return true;
+}
+
+// Binds a call's arguments to the new locals by the store rule: a Reference stays one for a
+// by-reference parameter and is followed for any other.
+void Engine::bindArguments(Task& task, const Routine& routine, Value* args, Value* locals, size_t count) {
+    for (size_t i = 0; i < count; ++i) {
+        Value& arg = args[i];
+        Value& local = locals[i];
+        if (arg.kind == ValueKind::Reference) {
+            if (i < routine.byRef.size() && routine.byRef[i]) {
+                local = arg;
+                continue;
+            }
+            const Value* known = callerLocal(task, arg);
+            const Value& source = known ? *known : *referencedVariable(task, arg);
+            if (local.kind == ValueKind::Integer && source.kind == ValueKind::Integer)
+                local.integer = source.integer;
+            else
+                local.assign(source);
+        } else if (local.kind == ValueKind::Integer && arg.kind == ValueKind::Integer) {
+            local.integer = arg.integer;
+        } else {
+            local.assign(std::move(arg));
+        }
+    }
+}
+
+// The common call, as callRoutine makes it, set up from the routine's call plan: false, with nothing
+// changed, when callRoutine must decide (an error to report, an argument reference that cannot be
+// followed, a routine whose plan is not made).
+TAVOMIRE_INLINE bool Engine::enterRoutine(Task& task, const Routine& routine, uint32_t routineIndex,
+                                          int32_t count) {
+    const auto argCount = static_cast<uint32_t>(std::max(count, 0));
+    ValueStack& stack = task.stack;
+    if (!stack.holds(argCount) || task.frames.size() >= kMaxFrames)
+        return false;
+    const CallPlan& plan = routine.callPlan;
+    const size_t localCount = plan.localKinds.size();
+    if (localCount != routine.localTypes.size())
+        return false;
+    const size_t bound = std::min<size_t>(argCount, plan.boundParams);
+    Value* const args = stack.end() - argCount;
+    // Simple: each argument a value, or a Reference to a caller's local for a by-value parameter.
+    bool simple = true;
+    for (size_t i = 0; i < bound; ++i)
+        if (args[i].kind == ValueKind::Reference &&
+            ((i < routine.byRef.size() && routine.byRef[i]) || !callerLocal(task, args[i])))
+            simple = false;
+    if (!simple && !referencesResolvable(task, routine, args, bound))
+        return false;
+    // The new locals follow the caller's; growing may move them, so references are followed after.
+    const size_t localBase = task.locals.size();
+    Value* const locals = task.locals.appendKinds(plan.localKinds.data(), localCount);
+    if (simple) {
+        for (size_t i = 0; i < bound; ++i) {
+            Value& arg = args[i];
+            const Value& source = arg.kind == ValueKind::Reference ? *callerLocal(task, arg) : arg;
+            if (locals[i].kind == ValueKind::Integer && source.kind == ValueKind::Integer)
+                locals[i].integer = source.integer;
+            else if (&source == &arg)
+                locals[i].assign(std::move(arg));
+            else
+                locals[i].assign(source);
+        }
+    } else {
+        bindArguments(task, routine, args, locals, bound);
+    }
+    stack.drop(argCount);
+    Frame& frame = task.frames.emplace_back();
+    frame.routine = routineIndex;
+    frame.base = static_cast<uint32_t>(localBase);
+    frame.localCount = static_cast<uint32_t>(localCount);
+    return true;
+}
+
+namespace {
+
+// The common return, as returnFromRoutine makes it: false, with nothing changed, when the task's
+// first frame returns or the result is a Reference to follow.
+TAVOMIRE_INLINE bool leaveRoutine(Task& task, const Routine& routine) {
+    if (task.frames.size() < 2)
+        return false;
+    const Frame& frame = task.frames.back();
+    Value* result = nullptr;
+    if (routine.hasResult && routine.resultSlot < frame.localCount) {
+        result = &task.locals[frame.base + routine.resultSlot];
+        if (result->kind == ValueKind::Reference)
+            return false;
+    }
+    if (result)
+        task.stack.push_back(std::move(*result));
+    else
+        task.stack.emplace_back(); // a procedure gives nil
+    task.locals.truncate(frame.base);
+    task.frames.pop_back();
+    return true;
+}
+
+} // namespace
+
+// The main loop dispatches through a table of label addresses where the compiler has them (each step
+// jumps straight to the next one's code), through the switch elsewhere; TAVOMIRE_SWITCH_DISPATCH
+// asks for the switch everywhere, to build and test that form on any compiler.
+#if (defined(__GNUC__) || defined(__clang__)) && !defined(TAVOMIRE_SWITCH_DISPATCH)
+#define TAVOMIRE_LABEL_DISPATCH 1
+#endif
+#ifdef TAVOMIRE_LABEL_DISPATCH
+#define TAVOMIRE_CASE(name)                                                                                  \
+    case StepKind::name:                                                                                     \
+        step_##name
+#define TAVOMIRE_NEXT()                                                                                      \
+    do {                                                                                                     \
+        step = ip++;                                                                                         \
+        goto* kStepCode[static_cast<uint8_t>(step->kind)];                                                   \
+    } while (false)
+#else
+#define TAVOMIRE_CASE(name) case StepKind::name
+#define TAVOMIRE_NEXT() continue
+#endif
+
+// The main loop. Between the points where control can leave the straight line (jumps, calls,
+// returns, natives) an instruction is fetched and run, nothing more: arriving at such a point charges
+// the slice with the whole straight run that starts there (Step::run), and when the slice has less
+// left, runCounted takes over. Each routine ends in a guard step, so running off its end needs no
+// test per instruction either.
+void Engine::runSteps(Task& task, uint32_t budget) {
+#ifdef TAVOMIRE_LABEL_DISPATCH
+#define TAVOMIRE_STEP_CODE(name) &&step_##name,
+    static const void* const kStepCode[] = {TAVOMIRE_STEP_KINDS(TAVOMIRE_STEP_CODE)};
+#undef TAVOMIRE_STEP_CODE
+    static_assert(std::size(kStepCode) == static_cast<size_t>(StepKind::Count));
+#endif
+    ValueStack& stack = task.stack;
+    // The innermost frame and the step to run next (ip), kept here while the steps run: frame->pc is
+    // brought up to date before anything that can fail or leave the straight line, so that an error
+    // names its instruction.
+    Frame* frame = nullptr;
+    const Step* ip = nullptr;
+    {
+        for (;;) {
+            // Everything is looked up afresh on starting and after a native, which may add programs,
+            // change the task's frames or put it to sleep.
+            if (clock < task.wakeTime)
+                return;
+            if (task.frames.empty() || task.program >= programs.size()) {
+                task.stopped = true;
+                return;
+            }
+            Program& program = programs[task.program];
+            if (task.frames.back().routine >= program.routines.size())
+                throw ScriptError("bad routine");
+            const FastVariables programVariables{nullptr, 0, program.globals.data(), program.globals.size(),
+                                                 program.globalLevelVars.size()};
+            FastVariables variables = programVariables;
+            Routine* const routines = program.routines.data();
+            const size_t routineCount = program.routines.size();
+            const Value* const constants = program.constants.data();
+            const size_t constantCount = program.constants.size();
+            Routine* routine = nullptr;
+            const Step* steps = nullptr;
+            const FusedStep* fused = nullptr;
+
+// The index of the step to run next, as the frame keeps it.
+#define TAVOMIRE_PC() static_cast<uint32_t>(ip - steps)
+// Makes room for one more value on the stack; growing may fail, so the pc is brought up to date first.
+#define TAVOMIRE_STACK_ROOM()                                                                                \
+    do {                                                                                                     \
+        if (stack.full()) {                                                                                  \
+            frame->pc = TAVOMIRE_PC();                                                                       \
+            stack.reserveMore(1);                                                                            \
+        }                                                                                                    \
+    } while (false)
+// Charges the straight run starting at ip, or leaves the rest of the slice to runCounted.
+#define TAVOMIRE_ARRIVE()                                                                                    \
+    do {                                                                                                     \
+        const uint32_t run = ip->run;                                                                        \
+        if (run > budget)                                                                                    \
+            goto counted;                                                                                    \
+        budget -= run;                                                                                       \
+    } while (false)
+// Takes up the task's innermost frame when its routine is linked and its pc lies within it: a frame
+// returned to, or one just entered (the locals may have moved).
+#define TAVOMIRE_RESUME_FRAME()                                                                              \
+    do {                                                                                                     \
+        frame = &task.frames.back();                                                                         \
+        routine = routines + frame->routine;                                                                 \
+        steps = routine->steps.data();                                                                       \
+        fused = routine->fused.data();                                                                       \
+        variables.locals = task.locals.data() + frame->base;                                                 \
+        variables.localCount = frame->localCount;                                                            \
+        ip = steps + frame->pc;                                                                              \
+        TAVOMIRE_ARRIVE();                                                                                   \
+    } while (false)
+// Takes up any innermost frame: links its routine when needed, and leaves a pc beyond the routine's
+// end to runCounted, which reports it.
+#define TAVOMIRE_TAKE_FRAME()                                                                                \
+    do {                                                                                                     \
+        Routine& taken = routines[task.frames.back().routine];                                               \
+        if (taken.steps.size() != taken.code.size() + 1)                                                     \
+            linkRoutine(taken, program.constants);                                                           \
+        if (task.frames.back().pc > taken.code.size()) {                                                     \
+            frame = &task.frames.back();                                                                     \
+            goto countedFromFrame;                                                                           \
+        }                                                                                                    \
+        TAVOMIRE_RESUME_FRAME();                                                                             \
+    } while (false)
+
+            const Step* step = nullptr;
+            TAVOMIRE_TAKE_FRAME();
+            for (;;) {
+                step = ip++;
+                switch (step->kind) {
+                    TAVOMIRE_CASE(PushConst) : {
+                        const uint32_t slot = slotOf(*step);
+                        if (slot >= constantCount)
+                            goto general;
+                        TAVOMIRE_STACK_ROOM();
+                        pushCopy(stack, constants[slot]);
+                        TAVOMIRE_NEXT();
+                    }
+                    TAVOMIRE_CASE(Load) : plainLoad : {
+                        const Value* var = directVariable(variables.locals, variables.localCount, program,
+                                                          levelVars, step->scope, slotOf(*step));
+                        if (!var || var->kind == ValueKind::Reference)
+                            goto general; // a Load never calls out
+                        TAVOMIRE_STACK_ROOM();
+                        pushCopy(stack, *var);
+                        TAVOMIRE_NEXT();
+                    }
+                    TAVOMIRE_CASE(FusedLoad) : fusedLoad : TAVOMIRE_STACK_ROOM();
+                    switch (runFusedStep(fused[ip - 1 - steps], ip, steps, variables.locals,
+                                         variables.localCount, program, levelVars, stack)) {
+                    case FusedRun::Jumped:
+                        TAVOMIRE_ARRIVE();
+                        break;
+                    case FusedRun::Straight:
+                        break;
+                    case FusedRun::NotRun:
+                        goto plainLoad;
+                    }
+                    TAVOMIRE_NEXT();
+#define TAVOMIRE_FAST_STEP(shape, op, immediate, name)                                                       \
+    TAVOMIRE_CASE(name) : if (FusedShape::shape == FusedShape::Operate) TAVOMIRE_STACK_ROOM();               \
+    if (!runFast<FusedShape::shape, Opcode::op, immediate>(fused[ip - 1 - steps], variables, ip, steps,      \
+                                                           stack))                                           \
+        goto fusedLoad;                                                                                      \
+    if (FusedShape::shape == FusedShape::CompareJump || FusedShape::shape == FusedShape::OperateStoreJump)   \
+        TAVOMIRE_ARRIVE();                                                                                   \
+    TAVOMIRE_NEXT();
+#define TAVOMIRE_FAST_STEPS(shape, op)                                                                       \
+    TAVOMIRE_FAST_STEP(shape, op, false, shape##op)                                                          \
+    TAVOMIRE_FAST_STEP(shape, op, true, shape##op##Immediate)
+                    TAVOMIRE_FAST_STEPS(CompareJump, Eq)
+                    TAVOMIRE_FAST_STEPS(CompareJump, Ne)
+                    TAVOMIRE_FAST_STEPS(CompareJump, Lt)
+                    TAVOMIRE_FAST_STEPS(CompareJump, Gt)
+                    TAVOMIRE_FAST_STEPS(CompareJump, Le)
+                    TAVOMIRE_FAST_STEPS(CompareJump, Ge)
+                    TAVOMIRE_FAST_STEPS(Operate, Add)
+                    TAVOMIRE_FAST_STEPS(Operate, Sub)
+                    TAVOMIRE_FAST_STEPS(Operate, Mul)
+                    TAVOMIRE_FAST_STEPS(OperateStore, Add)
+                    TAVOMIRE_FAST_STEPS(OperateStore, Sub)
+                    TAVOMIRE_FAST_STEPS(OperateStore, Mul)
+                    TAVOMIRE_FAST_STEPS(OperateStoreJump, Add)
+                    TAVOMIRE_FAST_STEPS(OperateStoreJump, Sub)
+                    TAVOMIRE_FAST_STEPS(OperateStoreJump, Mul)
+#undef TAVOMIRE_FAST_STEPS
+#undef TAVOMIRE_FAST_STEP
+                    TAVOMIRE_CASE(Store) : {
+                        if (stack.empty())
+                            goto general;
+                        Value* var = directVariable(variables.locals, variables.localCount, program,
+                                                    levelVars, step->scope, slotOf(*step));
+                        if (!var || var->kind == ValueKind::Reference)
+                            goto general;
+                        storeInto(*var, stack.back());
+                        stack.pop_back();
+                        TAVOMIRE_NEXT();
+                    }
+#define TAVOMIRE_OPERATION(op)                                                                               \
+    TAVOMIRE_CASE(op) : if (!operateInPlace<Opcode::op>(stack)) goto general;                                \
+    TAVOMIRE_NEXT();
+                    TAVOMIRE_CASE(Add)
+                        : if (stack.holds(2) &&
+                              numbersInPlace<Opcode::Add>(stack.end()[-2], stack.end()[-1])) {
+                        stack.pop_back();
+                        TAVOMIRE_NEXT();
+                    }
+                    frame->pc = TAVOMIRE_PC(); // adding strings may fail
+                    if (!operateInPlace<Opcode::Add>(stack))
+                        goto general;
+                    TAVOMIRE_NEXT();
+                    TAVOMIRE_OPERATION(Sub)
+                    TAVOMIRE_OPERATION(Mul)
+                    TAVOMIRE_OPERATION(Div)
+                    TAVOMIRE_OPERATION(Eq)
+                    TAVOMIRE_OPERATION(Ne)
+                    TAVOMIRE_OPERATION(Lt)
+                    TAVOMIRE_OPERATION(Gt)
+                    TAVOMIRE_OPERATION(Le)
+                    TAVOMIRE_OPERATION(Ge)
+#undef TAVOMIRE_OPERATION
+                    TAVOMIRE_CASE(PushRef) : {
+                        // As Value::reference makes it, built in place.
+                        TAVOMIRE_STACK_ROOM();
+                        Value& ref = stack.emplace_back();
+                        ref.kind = ValueKind::Reference;
+                        ref.refScope = step->scope;
+                        ref.refDepth = static_cast<uint32_t>(task.frames.size() - 1);
+                        ref.refSlot = slotOf(*step);
+                        TAVOMIRE_NEXT();
+                    }
+                    TAVOMIRE_CASE(Jump) : ip = steps + slotOf(*step);
+                    TAVOMIRE_ARRIVE();
+                    TAVOMIRE_NEXT();
+                    TAVOMIRE_CASE(JumpIfFalse) : TAVOMIRE_CASE(JumpIfFalseOut) : {
+                        if (stack.empty())
+                            goto general;
+                        const bool truth = stack.back().truth();
+                        stack.pop_back();
+                        if (!truth) {
+                            if (step->kind == StepKind::JumpIfFalseOut) {
+                                frame->pc = slotOf(*step);
+                                goto countedFromFrame; // reports running off the end in its turn
+                            }
+                            ip = steps + slotOf(*step);
+                        }
+                        TAVOMIRE_ARRIVE();
+                        TAVOMIRE_NEXT();
+                    }
+                    TAVOMIRE_CASE(JumpOut) : frame->pc = slotOf(*step);
+                    goto countedFromFrame; // reports running off the end in its turn
+                    TAVOMIRE_CASE(Call) : {
+                        frame->pc = TAVOMIRE_PC();
+                        // A routine with steps is linked, as every routine of an added program is.
+                        const uint32_t called = slotOf(*step);
+                        if (called < routineCount && !routines[called].steps.empty() &&
+                            enterRoutine(task, routines[called], called, step->count)) {
+                            TAVOMIRE_RESUME_FRAME();
+                            TAVOMIRE_NEXT();
+                        }
+                        callRoutine(task, called, static_cast<uint32_t>(std::max(step->count, 0)));
+                        TAVOMIRE_TAKE_FRAME();
+                        TAVOMIRE_NEXT();
+                    }
+                    TAVOMIRE_CASE(Return) : frame->pc = TAVOMIRE_PC();
+                    if (!leaveRoutine(task, *routine)) {
+                        returnFromRoutine(task);
+                        if (task.stopped)
+                            return;
+                    }
+                    // The caller ran before its call, so its routine is linked and its pc within it.
+                    TAVOMIRE_RESUME_FRAME();
+                    TAVOMIRE_NEXT();
+                    TAVOMIRE_CASE(CallNative) : {
+                        frame->pc = TAVOMIRE_PC();
+                        frame = nullptr;
+                        Value result =
+                            callNative(task, slotOf(*step), static_cast<uint32_t>(std::max(step->count, 0)));
+                        push(task, std::move(result));
+                        if (task.stopped)
+                            return;
+                        break; // look everything up again
+                    }
+                    TAVOMIRE_CASE(Guard) : frame->pc = static_cast<uint32_t>(routine->code.size());
+                    throw ScriptError("ran off the end of " + routine->name);
+                    TAVOMIRE_CASE(General)
+                        : default : general :
+                        // Everything else, and the cases above whose operands need the full rules.
+                        frame->pc = TAVOMIRE_PC();
+                    if (frame->pc > routine->code.size())
+                        throw ScriptError("bad instruction"); // code changed after it was linked
+                    execute(task, routine->code[frame->pc - 1]);
+                    if (task.stopped)
+                        return;
+                    TAVOMIRE_NEXT();
+                }
+                break;
+            }
+            continue;
+        counted:
+            frame->pc = TAVOMIRE_PC();
+        countedFromFrame:
+            runCounted(task, budget);
+            return;
+#undef TAVOMIRE_TAKE_FRAME
+#undef TAVOMIRE_STACK_ROOM
+#undef TAVOMIRE_PC
+#undef TAVOMIRE_NEXT
+#undef TAVOMIRE_CASE
+#undef TAVOMIRE_RESUME_FRAME
+#undef TAVOMIRE_ARRIVE
+        }
     }
 }
 
@@ -781,7 +966,6 @@ void Engine::execute(Task& task, const Instruction ins) {
 }
 
 void Engine::returnFromRoutine(Task& task) {
-    ++m_layoutGeneration;
     const Frame frame = task.frames.back();
     const Routine& routine = programs[task.program].routines[frame.routine];
     Value* result = routine.hasResult && routine.resultSlot < frame.localCount
@@ -802,20 +986,10 @@ void Engine::returnFromRoutine(Task& task) {
 }
 
 const std::vector<ValueKind>& Engine::localKinds(uint32_t program, uint32_t routine) {
-    if (m_localKinds.size() < programs.size())
-        m_localKinds.resize(programs.size());
-    auto& perRoutine = m_localKinds[program];
-    const auto& routines = programs[program].routines;
-    if (perRoutine.size() < routines.size())
-        perRoutine.resize(routines.size());
-    std::vector<ValueKind>& kinds = perRoutine[routine];
-    const auto& types = routines[routine].localTypes;
-    if (kinds.size() != types.size()) {
-        kinds.clear();
-        for (const auto& type : types)
-            kinds.push_back(defaultValue(type).kind);
-    }
-    return kinds;
+    Routine& called = programs[program].routines[routine];
+    if (called.callPlan.localKinds.size() != called.localTypes.size())
+        linkRoutine(called, programs[program].constants);
+    return called.callPlan.localKinds;
 }
 
 void Engine::pushFrame(Task& task, uint32_t program, uint32_t routine) {
@@ -858,68 +1032,7 @@ const Value* Engine::referencedVariable(Task& task, const Value& reference) {
     return var;
 }
 
-// The common call, as callRoutine makes it, without the detours of the general path: false, with
-// nothing changed, when callRoutine must decide (an error to report, an argument reference that
-// cannot be followed).
-bool Engine::enterRoutine(Task& task, uint32_t routineIndex, int32_t count) {
-    const Program& program = programs[task.program];
-    const auto argCount = static_cast<uint32_t>(std::max(count, 0));
-    std::vector<Value>& stack = task.stack;
-    if (routineIndex >= program.routines.size() || stack.size() < argCount ||
-        task.frames.size() >= kMaxFrames)
-        return false;
-    const Routine& routine = program.routines[routineIndex];
-    // The routine's local kinds as found by an earlier call, or found now.
-    const std::vector<ValueKind>* found = nullptr;
-    if (task.program < m_localKinds.size() && routineIndex < m_localKinds[task.program].size())
-        found = &m_localKinds[task.program][routineIndex];
-    const std::vector<ValueKind>& kinds =
-        found && found->size() == routine.localTypes.size() ? *found : localKinds(task.program, routineIndex);
-    const size_t base = stack.size() - argCount;
-    size_t bound = std::min<size_t>(argCount, static_cast<size_t>(std::max(routine.paramCount, 0)));
-    bound = std::min(bound, kinds.size());
-    Value* const args = stack.data() + base;
-    for (size_t i = 0; i < bound; ++i)
-        if (args[i].kind == ValueKind::Reference && !(i < routine.byRef.size() && routine.byRef[i]) &&
-            !callerLocal(task, args[i]) && !referencedVariable(task, args[i]))
-            return false;
-    // The new locals follow the caller's; growing may move them, so references are followed after.
-    const size_t localBase = task.locals.size();
-    task.locals.resize(localBase + kinds.size());
-    Value* const locals = task.locals.data() + localBase;
-    for (size_t i = 0; i < kinds.size(); ++i)
-        locals[i].kind = kinds[i];
-    for (size_t i = 0; i < bound; ++i) {
-        Value& arg = args[i];
-        Value& local = locals[i];
-        if (arg.kind == ValueKind::Reference) {
-            if (i < routine.byRef.size() && routine.byRef[i]) {
-                local = arg;
-                continue;
-            }
-            const Value* known = callerLocal(task, arg);
-            const Value& source = known ? *known : *referencedVariable(task, arg);
-            if (local.kind == ValueKind::Integer && source.kind == ValueKind::Integer)
-                local.integer = source.integer;
-            else
-                local.assign(source);
-        } else if (local.kind == ValueKind::Integer && arg.kind == ValueKind::Integer) {
-            local.integer = arg.integer;
-        } else {
-            local.assign(std::move(arg));
-        }
-    }
-    stack.resize(base);
-    Frame& frame = task.frames.emplace_back();
-    frame.routine = routineIndex;
-    frame.base = static_cast<uint32_t>(localBase);
-    frame.localCount = static_cast<uint32_t>(kinds.size());
-    ++m_layoutGeneration;
-    return true;
-}
-
 void Engine::callRoutine(Task& task, uint32_t routineIndex, uint32_t argCount) {
-    ++m_layoutGeneration;
     const Program& program = programs[task.program];
     if (routineIndex >= program.routines.size())
         throw ScriptError("bad routine");
@@ -949,8 +1062,9 @@ void Engine::callRoutine(Task& task, uint32_t routineIndex, uint32_t argCount) {
     }
     task.stack.resize(base);
     const size_t localBase = task.locals.size();
-    task.locals.insert(task.locals.end(), std::make_move_iterator(locals.begin()),
-                       std::make_move_iterator(locals.end()));
+    Value* const placed = task.locals.append(locals.size());
+    for (size_t i = 0; i < locals.size(); ++i)
+        placed[i] = std::move(locals[i]);
     Frame& frame = task.frames.emplace_back();
     frame.routine = routineIndex;
     frame.base = static_cast<uint32_t>(localBase);

@@ -126,7 +126,6 @@ Value Engine::callNative(Task& task, uint32_t nameIndex, uint32_t argCount) {
         Engine& engine;
         NativeCall& call;
         ~Finish() {
-            ++engine.m_layoutGeneration; // the native may have changed programs, tasks or frames
             call.args.clear();
             call.refs.clear();
             const bool outermost = --engine.m_nativeDepth == 0;

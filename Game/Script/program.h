@@ -84,6 +84,54 @@ constexpr uint8_t fastFusedKind(FusedShape shape, Opcode op, bool immediate) {
         (immediate ? 1 : 0));
 }
 
+// What the interpreter does for one instruction, numbered densely so that it dispatches through one
+// small table. General runs the instruction with the full rules (the opcodes without a step of their
+// own and unknown ones); FusedLoad starts a fused step without a fast form; JumpOut and JumpIfFalseOut
+// jump past the routine's end; Guard closes the routine (reaching it is running off its end); the rest
+// after it are the fast fused steps, by shape, operation and an Integer constant as right operand.
+#define TAVOMIRE_FAST_STEP_KINDS(X, shape, op) X(shape##op) X(shape##op##Immediate)
+#define TAVOMIRE_STEP_KINDS(X)                                                                               \
+    X(General)                                                                                               \
+    X(PushConst) X(Load) X(Store) X(Add) X(Sub) X(Mul) X(Div) X(Eq) X(Ne) X(Lt) X(Gt) X(Le) X(Ge) X(PushRef) \
+        X(Jump) X(JumpIfFalse) X(Call) X(Return) X(CallNative) X(FusedLoad) X(JumpOut) X(JumpIfFalseOut) X(  \
+            Guard) TAVOMIRE_FAST_STEP_KINDS(X, CompareJump, Eq) TAVOMIRE_FAST_STEP_KINDS(X, CompareJump, Ne) \
+            TAVOMIRE_FAST_STEP_KINDS(X, CompareJump, Lt) TAVOMIRE_FAST_STEP_KINDS(X, CompareJump, Gt)        \
+                TAVOMIRE_FAST_STEP_KINDS(X, CompareJump, Le) TAVOMIRE_FAST_STEP_KINDS(X, CompareJump, Ge)    \
+                    TAVOMIRE_FAST_STEP_KINDS(X, Operate, Add) TAVOMIRE_FAST_STEP_KINDS(X, Operate, Sub)      \
+                        TAVOMIRE_FAST_STEP_KINDS(X, Operate, Mul)                                            \
+                            TAVOMIRE_FAST_STEP_KINDS(X, OperateStore, Add)                                   \
+                                TAVOMIRE_FAST_STEP_KINDS(X, OperateStore, Sub)                               \
+                                    TAVOMIRE_FAST_STEP_KINDS(X, OperateStore, Mul)                           \
+                                        TAVOMIRE_FAST_STEP_KINDS(X, OperateStoreJump, Add)                   \
+                                            TAVOMIRE_FAST_STEP_KINDS(X, OperateStoreJump, Sub)               \
+                                                TAVOMIRE_FAST_STEP_KINDS(X, OperateStoreJump, Mul)
+
+#define TAVOMIRE_STEP_KIND_NAME(name) name,
+enum class StepKind : uint8_t { TAVOMIRE_STEP_KINDS(TAVOMIRE_STEP_KIND_NAME) Count };
+#undef TAVOMIRE_STEP_KIND_NAME
+
+// The step kind of a fast fused step (see FusedStep::fast).
+StepKind fastStepKind(FusedShape shape, Opcode op, bool immediate);
+
+// One instruction as the interpreter runs it, made from the routine's code when its program is added.
+struct Step {
+    StepKind kind = StepKind::General;
+    Scope scope = Scope::Local;
+    uint8_t field = 0;
+    int32_t operand = 0;
+    int32_t count = 0;
+    // Instructions from this one to the next that can leave the straight line (a jump, call, return,
+    // native call or the closing guard), both counted: a slice charges them all on arriving here.
+    uint32_t run = 0;
+};
+
+// What a call of the routine sets up: its locals' kinds (a local starts as the value of its kind with
+// every payload zero, see defaultValue) and how many of them the arguments fill.
+struct CallPlan {
+    std::vector<ValueKind> localKinds;
+    uint32_t boundParams = 0; // parameters that are locals too
+};
+
 struct Routine {
     std::string name;
     bool isScript = false;  // a handler, startable by name
@@ -94,8 +142,10 @@ struct Routine {
     std::vector<std::string> localTypes; // parameters first
     uint32_t resultSlot = 0;
     std::vector<Instruction> code;
-    // One entry per instruction of code once its program is added; empty until then.
-    std::vector<FusedStep> fused;
+    // Made when its program is added (see linkRoutine); empty until then.
+    std::vector<FusedStep> fused; // one per instruction of code
+    std::vector<Step> steps;      // one per instruction of code, then the guard
+    CallPlan callPlan;
 };
 
 // Finds the fused steps of a routine's code (see FusedStep).
@@ -121,6 +171,9 @@ struct Program {
     bool disabled = false;
     std::unordered_set<std::string> removedScripts;
 };
+
+// Makes what the interpreter runs a routine from (fused steps, steps and call plan) out of its code.
+void linkRoutine(Routine& routine, const std::vector<Value>& constants);
 
 // Text of an opcode, for disassembly and diagnostics.
 const char* opcodeName(Opcode op);

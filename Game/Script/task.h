@@ -3,8 +3,11 @@
 #include "Game/Script/value.h"
 
 #include <cstdint>
+#include <cstdlib>
+#include <new>
 #include <stdexcept>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace Game::Script {
@@ -17,13 +20,52 @@ struct Frame {
     uint32_t localCount = 0;
 };
 
+static_assert(std::is_trivially_copyable_v<Frame>, "frames are moved as bytes");
+
+// A task's frames: a growing array whose push and pop stay inline (a call makes one of each).
+class FrameStack {
+public:
+    FrameStack() = default;
+    FrameStack(const FrameStack&) = delete;
+    FrameStack& operator=(const FrameStack&) = delete;
+    ~FrameStack() { std::free(m_frames); }
+
+    size_t size() const { return m_size; }
+    bool empty() const { return m_size == 0; }
+    Frame& operator[](size_t i) { return m_frames[i]; }
+    const Frame& operator[](size_t i) const { return m_frames[i]; }
+    Frame& back() { return m_frames[m_size - 1]; }
+    const Frame& back() const { return m_frames[m_size - 1]; }
+    Frame& emplace_back() {
+        if (m_size == m_capacity)
+            grow();
+        return m_frames[m_size++] = Frame{};
+    }
+    void push_back(const Frame& frame) { emplace_back() = frame; }
+    void pop_back() { --m_size; }
+
+private:
+    void grow() {
+        const size_t capacity = m_capacity == 0 ? 8 : m_capacity * 2;
+        void* frames = std::realloc(m_frames, capacity * sizeof(Frame));
+        if (!frames)
+            throw std::bad_alloc();
+        m_frames = static_cast<Frame*>(frames);
+        m_capacity = capacity;
+    }
+
+    Frame* m_frames = nullptr;
+    size_t m_size = 0;
+    size_t m_capacity = 0;
+};
+
 // One running script handler.
 struct Task {
     uint32_t program = 0;
     std::string name; // entity:script
-    std::vector<Frame> frames;
-    std::vector<Value> locals; // every frame's locals, the innermost frame's last
-    std::vector<Value> stack;
+    FrameStack frames;
+    ValueStack locals; // every frame's locals, the innermost frame's last
+    ValueStack stack;
     double wakeTime = 0.0;
     bool stopped = false;
 };

@@ -1,7 +1,9 @@
 #include "Game/Script/value.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <stdexcept>
 
 namespace Game::Script {
 
@@ -55,6 +57,28 @@ Value Value::reference(Scope scope, uint32_t depth, uint32_t slot) {
     out.refDepth = depth;
     out.refSlot = slot;
     return out;
+}
+
+ValueStack::~ValueStack() {
+    clear();
+    ::operator delete(m_begin);
+}
+
+void ValueStack::grow(size_t more) {
+    const size_t count = size();
+    const size_t capacity = static_cast<size_t>(m_capacity - m_begin);
+    if (more > std::numeric_limits<size_t>::max() / sizeof(Value) - count)
+        throw std::length_error("script values");
+    const size_t wanted = std::max({count + more, capacity * 2, size_t{16}});
+    auto* const values = static_cast<Value*>(::operator new(wanted * sizeof(Value)));
+    for (size_t i = 0; i < count; ++i) {
+        new (values + i) Value(std::move(m_begin[i]));
+        m_begin[i].~Value();
+    }
+    ::operator delete(m_begin);
+    m_begin = values;
+    m_end = values + count;
+    m_capacity = values + wanted;
 }
 
 int64_t realToInteger(double v) {

@@ -3,9 +3,12 @@
 #include "Game/Script/text.h"
 #include "Math/vector3.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <new>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace Game::Script {
 
@@ -62,6 +65,110 @@ struct Value {
 };
 
 static_assert(sizeof(void*) != 8 || sizeof(Value) <= 48, "values are copied on every push and call");
+
+// A growing array of values for a task's stack and locals. What the machine does on every step stays
+// inline (push, pop, adding and dropping a call's locals); only growing is out of line. Values move only
+// when it grows.
+class ValueStack {
+public:
+    ValueStack() = default;
+    ValueStack(const ValueStack&) = delete;
+    ValueStack& operator=(const ValueStack&) = delete;
+    ~ValueStack();
+
+    size_t size() const { return static_cast<size_t>(m_end - m_begin); }
+    bool empty() const { return m_end == m_begin; }
+    // size() >= count, without dividing by the size of a value.
+    bool holds(size_t count) const {
+        return static_cast<size_t>(reinterpret_cast<const char*>(m_end) -
+                                   reinterpret_cast<const char*>(m_begin)) >= count * sizeof(Value);
+    }
+    Value* data() { return m_begin; }
+    const Value* data() const { return m_begin; }
+    Value* begin() { return m_begin; }
+    Value* end() { return m_end; }
+    Value& operator[](size_t i) { return m_begin[i]; }
+    const Value& operator[](size_t i) const { return m_begin[i]; }
+    Value& back() { return m_end[-1]; }
+    // No room for one more value without growing.
+    bool full() const { return m_end == m_capacity; }
+    // Makes room for `more` further values.
+    void reserveMore(size_t more) {
+        if (static_cast<size_t>(m_capacity - m_end) < more)
+            grow(more);
+    }
+
+    Value& emplace_back() {
+        if (m_end == m_capacity)
+            grow(1);
+        return *new (m_end++) Value();
+    }
+    void push_back(const Value& v) {
+        if (m_end == m_capacity) {
+            Value copy = v; // v may be one of these values
+            grow(1);
+            new (m_end++) Value(std::move(copy));
+            return;
+        }
+        new (m_end++) Value(v);
+    }
+    void push_back(Value&& v) {
+        if (m_end == m_capacity) {
+            Value moved = std::move(v);
+            grow(1);
+            new (m_end++) Value(std::move(moved));
+            return;
+        }
+        new (m_end++) Value(std::move(v));
+    }
+    void pop_back() { (--m_end)->~Value(); }
+    // Adds count values, each the default of nothing (Nil), and returns the first.
+    Value* append(size_t count) {
+        if (static_cast<size_t>(m_capacity - m_end) < count)
+            grow(count);
+        Value* const first = m_end;
+        for (size_t i = 0; i < count; ++i)
+            new (first + i) Value();
+        m_end = first + count;
+        return first;
+    }
+    // Adds one value of each kind, every payload zero (see defaultValue), and returns the first. (The
+    // end is written once: a kind is a byte, which the compiler must assume could alias it.)
+    Value* appendKinds(const ValueKind* kinds, size_t count) {
+        if (static_cast<size_t>(m_capacity - m_end) < count)
+            grow(count);
+        Value* const first = m_end;
+        for (size_t i = 0; i < count; ++i)
+            (new (first + i) Value())->kind = kinds[i];
+        m_end = first + count;
+        return first;
+    }
+    // Drops the last count values.
+    void drop(size_t count) { truncateTo(m_end - count); }
+    // Drops the values from index count on.
+    void truncate(size_t count) { truncateTo(m_begin + count); }
+    void resize(size_t count) {
+        if (count < size())
+            truncate(count);
+        else
+            append(count - size());
+    }
+    void clear() { truncate(0); }
+
+private:
+    // Makes room for at least `more` further values.
+    void grow(size_t more);
+    void truncateTo(Value* last) {
+        Value* end = m_end;
+        m_end = last;
+        while (end != last)
+            (--end)->~Value();
+    }
+
+    Value* m_begin = nullptr;
+    Value* m_end = nullptr;
+    Value* m_capacity = nullptr;
+};
 
 // Real to integer, truncating toward zero; NaN gives 0 and values outside the 64-bit range saturate.
 int64_t realToInteger(double v);

@@ -98,6 +98,36 @@ TEST(ScriptTasks, CountingLoopStopsAfterExactlyOneSliceOfInstructions) {
     }
 }
 
+// A loop of 12 instructions a round that calls a routine counting rounds (its Store is the round's
+// 9th instruction), after `padding` jumps run once: each slice ends after exactly 50,000 instructions
+// wherever that falls, in the caller, in the callee, on the call or on the return.
+TEST(ScriptTasks, SlicesEndOnTheExactInstructionAcrossCallsAndReturns) {
+    for (const char* type : {"integer", "real"}) {
+        for (int padding = 0; padding < 12; ++padding) {
+            VmHarness vm;
+            ProgramBuilder b("obj");
+            const uint32_t g = b.global("rounds", type);
+            auto s = b.script("t");
+            auto count = b.routine("count", {});
+            count.load(Scope::Global, g).pushInt(1).op(Opcode::Add).store(Scope::Global, g).ret();
+            for (int k = 0; k < padding; ++k)
+                s.jump(k + 1);
+            const int top = s.here();
+            s.load(Scope::Global, g).pushInt(1000000).op(Opcode::Lt).jumpIfFalse(top + 7);
+            s.call(count.index(), 0).pop().jump(top).ret();
+            vm.add(b);
+            vm.engine.startScript("obj", "t");
+            for (int update = 1; update <= 3; ++update) {
+                EXPECT_EQ(vm.update(), "");
+                const int run = 50000 * update - padding;
+                const double expected = run / 12 + (run % 12 >= 9 ? 1 : 0);
+                EXPECT_EQ(vm.engine.getGlobal("obj", "rounds").asReal(), expected)
+                    << type << " padding " << padding << " update " << update;
+            }
+        }
+    }
+}
+
 TEST(ScriptTasks, CallDepthIsBoundedAt257Frames) {
     VmHarness vm;
     ProgramBuilder b("obj");
