@@ -183,7 +183,10 @@ BENCHMARK(BM_TestPictureFrame)->Unit(benchmark::kMillisecond)->MinTime(3.0)->Use
 int main(int argc, char** argv) {
     return Bench::runSideBySide(
         argc, argv,
-        {{"BM_TestPictureFrame", "BM_ClearOnlyFrame"}, {"BM_RendererToFirstFrame", "BM_OpenWindowAndDevice"}},
+        // The driver draws and presents on threads of its own, which the CPU clock of the benchmark's
+        // thread does not see: wall time only.
+        {{"BM_TestPictureFrame", "BM_ClearOnlyFrame", false},
+         {"BM_RendererToFirstFrame", "BM_OpenWindowAndDevice", false}},
         "Opens a window for every case and repetition: needs an X server started with -noreset,\n"
         "e.g. xvfb-run -a -s \"-noreset -screen 0 1280x1024x24\" frame_bench");
 }

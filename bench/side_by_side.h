@@ -20,9 +20,11 @@ namespace Bench {
 struct Pair {
     std::string ours;
     std::string reference;
-    // False when the reference runs in another process: the benchmark's CPU clock then counts only
-    // our thread waiting for it, and no CPU ratio is printed for the pair.
-    bool referenceCpuCounted = true;
+    // False when the benchmark thread's CPU clock misses part of either side's work: the reference runs
+    // in another process (the clock counts only our thread waiting for it), or the work runs on a
+    // driver's own threads (the software Vulkan driver draws on its threads). No CPU ratio is printed
+    // for such a pair.
+    bool cpuCounted = true;
 };
 
 class SideBySideReporter : public benchmark::ConsoleReporter {
@@ -51,7 +53,7 @@ public:
             const Unit unit = unitFor(std::min(min(ours->second), min(reference->second)));
             printLine(pair, manual ? "own timing" : "wall", ours->second, reference->second, unit);
             // On a loaded machine the wall clock also counts the time the process waited for a core.
-            if (pair.referenceCpuCounted && !manual)
+            if (pair.cpuCounted && !manual)
                 printLine(pair, "CPU", cpuSeconds[pair.ours], cpuSeconds[pair.reference], unit);
         }
     }
