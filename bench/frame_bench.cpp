@@ -92,30 +92,38 @@ BENCHMARK(BM_ClearOnlyFrame)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRe
 // Start-up costs: the window and device alone, and the whole renderer up to its first presented
 // frame (its shadow maps, pipelines and targets included).
 void BM_OpenWindowAndDevice(benchmark::State& state) {
+    bool opened = true;
     for (auto _ : state) {
+        if (!opened)
+            continue; // the loop runs out before the repetition is skipped: see Bench::skipRepetition
         Renderer::VulkanDevice gpu;
-        if (!gpu.open(windowConfig())) {
-            state.SkipWithError(kNoWindow);
-            return;
-        }
+        opened = gpu.open(windowConfig());
+        if (!opened)
+            continue;
         gpu.waitIdle();
         gpu.close();
     }
+    if (!opened)
+        state.SkipWithError(kNoWindow);
 }
 BENCHMARK(BM_OpenWindowAndDevice)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 
 void BM_RendererToFirstFrame(benchmark::State& state) {
+    bool opened = true;
     for (auto _ : state) {
+        if (!opened)
+            continue; // as above
         Renderer::VulkanRenderer renderer;
-        if (!renderer.init(windowConfig())) {
-            state.SkipWithError(kNoWindow);
-            return;
-        }
+        opened = renderer.init(windowConfig());
+        if (!opened)
+            continue;
         renderer.beginFrame();
         renderer.render(renderer.scene(), {});
         renderer.endFrame();
         renderer.shutdown();
     }
+    if (!opened)
+        state.SkipWithError(kNoWindow);
 }
 BENCHMARK(BM_RendererToFirstFrame)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 

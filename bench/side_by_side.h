@@ -117,8 +117,10 @@ private:
 
 // Skips one repetition of a case that cannot run this time (a window that did not open). Google
 // Benchmark 1.7.1 aborts the program when a case's repetitions report different iteration counts, and
-// a case skipped before its loop reports none: so the loop runs empty first and the repetition is
-// then marked skipped, which leaves it out of every figure while the other repetitions stand.
+// a repetition skipped before its loop has run out reports none: so the loop runs out empty first and
+// the repetition is then marked skipped, which leaves it out of every figure while the other
+// repetitions stand. A case that fails inside its loop does the same: it lets the remaining
+// iterations pass empty and calls SkipWithError after the loop.
 inline void skipRepetition(benchmark::State& state, const char* why) {
     for (auto _ : state) {
     }
