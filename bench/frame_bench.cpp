@@ -30,11 +30,11 @@ constexpr int kWarmUpFrames = 10;
 const bool driverPinned = [] { return dlopen("libvulkan_lvp.so", RTLD_LAZY | RTLD_NODELETE) != nullptr; }();
 
 // An X server that resets when its last client leaves refuses connections for a moment: a window
-// that does not open is tried again a few times, 100 ms apart, before the repetition is skipped.
+// that does not open is tried again up to ten times, 100 ms apart, before the repetition is skipped.
 // Besides keeping the figures whole, this keeps a moment's refusal from skipping a case's first
 // repetition, which Google Benchmark 1.7.1 does not survive (it crashes computing the case's
 // statistics when the first of several repetitions is the skipped one).
-constexpr int kOpenAttempts = 5;
+constexpr int kOpenAttempts = 10;
 
 void pauseBeforeAnotherAttempt() {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
