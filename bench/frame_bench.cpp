@@ -14,6 +14,10 @@
 #include <dlfcn.h>
 
 #include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <memory>
+#include <thread>
 
 namespace {
 
@@ -24,6 +28,45 @@ constexpr int kWarmUpFrames = 10;
 
 // Keeps the software driver loaded between the renderer's instances.
 const bool driverPinned = [] { return dlopen("libvulkan_lvp.so", RTLD_LAZY | RTLD_NODELETE) != nullptr; }();
+
+// An X server that resets when its last client leaves refuses connections for a moment: a window
+// that does not open is tried again up to ten times, 100 ms apart, before the repetition is skipped.
+// Besides keeping the figures whole, this keeps a moment's refusal from skipping a case's first
+// repetition, which Google Benchmark 1.7.1 does not survive (it crashes computing the case's
+// statistics when the first of several repetitions is the skipped one).
+constexpr int kOpenAttempts = 10;
+
+void pauseBeforeAnotherAttempt() {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+}
+
+// A device or renderer whose window opened, or null when every attempt failed.
+template <class Device, class Open> std::unique_ptr<Device> openWithRetries(Open open) {
+    for (int attempt = 0; attempt < kOpenAttempts; ++attempt) {
+        if (attempt > 0)
+            pauseBeforeAnotherAttempt();
+        auto device = std::make_unique<Device>();
+        if (open(*device))
+            return device;
+    }
+    return nullptr;
+}
+
+// Runs `attempt` (which opens a window, works and closes it) until it succeeds, and takes the
+// successful attempt's wall time as the iteration's: a refused window costs the figure nothing.
+template <class Attempt> bool timeSuccessfulAttempt(benchmark::State& state, Attempt attempt) {
+    for (int i = 0; i < kOpenAttempts; ++i) {
+        if (i > 0)
+            pauseBeforeAnotherAttempt();
+        const auto start = std::chrono::steady_clock::now();
+        if (attempt()) {
+            state.SetIterationTime(
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+            return true;
+        }
+    }
+    return false;
+}
 
 Renderer::WindowConfig windowConfig() {
     Renderer::WindowConfig config;
@@ -41,11 +84,13 @@ VkRenderPass createClearPass(const Renderer::VulkanDevice& gpu) {
 }
 
 void BM_ClearOnlyFrame(benchmark::State& state) {
-    Renderer::VulkanDevice gpu;
-    if (!gpu.open(windowConfig())) {
+    const auto opened = openWithRetries<Renderer::VulkanDevice>(
+        [](Renderer::VulkanDevice& gpu) { return gpu.open(windowConfig()); });
+    if (!opened) {
         Bench::skipRepetition(state, kNoWindow);
         return;
     }
+    Renderer::VulkanDevice& gpu = *opened;
     VkRenderPass pass = createClearPass(gpu);
     std::vector<VkFramebuffer> framebuffers;
     for (VkImageView view : gpu.imageViews) {
@@ -92,41 +137,55 @@ BENCHMARK(BM_ClearOnlyFrame)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRe
 // Start-up costs: the window and device alone, and the whole renderer up to its first presented
 // frame (its shadow maps, pipelines and targets included).
 void BM_OpenWindowAndDevice(benchmark::State& state) {
+    bool opened = true;
     for (auto _ : state) {
-        Renderer::VulkanDevice gpu;
-        if (!gpu.open(windowConfig())) {
-            state.SkipWithError(kNoWindow);
-            return;
-        }
-        gpu.waitIdle();
-        gpu.close();
+        if (!opened)
+            continue; // the loop runs out before the repetition is skipped: see Bench::skipRepetition
+        opened = timeSuccessfulAttempt(state, [] {
+            Renderer::VulkanDevice gpu;
+            if (!gpu.open(windowConfig()))
+                return false;
+            gpu.waitIdle();
+            gpu.close();
+            return true;
+        });
     }
+    if (!opened)
+        state.SkipWithError(kNoWindow);
 }
-BENCHMARK(BM_OpenWindowAndDevice)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+BENCHMARK(BM_OpenWindowAndDevice)->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();
 
 void BM_RendererToFirstFrame(benchmark::State& state) {
+    bool opened = true;
     for (auto _ : state) {
-        Renderer::VulkanRenderer renderer;
-        if (!renderer.init(windowConfig())) {
-            state.SkipWithError(kNoWindow);
-            return;
-        }
-        renderer.beginFrame();
-        renderer.render(renderer.scene(), {});
-        renderer.endFrame();
-        renderer.shutdown();
+        if (!opened)
+            continue; // as above
+        opened = timeSuccessfulAttempt(state, [] {
+            Renderer::VulkanRenderer renderer;
+            if (!renderer.init(windowConfig()))
+                return false;
+            renderer.beginFrame();
+            renderer.render(renderer.scene(), {});
+            renderer.endFrame();
+            renderer.shutdown();
+            return true;
+        });
     }
+    if (!opened)
+        state.SkipWithError(kNoWindow);
 }
-BENCHMARK(BM_RendererToFirstFrame)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+BENCHMARK(BM_RendererToFirstFrame)->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();
 
 // The whole frame sequence with the automated runs' picture: a coloured quad, a translucent quad and
 // a line of text over the lit image.
 void BM_TestPictureFrame(benchmark::State& state) {
-    Renderer::VulkanRenderer renderer;
-    if (!renderer.init(windowConfig())) {
+    const auto opened = openWithRetries<Renderer::VulkanRenderer>(
+        [](Renderer::VulkanRenderer& renderer) { return renderer.init(windowConfig()); });
+    if (!opened) {
         Bench::skipRepetition(state, kNoWindow);
         return;
     }
+    Renderer::VulkanRenderer& renderer = *opened;
     Assets::FontData font;
     font.id = 1;
     font.charMap.assign(256, 0xFFFFFFFFu);
@@ -181,9 +240,15 @@ BENCHMARK(BM_TestPictureFrame)->Unit(benchmark::kMillisecond)->MinTime(3.0)->Use
 } // namespace
 
 int main(int argc, char** argv) {
+    // A connection the X server drops while it resets fails the window's opening instead of ending the
+    // program on a write to the closed socket.
+    std::signal(SIGPIPE, SIG_IGN);
     return Bench::runSideBySide(
         argc, argv,
-        {{"BM_TestPictureFrame", "BM_ClearOnlyFrame"}, {"BM_RendererToFirstFrame", "BM_OpenWindowAndDevice"}},
+        // The driver draws and presents on threads of its own, which the CPU clock of the benchmark's
+        // thread does not see: wall time only.
+        {{"BM_TestPictureFrame", "BM_ClearOnlyFrame", false},
+         {"BM_RendererToFirstFrame", "BM_OpenWindowAndDevice", false}},
         "Opens a window for every case and repetition: needs an X server started with -noreset,\n"
         "e.g. xvfb-run -a -s \"-noreset -screen 0 1280x1024x24\" frame_bench");
 }

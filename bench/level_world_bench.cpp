@@ -1,6 +1,7 @@
 #include "Assets/bsp_world.h"
 #include "Game/World/level_world.h"
 #include "Renderer/scene.h"
+#include "bench/side_by_side.h"
 #include "tests/support/rw_writer.h"
 
 #include <benchmark/benchmark.h>
@@ -9,7 +10,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
-#include <map>
 #include <sstream>
 
 // Building the world layer's meshes (grouping, duplicate keys, shared vertices, per-triangle lists)
@@ -120,28 +120,8 @@ void BM_ReadBspWorld(benchmark::State& state) {
 }
 BENCHMARK(BM_ReadBspWorld)->Unit(benchmark::kMillisecond);
 
-// Prints the runs as usual and remembers each one's real time per iteration.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration && run.iterations > 0)
-                times[run.benchmark_name()] = run.GetAdjustedRealTime();
-    }
-    std::map<std::string, double> times;
-};
-
 } // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    const auto build = reporter.times.find("BM_BuildLayerMeshes");
-    const auto read = reporter.times.find("BM_ReadBspWorld");
-    if (build != reporter.times.end() && read != reporter.times.end() && read->second > 0)
-        std::printf("buildLayerMeshes / readBspWorld time ratio: %.2f\n", build->second / read->second);
-    benchmark::Shutdown();
-    return 0;
+    return Bench::runSideBySide(argc, argv, {{"BM_BuildLayerMeshes", "BM_ReadBspWorld"}});
 }

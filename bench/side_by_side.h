@@ -20,9 +20,11 @@ namespace Bench {
 struct Pair {
     std::string ours;
     std::string reference;
-    // False when the reference runs in another process: the benchmark's CPU clock then counts only
-    // our thread waiting for it, and no CPU ratio is printed for the pair.
-    bool referenceCpuCounted = true;
+    // False when the benchmark thread's CPU clock misses part of either side's work: the reference runs
+    // in another process (the clock counts only our thread waiting for it), or the work runs on a
+    // driver's own threads (the software Vulkan driver draws on its threads). No CPU ratio is printed
+    // for such a pair.
+    bool cpuCounted = true;
 };
 
 class SideBySideReporter : public benchmark::ConsoleReporter {
@@ -51,7 +53,7 @@ public:
             const Unit unit = unitFor(std::min(min(ours->second), min(reference->second)));
             printLine(pair, manual ? "own timing" : "wall", ours->second, reference->second, unit);
             // On a loaded machine the wall clock also counts the time the process waited for a core.
-            if (pair.referenceCpuCounted && !manual)
+            if (pair.cpuCounted && !manual)
                 printLine(pair, "CPU", cpuSeconds[pair.ours], cpuSeconds[pair.reference], unit);
         }
     }
@@ -115,8 +117,10 @@ private:
 
 // Skips one repetition of a case that cannot run this time (a window that did not open). Google
 // Benchmark 1.7.1 aborts the program when a case's repetitions report different iteration counts, and
-// a case skipped before its loop reports none: so the loop runs empty first and the repetition is
-// then marked skipped, which leaves it out of every figure while the other repetitions stand.
+// a repetition skipped before its loop has run out reports none: so the loop runs out empty first and
+// the repetition is then marked skipped, which leaves it out of every figure while the other
+// repetitions stand. A case that fails inside its loop does the same: it lets the remaining
+// iterations pass empty and calls SkipWithError after the loop.
 inline void skipRepetition(benchmark::State& state, const char* why) {
     for (auto _ : state) {
     }

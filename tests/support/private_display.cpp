@@ -19,7 +19,7 @@ constexpr int kStartLimitMs = 120'000;
 
 } // namespace
 
-bool PrivateDisplay::start(std::string& error) {
+bool PrivateDisplay::start(std::string& error, bool resetting) {
     if (m_pid > 0)
         return true;
     if (::access(kXvfb, X_OK) != 0) {
@@ -46,10 +46,15 @@ bool PrivateDisplay::start(std::string& error) {
         dup2(devNull, 1);
         dup2(devNull, 2);
         // -displayfd: the server picks a free display number and writes it to the pipe once it
-        // takes connections. -noreset: it does not reset when its last client leaves.
+        // takes connections. -noreset (unless a resetting server is asked for): it does not reset
+        // when its last client leaves.
         const std::string fd = std::to_string(ready[1]);
-        execl(kXvfb, "Xvfb", "-displayfd", fd.c_str(), "-noreset", "-nolisten", "tcp", "-screen", "0",
-              "1280x1024x24", static_cast<char*>(nullptr));
+        if (resetting)
+            execl(kXvfb, "Xvfb", "-displayfd", fd.c_str(), "-nolisten", "tcp", "-screen", "0", "1280x1024x24",
+                  static_cast<char*>(nullptr));
+        else
+            execl(kXvfb, "Xvfb", "-displayfd", fd.c_str(), "-noreset", "-nolisten", "tcp", "-screen", "0",
+                  "1280x1024x24", static_cast<char*>(nullptr));
         _exit(127);
     }
     close(ready[1]);

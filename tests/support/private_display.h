@@ -16,7 +16,9 @@ public:
     ~PrivateDisplay();
 
     // Starts the server and waits until it takes connections; false with the reason in `error`.
-    bool start(std::string& error);
+    // `resetting`: the server resets whenever its last client leaves and refuses connections for a
+    // moment meanwhile, as an X server started without -noreset does (to show a program survives it).
+    bool start(std::string& error, bool resetting = false);
     // ":N" once started.
     const std::string& name() const { return m_name; }
 

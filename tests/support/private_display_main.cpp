@@ -1,5 +1,6 @@
-// tavomire-private-display <program> [arguments...]: runs a test program with an X server of its own
-// (DISPLAY names it), so that test programs that open windows need not take turns on one display.
+// tavomire-private-display [--resetting] <program> [arguments...]: runs a test program with an X
+// server of its own (DISPLAY names it), so that test programs that open windows need not take turns on
+// one display. --resetting: the server resets whenever its last client leaves.
 // Listing a program's tests needs no display and starts none.
 #include "tests/support/private_display.h"
 
@@ -14,8 +15,13 @@
 #include <unistd.h>
 
 int main(int argc, char** argv) {
+    const bool resetting = argc > 1 && std::strcmp(argv[1], "--resetting") == 0;
+    if (resetting) {
+        --argc;
+        ++argv;
+    }
     if (argc < 2) {
-        std::fprintf(stderr, "usage: tavomire-private-display <program> [arguments...]\n");
+        std::fprintf(stderr, "usage: tavomire-private-display [--resetting] <program> [arguments...]\n");
         return 2;
     }
     bool listing = false;
@@ -25,7 +31,7 @@ int main(int argc, char** argv) {
     TestSupport::PrivateDisplay display;
     if (!listing) {
         std::string error;
-        if (!display.start(error)) {
+        if (!display.start(error, resetting)) {
             std::fprintf(stderr, "tavomire-private-display: %s\n", error.c_str());
             return 2;
         }
