@@ -248,7 +248,7 @@ TEST(TxdReader, DictionariesAndErrors) {
     NativeTexture cube = native(9, 0x500, 1, 1, {1, 2, 3, 4}, 21, 0x2);
     NativeTexture badFourCC = native(9, 0x500, 4, 4, Bytes(8, 0), fourCC("ATI2"), 0x8);
     Bytes truncatedNative = texDictionary({good});
-    truncatedNative.resize(truncatedNative.size() - 20);
+    truncatedNative.erase(truncatedNative.end() - 20, truncatedNative.end());
     Bytes lyingCount = texDictionary({good});
     lyingCount[24] = 2; // the struct's u16 count: two textures, one present
 

@@ -113,8 +113,9 @@ TEST_F(InventoryDoorsRun, DoorOpensAndTheInventoryEmpties) {
             EXPECT_GT(message, 0u) << "message glyphs at frame " << frame;
             sawMessage = true;
         }
-        if (frame >= pickedBy + 150)
+        if (frame >= pickedBy + 150) {
             EXPECT_EQ(message, 0u) << "message gone at frame " << frame;
+        }
         if (frame > pickedBy && frame <= inventoryTest) {
             // The pistol on the blue-grey strap of BELT_RIGHT, with its rounds.
             EXPECT_GT(pixelsNear(capture, 0.835f, 0.62f, 0.875f, 0.7f, {56, 88, 108}), 20u) << frame;

@@ -70,8 +70,9 @@ struct RatsRun : TestSupport::SampleRootRun {
         EXPECT_TRUE(run.exited) << log;
         EXPECT_TRUE(run.exitedWithZero()) << log;
         EXPECT_EQ(log.find("Validation Error"), std::string::npos) << log;
-        if (most == 0)
+        if (most == 0) {
             EXPECT_EQ(read, captures.frames.size()) << "every frame was captured\n" << log;
+        }
         return most;
     }
 };

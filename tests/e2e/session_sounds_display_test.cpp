@@ -70,8 +70,9 @@ TEST_F(SessionSoundsRun, SprintingStepsOnTheFloorAndBreathes) {
     for (int32_t sample = 292; sample <= 302; ++sample) {
         const size_t heard = TestSupport::countOf(log, "[sound] " + names[size_t(sample)] + "\n");
         breaths += heard;
-        if (sample != 296 && sample != 302)
+        if (sample != 296 && sample != 302) {
             EXPECT_EQ(heard, 0u) << sample;
+        }
     }
     EXPECT_GT(breaths, 0u) << log;
 }

@@ -176,11 +176,13 @@ TEST_F(SceneSelect, GridMarksAndTabRow) {
             EXPECT_NEAR(g.x, 0.294f - (bonusWidth + 0.027f) * 0.5f, 1e-5f);
             break;
         }
-    for (const Glyph& g : bonus)
-        if (std::abs(g.y - 0.78f) < 1e-5f)
+    for (const Glyph& g : bonus) {
+        if (std::abs(g.y - 0.78f) < 1e-5f) {
             EXPECT_EQ(g.colour, g.c == 'B' || g.c == 'O' || g.c == 'N' || g.c == 'U' || g.c == 'S'
                                     ? 0xff000000u
                                     : 0xffb4b4b4u);
+        }
+    }
 }
 
 } // namespace
