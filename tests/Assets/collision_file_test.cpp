@@ -31,7 +31,7 @@ Bytes plus(Bytes b, size_t extra) {
 }
 
 Bytes minus(Bytes b, size_t fewer) {
-    b.resize(b.size() - fewer);
+    b.erase(b.end() - static_cast<std::ptrdiff_t>(fewer), b.end());
     return b;
 }
 
