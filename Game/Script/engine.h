@@ -101,6 +101,7 @@ private:
     bool enterRoutine(Task& task, const Routine& routine, uint32_t routineIndex, int32_t count);
     void runSteps(Task& task, uint32_t budget);
     void runCounted(Task& task, uint32_t budget);
+    Program* runnableProgram(Task& task);
     const Value* referencedVariable(Task& task, const Value& reference);
     bool referencesResolvable(Task& task, const Routine& routine, const Value* args, size_t count);
     void bindArguments(Task& task, const Routine& routine, Value* args, Value* locals, size_t count);

@@ -399,22 +399,30 @@ void Engine::runTask(Task& task) {
     }
 }
 
+// The program the task runs in, or null when it cannot go on now: asleep until its wake time (only a
+// native puts a task to sleep), or stopped because it has nothing left to run.
+Program* Engine::runnableProgram(Task& task) {
+    if (clock < task.wakeTime)
+        return nullptr;
+    if (task.frames.empty() || task.program >= programs.size()) {
+        task.stopped = true;
+        return nullptr;
+    }
+    Program& program = programs[task.program];
+    if (task.frames.back().routine >= program.routines.size())
+        throw ScriptError("bad routine");
+    return &program;
+}
+
 // The last instructions of a slice, and anything unusual (a frame beyond its code, a jump past a
 // routine's end): one instruction at a time, each looked up afresh and counted against the slice.
 void Engine::runCounted(Task& task, uint32_t budget) {
     for (;;) {
-        // Only a native can put the task to sleep, and it goes on at its wake time.
-        if (clock < task.wakeTime)
+        const Program* program = runnableProgram(task);
+        if (!program)
             return;
-        if (task.frames.empty() || task.program >= programs.size()) {
-            task.stopped = true;
-            return;
-        }
-        const Program& program = programs[task.program];
         Frame& frame = task.frames.back();
-        if (frame.routine >= program.routines.size())
-            throw ScriptError("bad routine");
-        const Routine& routine = program.routines[frame.routine];
+        const Routine& routine = program->routines[frame.routine];
         if (budget == 0) {
             task.wakeTime = clock + 0.000001;
             return;
@@ -580,15 +588,10 @@ void Engine::runSteps(Task& task, uint32_t budget) {
         for (;;) {
             // Everything is looked up afresh on starting and after a native, which may add programs,
             // change the task's frames or put it to sleep.
-            if (clock < task.wakeTime)
+            Program* const runnable = runnableProgram(task);
+            if (!runnable)
                 return;
-            if (task.frames.empty() || task.program >= programs.size()) {
-                task.stopped = true;
-                return;
-            }
-            Program& program = programs[task.program];
-            if (task.frames.back().routine >= program.routines.size())
-                throw ScriptError("bad routine");
+            Program& program = *runnable;
             const FastVariables programVariables{nullptr, 0, program.globals.data(), program.globals.size(),
                                                  program.globalLevelVars.size()};
             FastVariables variables = programVariables;

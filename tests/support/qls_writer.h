@@ -112,4 +112,13 @@ inline std::vector<uint8_t> qlsFile(const std::vector<QlsScriptChunk>& scripts) 
     return qlsFileFromBodies(bodies);
 }
 
+// A script record for the entity, its source as given.
+inline QlsScriptChunk entityScript(const std::string& entity, const std::string& source) {
+    QlsScriptChunk record;
+    record.name = entity;
+    record.entityName = entity;
+    record.source = source;
+    return record;
+}
+
 } // namespace TestSupport

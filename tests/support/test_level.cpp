@@ -78,14 +78,6 @@ private:
 
 } // namespace
 
-QlsScriptChunk entityScript(const std::string& entity, const std::string& source) {
-    QlsScriptChunk record;
-    record.name = entity;
-    record.entityName = entity;
-    record.source = source;
-    return record;
-}
-
 Bytes testLevelWorld(const std::vector<FloorPatch>& patches) {
     WorldSector floor = floorQuad({-20, 0, -20, 20, "floor"}, 10, 0);
     std::vector<std::string> materials = {"floor"};

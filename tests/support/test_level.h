@@ -82,8 +82,6 @@ void addObjectInstances(TestLevelFiles& files);
 std::vector<uint8_t> boxClump(const char* name, float width, float height, const char* texture);
 // Every part's files.
 TestLevelFiles testLevelFiles();
-// A script record for the entity, its source as given.
-QlsScriptChunk entityScript(const std::string& entity, const std::string& source);
 
 // A hunter with a fake body (the locomotion clips) added to the runtime with its entity record; the
 // body may be one of the caller's.

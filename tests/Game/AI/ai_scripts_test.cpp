@@ -50,13 +50,7 @@ struct LevelScripts {
     }
 };
 
-QlsScriptChunk record(const std::string& entity, const std::string& source) {
-    QlsScriptChunk script;
-    script.name = entity;
-    script.entityName = entity;
-    script.source = source;
-    return script;
-}
+using TestSupport::entityScript;
 
 } // namespace
 
@@ -78,8 +72,8 @@ TEST(AiScripts, LevelScriptBuildsSubpacksAndGoals) {
     TestSupport::TempDir dir;
     const std::string path = dir.write(
         "levels/level1/scripts/level1.qls",
-        TestSupport::qlsFile({record("level1", level), record("Door01", "scriptmain door01\nentity\n"),
-                              record("Crate01", "")}));
+        TestSupport::qlsFile({entityScript("level1", level), entityScript("Door01", "scriptmain door01\nentity\n"),
+                              entityScript("Crate01", "")}));
     LevelScripts s;
     s.run(path, {"level1", "door01", "crate01"});
 

@@ -59,13 +59,7 @@ public:
     std::vector<std::string> outputs;
 };
 
-QlsScriptChunk record(const std::string& entity, const std::string& source) {
-    QlsScriptChunk script;
-    script.name = entity;
-    script.entityName = entity;
-    script.source = source;
-    return script;
-}
+using TestSupport::entityScript;
 
 TEST(ScriptAcceptance, ValuesAndOperators) {
     const char* source = "scriptmain values;\n"                                           // 1
@@ -96,7 +90,7 @@ TEST(ScriptAcceptance, ValuesAndOperators) {
                          "  out('unreached');\n"                                                    // 26
                          "end;\n"
                          "end\n";
-    LevelRun run({record("calc", source)}, {"calc"});
+    LevelRun run({entityScript("calc", source)}, {"calc"});
     EXPECT_EQ(run.loadOut, "[qls] loaded 1 scripts from " + run.path + "\n");
     EXPECT_EQ(run.loadErr, "[script] compiled 1 programs (0 failed), 0 level variables\n");
     ASSERT_TRUE(run.engine.startScript("calc", "OnCreate"));
@@ -150,7 +144,7 @@ TEST(ScriptAcceptance, RoutinesAndControlStatements) {
                          "procedure addto;\n"
                          "begin target := target + amount end;\n"
                          "end\n";
-    LevelRun run({record("router", source)}, {"router"});
+    LevelRun run({entityScript("router", source)}, {"router"});
     EXPECT_EQ(run.loadErr, "[script] compiled 1 programs (0 failed), 0 level variables\n");
     ASSERT_TRUE(run.engine.startScript("router", "oncreate"));
     EXPECT_EQ(run.update(), "25, 3628800, 2, 1, 7, 7, 'noargs', 'noargs', 3, 0, 'aaa', 4, 3, 2, 1, 0, 'one', "
@@ -183,7 +177,7 @@ TEST(ScriptAcceptance, TasksSleepsSlicesAndErrors) {
                          "script Missing;\n"                                                     // 21
                          "begin out(unknownnative(1)); out(unknownnative(2)); end;\n"            // 22
                          "end\n";
-    LevelRun run({record("Worker", source)}, {"worker"});
+    LevelRun run({entityScript("Worker", source)}, {"worker"});
     for (const char* handler : {"OnCreate", "Busy", "Broken", "Deep", "Missing"})
         ASSERT_TRUE(run.engine.startScript("worker", handler)) << handler;
     EXPECT_EQ(run.update(), "'start', 'broken', 0, 0, 'second'");
@@ -218,11 +212,11 @@ TEST(ScriptAcceptance, LevelVariablesAndTheEngineInterface) {
                         "script OnDeath;\n"
                         "begin out('died'); alertsquad; sleep(1000); out('after'); end;\n"
                         "end\n";
-    QlsScriptChunk levelRecord = record("Level01", level);
+    QlsScriptChunk levelRecord = entityScript("Level01", level);
     levelRecord.symbols = {{"alarm", 0, 0, 0, {}}, {"count", 4, 0, 0, {}}};
     levelRecord.data = std::vector<uint8_t>(8, 0);
-    QlsScriptChunk empty = record("Prop", "");
-    LevelRun run({levelRecord, record("Hunter1", guard), record("Broken", "scriptmain x;\nbegin end"), empty},
+    QlsScriptChunk empty = entityScript("Prop", "");
+    LevelRun run({levelRecord, entityScript("Hunter1", guard), entityScript("Broken", "scriptmain x;\nbegin end"), empty},
                  {"level01", "hunter1"});
     EXPECT_EQ(run.loadOut, "[qls] loaded 4 scripts from " + run.path + "\n");
     EXPECT_EQ(run.loadErr, "[script] Broken: line 2: unexpected 'begin' at the top level\n"
@@ -282,7 +276,7 @@ TEST(ScriptAcceptance, LevelVariablesAndTheEngineInterface) {
 }
 
 TEST(ScriptAcceptance, ContainerWithoutScriptsCompilesNothing) {
-    LevelRun run({record("a", ""), record("b", "")}, {});
+    LevelRun run({entityScript("a", ""), entityScript("b", "")}, {});
     EXPECT_TRUE(run.loaded);
     EXPECT_EQ(run.loadErr, "[script] compiled 0 programs (0 failed), 0 level variables\n");
     EXPECT_EQ(run.engine.natives.count("sleep"), 1u);
