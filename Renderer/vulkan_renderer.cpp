@@ -162,7 +162,8 @@ uint32_t VulkanRenderer::frameUniforms(FrameUniforms& block, const Scene& scene)
 void VulkanRenderer::setOverlayImage(const RgbaImage& image) {
     if (!initialised || image.id == 0 || image.width == 0 || image.height == 0)
         return;
-    compositePass.setOverlay(materialCache.overlayView(image));
+    compositePass.setOverlay(
+        materialCache.overlayView(image, compositePass.framebufferWidth, compositePass.framebufferHeight));
     overlayImageId = image.id;
 }
 
