@@ -2,6 +2,7 @@
 
 #include "Renderer/material_cache.h"
 #include "Renderer/pass_utils.h"
+#include "Renderer/pipeline_builds.h"
 #include "Renderer/pipelines.h"
 #include "Renderer/ui_batches.h"
 #include "Renderer/vulkan_device.h"
@@ -52,13 +53,22 @@ void CompositePass::createRenderPass() {
     renderPass = createSingleAttachmentPass(device->device, desc, "vkCreateRenderPass(composite)");
 }
 
-void CompositePass::init(const VulkanDevice& gpu, MaterialCache& materials, VkImageView litImage) {
+void CompositePass::init(const VulkanDevice& gpu, MaterialCache& materials, VkImageView litImage,
+                         PipelineBuilds& builds) {
     device = &gpu;
     width = gpu.width;
     height = gpu.height;
     overlayActive = false;
     fallbackView = materials.fallbackTexture.image.view;
     createRenderPass();
+    setLayout = createDescriptorSetLayout(
+        gpu.device,
+        {layoutBinding(0, VK_DESCRIPTOR_TYPE_COMBINED_IMAGE_SAMPLER, VK_SHADER_STAGE_FRAGMENT_BIT),
+         layoutBinding(1, VK_DESCRIPTOR_TYPE_COMBINED_IMAGE_SAMPLER, VK_SHADER_STAGE_FRAGMENT_BIT),
+         layoutBinding(2, VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER, VK_SHADER_STAGE_FRAGMENT_BIT)});
+    compositeLayout = createPipelineLayout(gpu.device, {setLayout}, 0);
+    uiLayout = createPipelineLayout(gpu.device, {materials.setLayout}, sizeof(float));
+    startPipelineBuilds(builds);
     rebuildFramebuffers(gpu);
 
     VkSamplerCreateInfo samplerInfo{};
@@ -72,11 +82,6 @@ void CompositePass::init(const VulkanDevice& gpu, MaterialCache& materials, VkIm
     samplerInfo.maxLod = VK_LOD_CLAMP_NONE;
     vkCheck(vkCreateSampler(gpu.device, &samplerInfo, nullptr, &sampler), "vkCreateSampler(composite)");
 
-    setLayout = createDescriptorSetLayout(
-        gpu.device,
-        {layoutBinding(0, VK_DESCRIPTOR_TYPE_COMBINED_IMAGE_SAMPLER, VK_SHADER_STAGE_FRAGMENT_BIT),
-         layoutBinding(1, VK_DESCRIPTOR_TYPE_COMBINED_IMAGE_SAMPLER, VK_SHADER_STAGE_FRAGMENT_BIT),
-         layoutBinding(2, VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER, VK_SHADER_STAGE_FRAGMENT_BIT)});
     VkDescriptorPoolSize sizes[2] = {{VK_DESCRIPTOR_TYPE_COMBINED_IMAGE_SAMPLER, 2},
                                      {VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER, 1}};
     VkDescriptorPoolCreateInfo poolInfo{};
@@ -108,10 +113,9 @@ void CompositePass::init(const VulkanDevice& gpu, MaterialCache& materials, VkIm
     write.descriptorType = VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER;
     write.pBufferInfo = &bufferInfo;
     vkUpdateDescriptorSets(gpu.device, 1, &write, 0, nullptr);
+}
 
-    compositeLayout = createPipelineLayout(gpu.device, {setLayout}, 0);
-    uiLayout = createPipelineLayout(gpu.device, {materials.setLayout}, sizeof(float));
-
+void CompositePass::startPipelineBuilds(PipelineBuilds& builds) {
     PipelineDesc desc;
     desc.vertexShader = "fullscreen.vert.spv";
     desc.fragmentShader = "composite.frag.spv";
@@ -120,16 +124,16 @@ void CompositePass::init(const VulkanDevice& gpu, MaterialCache& materials, VkIm
     desc.layout = compositeLayout;
     desc.colourAttachmentCount = 1;
     desc.blendMode = kBlendOff;
-    compositePipeline = createGraphicsPipeline(gpu.device, desc);
+    builds.start(device->device, desc, compositePipeline);
 
     desc.vertexShader = "ui.vert.spv";
     desc.fragmentShader = "ui.frag.spv";
     desc.vertexFormat = kVertexUi;
     desc.layout = uiLayout;
     desc.blendMode = kBlendAlpha;
-    uiAlphaPipeline = createGraphicsPipeline(gpu.device, desc);
+    builds.start(device->device, desc, uiAlphaPipeline);
     desc.blendMode = kBlendAdditive;
-    uiAdditivePipeline = createGraphicsPipeline(gpu.device, desc);
+    builds.start(device->device, desc, uiAdditivePipeline);
 }
 
 void CompositePass::checkSwapchain(const VulkanDevice& gpu) {

@@ -13,6 +13,7 @@
 namespace Renderer {
 
 class MaterialCache;
+class PipelineBuilds;
 struct VulkanDevice;
 
 // The 64-byte uniform block of the composite program.
@@ -45,7 +46,9 @@ void writeUiQuadVertices(const UiQuad& quad, UiVertex* out);
 // brightened, with the screen quads drawn on top.
 class CompositePass {
 public:
-    void init(const VulkanDevice& gpu, MaterialCache& materials, VkImageView litImage);
+    // Starts the pipelines' builds in `builds`; they are usable once it has waited for them.
+    void init(const VulkanDevice& gpu, MaterialCache& materials, VkImageView litImage,
+              PipelineBuilds& builds);
     // Rebuilds the framebuffers when the swapchain was re-created since they were built.
     void checkSwapchain(const VulkanDevice& gpu);
     void rebuildFramebuffers(const VulkanDevice& gpu);
@@ -79,6 +82,7 @@ public:
 
 private:
     void createRenderPass();
+    void startPipelineBuilds(PipelineBuilds& builds);
     void writeImageBinding(uint32_t binding, VkImageView view);
     void recordQuads(VkCommandBuffer commands, const std::vector<UiQuad>& quads, float brightness,
                      MaterialCache& materials);

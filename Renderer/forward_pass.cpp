@@ -3,6 +3,7 @@
 #include "Renderer/gbuffer_pass.h"
 #include "Renderer/lighting_pass.h"
 #include "Renderer/material_cache.h"
+#include "Renderer/pipeline_builds.h"
 #include "Renderer/pipelines.h"
 #include "Renderer/shadow_pass.h"
 #include "Renderer/vulkan_device.h"
@@ -130,7 +131,7 @@ void ForwardPass::writeSet(const ShadowPass& shadow, const LampShadowPass& lampS
 void ForwardPass::init(const VulkanDevice& gpu, uint32_t passWidth, uint32_t passHeight,
                        VkDescriptorSetLayout frameSetLayout, VkDescriptorSetLayout materialSetLayout,
                        const GBufferPass& gbuffer, const LightingPass& lighting, const ShadowPass& shadow,
-                       const LampShadowPass& lampShadow) {
+                       const LampShadowPass& lampShadow, PipelineBuilds& builds) {
     device = &gpu;
     width = passWidth;
     height = passHeight;
@@ -141,6 +142,10 @@ void ForwardPass::init(const VulkanDevice& gpu, uint32_t passWidth, uint32_t pas
         bindings.push_back(
             layoutBinding(i, VK_DESCRIPTOR_TYPE_COMBINED_IMAGE_SAMPLER, VK_SHADER_STAGE_FRAGMENT_BIT));
     setLayout = createDescriptorSetLayout(gpu.device, bindings);
+    pipelineLayout = createPipelineLayout(gpu.device, {frameSetLayout, materialSetLayout, setLayout},
+                                          sizeof(DrawPushBlock));
+    startPipelineBuilds(builds);
+
     VkDescriptorPoolSize size{VK_DESCRIPTOR_TYPE_COMBINED_IMAGE_SAMPLER, 4};
     VkDescriptorPoolCreateInfo poolInfo{};
     poolInfo.sType = VK_STRUCTURE_TYPE_DESCRIPTOR_POOL_CREATE_INFO;
@@ -155,10 +160,9 @@ void ForwardPass::init(const VulkanDevice& gpu, uint32_t passWidth, uint32_t pas
     allocate.pSetLayouts = &setLayout;
     vkCheck(vkAllocateDescriptorSets(gpu.device, &allocate, &set), "vkAllocateDescriptorSets(forward)");
     writeSet(shadow, lampShadow);
+}
 
-    pipelineLayout = createPipelineLayout(gpu.device, {frameSetLayout, materialSetLayout, setLayout},
-                                          sizeof(DrawPushBlock));
-
+void ForwardPass::startPipelineBuilds(PipelineBuilds& builds) {
     PipelineDesc desc;
     desc.fragmentShader = "forward.frag.spv";
     desc.renderPass = renderPass;
@@ -182,7 +186,7 @@ void ForwardPass::init(const VulkanDevice& gpu, uint32_t passWidth, uint32_t pas
         desc.vertexShader = choice.vertexShader;
         desc.vertexFormat = choice.vertexFormat;
         desc.blendMode = choice.blendMode;
-        pipelines[static_cast<size_t>(choice.which)] = createGraphicsPipeline(gpu.device, desc);
+        builds.start(device->device, desc, pipelines[static_cast<size_t>(choice.which)]);
     }
 }
 

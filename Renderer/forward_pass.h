@@ -14,6 +14,7 @@ namespace Renderer {
 class GBufferPass;
 class LampShadowPass;
 class LightingPass;
+class PipelineBuilds;
 class ShadowPass;
 struct VulkanDevice;
 
@@ -36,9 +37,11 @@ void collectForwardDraws(const std::vector<DrawItem>& items, const GpuMatrix& vi
 // against the g-buffer depth without writing it.
 class ForwardPass {
 public:
+    // Starts the pipelines' builds in `builds`; they are usable once it has waited for them.
     void init(const VulkanDevice& gpu, uint32_t width, uint32_t height, VkDescriptorSetLayout frameSetLayout,
               VkDescriptorSetLayout materialSetLayout, const GBufferPass& gbuffer,
-              const LightingPass& lighting, const ShadowPass& shadow, const LampShadowPass& lampShadow);
+              const LightingPass& lighting, const ShadowPass& shadow, const LampShadowPass& lampShadow,
+              PipelineBuilds& builds);
     void record(VkCommandBuffer commands, const FrameBuilder& frame, const GpuMatrix& viewProjection,
                 const std::array<float, 3>& cameraPosition, VkDescriptorSet frameSet);
     void destroy();
@@ -57,6 +60,7 @@ public:
 
 private:
     void createRenderPass(VkImageView litView, VkImageView depthView);
+    void startPipelineBuilds(PipelineBuilds& builds);
     void writeSet(const ShadowPass& shadow, const LampShadowPass& lampShadow);
 };
 

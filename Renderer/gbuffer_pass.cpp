@@ -2,6 +2,7 @@
 
 #include "Renderer/frame_builder.h"
 #include "Renderer/pass_utils.h"
+#include "Renderer/pipeline_builds.h"
 #include "Renderer/pipelines.h"
 #include "Renderer/vulkan_device.h"
 
@@ -60,8 +61,8 @@ VkRenderPass createGBufferRenderPass(VkDevice device) {
     return renderPass;
 }
 
-VkPipeline createGBufferPipeline(VkDevice device, VkRenderPass renderPass, VkPipelineLayout layout,
-                                 const char* vertexShader, uint32_t vertexFormat) {
+PipelineDesc gbufferPipelineDesc(VkRenderPass renderPass, VkPipelineLayout layout, const char* vertexShader,
+                                 uint32_t vertexFormat) {
     PipelineDesc desc;
     desc.vertexShader = vertexShader;
     desc.fragmentShader = "gbuffer.frag.spv";
@@ -72,17 +73,22 @@ VkPipeline createGBufferPipeline(VkDevice device, VkRenderPass renderPass, VkPip
     desc.blendMode = kBlendOff;
     desc.depthTest = true;
     desc.depthWrite = true;
-    return createGraphicsPipeline(device, desc);
+    return desc;
 }
 
 } // namespace
 
 void GBufferPass::init(const VulkanDevice& gpu, uint32_t targetWidth, uint32_t targetHeight,
-                       VkPipelineLayout sharedLayout) {
+                       VkPipelineLayout sharedLayout, PipelineBuilds& builds) {
     device = &gpu;
     width = targetWidth;
     height = targetHeight;
     layout = sharedLayout;
+    renderPass = createGBufferRenderPass(gpu.device);
+    builds.start(gpu.device, gbufferPipelineDesc(renderPass, layout, "gbuffer.vert.spv", kVertexStatic),
+                 staticPipeline);
+    builds.start(gpu.device, gbufferPipelineDesc(renderPass, layout, "skin.gbuffer.vert.spv", kVertexSkinned),
+                 skinnedPipeline);
     std::vector<VkImageView> views;
     for (uint32_t i = 0; i <= kColourTargets; ++i) {
         ImageDesc desc;
@@ -98,12 +104,8 @@ void GBufferPass::init(const VulkanDevice& gpu, uint32_t targetWidth, uint32_t t
         image = createImage(gpu, desc);
         views.push_back(image.view);
     }
-    renderPass = createGBufferRenderPass(gpu.device);
     framebuffer =
         createFramebuffer(gpu.device, renderPass, views, width, height, "vkCreateFramebuffer(gbuffer)");
-    staticPipeline = createGBufferPipeline(gpu.device, renderPass, layout, "gbuffer.vert.spv", kVertexStatic);
-    skinnedPipeline =
-        createGBufferPipeline(gpu.device, renderPass, layout, "skin.gbuffer.vert.spv", kVertexSkinned);
 }
 
 void GBufferPass::record(VkCommandBuffer commands, const FrameBuilder& frame, const GpuMatrix& viewProjection,

@@ -11,6 +11,7 @@
 namespace Renderer {
 
 class FrameBuilder;
+class PipelineBuilds;
 struct VulkanDevice;
 
 // Draws every visible opaque item into four colour targets and a depth target.
@@ -18,7 +19,9 @@ class GBufferPass {
 public:
     static constexpr uint32_t kColourTargets = 4;
 
-    void init(const VulkanDevice& gpu, uint32_t width, uint32_t height, VkPipelineLayout sharedLayout);
+    // Starts the pipelines' builds in `builds`; they are usable once it has waited for them.
+    void init(const VulkanDevice& gpu, uint32_t width, uint32_t height, VkPipelineLayout sharedLayout,
+              PipelineBuilds& builds);
     void record(VkCommandBuffer commands, const FrameBuilder& frame, const GpuMatrix& viewProjection,
                 VkDescriptorSet frameSet);
     void destroy();

@@ -2,6 +2,7 @@
 
 #include "Renderer/gbuffer_pass.h"
 #include "Renderer/pass_utils.h"
+#include "Renderer/pipeline_builds.h"
 #include "Renderer/pipelines.h"
 #include "Renderer/shadow_pass.h"
 #include "Renderer/vulkan_device.h"
@@ -19,7 +20,7 @@ constexpr uint32_t kLightingBindings = 9;
 
 void LightingPass::init(const VulkanDevice& gpu, uint32_t targetWidth, uint32_t targetHeight,
                         VkDescriptorSetLayout frameSetLayout, const GBufferPass& gbuffer,
-                        const ShadowPass& shadow, const LampShadowPass& lampShadow) {
+                        const ShadowPass& shadow, const LampShadowPass& lampShadow, PipelineBuilds& builds) {
     device = &gpu;
     width = targetWidth;
     height = targetHeight;
@@ -30,20 +31,29 @@ void LightingPass::init(const VulkanDevice& gpu, uint32_t targetWidth, uint32_t 
     desc.height = height;
     desc.format = VK_FORMAT_R16G16B16A16_SFLOAT;
     desc.usage = VK_IMAGE_USAGE_COLOR_ATTACHMENT_BIT | VK_IMAGE_USAGE_SAMPLED_BIT;
-    litImage = createImage(gpu, desc);
     // Every pixel is written, so the old contents need not be loaded.
     renderPass = createSingleAttachmentPass(vk, {desc.format, false, VK_ATTACHMENT_LOAD_OP_DONT_CARE, false},
                                             "vkCreateRenderPass(lighting)");
-    framebuffer =
-        createFramebuffer(vk, renderPass, {litImage.view}, width, height, "vkCreateFramebuffer(lighting)");
-    sampler = createSampler(vk, {VK_FILTER_NEAREST, VK_SAMPLER_ADDRESS_MODE_CLAMP_TO_EDGE, false},
-                            "vkCreateSampler(gbuffer)");
-
     std::vector<VkDescriptorSetLayoutBinding> bindings;
     for (uint32_t binding = 0; binding < kLightingBindings; ++binding)
         bindings.push_back(
             layoutBinding(binding, VK_DESCRIPTOR_TYPE_COMBINED_IMAGE_SAMPLER, VK_SHADER_STAGE_FRAGMENT_BIT));
     setLayout = createDescriptorSetLayout(vk, bindings);
+    pipelineLayout = createPipelineLayout(vk, {frameSetLayout, setLayout}, 0);
+    PipelineDesc pipelineDesc;
+    pipelineDesc.vertexShader = "fullscreen.vert.spv";
+    pipelineDesc.fragmentShader = "light.frag.spv";
+    pipelineDesc.vertexFormat = kVertexNone;
+    pipelineDesc.renderPass = renderPass;
+    pipelineDesc.layout = pipelineLayout;
+    pipelineDesc.colourAttachmentCount = 1;
+    builds.start(vk, pipelineDesc, pipeline);
+
+    litImage = createImage(gpu, desc);
+    framebuffer =
+        createFramebuffer(vk, renderPass, {litImage.view}, width, height, "vkCreateFramebuffer(lighting)");
+    sampler = createSampler(vk, {VK_FILTER_NEAREST, VK_SAMPLER_ADDRESS_MODE_CLAMP_TO_EDGE, false},
+                            "vkCreateSampler(gbuffer)");
 
     VkDescriptorPoolSize poolSize{VK_DESCRIPTOR_TYPE_COMBINED_IMAGE_SAMPLER, kLightingBindings};
     VkDescriptorPoolCreateInfo poolInfo{};
@@ -84,16 +94,6 @@ void LightingPass::init(const VulkanDevice& gpu, uint32_t targetWidth, uint32_t 
         write.pImageInfo = &images[binding];
     }
     vkUpdateDescriptorSets(vk, kLightingBindings, writes.data(), 0, nullptr);
-
-    pipelineLayout = createPipelineLayout(vk, {frameSetLayout, setLayout}, 0);
-    PipelineDesc pipelineDesc;
-    pipelineDesc.vertexShader = "fullscreen.vert.spv";
-    pipelineDesc.fragmentShader = "light.frag.spv";
-    pipelineDesc.vertexFormat = kVertexNone;
-    pipelineDesc.renderPass = renderPass;
-    pipelineDesc.layout = pipelineLayout;
-    pipelineDesc.colourAttachmentCount = 1;
-    pipeline = createGraphicsPipeline(vk, pipelineDesc);
 }
 
 void LightingPass::record(VkCommandBuffer commands, VkDescriptorSet frameSet) {

@@ -10,6 +10,7 @@ namespace Renderer {
 
 class GBufferPass;
 class LampShadowPass;
+class PipelineBuilds;
 class ShadowPass;
 struct VulkanDevice;
 
@@ -17,8 +18,10 @@ struct VulkanDevice;
 // after the pass), which the forward pass blends onto and the composite pass presents.
 class LightingPass {
 public:
+    // Starts the pipeline's build in `builds`; it is usable once that has waited for it.
     void init(const VulkanDevice& gpu, uint32_t width, uint32_t height, VkDescriptorSetLayout frameSetLayout,
-              const GBufferPass& gbuffer, const ShadowPass& shadow, const LampShadowPass& lampShadow);
+              const GBufferPass& gbuffer, const ShadowPass& shadow, const LampShadowPass& lampShadow,
+              PipelineBuilds& builds);
     void record(VkCommandBuffer commands, VkDescriptorSet frameSet);
     void destroy();
 

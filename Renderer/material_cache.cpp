@@ -25,6 +25,10 @@ uint32_t mipCountFor(uint32_t width, uint32_t height) {
     return static_cast<uint32_t>(std::bit_width(std::max({width, height, 1u})));
 }
 
+bool overlayShrinks(uint32_t width, uint32_t height, uint32_t targetWidth, uint32_t targetHeight) {
+    return width > targetWidth || height > targetHeight;
+}
+
 uint8_t packColourComponent(float value) {
     float clamped = std::clamp(value, 0.0f, 1.0f);
     return static_cast<uint8_t>(clamped * 255.0f + 0.5f);
@@ -202,7 +206,7 @@ VkDescriptorSet MaterialCache::materialSet(const RgbaImage* image) {
     return record.set ? record.set : fallbackTexture.set;
 }
 
-VkImageView MaterialCache::overlayView(const RgbaImage& image) {
+VkImageView MaterialCache::overlayView(const RgbaImage& image, uint32_t targetWidth, uint32_t targetHeight) {
     auto found = textures.find(image.id);
     if (found != textures.end() && found->second.image.image) {
         const GpuImage& cached = found->second.image;
@@ -210,8 +214,15 @@ VkImageView MaterialCache::overlayView(const RgbaImage& image) {
             writePixels(image, cached, VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL);
         return cached.view;
     }
-    const TextureRecord& record = texture(image);
-    return record.image.view ? record.image.view : fallbackTexture.image.view;
+    if (found == textures.end()) {
+        // Levels nothing samples are not built: on a software driver the first chain of blits of
+        // an image of some sizes costs a compile of tens of milliseconds.
+        TextureRecord record;
+        uploadTexture(image, record, overlayShrinks(image.width, image.height, targetWidth, targetHeight));
+        found = textures.emplace(image.id, record).first; // a failed upload is cached too
+    }
+    const GpuImage& uploaded = found->second.image;
+    return uploaded.view ? uploaded.view : fallbackTexture.image.view;
 }
 
 void MaterialCache::releaseMesh(const Mesh* mesh) {
@@ -230,14 +241,14 @@ void MaterialCache::releaseTexture(uint32_t imageId) {
     textures.erase(found);
 }
 
-bool MaterialCache::uploadTexture(const RgbaImage& image, TextureRecord& record) {
-    if (!createTexture(image, record))
+bool MaterialCache::uploadTexture(const RgbaImage& image, TextureRecord& record, bool smallerLevels) {
+    if (!createTexture(image, record, smallerLevels))
         return false;
     writePixels(image, record.image, VK_IMAGE_LAYOUT_UNDEFINED);
     return true;
 }
 
-bool MaterialCache::createTexture(const RgbaImage& image, TextureRecord& record) {
+bool MaterialCache::createTexture(const RgbaImage& image, TextureRecord& record, bool smallerLevels) {
     if (image.width < 1 || image.width > kMaxTextureSide || image.height < 1 ||
         image.height > kMaxTextureSide || image.pixels.size() != size_t(image.width) * image.height * 4)
         return false;
@@ -248,7 +259,7 @@ bool MaterialCache::createTexture(const RgbaImage& image, TextureRecord& record)
     desc.format = VK_FORMAT_R8G8B8A8_UNORM;
     desc.usage =
         VK_IMAGE_USAGE_TRANSFER_SRC_BIT | VK_IMAGE_USAGE_TRANSFER_DST_BIT | VK_IMAGE_USAGE_SAMPLED_BIT;
-    desc.mipCount = mipCountFor(image.width, image.height);
+    desc.mipCount = smallerLevels ? mipCountFor(image.width, image.height) : 1;
     record.image = createImage(*device, desc);
 
     allocateSet(record);

@@ -37,6 +37,9 @@ constexpr uint32_t kMaxTextureSide = 8192;
 
 // floor(log2(max(width, height))) + 1.
 uint32_t mipCountFor(uint32_t width, uint32_t height);
+// Whether a picture stretched over a target of the given size is drawn smaller than it is, and so
+// samples its smaller levels; drawn at or above its own size it reads level 0 alone.
+bool overlayShrinks(uint32_t width, uint32_t height, uint32_t targetWidth, uint32_t targetHeight);
 // A colour component in [0, 1] as a byte: 0.5 gives 128.
 uint8_t packColourComponent(float value);
 // The vertex and index bytes of a mesh as the GPU reads them.
@@ -68,12 +71,15 @@ public:
     const TextureRecord& texture(const RgbaImage& image);
     // The set to bind for a draw with the image: the fallback's for null, id 0 or a failed upload.
     VkDescriptorSet materialSet(const RgbaImage* image);
-    // The view of the image with its current pixels uploaded again.
-    VkImageView overlayView(const RgbaImage& image);
+    // The view of the image with its current pixels uploaded again, for a picture stretched over a
+    // target of the given size. Its smaller levels are built only when the picture shrinks on that
+    // target (overlayShrinks), as the picture was first uploaded.
+    VkImageView overlayView(const RgbaImage& image, uint32_t targetWidth, uint32_t targetHeight);
     void releaseMesh(const Mesh* mesh);
     void releaseTexture(uint32_t imageId);
 
-    bool uploadTexture(const RgbaImage& image, TextureRecord& record);
+    // Without `smallerLevels` the texture has level 0 alone.
+    bool uploadTexture(const RgbaImage& image, TextureRecord& record, bool smallerLevels = true);
     void allocateSet(TextureRecord& record);
     void releaseTextureRecord(TextureRecord& record);
 
@@ -93,7 +99,7 @@ private:
     // Records that copy (and the levels below it) from a staging buffer holding the pixels.
     void recordPixels(VkCommandBuffer commands, const GpuBuffer& staging, const GpuImage& target,
                       VkImageLayout from);
-    bool createTexture(const RgbaImage& image, TextureRecord& record);
+    bool createTexture(const RgbaImage& image, TextureRecord& record, bool smallerLevels = true);
 
     // The fallback's upload while it runs without being waited for.
     std::unique_ptr<SubmittedCommands> m_pendingCommands;

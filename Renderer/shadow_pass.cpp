@@ -2,6 +2,7 @@
 
 #include "Renderer/frame_builder.h"
 #include "Renderer/pass_utils.h"
+#include "Renderer/pipeline_builds.h"
 #include "Renderer/pipelines.h"
 #include "Renderer/vulkan_device.h"
 
@@ -140,9 +141,8 @@ void drawTintCasters(VkCommandBuffer commands, VkPipelineLayout layout, const Fr
     }
 }
 
-VkPipeline createShadowPipeline(VkDevice device, VkRenderPass renderPass, VkPipelineLayout layout,
-                                const char* vertexShader, const char* fragmentShader, uint32_t vertexFormat,
-                                bool tint) {
+PipelineDesc shadowPipelineDesc(VkRenderPass renderPass, VkPipelineLayout layout, const char* vertexShader,
+                                const char* fragmentShader, uint32_t vertexFormat, bool tint) {
     PipelineDesc desc;
     desc.vertexShader = vertexShader;
     desc.fragmentShader = fragmentShader;
@@ -154,7 +154,7 @@ VkPipeline createShadowPipeline(VkDevice device, VkRenderPass renderPass, VkPipe
     desc.depthTest = !tint;
     desc.depthWrite = !tint;
     desc.depthBias = !tint;
-    return createGraphicsPipeline(device, desc);
+    return desc;
 }
 
 // Frames draw only the layers their lights use, and the later passes sample the whole arrays, so
@@ -188,7 +188,7 @@ struct ShadowMapsDesc {
 };
 
 void createShadowMaps(ShadowMaps& maps, const VulkanDevice& gpu, VkPipelineLayout sharedLayout,
-                      const ShadowMapsDesc& d) {
+                      const ShadowMapsDesc& d, PipelineBuilds& builds) {
     maps.device = &gpu;
     maps.layout = sharedLayout;
     VkDevice vk = gpu.device;
@@ -199,6 +199,18 @@ void createShadowMaps(ShadowMaps& maps, const VulkanDevice& gpu, VkPipelineLayou
     maps.tintRenderPass =
         createSingleAttachmentPass(vk, {kTintFormat, false, VK_ATTACHMENT_LOAD_OP_CLEAR, d.afterShaderReads},
                                    ("vkCreateRenderPass(" + tintName + ")").c_str());
+    builds.start(vk,
+                 shadowPipelineDesc(maps.depthRenderPass, sharedLayout, d.staticVertexShader,
+                                    "shadow.frag.spv", kVertexStatic, false),
+                 maps.staticPipeline);
+    builds.start(vk,
+                 shadowPipelineDesc(maps.depthRenderPass, sharedLayout, d.skinnedVertexShader,
+                                    "shadow.frag.spv", kVertexSkinned, false),
+                 maps.skinnedPipeline);
+    builds.start(vk,
+                 shadowPipelineDesc(maps.tintRenderPass, sharedLayout, d.staticVertexShader,
+                                    "shadowtint.frag.spv", kVertexStatic, true),
+                 maps.tintPipeline);
     maps.depthImage = createLayers(gpu, d.depthSize, d.depthLayers, true);
     maps.tintImage = createLayers(gpu, d.tintSize, d.tintLayers, false);
     makeLayersReadable(gpu, maps.depthImage, maps.tintImage);
@@ -210,12 +222,6 @@ void createShadowMaps(ShadowMaps& maps, const VulkanDevice& gpu, VkPipelineLayou
                                       ("vkCreateSampler(" + depthName + ")").c_str());
     maps.tintSampler = createSampler(vk, {VK_FILTER_LINEAR, VK_SAMPLER_ADDRESS_MODE_CLAMP_TO_BORDER, false},
                                      ("vkCreateSampler(" + tintName + ")").c_str());
-    maps.staticPipeline = createShadowPipeline(vk, maps.depthRenderPass, sharedLayout, d.staticVertexShader,
-                                               "shadow.frag.spv", kVertexStatic, false);
-    maps.skinnedPipeline = createShadowPipeline(vk, maps.depthRenderPass, sharedLayout, d.skinnedVertexShader,
-                                                "shadow.frag.spv", kVertexSkinned, false);
-    maps.tintPipeline = createShadowPipeline(vk, maps.tintRenderPass, sharedLayout, d.staticVertexShader,
-                                             "shadowtint.frag.spv", kVertexStatic, true);
 }
 
 } // namespace
@@ -228,10 +234,11 @@ bool isTintCaster(const DrawItem& item) {
     return item.castsShadow && item.translucent && !item.additive && !item.skinned;
 }
 
-void ShadowPass::init(const VulkanDevice& gpu, VkPipelineLayout sharedLayout) {
+void ShadowPass::init(const VulkanDevice& gpu, VkPipelineLayout sharedLayout, PipelineBuilds& builds) {
     createShadowMaps(*this, gpu, sharedLayout,
                      {kDepthSize, kLayers, kTintSize, kLayers, false, "shadow", "shadow tint",
-                      "shadow.vert.spv", "skin.shadow.vert.spv"});
+                      "shadow.vert.spv", "skin.shadow.vert.spv"},
+                     builds);
 }
 
 void ShadowPass::record(VkCommandBuffer commands, const FrameBuilder& frame, const FrameUniforms& block,
@@ -278,12 +285,13 @@ void ShadowMaps::destroy() {
     device = nullptr;
 }
 
-void LampShadowPass::init(const VulkanDevice& gpu, VkPipelineLayout sharedLayout) {
+void LampShadowPass::init(const VulkanDevice& gpu, VkPipelineLayout sharedLayout, PipelineBuilds& builds) {
     cacheValid = false;
     cachedHash = 0;
     createShadowMaps(*this, gpu, sharedLayout,
                      {kDepthSize, kDepthLayers, kTintSize, kSlots, true, "lamp shadow", "lamp tint",
-                      "lampshadow.vert.spv", "skin.lampshadow.vert.spv"});
+                      "lampshadow.vert.spv", "skin.lampshadow.vert.spv"},
+                     builds);
 }
 
 void LampShadowPass::record(VkCommandBuffer commands, const FrameBuilder& frame, VkDescriptorSet frameSet) {

@@ -13,6 +13,7 @@
 namespace Renderer {
 
 class FrameBuilder;
+class PipelineBuilds;
 struct DrawItem;
 struct VulkanDevice;
 
@@ -55,7 +56,8 @@ public:
     static constexpr uint32_t kDepthSize = 2048;
     static constexpr uint32_t kTintSize = 1024;
 
-    void init(const VulkanDevice& gpu, VkPipelineLayout sharedLayout);
+    // Starts the pipelines' builds in `builds`; they are usable once it has waited for them.
+    void init(const VulkanDevice& gpu, VkPipelineLayout sharedLayout, PipelineBuilds& builds);
     // Draws the first min(cascadeCount, 3) cascades of the block; the other layers, which nothing
     // samples, are left alone.
     void record(VkCommandBuffer commands, const FrameBuilder& frame, const FrameUniforms& block,
@@ -72,7 +74,8 @@ public:
     static constexpr uint32_t kDepthSize = 1024;
     static constexpr uint32_t kTintSize = 512;
 
-    void init(const VulkanDevice& gpu, VkPipelineLayout sharedLayout);
+    // Starts the pipelines' builds in `builds`; they are usable once it has waited for them.
+    void init(const VulkanDevice& gpu, VkPipelineLayout sharedLayout, PipelineBuilds& builds);
     void record(VkCommandBuffer commands, const FrameBuilder& frame, VkDescriptorSet frameSet);
     void recordDepth(VkCommandBuffer commands, const FrameBuilder& frame, VkDescriptorSet frameSet,
                      uint32_t layer, int32_t lightIndex, uint8_t dynamicFlag);

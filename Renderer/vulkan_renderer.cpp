@@ -48,17 +48,17 @@ bool VulkanRenderer::init(const WindowConfig& config) {
 
     const uint32_t width = device.width;
     const uint32_t height = device.height;
-    shadowPass.init(device, pipelineLayout);
-    lampShadowPass.init(device, pipelineLayout);
-    // After the shadow passes, whose layer transitions wait for the queue, and before the pipelines
-    // below: it runs beside their creation and what the caller does before the first frame.
+    shadowPass.init(device, pipelineLayout, pipelineBuilds);
+    lampShadowPass.init(device, pipelineLayout, pipelineBuilds);
+    // After the shadow passes, whose layer transitions wait for the queue: it runs beside the
+    // pipeline builds and what the caller does before the first frame.
     materialCache.startFallbackUpload();
-    gbufferPass.init(device, width, height, pipelineLayout);
+    gbufferPass.init(device, width, height, pipelineLayout, pipelineBuilds);
     lightingPass.init(device, width, height, frameDescriptors.setLayout, gbufferPass, shadowPass,
-                      lampShadowPass);
+                      lampShadowPass, pipelineBuilds);
     forwardPass.init(device, width, height, frameDescriptors.setLayout, materialCache.setLayout, gbufferPass,
-                     lightingPass, shadowPass, lampShadowPass);
-    compositePass.init(device, materialCache, lightingPass.litImage.view);
+                     lightingPass, shadowPass, lampShadowPass, pipelineBuilds);
+    compositePass.init(device, materialCache, lightingPass.litImage.view, pipelineBuilds);
 
     gpuTimer.init(device);
     initialised = true;
@@ -67,6 +67,7 @@ bool VulkanRenderer::init(const WindowConfig& config) {
 
 void VulkanRenderer::shutdown() {
     if (initialised) {
+        pipelineBuilds.wait();
         device.waitIdle();
         m_readback.destroy(device);
         m_readbackRequested = false;
@@ -99,6 +100,7 @@ bool VulkanRenderer::beginFrame() {
 void VulkanRenderer::render(const Scene& scene, const std::vector<UiQuad>& quads) {
     if (!frameActive)
         return;
+    pipelineBuilds.wait();
     VkCommandBuffer commands = device.frameCommands;
     frameBuilder.build(scene, materialCache);
     const uint32_t cascadeCount = frameUniforms(m_block, scene);
@@ -160,7 +162,8 @@ uint32_t VulkanRenderer::frameUniforms(FrameUniforms& block, const Scene& scene)
 void VulkanRenderer::setOverlayImage(const RgbaImage& image) {
     if (!initialised || image.id == 0 || image.width == 0 || image.height == 0)
         return;
-    compositePass.setOverlay(materialCache.overlayView(image));
+    compositePass.setOverlay(
+        materialCache.overlayView(image, compositePass.framebufferWidth, compositePass.framebufferHeight));
     overlayImageId = image.id;
 }
 

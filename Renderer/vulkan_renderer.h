@@ -11,6 +11,7 @@
 #include "Renderer/lighting_pass.h"
 #include "Renderer/material_cache.h"
 #include "Renderer/overlay_screen.h"
+#include "Renderer/pipeline_builds.h"
 #include "Renderer/scene.h"
 #include "Renderer/shadow_pass.h"
 #include "Renderer/ui_quad.h"
@@ -87,6 +88,9 @@ public:
     MaterialCache materialCache;
     FrameDescriptors frameDescriptors;
     VkPipelineLayout pipelineLayout = VK_NULL_HANDLE;
+    // The passes' pipelines, built while set-up and the caller's own start-up go on; the first
+    // render() waits for them.
+    PipelineBuilds pipelineBuilds;
     ShadowPass shadowPass;
     LampShadowPass lampShadowPass;
     GBufferPass gbufferPass;

@@ -7,6 +7,7 @@
 #include "Renderer/lighting_pass.h"
 #include "Renderer/material_cache.h"
 #include "Renderer/mesh.h"
+#include "Renderer/pipeline_builds.h"
 #include "Renderer/pipelines.h"
 #include "Renderer/scene.h"
 #include "Renderer/shadow_cascades.h"
@@ -134,11 +135,13 @@ protected:
         frameDescriptors.init(gpu);
         sharedLayout =
             Renderer::createPipelineLayout(gpu.device, {frameDescriptors.setLayout, cache.setLayout}, 128);
-        shadowPass.init(gpu, sharedLayout);
-        lampShadowPass.init(gpu, sharedLayout);
-        gbufferPass.init(gpu, gpu.width, gpu.height, sharedLayout);
+        Renderer::PipelineBuilds builds;
+        shadowPass.init(gpu, sharedLayout, builds);
+        lampShadowPass.init(gpu, sharedLayout, builds);
+        gbufferPass.init(gpu, gpu.width, gpu.height, sharedLayout, builds);
         lightingPass.init(gpu, gpu.width, gpu.height, frameDescriptors.setLayout, gbufferPass, shadowPass,
-                          lampShadowPass);
+                          lampShadowPass, builds);
+        builds.wait();
         timer.init(gpu);
         auto count = [this](ShadowLayerKind kind, uint32_t layer) { ++layersRecorded[{kind, layer}]; };
         shadowPass.layerHook = count;

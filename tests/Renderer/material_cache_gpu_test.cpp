@@ -134,22 +134,53 @@ TEST_F(MaterialCacheTest, TexturesUploadWithFullMipChainsOrFallBackToWhite) {
 
 TEST_F(MaterialCacheTest, OverlayViewUploadsTheCurrentPixelsOnEveryCall) {
     Renderer::RgbaImage frame = filledImage(2, 2, {255, 0, 0, 255});
-    VkImageView first = cache.overlayView(frame);
+    VkImageView first = cache.overlayView(frame, 320, 240);
     const Renderer::TextureRecord& record = cache.textures.at(frame.id);
     EXPECT_EQ(first, record.image.view);
     EXPECT_EQ(readTexture(record.image)[0], 255);
 
     frame.pixels = filledImage(2, 2, {0, 200, 0, 255}).pixels; // same id, new pixels
-    EXPECT_EQ(cache.overlayView(frame), first);
+    EXPECT_EQ(cache.overlayView(frame, 320, 240), first);
     std::vector<uint8_t> shown = readTexture(record.image);
     EXPECT_EQ(std::vector<uint8_t>(shown.begin(), shown.begin() + 4), (std::vector<uint8_t>{0, 200, 0, 255}));
 
     frame.pixels.resize(8); // wrong size: nothing uploaded, same view
-    EXPECT_EQ(cache.overlayView(frame), first);
+    EXPECT_EQ(cache.overlayView(frame, 320, 240), first);
     EXPECT_EQ(readTexture(record.image)[1], 200);
 
     Renderer::RgbaImage tooWide = filledImage(8193, 1, {1, 2, 3, 4});
-    EXPECT_EQ(cache.overlayView(tooWide), cache.fallbackTexture.image.view);
+    EXPECT_EQ(cache.overlayView(tooWide, 320, 240), cache.fallbackTexture.image.view);
+}
+
+// A picture stretched over the whole target reads its smaller levels only when it is drawn smaller
+// than it is; they are built for such a picture alone.
+TEST_F(MaterialCacheTest, OverlayHasSmallerLevelsOnlyWhenItShrinksOnTheTarget) {
+    struct Case {
+        const char* name;
+        uint32_t width, height, targetWidth, targetHeight;
+        uint32_t levels;
+    };
+    const Case cases[] = {
+        {"half the target", 160, 120, 320, 240, 1},   {"the target's size", 320, 240, 320, 240, 1},
+        {"one pixel wider", 321, 240, 320, 240, 9},   {"taller", 100, 300, 320, 240, 9},
+        {"larger both ways", 640, 480, 320, 240, 10},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Renderer::overlayShrinks(c.width, c.height, c.targetWidth, c.targetHeight), c.levels > 1)
+            << c.name;
+        Renderer::RgbaImage picture = filledImage(c.width, c.height, {10, 20, 30, 255});
+        VkImageView view = cache.overlayView(picture, c.targetWidth, c.targetHeight);
+        const Renderer::TextureRecord& record = cache.textures.at(picture.id);
+        ASSERT_EQ(view, record.image.view) << c.name;
+        EXPECT_EQ(record.image.desc.mipCount, c.levels) << c.name;
+        const std::vector<uint8_t> shown = readTexture(record.image);
+        EXPECT_EQ(std::vector<uint8_t>(shown.end() - 4, shown.end()), (std::vector<uint8_t>{10, 20, 30, 255}))
+            << c.name;
+        // The next frame's pixels go into the same image, whatever the target does meanwhile.
+        picture.pixels = filledImage(c.width, c.height, {40, 50, 60, 255}).pixels;
+        EXPECT_EQ(cache.overlayView(picture, 1, 1), view) << c.name;
+        EXPECT_EQ(readTexture(record.image)[0], 40) << c.name;
+    }
 }
 
 TEST_F(MaterialCacheTest, MeshBuffersHoldTheGpuVertexLayouts) {

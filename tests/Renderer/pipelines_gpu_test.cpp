@@ -1,9 +1,11 @@
+#include "Renderer/pipeline_builds.h"
 #include "Renderer/pipelines.h"
 #include "gpu_fixture.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <set>
 
 namespace {
 
@@ -133,6 +135,24 @@ TEST_F(GpuTest, EveryPassPipelineBuildsAgainstItsLayout) {
         EXPECT_NE(pipeline, VK_NULL_HANDLE) << c.name;
         vkDestroyPipeline(gpu.device, pipeline, nullptr);
     }
+    // The renderer builds them all at once, side by side: every build ends with its own pipeline.
+    {
+        std::vector<VkPipeline> built(std::size(cases), VK_NULL_HANDLE);
+        Renderer::PipelineBuilds builds;
+        for (size_t i = 0; i < std::size(cases); ++i)
+            builds.start(gpu.device, cases[i].desc, built[i]);
+        EXPECT_TRUE(builds.pending());
+        builds.wait();
+        EXPECT_FALSE(builds.pending());
+        std::set<VkPipeline> distinct;
+        for (size_t i = 0; i < std::size(cases); ++i) {
+            EXPECT_NE(built[i], VK_NULL_HANDLE) << cases[i].name;
+            distinct.insert(built[i]);
+        }
+        EXPECT_EQ(distinct.size(), std::size(cases));
+        for (VkPipeline pipeline : built)
+            vkDestroyPipeline(gpu.device, pipeline, nullptr);
+    }
     for (VkRenderPass pass : {colour, tint, depth, gbuffer, forward})
         vkDestroyRenderPass(gpu.device, pass, nullptr);
 }
@@ -228,9 +248,19 @@ TEST_F(GpuTest, DrawnTriangleBlendsWithTheTargetByMode) {
         cases = {{0, off}, {1, alpha}, {2, additive}, {3, multiply}};
     }
 
-    for (const Case& c : cases) {
-        Renderer::PipelineDesc desc{"ui.vert.spv", "ui.frag.spv", 3, pass, layouts.ui, 1, c.blendMode};
-        VkPipeline pipeline = Renderer::createGraphicsPipeline(gpu.device, desc);
+    // The four pipelines are built side by side, as the renderer builds its own.
+    std::vector<VkPipeline> pipelines(cases.size(), VK_NULL_HANDLE);
+    {
+        Renderer::PipelineBuilds builds;
+        for (size_t i = 0; i < cases.size(); ++i)
+            builds.start(gpu.device,
+                         {"ui.vert.spv", "ui.frag.spv", 3, pass, layouts.ui, 1, cases[i].blendMode},
+                         pipelines[i]);
+    } // waits for them
+    for (size_t caseIndex = 0; caseIndex < cases.size(); ++caseIndex) {
+        const Case& c = cases[caseIndex];
+        VkPipeline pipeline = pipelines[caseIndex];
+        ASSERT_NE(pipeline, VK_NULL_HANDLE) << "blend mode " << c.blendMode;
         Renderer::GpuImage target = GpuTesting::createTarget(gpu, size, size);
         VkFramebuffer framebuffer =
             GpuTesting::createFramebuffer(gpu.device, pass, {target.view}, size, size);
@@ -274,6 +304,35 @@ TEST_F(GpuTest, DrawnTriangleBlendsWithTheTargetByMode) {
     vkDestroySampler(gpu.device, sampler, nullptr);
     Renderer::destroyImage(gpu, white);
     vkDestroyRenderPass(gpu.device, pass, nullptr);
+}
+
+// A build that fails ends the program with the line createGraphicsPipeline writes, whether it ran in
+// line or beside other builds on a worker thread.
+class PipelineBuildsDeathTest : public GpuTest {};
+
+TEST_F(PipelineBuildsDeathTest, AFailedBuildEndsTheProgramWithTheSameLine) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    openDevice();
+    Layouts layouts(gpu.device);
+    VkRenderPass colour = createPass(gpu.device, {VK_FORMAT_R8G8B8A8_UNORM}, false);
+    const Renderer::PipelineDesc good{"ui.vert.spv", "ui.frag.spv", 3, colour, layouts.ui, 1, 1};
+    Renderer::PipelineDesc missing = good;
+    missing.fragmentShader = "missing.frag.spv";
+    const std::string line = "\\[Vulkan\\] cannot open shader [^ ]*/missing\\.frag\\.spv";
+
+    EXPECT_DEATH(Renderer::createGraphicsPipeline(gpu.device, missing), line);
+    auto buildThreeSideBySide = [&] {
+        VkPipeline first = VK_NULL_HANDLE;
+        VkPipeline second = VK_NULL_HANDLE;
+        VkPipeline third = VK_NULL_HANDLE;
+        Renderer::PipelineBuilds builds;
+        builds.start(gpu.device, good, first);
+        builds.start(gpu.device, missing, second);
+        builds.start(gpu.device, good, third);
+        builds.wait();
+    };
+    EXPECT_DEATH(buildThreeSideBySide(), line);
+    vkDestroyRenderPass(gpu.device, colour, nullptr);
 }
 
 } // namespace
