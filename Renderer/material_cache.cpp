@@ -207,18 +207,28 @@ VkDescriptorSet MaterialCache::materialSet(const RgbaImage* image) {
 }
 
 VkImageView MaterialCache::overlayView(const RgbaImage& image, uint32_t targetWidth, uint32_t targetHeight) {
+    const bool shrinks = overlayShrinks(image.width, image.height, targetWidth, targetHeight);
     auto found = textures.find(image.id);
     if (found != textures.end() && found->second.image.image) {
         const GpuImage& cached = found->second.image;
-        if (image.pixels.size() == size_t(cached.desc.width) * cached.desc.height * 4)
-            writePixels(image, cached, VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL);
-        return cached.view;
+        const bool levelsMissing = shrinks && cached.desc.mipCount < mipCountFor(image.width, image.height);
+        if (!levelsMissing) {
+            if (image.pixels.size() == size_t(cached.desc.width) * cached.desc.height * 4)
+                writePixels(image, cached, VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL);
+            return cached.view;
+        }
+        // The target shrank below a picture uploaded without its smaller levels: earlier frames may
+        // still read the old image, so it goes once the device is idle and the picture is uploaded anew.
+        vkDeviceWaitIdle(device->device);
+        releaseTextureRecord(found->second);
+        textures.erase(found);
+        found = textures.end();
     }
     if (found == textures.end()) {
         // Levels nothing samples are not built: on a software driver the first chain of blits of
         // an image of some sizes costs a compile of tens of milliseconds.
         TextureRecord record;
-        uploadTexture(image, record, overlayShrinks(image.width, image.height, targetWidth, targetHeight));
+        uploadTexture(image, record, shrinks);
         found = textures.emplace(image.id, record).first; // a failed upload is cached too
     }
     const GpuImage& uploaded = found->second.image;

@@ -73,7 +73,8 @@ public:
     VkDescriptorSet materialSet(const RgbaImage* image);
     // The view of the image with its current pixels uploaded again, for a picture stretched over a
     // target of the given size. Its smaller levels are built only when the picture shrinks on that
-    // target (overlayShrinks), as the picture was first uploaded.
+    // target (overlayShrinks); one uploaded without them is uploaded again with them once its target
+    // shrinks below it.
     VkImageView overlayView(const RgbaImage& image, uint32_t targetWidth, uint32_t targetHeight);
     void releaseMesh(const Mesh* mesh);
     void releaseTexture(uint32_t imageId);

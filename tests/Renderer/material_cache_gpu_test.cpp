@@ -176,10 +176,16 @@ TEST_F(MaterialCacheTest, OverlayHasSmallerLevelsOnlyWhenItShrinksOnTheTarget) {
         const std::vector<uint8_t> shown = readTexture(record.image);
         EXPECT_EQ(std::vector<uint8_t>(shown.end() - 4, shown.end()), (std::vector<uint8_t>{10, 20, 30, 255}))
             << c.name;
-        // The next frame's pixels go into the same image, whatever the target does meanwhile.
+        // The next frame's pixels go into the same image.
         picture.pixels = filledImage(c.width, c.height, {40, 50, 60, 255}).pixels;
-        EXPECT_EQ(cache.overlayView(picture, 1, 1), view) << c.name;
+        EXPECT_EQ(cache.overlayView(picture, c.targetWidth, c.targetHeight), view) << c.name;
         EXPECT_EQ(readTexture(record.image)[0], 40) << c.name;
+        // A window shrunk below the picture: it reads smaller levels now, so it has them.
+        picture.pixels = filledImage(c.width, c.height, {70, 80, 90, 255}).pixels;
+        cache.overlayView(picture, 1, 1);
+        const Renderer::TextureRecord& shrunk = cache.textures.at(picture.id);
+        EXPECT_EQ(shrunk.image.desc.mipCount, Renderer::mipCountFor(c.width, c.height)) << c.name;
+        EXPECT_EQ(readTexture(shrunk.image)[0], 70) << c.name;
     }
 }
 
