@@ -42,7 +42,7 @@ uint32_t Engine::addProgram(Program program) {
     program.disabled = false;
     program.removedScripts.clear();
     for (Routine& routine : program.routines)
-        linkRoutine(routine, program.constants);
+        linkRoutine(routine, program);
     auto index = static_cast<uint32_t>(programs.size());
     entityPrograms[program.entityName].push_back(index);
     programs.push_back(std::move(program));

@@ -99,6 +99,7 @@ private:
     void execute(Task& task, Instruction ins);
     void returnFromRoutine(Task& task);
     bool enterRoutine(Task& task, const Routine& routine, uint32_t routineIndex, int32_t count);
+    bool enterWithInteger(Task& task, const Routine& routine, uint32_t routineIndex, int64_t argument);
     void runSteps(Task& task, uint32_t budget);
     void runCounted(Task& task, uint32_t budget);
     Program* runnableProgram(Task& task);

@@ -1,6 +1,7 @@
 #include "Game/Script/program.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace Game::Script {
 
@@ -123,7 +124,7 @@ void markFast(FusedStep& step, const std::vector<Value>& constants) {
         return;
     }
     if ((step.shape == FusedShape::CompareJump && comparison) ||
-        (step.shape == FusedShape::Operate && arithmetic) ||
+        ((step.shape == FusedShape::Operate || step.shape == FusedShape::OperateCall) && arithmetic) ||
         ((step.shape == FusedShape::OperateStore || step.shape == FusedShape::OperateStoreJump) &&
          variable(static_cast<OperandSource>(step.storeScope)) && arithmetic))
         step.fast = fastFusedKind(step.shape, step.op, immediate);
@@ -159,6 +160,9 @@ std::vector<FusedStep> findFusedSteps(const std::vector<Instruction>& code,
                 step.shape = FusedShape::CompareJump;
                 step.target = static_cast<uint32_t>(fourth.operand);
                 step.length = 4;
+            } else if (fourth.opcode == Opcode::Call && fourth.count == 1) {
+                step.shape = FusedShape::OperateCall;
+                step.length = 4;
             } else if (fourth.opcode == Opcode::Store && knownScope(fourth.scope)) {
                 step.shape = FusedShape::OperateStore;
                 step.storeScope = fourth.scope;
@@ -179,30 +183,100 @@ std::vector<FusedStep> findFusedSteps(const std::vector<Instruction>& code,
     return steps;
 }
 
-static_assert(static_cast<int>(StepKind::CompareJumpGeImmediate) + 1 ==
-                  static_cast<int>(StepKind::OperateAdd) &&
-              static_cast<int>(StepKind::OperateMulImmediate) + 1 ==
-                  static_cast<int>(StepKind::OperateStoreAdd) &&
-              static_cast<int>(StepKind::OperateStoreMulImmediate) + 1 ==
-                  static_cast<int>(StepKind::OperateStoreJumpAdd) &&
-              static_cast<int>(Opcode::Ge) - static_cast<int>(Opcode::Eq) == 5 &&
-              static_cast<int>(Opcode::Mul) - static_cast<int>(Opcode::Add) == 2);
+static_assert(
+    static_cast<int>(StepKind::CompareJumpGeImmediate) + 1 == static_cast<int>(StepKind::OperateAdd) &&
+    static_cast<int>(StepKind::OperateMulImmediate) + 1 == static_cast<int>(StepKind::OperateStoreAdd) &&
+    static_cast<int>(StepKind::OperateStoreMulImmediate) + 1 ==
+        static_cast<int>(StepKind::OperateStoreJumpAdd) &&
+    static_cast<int>(StepKind::OperateStoreJumpMulImmediate) + 1 ==
+        static_cast<int>(StepKind::OperateCallAdd) &&
+    static_cast<int>(StepKind::OperateCallMulImmediate) + 1 == static_cast<int>(StepKind::OperateReturnAdd) &&
+    static_cast<int>(Opcode::Ge) - static_cast<int>(Opcode::Eq) == 5 &&
+    static_cast<int>(Opcode::Mul) - static_cast<int>(Opcode::Add) == 2);
 
 StepKind fastStepKind(FusedShape shape, Opcode op, bool immediate) {
     // Laid out as TAVOMIRE_STEP_KINDS lists them: six comparisons, then three operations per shape.
     int first = static_cast<int>(StepKind::CompareJumpEq);
     int index = static_cast<int>(op) - static_cast<int>(Opcode::Eq);
     if (shape != FusedShape::CompareJump) {
-        const int shapeIndex = shape == FusedShape::Operate ? 0 : shape == FusedShape::OperateStore ? 1 : 2;
+        const int shapeIndex = shape == FusedShape::Operate            ? 0
+                               : shape == FusedShape::OperateStore     ? 1
+                               : shape == FusedShape::OperateStoreJump ? 2
+                               : shape == FusedShape::OperateCall      ? 3
+                                                                       : 4;
         first = static_cast<int>(StepKind::OperateAdd) + shapeIndex * 6;
         index = static_cast<int>(op) - static_cast<int>(Opcode::Add);
     }
     return static_cast<StepKind>(first + index * 2 + (immediate ? 1 : 0));
 }
 
-void linkRoutine(Routine& routine, const std::vector<Value>& constants) {
+namespace {
+
+// Whether the PushRef at `at` gives an argument that the call binds by value, with only pushes
+// between it and the call: the call then reads the variable as it is now.
+bool readByValueAtCall(const std::vector<Instruction>& code, size_t at,
+                       const std::vector<Routine>& routines) {
+    size_t later = 0; // arguments pushed after this one
+    size_t next = at + 1;
+    while (next < code.size() &&
+           (code[next].opcode == Opcode::PushRef || code[next].opcode == Opcode::PushConst ||
+            code[next].opcode == Opcode::Load)) {
+        ++later;
+        ++next;
+    }
+    if (next == code.size() || code[next].opcode != Opcode::Call || code[next].count <= 0 ||
+        code[next].operand < 0 || static_cast<size_t>(code[next].operand) >= routines.size())
+        return false;
+    const auto count = static_cast<size_t>(code[next].count);
+    if (later >= count)
+        return false; // an argument of an enclosing call
+    const size_t argument = count - 1 - later;
+    const Routine& called = routines[static_cast<size_t>(code[next].operand)];
+    return argument < static_cast<size_t>(std::max(called.paramCount, 0)) &&
+           !(argument < called.byRef.size() && called.byRef[argument]);
+}
+
+// The index of the Return that control reaches from `at`, directly or through one Jump; none when
+// it reaches something else.
+std::optional<size_t> returnReached(const std::vector<Instruction>& code, size_t at) {
+    if (at < code.size() && code[at].opcode == Opcode::Jump && jumpsWithin(code[at], code.size()))
+        at = static_cast<size_t>(code[at].operand);
+    if (at < code.size() && code[at].opcode == Opcode::Return)
+        return at;
+    return std::nullopt;
+}
+
+// Marks the stores into a function's result that its Return follows: a plain Store becomes a
+// StoreReturn step, a fused operation stored there an OperateReturn one. The slice still counts
+// them as the plain instructions (see the runs).
+void findReturns(Routine& routine) {
+    const std::vector<Instruction>& code = routine.code;
+    const auto isResult = [&](Scope scope, uint32_t slot) {
+        return scope == Scope::Local && slot == routine.resultSlot;
+    };
+    for (size_t i = 0; i < code.size(); ++i) {
+        FusedStep& fused = routine.fused[i];
+        if ((fused.shape != FusedShape::OperateStore && fused.shape != FusedShape::OperateStoreJump) ||
+            !isResult(fused.storeScope, fused.store))
+            continue;
+        const std::optional<size_t> at = returnReached(code, i + 4);
+        if (!at)
+            continue;
+        fused.shape = FusedShape::OperateReturn;
+        fused.target = static_cast<uint32_t>(*at);
+        if (fused.fast != 0)
+            fused.fast = fastFusedKind(FusedShape::OperateReturn, fused.op, (fused.fast & 1) != 0);
+    }
+}
+
+} // namespace
+
+void linkRoutine(Routine& routine, const Program& program) {
+    const std::vector<Value>& constants = program.constants;
     const std::vector<Instruction>& code = routine.code;
     routine.fused = findFusedSteps(code, constants);
+    if (routine.hasResult)
+        findReturns(routine);
     routine.steps.assign(code.size() + 1, Step{});
     for (size_t i = 0; i < code.size(); ++i) {
         const Instruction& ins = code[i];
@@ -214,10 +288,25 @@ void linkRoutine(Routine& routine, const std::vector<Value>& constants) {
         step.count = ins.count;
     }
     routine.steps.back().kind = StepKind::Guard;
+    for (size_t i = 0; i < code.size(); ++i)
+        if (code[i].opcode == Opcode::PushRef && code[i].scope == Scope::Local &&
+            readByValueAtCall(code, i, program.routines))
+            routine.steps[i].kind = StepKind::LoadArgument;
     uint32_t run = 0;
     for (size_t i = routine.steps.size(); i-- > 0;) {
         run = leavesStraightLine(routine.steps[i].kind) ? 1 : run + 1;
         routine.steps[i].run = run;
+    }
+    if (routine.hasResult) {
+        for (size_t i = 0; i < code.size(); ++i) {
+            if (code[i].opcode != Opcode::Store || code[i].scope != Scope::Local ||
+                code[i].operand != static_cast<int32_t>(routine.resultSlot))
+                continue;
+            if (const std::optional<size_t> at = returnReached(code, i + 1)) {
+                routine.steps[i].kind = StepKind::StoreReturn;
+                routine.steps[i].count = static_cast<int32_t>(*at);
+            }
+        }
     }
     CallPlan& plan = routine.callPlan;
     plan.localKinds.clear();
@@ -225,6 +314,7 @@ void linkRoutine(Routine& routine, const std::vector<Value>& constants) {
         plan.localKinds.push_back(defaultValue(type).kind);
     plan.boundParams = static_cast<uint32_t>(
         std::min<size_t>(static_cast<size_t>(std::max(routine.paramCount, 0)), plan.localKinds.size()));
+    plan.integerFirstParam = plan.boundParams > 0 && plan.localKinds[0] == ValueKind::Integer;
 }
 
 } // namespace Game::Script

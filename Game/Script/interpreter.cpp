@@ -12,16 +12,6 @@ namespace Game::Script {
 
 namespace {
 
-// For the few helpers of the fused steps that the compiler would otherwise leave out of line in the
-// large dispatch loop.
-#if defined(__GNUC__)
-#define TAVOMIRE_INLINE [[gnu::always_inline]] inline
-#elif defined(_MSC_VER)
-#define TAVOMIRE_INLINE __forceinline
-#else
-#define TAVOMIRE_INLINE inline
-#endif
-
 inline uint32_t slotOf(const Step& step) {
     return static_cast<uint32_t>(step.operand);
 }
@@ -252,6 +242,7 @@ FusedRun runFusedStep(const FusedStep& step, const Step*& ip, const Step* steps,
         return FusedRun::Jumped;
     case FusedShape::OperateStore:
     case FusedShape::OperateStoreJump:
+    case FusedShape::OperateReturn: // the Return runs as a step of its own
         if (Value* target = fusedVariable(static_cast<OperandSource>(step.storeScope), step.store, locals,
                                           localCount, program, levelVars)) {
             ++ip;
@@ -272,7 +263,7 @@ FusedRun runFusedStep(const FusedStep& step, const Step*& ip, const Step* steps,
 
 // The variable a Reference argument names when it is the usual one-step reference to a caller's
 // local; null otherwise (Engine::referencedVariable then follows it).
-inline const Value* callerLocal(const Task& task, const Value& reference) {
+TAVOMIRE_ALWAYS_INLINE const Value* callerLocal(const Task& task, const Value& reference) {
     if (reference.refScope != Scope::Local || reference.refDepth >= task.frames.size())
         return nullptr;
     const Frame& owner = task.frames[reference.refDepth];
@@ -291,7 +282,7 @@ struct FastVariables {
     size_t globalCount = 0;
     size_t firstOwnGlobal = 0;
 
-    TAVOMIRE_INLINE Value* find(OperandSource source, uint32_t index) const {
+    TAVOMIRE_ALWAYS_INLINE Value* find(OperandSource source, uint32_t index) const {
         if (source == OperandSource::Local)
             return index < localCount ? locals + index : nullptr;
         return index < globalCount && index >= firstOwnGlobal ? globals + index : nullptr;
@@ -301,7 +292,7 @@ struct FastVariables {
 // The right operand of a fast step: its Integer constant, or an Integer variable; false when it is
 // not one of them.
 template <bool immediate>
-TAVOMIRE_INLINE bool fastRight(const FusedStep& step, const FastVariables& variables, int64_t& r) {
+TAVOMIRE_ALWAYS_INLINE bool fastRight(const FusedStep& step, const FastVariables& variables, int64_t& r) {
     if constexpr (immediate) {
         r = step.immediate;
     } else {
@@ -313,12 +304,23 @@ TAVOMIRE_INLINE bool fastRight(const FusedStep& step, const FastVariables& varia
     return true;
 }
 
+// The two Integer operands of a fast step; false when they are not both Integers.
+template <bool immediate>
+TAVOMIRE_ALWAYS_INLINE bool fastOperands(const FusedStep& step, const FastVariables& variables, int64_t& l,
+                                         int64_t& r) {
+    const Value* left = variables.find(step.leftSource, step.left);
+    if (!left || left->kind != ValueKind::Integer)
+        return false;
+    l = left->integer;
+    return fastRight<immediate>(step, variables, r);
+}
+
 // A fast fused step (see FusedStep::fast) on Integer variables, whose Load was just fetched (ip is
 // past it); false, with nothing changed, when an operand or the stored variable is not an Integer
 // one of them (the general step then decides). An Operate step pushes its result.
 template <FusedShape shape, Opcode op, bool immediate>
-TAVOMIRE_INLINE bool runFast(const FusedStep& step, const FastVariables& variables, const Step*& ip,
-                             const Step* steps, ValueStack& stack) {
+TAVOMIRE_ALWAYS_INLINE bool runFast(const FusedStep& step, const FastVariables& variables, const Step*& ip,
+                                    const Step* steps, ValueStack& stack) {
     const Value* left = variables.find(step.leftSource, step.left);
     if (!left || left->kind != ValueKind::Integer)
         return false;
@@ -476,8 +478,8 @@ void Engine::bindArguments(Task& task, const Routine& routine, Value* args, Valu
 // The common call, as callRoutine makes it, set up from the routine's call plan: false, with nothing
 // changed, when callRoutine must decide (an error to report, an argument reference that cannot be
 // followed, a routine whose plan is not made).
-TAVOMIRE_INLINE bool Engine::enterRoutine(Task& task, const Routine& routine, uint32_t routineIndex,
-                                          int32_t count) {
+TAVOMIRE_ALWAYS_INLINE bool Engine::enterRoutine(Task& task, const Routine& routine, uint32_t routineIndex,
+                                                 int32_t count) {
     const auto argCount = static_cast<uint32_t>(std::max(count, 0));
     ValueStack& stack = task.stack;
     if (!stack.holds(argCount) || task.frames.size() >= kMaxFrames)
@@ -521,11 +523,29 @@ TAVOMIRE_INLINE bool Engine::enterRoutine(Task& task, const Routine& routine, ui
     return true;
 }
 
+// The call of a one-argument OperateCall step, whose argument is an Integer: as enterRoutine makes it
+// when the routine's first parameter is an Integer local; false, with nothing changed, otherwise.
+TAVOMIRE_ALWAYS_INLINE bool Engine::enterWithInteger(Task& task, const Routine& routine,
+                                                     uint32_t routineIndex, int64_t argument) {
+    const CallPlan& plan = routine.callPlan;
+    const size_t localCount = plan.localKinds.size();
+    if (!plan.integerFirstParam || routine.steps.empty() || task.frames.size() >= kMaxFrames ||
+        localCount != routine.localTypes.size())
+        return false;
+    const size_t localBase = task.locals.size();
+    task.locals.appendKinds(plan.localKinds.data(), localCount)->integer = argument;
+    Frame& frame = task.frames.emplace_back();
+    frame.routine = routineIndex;
+    frame.base = static_cast<uint32_t>(localBase);
+    frame.localCount = static_cast<uint32_t>(localCount);
+    return true;
+}
+
 namespace {
 
 // The common return, as returnFromRoutine makes it: false, with nothing changed, when the task's
 // first frame returns or the result is a Reference to follow.
-TAVOMIRE_INLINE bool leaveRoutine(Task& task, const Routine& routine) {
+TAVOMIRE_ALWAYS_INLINE bool leaveRoutine(Task& task, const Routine& routine) {
     if (task.frames.size() < 2)
         return false;
     const Frame& frame = task.frames.back();
@@ -640,7 +660,7 @@ void Engine::runSteps(Task& task, uint32_t budget) {
     do {                                                                                                     \
         Routine& taken = routines[task.frames.back().routine];                                               \
         if (taken.steps.size() != taken.code.size() + 1)                                                     \
-            linkRoutine(taken, program.constants);                                                           \
+            linkRoutine(taken, program);                                                                     \
         if (task.frames.back().pc > taken.code.size()) {                                                     \
             frame = &task.frames.back();                                                                     \
             goto countedFromFrame;                                                                           \
@@ -649,6 +669,7 @@ void Engine::runSteps(Task& task, uint32_t budget) {
     } while (false)
 
             const Step* step = nullptr;
+            int64_t callArgument = 0; // an OperateCall or OperateReturn step's result
             TAVOMIRE_TAKE_FRAME();
             for (;;) {
                 step = ip++;
@@ -710,7 +731,112 @@ void Engine::runSteps(Task& task, uint32_t budget) {
                     TAVOMIRE_FAST_STEPS(OperateStoreJump, Mul)
 #undef TAVOMIRE_FAST_STEPS
 #undef TAVOMIRE_FAST_STEP
-                    TAVOMIRE_CASE(Store) : {
+// The result of a fast OperateCall step goes straight into the called routine's first local (see
+// operateCall below).
+#define TAVOMIRE_OPERATE_CALL(op, immediate, name)                                                           \
+    TAVOMIRE_CASE(name) : {                                                                                  \
+        int64_t l = 0, r = 0;                                                                                \
+        if (!fastOperands<immediate>(fused[ip - 1 - steps], variables, l, r))                                \
+            goto fusedLoad;                                                                                  \
+        NumberResult result;                                                                                 \
+        integerResult<Opcode::op>(l, r, result);                                                             \
+        callArgument = result.integer;                                                                       \
+        goto operateCall;                                                                                    \
+    }
+#define TAVOMIRE_OPERATE_CALLS(op)                                                                           \
+    TAVOMIRE_OPERATE_CALL(op, false, OperateCall##op)                                                        \
+    TAVOMIRE_OPERATE_CALL(op, true, OperateCall##op##Immediate)
+                    TAVOMIRE_OPERATE_CALLS(Add)
+                    TAVOMIRE_OPERATE_CALLS(Sub)
+                    TAVOMIRE_OPERATE_CALLS(Mul)
+#undef TAVOMIRE_OPERATE_CALLS
+#undef TAVOMIRE_OPERATE_CALL
+                operateCall : {
+                    // The Integer callArgument enters the call; when the call needs the full rules, it
+                    // is pushed and the Call runs as usual.
+                    ip += 3; // past the Call
+                    frame->pc = TAVOMIRE_PC();
+                    const uint32_t called = slotOf(ip[-1]);
+                    if (called < routineCount &&
+                        enterWithInteger(task, routines[called], called, callArgument)) {
+                        TAVOMIRE_RESUME_FRAME();
+                        TAVOMIRE_NEXT();
+                    }
+                    --ip;
+                    TAVOMIRE_STACK_ROOM();
+                    Value& pushed = stack.emplace_back();
+                    pushed.kind = ValueKind::Integer;
+                    pushed.integer = callArgument;
+                    TAVOMIRE_NEXT();
+                }
+// The result of a fast OperateReturn step is returned (see operateReturn below).
+#define TAVOMIRE_OPERATE_RETURN(op, immediate, name)                                                         \
+    TAVOMIRE_CASE(name) : {                                                                                  \
+        int64_t l = 0, r = 0;                                                                                \
+        if (!fastOperands<immediate>(fused[ip - 1 - steps], variables, l, r))                                \
+            goto fusedLoad;                                                                                  \
+        NumberResult result;                                                                                 \
+        integerResult<Opcode::op>(l, r, result);                                                             \
+        callArgument = result.integer;                                                                       \
+        goto operateReturn;                                                                                  \
+    }
+#define TAVOMIRE_OPERATE_RETURNS(op)                                                                         \
+    TAVOMIRE_OPERATE_RETURN(op, false, OperateReturn##op)                                                    \
+    TAVOMIRE_OPERATE_RETURN(op, true, OperateReturn##op##Immediate)
+                    TAVOMIRE_OPERATE_RETURNS(Add)
+                    TAVOMIRE_OPERATE_RETURNS(Sub)
+                    TAVOMIRE_OPERATE_RETURNS(Mul)
+#undef TAVOMIRE_OPERATE_RETURNS
+#undef TAVOMIRE_OPERATE_RETURN
+                operateReturn : {
+                    // The Integer result in callArgument is stored into the function's result and
+                    // returned, as the OperateStore and Return steps would do; the task's first frame,
+                    // a result that is no Integer variable and a slice ending at the Return take them.
+                    const FusedStep& returning = fused[ip - 1 - steps];
+                    const Value* stored = variables.find(OperandSource::Local, returning.store);
+                    const bool throughJump = returning.target != TAVOMIRE_PC() + 3;
+                    if (!stored || stored->kind != ValueKind::Integer || task.frames.size() < 2 ||
+                        (throughJump && steps[returning.target].run > budget))
+                        goto fusedLoad;
+                    if (throughJump)
+                        budget -= steps[returning.target].run;
+                    TAVOMIRE_STACK_ROOM();
+                    task.locals.truncate(frame->base);
+                    task.frames.pop_back();
+                    Value& pushed = stack.emplace_back();
+                    pushed.kind = ValueKind::Integer;
+                    pushed.integer = callArgument;
+                    TAVOMIRE_RESUME_FRAME();
+                    TAVOMIRE_NEXT();
+                }
+                    TAVOMIRE_CASE(StoreReturn) : {
+                        // Store, then Return as leaveRoutine makes it: the stack's top, after the store
+                        // rule, is the result. The task's first frame, a result that is a Reference and
+                        // a slice ending at the Return take the plain steps.
+                        const auto returnAt = static_cast<uint32_t>(step->count);
+                        const uint32_t slot = slotOf(*step);
+                        if (stack.empty() || task.frames.size() < 2 || slot >= variables.localCount)
+                            goto plainStore;
+                        Value& top = stack.back();
+                        Value& result = variables.locals[slot];
+                        if (top.kind == ValueKind::Reference || result.kind == ValueKind::Reference)
+                            goto plainStore;
+                        if (returnAt != TAVOMIRE_PC()) { // through a Jump, which charges the Return
+                            if (steps[returnAt].run > budget)
+                                goto plainStore;
+                            budget -= steps[returnAt].run;
+                        }
+                        if (top.kind != result.kind ||
+                            (top.kind != ValueKind::Integer && top.kind != ValueKind::Real)) {
+                            storeInto(result, top);
+                            top = std::move(result);
+                        }
+                        task.locals.truncate(frame->base);
+                        task.frames.pop_back();
+                        TAVOMIRE_RESUME_FRAME();
+                        TAVOMIRE_NEXT();
+                    }
+                    TAVOMIRE_CASE(Store) : plainStore : {
                         if (stack.empty())
                             goto general;
                         Value* var = directVariable(variables.locals, variables.localCount, program,
@@ -744,7 +870,18 @@ void Engine::runSteps(Task& task, uint32_t budget) {
                     TAVOMIRE_OPERATION(Le)
                     TAVOMIRE_OPERATION(Ge)
 #undef TAVOMIRE_OPERATION
-                    TAVOMIRE_CASE(PushRef) : {
+                    TAVOMIRE_CASE(LoadArgument) : {
+                        // Pushed as a PushRef would be when the variable holds a Reference, else its
+                        // value, which the call would read.
+                        const uint32_t slot = slotOf(*step);
+                        if (slot >= variables.localCount ||
+                            variables.locals[slot].kind == ValueKind::Reference)
+                            goto pushRef;
+                        TAVOMIRE_STACK_ROOM();
+                        pushCopy(stack, variables.locals[slot]);
+                        TAVOMIRE_NEXT();
+                    }
+                    TAVOMIRE_CASE(PushRef) : pushRef : {
                         // As Value::reference makes it, built in place.
                         TAVOMIRE_STACK_ROOM();
                         Value& ref = stack.emplace_back();
@@ -991,7 +1128,7 @@ void Engine::returnFromRoutine(Task& task) {
 const std::vector<ValueKind>& Engine::localKinds(uint32_t program, uint32_t routine) {
     Routine& called = programs[program].routines[routine];
     if (called.callPlan.localKinds.size() != called.localTypes.size())
-        linkRoutine(called, programs[program].constants);
+        linkRoutine(called, programs[program]);
     return called.callPlan.localKinds;
 }
 

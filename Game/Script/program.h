@@ -52,9 +52,20 @@ struct Instruction {
 
 // A run of instructions starting with a Load that the machine computes in one step, without the
 // stack: Load, then Load or PushConst, then one of + - * / and the six comparisons, followed by a
-// JumpIfFalse (CompareJump), a Store (OperateStore, also taking a directly following Jump) or
-// neither (Operate, the result is pushed). Found once per routine when its program is added.
-enum class FusedShape : uint8_t { None = 0, Operate, CompareJump, OperateStore, OperateStoreJump };
+// JumpIfFalse (CompareJump), a Store (OperateStore, also taking a directly following Jump), a Call
+// of one argument (OperateCall: the result becomes the called routine's first local) or none of
+// them (Operate, the result is pushed). A Store into a function's result whose Return follows,
+// directly or through a Jump, returns in the same step (OperateReturn, target is the Return's index;
+// see linkRoutine). Found once per routine when its program is added.
+enum class FusedShape : uint8_t {
+    None = 0,
+    Operate,
+    CompareJump,
+    OperateStore,
+    OperateStoreJump,
+    OperateCall,
+    OperateReturn
+};
 
 // Where a fused operand comes from: the three scopes, or the program's constants.
 enum class OperandSource : uint8_t { Local = 0, Global = 1, Level = 2, Constant = 3 };
@@ -87,24 +98,32 @@ constexpr uint8_t fastFusedKind(FusedShape shape, Opcode op, bool immediate) {
 // What the interpreter does for one instruction, numbered densely so that it dispatches through one
 // small table. General runs the instruction with the full rules (the opcodes without a step of their
 // own and unknown ones); FusedLoad starts a fused step without a fast form; JumpOut and JumpIfFalseOut
-// jump past the routine's end; Guard closes the routine (reaching it is running off its end); the rest
-// after it are the fast fused steps, by shape, operation and an Integer constant as right operand.
+// jump past the routine's end; Guard closes the routine (reaching it is running off its end);
+// LoadArgument is a PushRef whose variable a call reads by value with nothing run in between that
+// could change it (see linkRoutine); StoreReturn is a Store into a function's result followed by its Return,
+// directly or through a Jump; the rest after Guard are the fast fused steps, by shape, operation and an
+// Integer constant as right operand.
+// clang-format off
 #define TAVOMIRE_FAST_STEP_KINDS(X, shape, op) X(shape##op) X(shape##op##Immediate)
-#define TAVOMIRE_STEP_KINDS(X)                                                                               \
-    X(General)                                                                                               \
-    X(PushConst) X(Load) X(Store) X(Add) X(Sub) X(Mul) X(Div) X(Eq) X(Ne) X(Lt) X(Gt) X(Le) X(Ge) X(PushRef) \
-        X(Jump) X(JumpIfFalse) X(Call) X(Return) X(CallNative) X(FusedLoad) X(JumpOut) X(JumpIfFalseOut) X(  \
-            Guard) TAVOMIRE_FAST_STEP_KINDS(X, CompareJump, Eq) TAVOMIRE_FAST_STEP_KINDS(X, CompareJump, Ne) \
-            TAVOMIRE_FAST_STEP_KINDS(X, CompareJump, Lt) TAVOMIRE_FAST_STEP_KINDS(X, CompareJump, Gt)        \
-                TAVOMIRE_FAST_STEP_KINDS(X, CompareJump, Le) TAVOMIRE_FAST_STEP_KINDS(X, CompareJump, Ge)    \
-                    TAVOMIRE_FAST_STEP_KINDS(X, Operate, Add) TAVOMIRE_FAST_STEP_KINDS(X, Operate, Sub)      \
-                        TAVOMIRE_FAST_STEP_KINDS(X, Operate, Mul)                                            \
-                            TAVOMIRE_FAST_STEP_KINDS(X, OperateStore, Add)                                   \
-                                TAVOMIRE_FAST_STEP_KINDS(X, OperateStore, Sub)                               \
-                                    TAVOMIRE_FAST_STEP_KINDS(X, OperateStore, Mul)                           \
-                                        TAVOMIRE_FAST_STEP_KINDS(X, OperateStoreJump, Add)                   \
-                                            TAVOMIRE_FAST_STEP_KINDS(X, OperateStoreJump, Sub)               \
-                                                TAVOMIRE_FAST_STEP_KINDS(X, OperateStoreJump, Mul)
+#define TAVOMIRE_STEP_KINDS(X)                                                                          \
+    X(General) X(PushConst) X(Load) X(LoadArgument) X(Store) X(StoreReturn)                             \
+    X(Add) X(Sub) X(Mul) X(Div) X(Eq) X(Ne) X(Lt) X(Gt) X(Le) X(Ge) X(PushRef)                          \
+    X(Jump) X(JumpIfFalse) X(Call) X(Return) X(CallNative) X(FusedLoad) X(JumpOut) X(JumpIfFalseOut)    \
+    X(Guard)                                                                                            \
+    TAVOMIRE_FAST_STEP_KINDS(X, CompareJump, Eq) TAVOMIRE_FAST_STEP_KINDS(X, CompareJump, Ne)           \
+    TAVOMIRE_FAST_STEP_KINDS(X, CompareJump, Lt) TAVOMIRE_FAST_STEP_KINDS(X, CompareJump, Gt)           \
+    TAVOMIRE_FAST_STEP_KINDS(X, CompareJump, Le) TAVOMIRE_FAST_STEP_KINDS(X, CompareJump, Ge)           \
+    TAVOMIRE_FAST_STEP_KINDS(X, Operate, Add) TAVOMIRE_FAST_STEP_KINDS(X, Operate, Sub)                 \
+    TAVOMIRE_FAST_STEP_KINDS(X, Operate, Mul)                                                           \
+    TAVOMIRE_FAST_STEP_KINDS(X, OperateStore, Add) TAVOMIRE_FAST_STEP_KINDS(X, OperateStore, Sub)       \
+    TAVOMIRE_FAST_STEP_KINDS(X, OperateStore, Mul)                                                      \
+    TAVOMIRE_FAST_STEP_KINDS(X, OperateStoreJump, Add) TAVOMIRE_FAST_STEP_KINDS(X, OperateStoreJump, Sub) \
+    TAVOMIRE_FAST_STEP_KINDS(X, OperateStoreJump, Mul)                                                  \
+    TAVOMIRE_FAST_STEP_KINDS(X, OperateCall, Add) TAVOMIRE_FAST_STEP_KINDS(X, OperateCall, Sub)         \
+    TAVOMIRE_FAST_STEP_KINDS(X, OperateCall, Mul)                                                       \
+    TAVOMIRE_FAST_STEP_KINDS(X, OperateReturn, Add) TAVOMIRE_FAST_STEP_KINDS(X, OperateReturn, Sub)     \
+    TAVOMIRE_FAST_STEP_KINDS(X, OperateReturn, Mul)
+// clang-format on
 
 #define TAVOMIRE_STEP_KIND_NAME(name) name,
 enum class StepKind : uint8_t { TAVOMIRE_STEP_KINDS(TAVOMIRE_STEP_KIND_NAME) Count };
@@ -119,7 +138,7 @@ struct Step {
     Scope scope = Scope::Local;
     uint8_t field = 0;
     int32_t operand = 0;
-    int32_t count = 0;
+    int32_t count = 0; // a call's argument count; for StoreReturn, the index of the Return it reaches
     // Instructions from this one to the next that can leave the straight line (a jump, call, return,
     // native call or the closing guard), both counted: a slice charges them all on arriving here.
     uint32_t run = 0;
@@ -130,6 +149,9 @@ struct Step {
 struct CallPlan {
     std::vector<ValueKind> localKinds;
     uint32_t boundParams = 0; // parameters that are locals too
+    // The first parameter is an Integer local: a one-argument call with an Integer binds it by
+    // writing the number (see FusedShape::OperateCall).
+    bool integerFirstParam = false;
 };
 
 struct Routine {
@@ -173,7 +195,7 @@ struct Program {
 };
 
 // Makes what the interpreter runs a routine from (fused steps, steps and call plan) out of its code.
-void linkRoutine(Routine& routine, const std::vector<Value>& constants);
+void linkRoutine(Routine& routine, const Program& program);
 
 // Text of an opcode, for disassembly and diagnostics.
 const char* opcodeName(Opcode op);

@@ -36,7 +36,7 @@ public:
     const Frame& operator[](size_t i) const { return m_frames[i]; }
     Frame& back() { return m_frames[m_size - 1]; }
     const Frame& back() const { return m_frames[m_size - 1]; }
-    Frame& emplace_back() {
+    TAVOMIRE_ALWAYS_INLINE Frame& emplace_back() {
         if (m_size == m_capacity)
             grow();
         return m_frames[m_size++] = Frame{};

@@ -10,6 +10,16 @@
 #include <string_view>
 #include <utility>
 
+// For the few helpers of every call and return that must stay inline in the interpreter's large
+// dispatch loop, where the compiler would otherwise stop inlining them.
+#if defined(__GNUC__)
+#define TAVOMIRE_ALWAYS_INLINE [[gnu::always_inline]] inline
+#elif defined(_MSC_VER)
+#define TAVOMIRE_ALWAYS_INLINE __forceinline
+#else
+#define TAVOMIRE_ALWAYS_INLINE inline
+#endif
+
 namespace Game::Script {
 
 enum class ValueKind : uint8_t {
@@ -134,7 +144,7 @@ public:
     }
     // Adds one value of each kind, every payload zero (see defaultValue), and returns the first. (The
     // end is written once: a kind is a byte, which the compiler must assume could alias it.)
-    Value* appendKinds(const ValueKind* kinds, size_t count) {
+    TAVOMIRE_ALWAYS_INLINE Value* appendKinds(const ValueKind* kinds, size_t count) {
         if (static_cast<size_t>(m_capacity - m_end) < count)
             grow(count);
         Value* const first = m_end;
