@@ -669,7 +669,7 @@ void Engine::runSteps(Task& task, uint32_t budget) {
     } while (false)
 
             const Step* step = nullptr;
-            int64_t callArgument = 0; // an OperateCall or OperateReturn step's result
+            int64_t operationResult = 0; // an OperateCall or OperateReturn step's result
             TAVOMIRE_TAKE_FRAME();
             for (;;) {
                 step = ip++;
@@ -731,34 +731,37 @@ void Engine::runSteps(Task& task, uint32_t budget) {
                     TAVOMIRE_FAST_STEPS(OperateStoreJump, Mul)
 #undef TAVOMIRE_FAST_STEPS
 #undef TAVOMIRE_FAST_STEP
-// The result of a fast OperateCall step goes straight into the called routine's first local (see
-// operateCall below).
-#define TAVOMIRE_OPERATE_CALL(op, immediate, name)                                                           \
+// The fast OperateCall and OperateReturn steps compute their Integer result into operationResult and
+// go on at operateCall or operateReturn below.
+#define TAVOMIRE_INTEGER_RESULT(op, immediate, name, then)                                                   \
     TAVOMIRE_CASE(name) : {                                                                                  \
         int64_t l = 0, r = 0;                                                                                \
         if (!fastOperands<immediate>(fused[ip - 1 - steps], variables, l, r))                                \
             goto fusedLoad;                                                                                  \
         NumberResult result;                                                                                 \
         integerResult<Opcode::op>(l, r, result);                                                             \
-        callArgument = result.integer;                                                                       \
-        goto operateCall;                                                                                    \
+        operationResult = result.integer;                                                                    \
+        goto then;                                                                                           \
     }
-#define TAVOMIRE_OPERATE_CALLS(op)                                                                           \
-    TAVOMIRE_OPERATE_CALL(op, false, OperateCall##op)                                                        \
-    TAVOMIRE_OPERATE_CALL(op, true, OperateCall##op##Immediate)
-                    TAVOMIRE_OPERATE_CALLS(Add)
-                    TAVOMIRE_OPERATE_CALLS(Sub)
-                    TAVOMIRE_OPERATE_CALLS(Mul)
-#undef TAVOMIRE_OPERATE_CALLS
-#undef TAVOMIRE_OPERATE_CALL
+#define TAVOMIRE_INTEGER_RESULTS(shape, op, then)                                                            \
+    TAVOMIRE_INTEGER_RESULT(op, false, shape##op, then)                                                      \
+    TAVOMIRE_INTEGER_RESULT(op, true, shape##op##Immediate, then)
+                    TAVOMIRE_INTEGER_RESULTS(OperateCall, Add, operateCall)
+                    TAVOMIRE_INTEGER_RESULTS(OperateCall, Sub, operateCall)
+                    TAVOMIRE_INTEGER_RESULTS(OperateCall, Mul, operateCall)
+                    TAVOMIRE_INTEGER_RESULTS(OperateReturn, Add, operateReturn)
+                    TAVOMIRE_INTEGER_RESULTS(OperateReturn, Sub, operateReturn)
+                    TAVOMIRE_INTEGER_RESULTS(OperateReturn, Mul, operateReturn)
+#undef TAVOMIRE_INTEGER_RESULTS
+#undef TAVOMIRE_INTEGER_RESULT
                 operateCall : {
-                    // The Integer callArgument enters the call; when the call needs the full rules, it
-                    // is pushed and the Call runs as usual.
+                    // The Integer operationResult is the call's argument; when the call needs the full rules,
+                    // it is pushed and the Call runs as usual.
                     ip += 3; // past the Call
                     frame->pc = TAVOMIRE_PC();
                     const uint32_t called = slotOf(ip[-1]);
                     if (called < routineCount &&
-                        enterWithInteger(task, routines[called], called, callArgument)) {
+                        enterWithInteger(task, routines[called], called, operationResult)) {
                         TAVOMIRE_RESUME_FRAME();
                         TAVOMIRE_NEXT();
                     }
@@ -766,30 +769,11 @@ void Engine::runSteps(Task& task, uint32_t budget) {
                     TAVOMIRE_STACK_ROOM();
                     Value& pushed = stack.emplace_back();
                     pushed.kind = ValueKind::Integer;
-                    pushed.integer = callArgument;
+                    pushed.integer = operationResult;
                     TAVOMIRE_NEXT();
                 }
-// The result of a fast OperateReturn step is returned (see operateReturn below).
-#define TAVOMIRE_OPERATE_RETURN(op, immediate, name)                                                         \
-    TAVOMIRE_CASE(name) : {                                                                                  \
-        int64_t l = 0, r = 0;                                                                                \
-        if (!fastOperands<immediate>(fused[ip - 1 - steps], variables, l, r))                                \
-            goto fusedLoad;                                                                                  \
-        NumberResult result;                                                                                 \
-        integerResult<Opcode::op>(l, r, result);                                                             \
-        callArgument = result.integer;                                                                       \
-        goto operateReturn;                                                                                  \
-    }
-#define TAVOMIRE_OPERATE_RETURNS(op)                                                                         \
-    TAVOMIRE_OPERATE_RETURN(op, false, OperateReturn##op)                                                    \
-    TAVOMIRE_OPERATE_RETURN(op, true, OperateReturn##op##Immediate)
-                    TAVOMIRE_OPERATE_RETURNS(Add)
-                    TAVOMIRE_OPERATE_RETURNS(Sub)
-                    TAVOMIRE_OPERATE_RETURNS(Mul)
-#undef TAVOMIRE_OPERATE_RETURNS
-#undef TAVOMIRE_OPERATE_RETURN
                 operateReturn : {
-                    // The Integer result in callArgument is stored into the function's result and
+                    // The Integer result in operationResult is stored into the function's result and
                     // returned, as the OperateStore and Return steps would do; the task's first frame,
                     // a result that is no Integer variable and a slice ending at the Return take them.
                     const FusedStep& returning = fused[ip - 1 - steps];
@@ -805,7 +789,7 @@ void Engine::runSteps(Task& task, uint32_t budget) {
                     task.frames.pop_back();
                     Value& pushed = stack.emplace_back();
                     pushed.kind = ValueKind::Integer;
-                    pushed.integer = callArgument;
+                    pushed.integer = operationResult;
                     TAVOMIRE_RESUME_FRAME();
                     TAVOMIRE_NEXT();
                 }
