@@ -220,45 +220,45 @@ template <Opcode op> inline bool integerResult(int64_t l, int64_t r, NumberResul
     return true;
 }
 
-// How a fused step went: not run (its operands need the plain instructions; nothing changed), run
-// to the next instruction, or run to its jump's target.
-enum class FusedRun { NotRun, Straight, Jumped };
+// How a fused step went: not run (its operands need the plain instructions; nothing changed: no next
+// step), or run, with the step to go on at and whether it got there by its jump.
+struct FusedRun {
+    const Step* next = nullptr;
+    bool jumped = false;
+};
 
 // Runs a fused step whose Load was just fetched (ip is past it); the slice has already counted its
-// instructions.
-FusedRun runFusedStep(const FusedStep& step, const Step*& ip, const Step* steps, Value* locals,
+// instructions. (The step pointer goes in and comes out by value, so that the dispatch loop can keep
+// its own in a register.)
+FusedRun runFusedStep(const FusedStep& step, const Step* ip, const Step* steps, Value* locals,
                       size_t localCount, Program& program, std::vector<Value>& levelVars, ValueStack& stack) {
     const Value* l = fusedVariable(step.leftSource, step.left, locals, localCount, program, levelVars);
     const Value* r = fusedVariable(step.rightSource, step.right, locals, localCount, program, levelVars);
     if (!l || !r)
-        return FusedRun::NotRun;
+        return {};
     NumberResult result;
     if (!numberResult(step.op, *l, *r, result))
-        return FusedRun::NotRun;
+        return {};
     ip += 2;
     switch (step.shape) {
     case FusedShape::CompareJump:
-        ip = result.truth() ? ip + 1 : steps + step.target;
-        return FusedRun::Jumped;
+        return {result.truth() ? ip + 1 : steps + step.target, true};
     case FusedShape::OperateStore:
     case FusedShape::OperateStoreJump:
     case FusedShape::OperateReturn: // the Return runs as a step of its own
         if (Value* target = fusedVariable(static_cast<OperandSource>(step.storeScope), step.store, locals,
                                           localCount, program, levelVars)) {
-            ++ip;
             storeNumber(*target, result);
-            if (step.shape == FusedShape::OperateStoreJump) {
-                ip = steps + step.target;
-                return FusedRun::Jumped;
-            }
-            return FusedRun::Straight;
+            if (step.shape == FusedShape::OperateStoreJump)
+                return {steps + step.target, true};
+            return {ip + 1, false};
         }
         break; // the Store reports its own error
     default:
         break;
     }
     pushNumber(stack, result);
-    return FusedRun::Straight;
+    return {ip, false};
 }
 
 // The variable a Reference argument names when it is the usual one-step reference to a caller's
@@ -692,15 +692,14 @@ void Engine::runSteps(Task& task, uint32_t budget) {
                         TAVOMIRE_NEXT();
                     }
                     TAVOMIRE_CASE(FusedLoad) : fusedLoad : TAVOMIRE_STACK_ROOM();
-                    switch (runFusedStep(fused[ip - 1 - steps], ip, steps, variables.locals,
-                                         variables.localCount, program, levelVars, stack)) {
-                    case FusedRun::Jumped:
-                        TAVOMIRE_ARRIVE();
-                        break;
-                    case FusedRun::Straight:
-                        break;
-                    case FusedRun::NotRun:
-                        goto plainLoad;
+                    {
+                        const FusedRun ran = runFusedStep(fused[ip - 1 - steps], ip, steps, variables.locals,
+                                                          variables.localCount, program, levelVars, stack);
+                        if (!ran.next)
+                            goto plainLoad;
+                        ip = ran.next;
+                        if (ran.jumped)
+                            TAVOMIRE_ARRIVE();
                     }
                     TAVOMIRE_NEXT();
 #define TAVOMIRE_FAST_STEP(shape, op, immediate, name)                                                       \
