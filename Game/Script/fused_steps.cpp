@@ -246,18 +246,19 @@ std::optional<size_t> returnReached(const std::vector<Instruction>& code, size_t
     return std::nullopt;
 }
 
-// Marks the stores into a function's result that its Return follows: a plain Store becomes a
-// StoreReturn step, a fused operation stored there an OperateReturn one. The slice still counts
-// them as the plain instructions (see the runs).
+// Whether a store into the variable is one into the function's result.
+bool storesResult(const Routine& routine, Scope scope, uint32_t slot) {
+    return routine.hasResult && scope == Scope::Local && slot == routine.resultSlot;
+}
+
+// Marks the fused operations stored into a function's result that its Return follows as
+// OperateReturn steps (a plain Store there becomes a StoreReturn step, see linkRoutine).
 void findReturns(Routine& routine) {
     const std::vector<Instruction>& code = routine.code;
-    const auto isResult = [&](Scope scope, uint32_t slot) {
-        return scope == Scope::Local && slot == routine.resultSlot;
-    };
     for (size_t i = 0; i < code.size(); ++i) {
         FusedStep& fused = routine.fused[i];
         if ((fused.shape != FusedShape::OperateStore && fused.shape != FusedShape::OperateStoreJump) ||
-            !isResult(fused.storeScope, fused.store))
+            !storesResult(routine, fused.storeScope, fused.store))
             continue;
         const std::optional<size_t> at = returnReached(code, i + 4);
         if (!at)
@@ -275,8 +276,7 @@ void linkRoutine(Routine& routine, const Program& program) {
     const std::vector<Value>& constants = program.constants;
     const std::vector<Instruction>& code = routine.code;
     routine.fused = findFusedSteps(code, constants);
-    if (routine.hasResult)
-        findReturns(routine);
+    findReturns(routine);
     routine.steps.assign(code.size() + 1, Step{});
     for (size_t i = 0; i < code.size(); ++i) {
         const Instruction& ins = code[i];
@@ -286,27 +286,23 @@ void linkRoutine(Routine& routine, const Program& program) {
         step.field = ins.field;
         step.operand = ins.operand;
         step.count = ins.count;
+        // Neither leaves the straight line, so the slice counts them as the plain instructions.
+        if (ins.opcode == Opcode::PushRef && ins.scope == Scope::Local &&
+            readByValueAtCall(code, i, program.routines)) {
+            step.kind = StepKind::LoadArgument;
+        } else if (ins.opcode == Opcode::Store && ins.operand >= 0 &&
+                   storesResult(routine, ins.scope, static_cast<uint32_t>(ins.operand))) {
+            if (const std::optional<size_t> at = returnReached(code, i + 1)) {
+                step.kind = StepKind::StoreReturn;
+                step.count = static_cast<int32_t>(*at);
+            }
+        }
     }
     routine.steps.back().kind = StepKind::Guard;
-    for (size_t i = 0; i < code.size(); ++i)
-        if (code[i].opcode == Opcode::PushRef && code[i].scope == Scope::Local &&
-            readByValueAtCall(code, i, program.routines))
-            routine.steps[i].kind = StepKind::LoadArgument;
     uint32_t run = 0;
     for (size_t i = routine.steps.size(); i-- > 0;) {
         run = leavesStraightLine(routine.steps[i].kind) ? 1 : run + 1;
         routine.steps[i].run = run;
-    }
-    if (routine.hasResult) {
-        for (size_t i = 0; i < code.size(); ++i) {
-            if (code[i].opcode != Opcode::Store || code[i].scope != Scope::Local ||
-                code[i].operand != static_cast<int32_t>(routine.resultSlot))
-                continue;
-            if (const std::optional<size_t> at = returnReached(code, i + 1)) {
-                routine.steps[i].kind = StepKind::StoreReturn;
-                routine.steps[i].count = static_cast<int32_t>(*at);
-            }
-        }
     }
     CallPlan& plan = routine.callPlan;
     plan.localKinds.clear();

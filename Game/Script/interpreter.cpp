@@ -516,10 +516,7 @@ TAVOMIRE_ALWAYS_INLINE bool Engine::enterRoutine(Task& task, const Routine& rout
         bindArguments(task, routine, args, locals, bound);
     }
     stack.drop(argCount);
-    Frame& frame = task.frames.emplace_back();
-    frame.routine = routineIndex;
-    frame.base = static_cast<uint32_t>(localBase);
-    frame.localCount = static_cast<uint32_t>(localCount);
+    task.frames.push(routineIndex, localBase, localCount);
     return true;
 }
 
@@ -534,10 +531,7 @@ TAVOMIRE_ALWAYS_INLINE bool Engine::enterWithInteger(Task& task, const Routine& 
         return false;
     const size_t localBase = task.locals.size();
     task.locals.appendKinds(plan.localKinds.data(), localCount)->integer = argument;
-    Frame& frame = task.frames.emplace_back();
-    frame.routine = routineIndex;
-    frame.base = static_cast<uint32_t>(localBase);
-    frame.localCount = static_cast<uint32_t>(localCount);
+    task.frames.push(routineIndex, localBase, localCount);
     return true;
 }
 
@@ -766,9 +760,7 @@ void Engine::runSteps(Task& task, uint32_t budget) {
                     }
                     --ip;
                     TAVOMIRE_STACK_ROOM();
-                    Value& pushed = stack.emplace_back();
-                    pushed.kind = ValueKind::Integer;
-                    pushed.integer = operationResult;
+                    pushNumber(stack, {ValueKind::Integer, operationResult, 0.0});
                     TAVOMIRE_NEXT();
                 }
                 operateReturn : {
@@ -786,9 +778,7 @@ void Engine::runSteps(Task& task, uint32_t budget) {
                     TAVOMIRE_STACK_ROOM();
                     task.locals.truncate(frame->base);
                     task.frames.pop_back();
-                    Value& pushed = stack.emplace_back();
-                    pushed.kind = ValueKind::Integer;
-                    pushed.integer = operationResult;
+                    pushNumber(stack, {ValueKind::Integer, operationResult, 0.0});
                     TAVOMIRE_RESUME_FRAME();
                     TAVOMIRE_NEXT();
                 }
@@ -1118,14 +1108,8 @@ const std::vector<ValueKind>& Engine::localKinds(uint32_t program, uint32_t rout
 void Engine::pushFrame(Task& task, uint32_t program, uint32_t routine) {
     const std::vector<ValueKind>& kinds = localKinds(program, routine);
     const size_t base = task.locals.size();
-    // A new value given the kind is the default itself (defaults are zero values of their kind).
-    task.locals.resize(base + kinds.size());
-    for (size_t i = 0; i < kinds.size(); ++i)
-        task.locals[base + i].kind = kinds[i];
-    Frame& frame = task.frames.emplace_back();
-    frame.routine = routine;
-    frame.base = static_cast<uint32_t>(base);
-    frame.localCount = static_cast<uint32_t>(kinds.size());
+    task.locals.appendKinds(kinds.data(), kinds.size());
+    task.frames.push(routine, base, kinds.size());
 }
 
 // The variable a Reference argument finally names, followed as deref does; null when a step cannot
@@ -1188,10 +1172,7 @@ void Engine::callRoutine(Task& task, uint32_t routineIndex, uint32_t argCount) {
     Value* const placed = task.locals.append(locals.size());
     for (size_t i = 0; i < locals.size(); ++i)
         placed[i] = std::move(locals[i]);
-    Frame& frame = task.frames.emplace_back();
-    frame.routine = routineIndex;
-    frame.base = static_cast<uint32_t>(localBase);
-    frame.localCount = static_cast<uint32_t>(locals.size());
+    task.frames.push(routineIndex, localBase, locals.size());
 }
 
 Value& Engine::resolveSlot(Task& task, Scope scope, uint32_t slot, uint32_t depth) {

@@ -36,12 +36,13 @@ public:
     const Frame& operator[](size_t i) const { return m_frames[i]; }
     Frame& back() { return m_frames[m_size - 1]; }
     const Frame& back() const { return m_frames[m_size - 1]; }
-    TAVOMIRE_ALWAYS_INLINE Frame& emplace_back() {
+    // A new innermost frame of the routine, its locals from `base`, `localCount` of them.
+    TAVOMIRE_ALWAYS_INLINE void push(uint32_t routine, size_t base, size_t localCount) {
         if (m_size == m_capacity)
             grow();
-        return m_frames[m_size++] = Frame{};
+        m_frames[m_size++] =
+            Frame{routine, 0, static_cast<uint32_t>(base), static_cast<uint32_t>(localCount)};
     }
-    void push_back(const Frame& frame) { emplace_back() = frame; }
     void pop_back() { --m_size; }
 
 private:

@@ -25,7 +25,7 @@ inline Game::Script::Value callNative(Game::LevelRuntime& runtime, const std::st
 inline Game::Script::Value callNative(Game::LevelRuntime& runtime, const std::string& name,
                                       Game::Script::Value& out, std::vector<Game::Script::Value> rest) {
     Game::Script::Task task;
-    task.frames.push_back({0, 0, 0, 1});
+    task.frames.push(0, 0, 1);
     task.locals.push_back(out);
     std::vector<Game::Script::Value> args{out};
     args.insert(args.end(), rest.begin(), rest.end());
