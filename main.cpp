@@ -1,4 +1,3 @@
-#include "Assets/asset_store.h"
 #include "Audio/audio_engine.h"
 #include "Engine/input.h"
 #include "Engine/sdl_events.h"
@@ -10,14 +9,15 @@
 #include "Game/Saves/save_slots.h"
 #include "Game/Saves/scene_progress.h"
 #include "Game/Session/game_session.h"
+#include "Game/Session/startup_options.h"
 #include "Game/Startup/command_line.h"
 #include "Game/Startup/launcher.h"
 #include "Game/Startup/main_loop.h"
 #include "Game/Startup/paths.h"
-#include "Game/Startup/startup_options.h"
 #include "Game/Startup/test_run_switches.h"
 #include "Game/Startup/video_modes.h"
 #include "Game/Tables/exe_tables.h"
+#include "Game/World/asset_store.h"
 #include "Renderer/vulkan_renderer.h"
 
 #include <algorithm>
@@ -139,7 +139,7 @@ int main(int argc, char** argv) {
     // 10-11. Audio engine (a failure reports itself), asset store and sound bank.
     Audio::AudioEngine audio;
     audio.init();
-    Assets::AssetStore assets;
+    Game::AssetStore assets;
     assets.loadSfxBank(options.gameRoot);
 
     // 12. Settings. Without a save folder nothing is read from or written to the file-system root.
@@ -178,7 +178,7 @@ int main(int argc, char** argv) {
     saveSlots.setPaths(haveSaveFolder ? options.saveDir : std::string());
     saveSlots.settings = &settings;
     frontend.saveSlots = &saveSlots;
-    Game::SessionSetup currentSetup;
+    Game::SessionStart currentSetup;
     std::unique_ptr<Game::GameSession> session;
     std::shared_ptr<Game::SaveFile> lastCheckpoint;
     Game::SessionStarter startSession{frontend, progress, currentSetup, renderer,      session,
@@ -186,12 +186,12 @@ int main(int argc, char** argv) {
 
     // 18. First screen.
     if (options.characterOnly) {
-        Game::SessionSetup setup;
+        Game::SessionStart setup;
         setup.level = options.level;
         setup.characterOnly = true;
         startSession(setup);
     } else if (options.startLevel) {
-        Game::SessionSetup setup;
+        Game::SessionStart setup;
         setup.level = options.level;
         setup.savePath = options.save;
         startSession(setup);

@@ -1,6 +1,5 @@
 #include "Assets/read_file.h"
-
-#include "Game/Startup/paths.h"
+#include "Engine/paths.h"
 
 #include <algorithm>
 #include <array>
@@ -30,7 +29,7 @@ namespace {
 class SizedFile {
 public:
     std::optional<Engine::Status> open(const std::string& path) {
-        const std::string native = Game::nativePath(path);
+        const std::string native = Engine::nativePath(path);
         // A folder opens as a stream on some systems; it is no file to read.
         std::error_code ec;
         if (std::filesystem::is_directory(native, ec))
@@ -78,7 +77,7 @@ public:
         std::replace(direct.begin(), direct.end(), '\\', '/');
         m_fd = ::open(direct.c_str(), O_RDONLY | O_CLOEXEC);
         if (m_fd < 0 && (errno == ENOENT || errno == ENOTDIR)) {
-            const std::string native = Game::nativePath(path);
+            const std::string native = Engine::nativePath(path);
             if (native != direct)
                 m_fd = ::open(native.c_str(), O_RDONLY | O_CLOEXEC);
         }

@@ -1,7 +1,7 @@
 #include "Assets/sfx_bank.h"
 
 #include "Assets/read_file.h"
-#include "Game/Startup/paths.h"
+#include "Engine/paths.h"
 
 #include <iostream>
 #include <iterator>
@@ -55,7 +55,7 @@ bool SfxBank::load(const std::string& folder) {
     const std::string tablePath = folder + "/sfx.SDT";
     const std::string rawPath = folder + "/sfx.RAW";
 
-    std::ifstream list(Game::nativePath(listPath), std::ios::in | std::ios::binary);
+    std::ifstream list(Engine::nativePath(listPath), std::ios::in | std::ios::binary);
     if (!list.is_open()) {
         std::cerr << "[sfx] cannot open " << listPath << "\n";
         return false;
@@ -81,7 +81,7 @@ bool SfxBank::load(const std::string& folder) {
     {
         std::lock_guard<std::mutex> lock(mutex);
         raw.clear();
-        raw.open(Game::nativePath(rawPath), std::ios::in | std::ios::binary);
+        raw.open(Engine::nativePath(rawPath), std::ios::in | std::ios::binary);
         if (!raw.is_open()) {
             std::cerr << "[sfx] cannot open " << rawPath << "\n";
             return false;

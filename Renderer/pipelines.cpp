@@ -1,6 +1,6 @@
 #include "Renderer/pipelines.h"
+#include "Engine/paths.h"
 
-#include "Game/Startup/paths.h"
 #include "Renderer/gpu_utils.h"
 
 #include <cstdio>
@@ -89,7 +89,7 @@ VkPipelineColorBlendAttachmentState blendState(uint32_t mode) {
 } // namespace
 
 std::string shaderPath(const std::string& fileName) {
-    std::u8string folder = Game::executableDirectory().generic_u8string();
+    std::u8string folder = Engine::executableDirectory().generic_u8string();
     if (folder.empty())
         return fileName;
     return std::string(folder.begin(), folder.end()) + "/" + fileName;

@@ -49,7 +49,7 @@ MusicRoot& musicRoot() {
 
 void musicLoad(benchmark::State& state) {
     MusicRoot& root = musicRoot();
-    Game::SessionSetup setup;
+    Game::SessionStart setup;
     setup.level = kMusicLevel;
     std::ostringstream sink;
     std::streambuf* err = std::cerr.rdbuf(sink.rdbuf());

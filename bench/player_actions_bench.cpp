@@ -16,13 +16,13 @@
 // none of which qualifies (every ladder tested; budget 5 us a frame) beside a bare loop over the same
 // ladders' distances; the jump and fall step's two ground probes (in the air, and sprinting on the
 // floor) beside the two bare collision raycasts they make.
-#include "Assets/asset_store.h"
 #include "Audio/audio_engine.h"
 #include "Game/AI/hunter.h"
 #include "Game/Characters/character.h"
 #include "Game/Objects/ladders.h"
 #include "Game/Session/game_session.h"
 #include "Game/Tables/exe_tables.h"
+#include "Game/World/asset_store.h"
 #include "Renderer/vulkan_renderer.h"
 #include "bench/quiet_streams.h"
 #include "bench/sample_level_session.h"

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "Assets/asset_store.h"
 #include "Audio/audio_engine.h"
 #include "Game/Session/game_session.h"
 #include "Game/Tables/exe_tables.h"
+#include "Game/World/asset_store.h"
 #include "Renderer/vulkan_renderer.h"
 #include "bench/quiet_streams.h"
 #include "tests/support/sample_root.h"
@@ -22,7 +22,7 @@ inline Game::GameSession& sampleLevelSession(const std::function<void(Game::Star
     static Game::StartupOptions options;
     static Renderer::VulkanRenderer renderer;
     static Audio::AudioEngine audio;
-    static Assets::AssetStore assets;
+    static Game::AssetStore assets;
     static std::unique_ptr<Game::GameSession> session = [&adjust] {
         TestSupport::writeSampleRoot(root.path());
         Game::ExeTables tables = Game::ExeTables::instance();
@@ -33,7 +33,7 @@ inline Game::GameSession& sampleLevelSession(const std::function<void(Game::Star
         if (adjust)
             adjust(options);
         auto made = std::make_unique<Game::GameSession>(options, renderer, audio, assets);
-        Game::SessionSetup setup;
+        Game::SessionStart setup;
         setup.level = TestSupport::sampleLevelName();
         QuietStreams quiet;
         made->load(setup);

@@ -5,7 +5,6 @@
 // art, the font and speech tables, the intro's first frame and the teardown. Also one frame of play
 // beside the level runtime's update alone, the per-frame render list and locomotion steps, and the
 // intro's open beside reading its file.
-#include "Assets/asset_store.h"
 #include "Assets/read_file.h"
 #include "Audio/audio_engine.h"
 #include "Game/AI/hunter.h"
@@ -14,6 +13,7 @@
 #include "Game/Session/game_session.h"
 #include "Game/Sound/cutscene_player.h"
 #include "Game/Tables/exe_tables.h"
+#include "Game/World/asset_store.h"
 #include "Game/World/collision_world.h"
 #include "Renderer/overlay_screen.h"
 #include "Renderer/rgba_image.h"
@@ -58,11 +58,11 @@ void sessionLoad(benchmark::State& state) {
     options.gameRoot = root.root.str();
     Renderer::VulkanRenderer renderer;
     Audio::AudioEngine audio;
-    Game::SessionSetup setup;
+    Game::SessionStart setup;
     setup.level = root.level;
     for (auto _ : state) {
         QuietStreams quiet;
-        Assets::AssetStore assets; // as the reference: nothing kept from the last round
+        Game::AssetStore assets; // as the reference: nothing kept from the last round
         Game::GameSession session(options, renderer, audio, assets);
         session.load(setup);
         quiet.sink.str({});
@@ -74,7 +74,7 @@ void levelAndRuntimeLoad(benchmark::State& state) {
     for (auto _ : state) {
         QuietStreams quiet;
         Renderer::Scene scene;
-        Assets::AssetStore assets;
+        Game::AssetStore assets;
         assets.loadLevel(root.folder(), scene, nullptr, nullptr);
         Game::CollisionWorld collision;
         collision.build(root.folder(), *assets.levelWorld);
@@ -99,7 +99,7 @@ Game::GameSession& loadedSession() {
     static Game::StartupOptions options;
     static Renderer::VulkanRenderer renderer;
     static Audio::AudioEngine audio;
-    static Assets::AssetStore assets;
+    static Game::AssetStore assets;
     static std::unique_ptr<Game::GameSession> session = [] {
         SampleRoot& root = sample();
         Game::ExeTables tables = Game::ExeTables::instance();
@@ -108,7 +108,7 @@ Game::GameSession& loadedSession() {
         options.gameRoot = root.root.str();
         options.cutscene = false; // no intro in front of the overlay
         auto made = std::make_unique<Game::GameSession>(options, renderer, audio, assets);
-        Game::SessionSetup setup;
+        Game::SessionStart setup;
         setup.level = root.level;
         QuietStreams quiet;
         made->load(setup);

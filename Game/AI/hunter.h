@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Game/AI/hunter_body.h"
 #include "Game/AI/hunter_world.h"
+#include "Game/Characters/hunter_body.h"
 #include "Math/matrix4.h"
 #include "Math/vector3.h"
 

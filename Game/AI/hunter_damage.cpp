@@ -1,7 +1,7 @@
 #include "Game/AI/ai_director.h"
 #include "Game/AI/collision_queries.h"
+#include "Game/AI/hit_result.h"
 #include "Game/AI/hunter.h"
-#include "Game/Objects/hit_result.h"
 #include "Game/Tables/type_data.h"
 
 #include <algorithm>

@@ -2,8 +2,8 @@
 
 #include "Game/AI/ai_director.h"
 #include "Game/AI/collision_queries.h"
+#include "Game/AI/hit_result.h"
 #include "Game/AI/squad_board.h"
-#include "Game/Objects/hit_result.h"
 #include "Game/Tables/entity_types.h"
 #include "Game/Tables/type_data.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Game/AI/hunter_body.h"
+#include "Game/Characters/hunter_body.h"
 
 #include <memory>
 

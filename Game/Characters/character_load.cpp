@@ -2,8 +2,8 @@
 
 #include "Assets/dff_reader.h"
 #include "Assets/txd_reader.h"
+#include "Engine/utf8.h"
 #include "Game/Characters/dff_library.h"
-#include "Game/Startup/utf8.h"
 #include "Renderer/clump_meshes.h"
 #include "Renderer/mesh.h"
 #include "Renderer/scene.h"
@@ -88,9 +88,9 @@ Bounds clumpBounds(const Assets::DffClump& clump) {
 std::optional<std::string> textureDictionaryPath(const Character::LoadOptions& options) {
     if (!options.texturePath.empty())
         return options.texturePath;
-    std::filesystem::path path = pathFromUtf8(options.modelPath);
+    std::filesystem::path path = Engine::pathFromUtf8(options.modelPath);
     path.replace_extension(".txd");
-    return pathToUtf8(path);
+    return Engine::pathToUtf8(path);
 }
 
 // A skinned vertex's bones with each index checked against the palette: an index the palette does

@@ -7,7 +7,7 @@
 #include "Game/Render/bitmap_font.h"
 #include "Game/Saves/options_block.h"
 #include "Game/Saves/scene_progress.h"
-#include "Game/Startup/session_setup.h"
+#include "Game/Saves/session_start.h"
 #include "Game/Tables/level_list.h"
 #include "Renderer/texture_store.h"
 #include "Renderer/ui_quad.h"
@@ -87,7 +87,7 @@ public:
                   float scale) const;
 
     // Draws the level's loading screen; its pictures replace those of the previous loading screen.
-    void drawLoadingScreen(std::vector<Renderer::UiQuad>& quads, const SessionSetup& setup);
+    void drawLoadingScreen(std::vector<Renderer::UiQuad>& quads, const SessionStart& setup);
 
     // Options pages and language (options_pages.cpp, options_drawing.cpp).
     // Keeps the run-time options the pages edit and reads the text in their language.

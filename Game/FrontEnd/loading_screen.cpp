@@ -24,7 +24,7 @@ void addPicture(std::vector<Renderer::UiQuad>& quads, float x0, float y0, float 
 
 } // namespace
 
-void Frontend::drawLoadingScreen(std::vector<Renderer::UiQuad>& quads, const SessionSetup& setup) {
+void Frontend::drawLoadingScreen(std::vector<Renderer::UiQuad>& quads, const SessionStart& setup) {
     addPicture(quads, 0, 0, 1, 1, 0xff000000, nullptr);
 
     // A level without its loading pictures shows black; that is no error worth a line.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Game/World/moving_obstacles.h"
 #include "Math/matrix4.h"
 #include "Math/vector3.h"
 
@@ -20,7 +21,7 @@ class LevelWorld;
 // bodies walking into it push it open, a spring swings it shut, it bounces off its open limits, and
 // a script can drive it to an angle. A sliding door slides along its own x axis toward a target.
 // The meshes belong to the scene; a door only writes its motion into their transforms.
-class Doors {
+class Doors : public MovingObstacles {
 public:
     struct Door {
         std::string name;
@@ -101,7 +102,7 @@ public:
     void update(float dt, const std::vector<Pusher>& pushers);
     // Pushes a sphere horizontally out of the doors and removes the part of its velocity that points
     // into them; true when any door pushed.
-    bool pushOut(Math::Vector3& position, float radius, Math::Vector3& velocity) const;
+    bool pushOut(Math::Vector3& position, float radius, Math::Vector3& velocity) const override;
 
     std::vector<Door> doors;
     std::vector<Event> events;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Game/Objects/item_glow.h"
+#include "Game/Tables/item_glow.h"
 #include "Math/vector3.h"
 
 #include <cstdint>

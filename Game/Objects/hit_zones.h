@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Game/Objects/hit_result.h"
+#include "Game/AI/hit_result.h"
 #include "Math/vector3.h"
 
 #include <cstdint>

@@ -3,8 +3,8 @@
 #include "Game/Runtime/level_runtime.h"
 #include "Game/Runtime/runtime_natives.h"
 
-#include "Game/AI/hunter_body.h"
 #include "Game/Characters/character.h"
+#include "Game/Characters/hunter_body.h"
 #include "Game/Script/native_call.h"
 #include "Game/Script/value.h"
 #include "Game/World/collision_world.h"
@@ -22,7 +22,6 @@ namespace {
 using Script::NativeCall;
 using Script::Value;
 using Script::ValueKind;
-using EntityKind = LevelRuntime::EntityKind;
 
 // An object entity: no hunter and a placed instance id.
 bool isObject(const LevelRuntime::EntityRecord& record) {

@@ -19,7 +19,6 @@ namespace {
 using Script::NativeCall;
 using Script::Value;
 using Script::ValueKind;
-using EntityKind = LevelRuntime::EntityKind;
 
 constexpr float kNodeHeightTolerance = 2.5f;
 

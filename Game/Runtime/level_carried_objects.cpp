@@ -1,7 +1,7 @@
 #include "Game/Runtime/level_runtime.h"
 
-#include "Game/AI/hunter_body.h"
 #include "Game/Characters/character.h"
+#include "Game/Characters/hunter_body.h"
 #include "Game/Script/value.h"
 #include "Game/World/collision_world.h"
 #include "Game/World/level_world.h"

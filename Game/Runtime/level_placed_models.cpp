@@ -1,12 +1,12 @@
 // Models of the level's own model library placed with an instance's rotation (the save-point
 // markers), the save-point and gas-can halos, and the textures the session releases at the end.
+#include "Engine/paths.h"
 #include "Game/Runtime/level_runtime.h"
 
 #include "Game/Characters/character.h"
 #include "Game/Characters/dff_library.h"
 #include "Game/Objects/halo_mesh.h"
 #include "Game/Runtime/placed_model.h"
-#include "Game/Startup/paths.h"
 #include "Game/World/level_world.h"
 #include "Renderer/mesh.h"
 #include "Renderer/scene.h"
@@ -29,7 +29,7 @@ std::vector<Renderer::Mesh*> LevelRuntime::buildPlacedModel(const std::string& c
 bool LevelRuntime::openModelLibrary() {
     const std::string path = setup.levelFolder + "pak/modelspc.dff";
     Character::LoadOptions options;
-    options.modelPath = nativePath(path);
+    options.modelPath = Engine::nativePath(path);
     modelLibrary = DffLibrary::load(options);
     if (!modelLibrary)
         return false;

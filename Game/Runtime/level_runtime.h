@@ -16,30 +16,39 @@
 #include "Game/Objects/fx_system.h"
 #include "Game/Objects/gunfire_event.h"
 #include "Game/Objects/hit_zones.h"
-#include "Game/Objects/item_glow.h"
 #include "Game/Objects/ladders.h"
 #include "Game/Objects/light_flicker.h"
 #include "Game/Objects/thrown_items.h"
 #include "Game/Objects/useables.h"
 #include "Game/Objects/world_items.h"
 #include "Game/Runtime/collision_view.h"
+#include "Game/Runtime/effect_records.h"
+#include "Game/Runtime/entity_record.h"
 #include "Game/Runtime/hand_cam_shake.h"
+#include "Game/Runtime/hunter_records.h"
+#include "Game/Runtime/level_crane.h"
 #include "Game/Runtime/movers.h"
 #include "Game/Runtime/pending_request.h"
-#include "Game/Runtime/queued_sound.h"
+#include "Game/Runtime/pickup_records.h"
 #include "Game/Runtime/radar_noise.h"
 #include "Game/Runtime/radar_records.h"
+#include "Game/Runtime/runtime_setup.h"
 #include "Game/Runtime/screen_messages.h"
-#include "Game/Runtime/script_audio.h"
+#include "Game/Runtime/session_requests.h"
+#include "Game/Runtime/sound_sources.h"
+#include "Game/Runtime/trigger.h"
 #include "Game/Saves/save_file.h"
+#include "Game/Saves/session_start.h"
 #include "Game/Script/constants.h"
 #include "Game/Script/engine.h"
 #include "Game/Script/qls_file.h"
+#include "Game/Sound/queued_sound.h"
+#include "Game/Sound/script_audio.h"
 #include "Game/Sound/sound_rules.h"
-#include "Game/Startup/session_setup.h"
 #include "Game/Tables/camera_splines.h"
 #include "Game/Tables/entity_types.h"
 #include "Game/Tables/hunter_speech.h"
+#include "Game/Tables/item_glow.h"
 #include "Game/Tables/level_weather.h"
 #include "Game/Tables/type_data.h"
 #include "Game/World/collision_world.h"
@@ -85,115 +94,19 @@ class LevelWorld;
 // removed, so a handle stays valid while the record addresses change as the table grows.
 class LevelRuntime {
 public:
-    // What the session hands the load.
-    struct Setup {
-        std::string levelName;
-        std::string levelFolder;      // ends in a slash; holds "pak/modelspc.dff"
-        std::string packPath;         // the tuning pack
-        std::string gameRoot;         // ends in a slash
-        std::string constantsPath;    // the script constants file
-        std::string hunterSpeechPath; // may be empty
-        std::string languageSuffix;
-        LevelWorld* world = nullptr;
-        CollisionWorld* collision = nullptr;
-        Renderer::Scene* scene = nullptr; // may be null: no halo meshes
-        std::shared_ptr<Assets::IfpFile> animations;
-        float playerHealth = 0.0f; // 0 or less: the type data's
-        std::string shortLanguageSuffix;
-        uint8_t difficulty = 0;
-        // "pictures/frontend_pc.txd" already decoded by the caller, used during `load` only; null: the
-        // load reads it itself.
-        const std::vector<Assets::TxdImage>* frontEndPictures = nullptr;
-        // The effects dictionary "levels/GLOBAL/SFX/sfx_pc.txd" already decoded by the caller, used
-        // during `load` only; null: the load reads it itself.
-        const std::vector<Assets::TxdImage>* effectPictures = nullptr;
-        // The default game text "levels/GLOBAL/PC_TEXT/pc_game.gxt" already read by the caller, used
-        // during `load` only in place of reading that file; null: the load reads it itself.
-        const Assets::GameText* defaultGameText = nullptr;
-    };
-
-    enum class EntityKind : int32_t {
-        Level = 0,
-        Player = 1,
-        Hunter = 2,
-        Trigger = 3,
-        Object = 4,
-    };
-
-    struct EntityRecord {
-        std::string name; // lower case
-        EntityKind kind = EntityKind::Object;
-        Math::Vector3 position;
-        Hunter* hunter = nullptr; // owned by `hunters`
-        int32_t triggerIndex = -1;
-        int32_t instanceId = -1;
-    };
-
-    // An entity that a trigger noticed: its name and class code (31 hunter, 0x1001 item, 0x3001 weapon).
-    struct TriggerEntry {
-        std::string name;
-        int32_t classCode = 0;
-        bool operator==(const TriggerEntry&) const = default;
-    };
-
-    // A named volume: sphere (centre a), box (corners a and b) or line (a to b, half-width radius).
-    struct Trigger {
-        std::string name;
-        bool sphere = false;
-        bool box = false;
-        Math::Vector3 a;
-        Math::Vector3 b;
-        float radius = 0.0f;
-        bool playerInside = false;
-        bool playerEntered = false;
-        bool playerLeft = false;
-        uint32_t classMask = 0;
-        std::vector<TriggerEntry> inside;
-        std::vector<TriggerEntry> entered;
-        std::vector<TriggerEntry> left;
-        uint32_t attachedEntity = 0;
-        Math::Vector3 attachOffset;
-        int32_t instanceId = -1;
-        bool isSavePoint = false;
-        bool savePointActivated = false;
-        bool disabled = false;
-        std::vector<Renderer::Mesh*> markerMeshes;
-        Renderer::Mesh* markerHalo = nullptr;
-        Math::Vector3 markerPosition;
-        float activationTime = -1.0f;
-    };
+    // The records the runtime keeps, each defined beside the code that uses it.
+    using Setup = RuntimeSetup;
+    using EntityKind = Game::EntityKind;
+    using EntityRecord = Game::EntityRecord;
+    using TriggerEntry = Game::TriggerEntry;
+    using Trigger = Game::Trigger;
 
     // A placed object that scripts send along a straight line.
     using Mover = Game::Mover;
-
-    // The glow around a gas can lying in the level.
-    struct GasCanHalo {
-        Renderer::Mesh* halo = nullptr; // owned by the scene
-        Math::Vector3 position;
-        ItemGlow glow;
-        int32_t instanceId = -1;
-    };
-
-    // A hunter's smoothed body colour from the floor's light.
-    struct HunterTint {
-        float red = 0.08f;
-        float green = 0.08f;
-        float blue = 0.12f;
-        bool initialised = false;
-    };
-
-    // A source of weapon sound events (kind 43, code 11) that is still sending.
-    struct SoundEventSource {
-        const void* source = nullptr;
-        float time = 0.0f;
-        Math::Vector3 position;
-    };
-
-    // A dead hunter due to be taken out of play at a level-clock time.
-    struct BodyRemoval {
-        Hunter* hunter = nullptr;
-        float time = 0.0f;
-    };
+    using GasCanHalo = Game::GasCanHalo;
+    using HunterTint = Game::HunterTint;
+    using SoundEventSource = Game::SoundEventSource;
+    using BodyRemoval = Game::BodyRemoval;
 
     static constexpr size_t kSoundQueueLimit = 64;
     static constexpr uint32_t kRandomSeed = 20822;
@@ -345,29 +258,14 @@ public:
 
     std::vector<WorldItem> worldItems;
     std::vector<ThrownItem> thrownItems;
-    // The swap offered this frame (holster slot, item-type number; zero when none) and the index in
-    // `worldItems` of the item whose swap message was shown last.
-    struct SwapPrompt {
-        int32_t slot = 0;
-        int32_t number = 0;
-    };
+    using SwapPrompt = Game::SwapPrompt;
     SwapPrompt swapPrompt;
     std::optional<size_t> swapPromptItem;
 
     // ---- Particle effects, shot impacts and placed-object meshes (level_effects.cpp,
     // level_placed_models.cpp).
-    // An effect that follows an entity: the entity's handle (0 = none) and an offset from its position.
-    struct EffectAttachment {
-        uint32_t entity = 0;
-        Math::Vector3 offset;
-    };
-    // A decal the session hands its decal layer: a negative size lets the layer pick one.
-    struct DecalRequest {
-        int32_t kind = 0;
-        Math::Vector3 position;
-        Math::Vector3 normal;
-        float size = -1.0f;
-    };
+    using EffectAttachment = Game::EffectAttachment;
+    using DecalRequest = Game::DecalRequest;
     // Starts the named effect (any letter case); 0 when the table has no such effect.
     int32_t spawnEffect(const std::string& name, const Math::Vector3& position,
                         const Math::Vector3& direction);
@@ -457,15 +355,8 @@ public:
     void shootObject(const Math::Vector3& origin, const Math::Vector3& direction, float range);
     // ---- The hunters' view, noises, requests, script camera and lights (hunter_world_view.cpp,
     // hunter_speak.cpp, ai_sounds.cpp, session_requests.cpp, script_camera.cpp, level_lights.cpp)
-    struct CutsceneCamera {
-        Math::Vector3 position;
-        Math::Vector3 target;
-        bool valid = false;
-    };
-    struct KnockDown {
-        Math::Vector3 source;
-        std::string clip;
-    };
+    using CutsceneCamera = Game::CutsceneCamera;
+    using KnockDown = Game::KnockDown;
     using LightState = Game::LightState;
 
     // The view's callbacks: every one captures only the runtime.
@@ -563,13 +454,7 @@ public:
     // (runtime_triggers.cpp, runtime_spawning.cpp, runtime_useables.cpp, runtime_melee.cpp)
     using Useable = Game::Useable;
     using Ladder = Game::Ladder;
-    // A request to animate a placed object, taken by the session.
-    struct ObjectAnimation {
-        const Assets::InstRecord* instance = nullptr;
-        Math::Vector3 position;
-        std::string animation;
-        bool loop = false;
-    };
+    using ObjectAnimation = Game::ObjectAnimation;
     // Adds the trigger and its entity (an existing entity of its name moves to it); returns the handle.
     uint32_t createTrigger(Trigger trigger, const Math::Vector3& entityPosition);
     // The world items a trigger with item bits in its mask notices, appended in list order.
@@ -660,28 +545,13 @@ public:
     AmbienceCommands musicAmbience(float dt);
     // Where a running effect sounds; at most 40 points are kept, for the level's life.
     void addEffectSoundPoint(const Math::Vector3& position, int32_t effectId);
-    struct EffectSoundPoint {
-        Math::Vector3 position;
-        int32_t effectId = 0; // 0: always alive
-    };
+    using EffectSoundPoint = Game::EffectSoundPoint;
     std::vector<EffectSoundPoint> effectSoundPoints;
     uint32_t ambienceTick = 0;
     bool roofOverPlayer = false;
     bool roofOverCamera = false;
-    // One entity hanging from (or fixed to) another.
-    struct HangingLink {
-        uint32_t child = 0;
-        uint32_t parent = 0;
-        Math::Vector3 offset;
-        bool hanging = true;
-        CraneCable cable;
-    };
-    // The crane test switch's progress over the whole run.
-    struct CraneTestState {
-        int32_t phase = 0;
-        float clock = 0.0f;
-        float target = 0.0f;
-    };
+    using HangingLink = Game::HangingLink;
+    using CraneTestState = Game::CraneTestState;
 
     std::vector<DamageableProp> damageableProps;
     std::vector<BodyBackup> bodyBackups;
@@ -697,17 +567,7 @@ public:
 
     // ---- Script sounds, hunter voices and footsteps (level_audio_natives.cpp, hunter_voices.cpp,
     // hunter_footsteps.cpp)
-    // A hunter's step clock: the clip and its phase seen last (-1: none) and the last floor class under it.
-    struct FootstepState {
-        std::string lastClip;
-        float phase = -1.0f;
-        uint8_t surface = 0;
-        // The clip looked up last and its cycle in seconds (0: not a stepping clip, or one the body
-        // lacks): the body's clip lookup runs once per clip change, not every frame.
-        std::string timedClip;
-        float cycle = 0.0f;
-        uint8_t gait = 0; // the timed clip's loudness: 0 walk, 1 sneak, 2 run or sprint
-    };
+    using FootstepState = Game::FootstepState;
     // The sound numbered by the call's second argument, once at `position`: gain from the third
     // argument (0..127), range from the fourth in tenths of a metre (30 m without one above 0).
     void queueOneShotSound(const Math::Vector3& position, const Script::NativeCall& call);
@@ -829,10 +689,7 @@ public:
     // Owned one by one, so that spawning during play moves no hunter: side tables key on the pointers.
     std::vector<std::unique_ptr<Hunter>> hunters;
     HunterSpeech hunterSpeech;
-    struct HunterWeapons {
-        const EntityType* melee = nullptr;
-        const EntityType* gun = nullptr;
-    };
+    using HunterWeapons = Game::HunterWeapons;
     std::unordered_map<const Hunter*, HunterWeapons> hunterWeapons;
     std::unordered_map<const Hunter*, int32_t> hunterDropAmmo;
     std::vector<Hunter*> mutilatedHunters;

@@ -1,7 +1,7 @@
 #include "Game/Runtime/script_container_data.h"
+#include "Engine/paths.h"
 
 #include "Assets/read_file.h"
-#include "Game/Startup/paths.h"
 
 #include <algorithm>
 #include <cstring>
@@ -35,7 +35,7 @@ std::vector<uint8_t> scriptContainerData(const uint8_t* data, size_t size) {
 
 std::vector<uint8_t> scanScriptContainer(const std::string& path) {
     // A file that cannot be opened (a folder included) reads as empty.
-    const Assets::ReadResult file = Assets::readFile(nativePath(path));
+    const Assets::ReadResult file = Assets::readFile(Engine::nativePath(path));
     if (!file)
         return scriptContainerData(nullptr, 0);
     return scriptContainerData(file.value().data(), file.value().size());

@@ -1,11 +1,17 @@
 #pragma once
 
-#include "Game/Runtime/level_runtime.h"
 #include "Math/vector3.h"
 
 #include <cstdint>
 #include <string>
 #include <vector>
+
+namespace Assets {
+struct InstRecord;
+} // namespace Assets
+namespace Renderer {
+class Mesh;
+} // namespace Renderer
 
 namespace Game {
 
@@ -20,8 +26,39 @@ constexpr uint32_t kTriggerDeadHunters = 0x20000000;
 constexpr uint32_t kTriggerItems = 0x1000;
 constexpr uint32_t kTriggerWeapons = 0x2000;
 
-using Trigger = LevelRuntime::Trigger;
-using TriggerEntry = LevelRuntime::TriggerEntry;
+// An entity that a trigger noticed: its name and class code (31 hunter, 0x1001 item, 0x3001 weapon).
+struct TriggerEntry {
+    std::string name;
+    int32_t classCode = 0;
+    bool operator==(const TriggerEntry&) const = default;
+};
+
+// A named volume: sphere (centre a), box (corners a and b) or line (a to b, half-width radius).
+struct Trigger {
+    std::string name;
+    bool sphere = false;
+    bool box = false;
+    Math::Vector3 a;
+    Math::Vector3 b;
+    float radius = 0.0f;
+    bool playerInside = false;
+    bool playerEntered = false;
+    bool playerLeft = false;
+    uint32_t classMask = 0;
+    std::vector<TriggerEntry> inside;
+    std::vector<TriggerEntry> entered;
+    std::vector<TriggerEntry> left;
+    uint32_t attachedEntity = 0;
+    Math::Vector3 attachOffset;
+    int32_t instanceId = -1;
+    bool isSavePoint = false;
+    bool savePointActivated = false;
+    bool disabled = false;
+    std::vector<Renderer::Mesh*> markerMeshes;
+    Renderer::Mesh* markerHalo = nullptr;
+    Math::Vector3 markerPosition;
+    float activationTime = -1.0f;
+};
 
 // The shapes the trigger natives make. A sphere's radius is at least 0.2 (a NaN gives 0.2); a line is
 // 0.75 wide on each side and a box gets 1.0, which it never reads.

@@ -14,8 +14,6 @@ namespace {
 
 using Script::NativeCall;
 using Script::Value;
-using Trigger = LevelRuntime::Trigger;
-using TriggerEntry = LevelRuntime::TriggerEntry;
 
 constexpr float kSmallestRadius = 0.2f;
 

@@ -1,7 +1,7 @@
 #include "Game/Saves/file_replace.h"
+#include "Engine/paths.h"
 
 #include "Game/Saves/private_file.h"
-#include "Game/Startup/paths.h"
 
 #include <filesystem>
 #include <fstream>
@@ -21,7 +21,7 @@ bool existsAt(const fs::path& path) {
 } // namespace
 
 std::optional<std::vector<uint8_t>> readFileOfSize(const std::string& path, size_t size) {
-    std::ifstream in(nativePath(path), std::ios::binary | std::ios::ate);
+    std::ifstream in(Engine::nativePath(path), std::ios::binary | std::ios::ate);
     if (!in)
         return std::nullopt;
     std::streamoff length = in.tellg();
@@ -36,7 +36,7 @@ std::optional<std::vector<uint8_t>> readFileOfSize(const std::string& path, size
 }
 
 bool replaceFile(const std::string& path, const uint8_t* data, size_t size) {
-    const std::string target = nativePath(path);
+    const std::string target = Engine::nativePath(path);
     const std::string temp = writeNewPrivateFile(target + ".tmp", data, size);
     if (temp.empty())
         return false;
@@ -51,7 +51,7 @@ bool replaceFile(const std::string& path, const uint8_t* data, size_t size) {
 }
 
 void backupFileOnce(const std::string& path) {
-    const fs::path file(nativePath(path));
+    const fs::path file(Engine::nativePath(path));
     const fs::path backup(file.string() + ".bak");
     if (!existsAt(file) || existsAt(backup))
         return;

@@ -1,7 +1,7 @@
 #include "Game/Saves/game_settings.h"
+#include "Engine/paths.h"
 
 #include "Game/Saves/file_replace.h"
-#include "Game/Startup/paths.h"
 #include "Game/Tables/exe_tables.h"
 
 #include <filesystem>
@@ -61,7 +61,8 @@ std::array<uint8_t, GameSettings::FileSize> GameSettings::toBytes() const {
 
 bool GameSettings::save(const std::string& path) const {
     std::error_code ignored; // a folder that cannot be made fails the write below
-    std::filesystem::create_directories(std::filesystem::path(nativePath(path)).parent_path(), ignored);
+    std::filesystem::create_directories(std::filesystem::path(Engine::nativePath(path)).parent_path(),
+                                        ignored);
     backupFileOnce(path);
     const auto bytes = toBytes();
     return replaceFile(path, bytes.data(), bytes.size());

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Game/Saves/file_replace.h"
-#include "Game/Startup/session_setup.h"
+#include "Game/Saves/session_start.h"
 #include "Math/vector3.h"
 
 #include <array>

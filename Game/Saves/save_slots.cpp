@@ -1,10 +1,10 @@
 #include "Game/Saves/save_slots.h"
+#include "Engine/paths.h"
 
+#include "Engine/path_names.h"
 #include "Game/Saves/game_settings.h"
 #include "Game/Saves/save_file.h"
 #include "Game/Saves/scene_progress.h"
-#include "Game/Startup/path_names.h"
-#include "Game/Startup/paths.h"
 #include "Game/Tables/exe_tables.h"
 
 #include <algorithm>
@@ -49,7 +49,7 @@ std::string SaveSlots::slotPath(int slot) const {
         return {};
     // The names come from the game's executable; only plain file names may become paths.
     const std::string& name = ExeTables::instance().saveNames[static_cast<size_t>(slot)];
-    if (!isPlainFileName(name))
+    if (!Engine::isPlainFileName(name))
         return {};
     return (fs::path(saveFolder) / name).string();
 }
@@ -62,7 +62,7 @@ void SaveSlots::refresh() {
         if (summary.path.empty())
             continue;
         std::error_code ec;
-        const fs::file_status status = fs::status(fs::path(nativePath(summary.path)), ec);
+        const fs::file_status status = fs::status(fs::path(Engine::nativePath(summary.path)), ec);
         if (ec || status.type() == fs::file_type::not_found)
             continue;
         SaveFile file;

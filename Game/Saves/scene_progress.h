@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Game/Startup/session_setup.h"
+#include "Game/Saves/session_start.h"
 
 #include <array>
 #include <cstdint>

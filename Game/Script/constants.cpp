@@ -1,6 +1,5 @@
 #include "Game/Script/constants.h"
-
-#include "Game/Startup/paths.h"
+#include "Engine/paths.h"
 
 #include <filesystem>
 #include <fstream>
@@ -9,7 +8,7 @@
 namespace Game::Script {
 
 bool loadConstants(const std::string& path, ConstantTable& table) {
-    const std::string native = Game::nativePath(path);
+    const std::string native = Engine::nativePath(path);
     std::error_code ec;
     if (std::filesystem::is_directory(native, ec))
         return false; // a folder opens as a stream on some systems

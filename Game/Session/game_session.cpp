@@ -1,7 +1,7 @@
 #include "Game/Session/game_session.h"
 
-#include "Assets/asset_store.h"
 #include "Engine/sdl_events.h"
+#include "Game/World/asset_store.h"
 #include "Renderer/camera.h"
 #include "Renderer/vulkan_renderer.h"
 
@@ -12,7 +12,7 @@
 namespace Game {
 
 GameSession::GameSession(const StartupOptions& options, Renderer::VulkanRenderer& renderer,
-                         Audio::AudioEngine& audio, Assets::AssetStore& assets)
+                         Audio::AudioEngine& audio, AssetStore& assets)
     : options(options), renderer(renderer), audio(audio), assets(assets) {}
 
 GameSession::~GameSession() {

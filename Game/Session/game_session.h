@@ -15,6 +15,7 @@
 #include "Game/Runtime/level_runtime.h"
 #include "Game/Saves/game_settings.h"
 #include "Game/Saves/scene_progress.h"
+#include "Game/Saves/session_start.h"
 #include "Game/Session/camera_shake.h"
 #include "Game/Session/combat_state.h"
 #include "Game/Session/cover_state.h"
@@ -32,14 +33,13 @@
 #include "Game/Session/scripted_walk.h"
 #include "Game/Session/seeded_generator.h"
 #include "Game/Session/session_presses.h"
+#include "Game/Session/startup_options.h"
 #include "Game/Session/traversal_state.h"
 #include "Game/Sound/acoustic_probe.h"
 #include "Game/Sound/cutscene_player.h"
 #include "Game/Sound/music_player.h"
 #include "Game/Sound/player_sfx_cue.h"
 #include "Game/Sound/sound_dispatch.h"
-#include "Game/Startup/session_setup.h"
-#include "Game/Startup/startup_options.h"
 #include "Game/Tables/director_speech.h"
 #include "Game/World/collision_world.h"
 #include "Game/World/physics_world.h"
@@ -66,11 +66,9 @@ class VulkanRenderer;
 namespace Audio {
 class AudioEngine;
 }
-namespace Assets {
-class AssetStore;
-}
-
 namespace Game {
+
+class AssetStore;
 
 // One running level as the player meets it, or the character-only rig that shows the player's model
 // with keymap-driven actions. `main` owns one at a time: it constructs it, calls `load` once, then
@@ -93,7 +91,7 @@ public:
 
     // Keeps the four references and builds every member with its default; loads nothing.
     GameSession(const StartupOptions& options, Renderer::VulkanRenderer& renderer, Audio::AudioEngine& audio,
-                Assets::AssetStore& assets);
+                AssetStore& assets);
     // Releases the mouse, stops the music, closes the cut-scene, unloads the level and frees what is
     // left of it on the GPU (game_session.cpp).
     ~GameSession();
@@ -102,7 +100,7 @@ public:
 
     // Turns the fresh session into a playable level or the rig (session_load.cpp). Single resources
     // that fail print one line each and the load carries on without them.
-    bool load(const SessionSetup& setup);
+    bool load(const SessionStart& setup);
     // The player's character and the animation file it plays from (session_player.cpp).
     void loadPlayer();
     // Sets `speed` to the clip's root speed on the player's character when that is a finite speed
@@ -261,7 +259,7 @@ public:
     const StartupOptions& options;
     Renderer::VulkanRenderer& renderer;
     Audio::AudioEngine& audio;
-    Assets::AssetStore& assets;
+    AssetStore& assets;
 
     // 1-6: scene, camera, physics world, player character, animation file, level runtime.
     Renderer::Scene scene;
@@ -360,7 +358,7 @@ public:
     void loadFont();
     void applyFogOverride();
     void openIntro();
-    void loadInventory(const SessionSetup& setup);
+    void loadInventory(const SessionStart& setup);
     void startRuntime();
     void applyWeatherFog(const LevelWeather& weather);
 

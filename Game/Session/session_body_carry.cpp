@@ -1,7 +1,7 @@
 // Carrying a dead hunter's body: picking it up, walking with it and putting it down; and peeking round
 // a corner while standing still.
 #include "Game/AI/hunter.h"
-#include "Game/AI/hunter_body.h"
+#include "Game/Characters/hunter_body.h"
 #include "Game/Session/game_session.h"
 
 #include <algorithm>

@@ -1,10 +1,10 @@
 // The director's voice: the lines scripts and milestones ask for play part after part with their
 // captions, and the tallies of executions, kills, safe-zone stays and alerts are kept each frame.
-#include "Assets/asset_store.h"
 #include "Assets/record_text.h"
 #include "Assets/sfx_bank.h"
 #include "Game/Saves/options_block.h"
 #include "Game/Session/game_session.h"
+#include "Game/World/asset_store.h"
 
 #include <algorithm>
 #include <iostream>

@@ -2,10 +2,10 @@
 // director's tallies, the weapon model and the recorded sound.
 #include "Assets/ima_adpcm.h"
 #include "Audio/audio_engine.h"
+#include "Engine/paths.h"
 #include "Game/AI/hunter.h"
 #include "Game/Characters/dff_library.h"
 #include "Game/Session/game_session.h"
-#include "Game/Startup/paths.h"
 #include "Game/World/level_world.h"
 #include "Renderer/mesh.h"
 #include "Renderer/vulkan_renderer.h"
@@ -149,8 +149,8 @@ void GameSession::playExecutionSound() {
         std::cerr << "session: no execution sound for " << weapon.name << "\n";
         return;
     }
-    Assets::ValueOrStatus<Assets::PcmSound> sound =
-        Assets::loadAdpcmFile(nativePath(options.gameRoot + "audio/PC/EXECUTE/" + execution.set.soundPath));
+    Assets::ValueOrStatus<Assets::PcmSound> sound = Assets::loadAdpcmFile(
+        Engine::nativePath(options.gameRoot + "audio/PC/EXECUTE/" + execution.set.soundPath));
     if (!sound) {
         std::cerr << "session: execution sound: " << sound.error().message << "\n";
         return;

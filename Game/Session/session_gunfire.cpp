@@ -1,12 +1,11 @@
 // The frame's gunfire as the player sees and hears it: flashes, streaks and shells of every shot.
-#include "Assets/asset_store.h"
 #include "Game/AI/hunter.h"
 #include "Game/Characters/dff_library.h"
 #include "Game/Session/game_session.h"
 #include "Game/Session/session_sfx.h"
 #include "Game/Sound/sound_rules.h"
-#include "Game/Startup/paths.h"
 #include "Game/Tables/entity_types.h"
+#include "Game/World/asset_store.h"
 #include "Game/World/level_world.h"
 #include "Renderer/camera.h"
 

@@ -7,7 +7,7 @@ namespace Game {
 
 // The inventory steps of the level load: the carried items from the checkpoint
 // or from the previous scene, then the items the command line gives.
-void GameSession::loadInventory(const SessionSetup& setup) {
+void GameSession::loadInventory(const SessionStart& setup) {
     if (checkpoint)
         runtime->restoreInventory(checkpoint->decodeNamedSlotsOf());
     else if (setup.items)

@@ -1,5 +1,4 @@
 // The level load: a fresh session becomes a playable level or the character-only rig.
-#include "Assets/asset_store.h"
 #include "Assets/record_text.h"
 #include "Assets/txd_reader.h"
 #include "Game/Saves/languages.h"
@@ -9,6 +8,7 @@
 #include "Game/Tables/exe_tables.h"
 #include "Game/Tables/level_list.h"
 #include "Game/Tables/ped_anim_table.h"
+#include "Game/World/asset_store.h"
 #include "Game/World/level_world.h"
 #include "Renderer/camera.h"
 #include "Renderer/vulkan_renderer.h"
@@ -47,7 +47,7 @@ int32_t sceneIndexOf(const std::string& gameRoot, const std::string& level) {
 
 } // namespace
 
-bool GameSession::load(const SessionSetup& setup) {
+bool GameSession::load(const SessionStart& setup) {
     levelMode = !setup.characterOnly;
     levelName = setup.level;
     levelFolder = options.gameRoot + "levels/" + setup.level + "/";

@@ -1,8 +1,8 @@
 // The player's pick-up feedback and the item models he carries: the held item in his hand and the
 // weapons on his belt and back.
+#include "Engine/paths.h"
 #include "Game/Characters/dff_library.h"
 #include "Game/Session/game_session.h"
-#include "Game/Startup/paths.h"
 #include "Game/World/level_world.h"
 #include "Renderer/mesh.h"
 #include "Renderer/vulkan_renderer.h"
@@ -82,7 +82,7 @@ DffLibrary* GameSession::sessionModelLibrary() {
     if (!executionModelLibrary && !sessionModelLibraryTried) {
         sessionModelLibraryTried = true;
         Character::LoadOptions file;
-        file.modelPath = nativePath(levelFolder + "pak/modelspc.dff");
+        file.modelPath = Engine::nativePath(levelFolder + "pak/modelspc.dff");
         executionModelLibrary = DffLibrary::load(file);
     }
     return executionModelLibrary.get();

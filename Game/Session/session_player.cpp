@@ -1,6 +1,6 @@
 #include "Assets/ifp_file.h"
 #include "Game/Session/game_session.h"
-#include "Game/Startup/paths.h"
+#include "Game/Session/startup_options.h"
 
 #include <iostream>
 

@@ -1,8 +1,8 @@
 // Placed props that play animations: the runtime's requests turn a prop's static meshes into an
 // animated character from the level's model file, placed where the request says.
+#include "Engine/paths.h"
 #include "Game/Characters/dff_library.h"
 #include "Game/Session/game_session.h"
-#include "Game/Startup/paths.h"
 #include "Game/World/level_world.h"
 #include "Renderer/mesh.h"
 
@@ -26,7 +26,7 @@ void GameSession::updatePropAnimations(float dt) {
             bool loaded = false;
             if (DffLibrary* library = runtime->modelLibrary.get()) {
                 Character::LoadOptions load;
-                load.modelPath = nativePath(levelFolder + "pak/modelspc.dff");
+                load.modelPath = Engine::nativePath(levelFolder + "pak/modelspc.dff");
                 load.library = library;
                 load.clumpName = prop.typeName;
                 load.textures = &world.textures;

@@ -2,7 +2,7 @@
 
 #include "Assets/sfx_bank.h"
 #include "Audio/audio_engine.h"
-#include "Game/Runtime/script_audio.h"
+#include "Game/Sound/script_audio.h"
 #include "Game/World/collision_world.h"
 
 #include <algorithm>

@@ -1,8 +1,8 @@
 // The level's sound events as the player hears them: weapon events by the weapon sound rules, the
 // player's heartbeat and breathing, gore, footsteps and the carried body.
-#include "Game/Runtime/script_audio.h"
 #include "Game/Session/game_session.h"
 #include "Game/Session/session_sfx.h"
+#include "Game/Sound/script_audio.h"
 #include "Game/Sound/sound_rules.h"
 #include "Game/World/surface_materials.h"
 #include "Renderer/camera.h"

@@ -1,7 +1,7 @@
-#include "Assets/asset_store.h"
 #include "Audio/audio_engine.h"
 #include "Game/Session/game_session.h"
 #include "Game/Session/session_sfx.h"
+#include "Game/World/asset_store.h"
 #include "Renderer/camera.h"
 
 namespace Game {

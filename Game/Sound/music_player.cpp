@@ -3,7 +3,6 @@
 #include "Assets/ima_adpcm.h"
 #include "Assets/read_file.h"
 #include "Audio/audio_engine.h"
-#include "Game/Startup/paths.h"
 
 #include <algorithm>
 #include <cmath>
@@ -101,7 +100,7 @@ void MusicPlayer::loadStem(const std::string& gameRoot, const std::string& level
     stem.sampleRate = sampleRate;
 }
 
-bool MusicPlayer::load(const std::string& gameRoot, const SessionSetup& setup) {
+bool MusicPlayer::load(const std::string& gameRoot, const SessionStart& setup) {
     const std::string path = stemPath(setup.level, 'M');
     if (path.empty())
         return false;

@@ -2,8 +2,8 @@
 
 #include "Assets/ima_adpcm.h"
 #include "Assets/read_file.h"
-#include "Game/Runtime/script_audio.h"
-#include "Game/Startup/session_setup.h"
+#include "Game/Saves/session_start.h"
+#include "Game/Sound/script_audio.h"
 
 #include <array>
 #include <cstdint>
@@ -44,7 +44,7 @@ public:
     void loadStem(const std::string& gameRoot, const std::string& levelName, Stem& stem, char letter,
                   uint32_t blockSize, int32_t sampleRate);
     // Reads the level's music (`gameRoot` ends in a separator); true when the file held a frame.
-    bool load(const std::string& gameRoot, const SessionSetup& setup);
+    bool load(const std::string& gameRoot, const SessionStart& setup);
 
     void start(Audio::AudioEngine& audio);
     void update(Audio::AudioEngine& audio, float dt, bool searching, bool chasing, float nearest,

@@ -1,11 +1,11 @@
 #include "Game/Sound/sound_dispatch.h"
+#include "Engine/paths.h"
 
 #include "Assets/ima_adpcm.h"
 #include "Assets/read_file.h"
 #include "Assets/sfx_bank.h"
+#include "Engine/path_names.h"
 #include "Game/Sound/sound_rules.h"
-#include "Game/Startup/path_names.h"
-#include "Game/Startup/paths.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -98,11 +98,11 @@ void FrontEndStream::request(const std::string& newPath, int32_t volume, const s
         return;
     Assets::PcmSound pcm;
     // Scripts name the file below the game root; a name that climbs out of it is not read.
-    if (!isSafeFolderName(path)) {
+    if (!Engine::isSafeFolderName(path)) {
         std::cerr << "session: front-end stream " << path << " refused\n";
         return;
     }
-    if (Assets::ReadResult file = Assets::readFile(nativePath(gameRoot + path)))
+    if (Assets::ReadResult file = Assets::readFile(Engine::nativePath(gameRoot + path)))
         pcm = Assets::decodeImaAdpcm(file.value(), 2, kStreamBlock, kStreamRate);
     if (pcm.samples.empty()) {
         std::cerr << "session: front-end stream " << path << " missing\n";

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Audio/sound_request.h"
-#include "Game/Runtime/queued_sound.h"
+#include "Game/Sound/queued_sound.h"
 #include "Math/vector3.h"
 
 #include <array>

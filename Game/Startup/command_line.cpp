@@ -1,6 +1,6 @@
 #include "Game/Startup/command_line.h"
-
-#include "Game/Startup/paths.h"
+#include "Engine/paths.h"
+#include "Game/Session/startup_options.h"
 
 #include <cmath>
 #include <cstdio>
@@ -66,8 +66,8 @@ bool nextArgument(size_t& index, const std::vector<std::string>& arguments, std:
     return true;
 }
 
-std::optional<std::string> parseCommandLine(const std::vector<std::string>& arguments, StartupOptions& options,
-                                            bool& help) {
+std::optional<std::string> parseCommandLine(const std::vector<std::string>& arguments,
+                                            StartupOptions& options, bool& help) {
     help = false;
     for (size_t i = 0; i < arguments.size(); ++i) {
         const std::string& arg = arguments[i];
@@ -138,7 +138,7 @@ std::optional<std::string> parseCommandLine(const std::vector<std::string>& argu
         } else if (arg == "--game-root") {
             if (!nextArgument(i, arguments, value))
                 return "--game-root needs a directory";
-            options.gameRoot = withTrailingSlash(value);
+            options.gameRoot = Engine::withTrailingSlash(value);
         } else if (arg == "--size") {
             if (!nextArgument(i, arguments, value) || !parseSize(value, options.width, options.height))
                 return "--size needs <width>x<height>";
@@ -180,15 +180,19 @@ std::string printUsage() {
     u += "  --no-movement         keep the player still in level mode (mouse-look only)\n";
     u += "  --no-mouse-look       do not capture the mouse (scripted runs, screenshots)\n";
     u += "  --ai-log              print every hunter's state every two seconds\n";
-    u += "  --perf                show frame time, FPS and GPU time per pass (F7 toggles; logged every 2 s)\n";
+    u +=
+        "  --perf                show frame time, FPS and GPU time per pass (F7 toggles; logged every 2 s)\n";
     u += "  --give <record>       debug: start with this item (entityTypeData record, e.g. Bag_(CT)); "
          "repeatable\n";
     u += "  --run-script <entity>:<handler> debug: start a level script handler (player:GenerateSavePoint); "
          "repeatable\n";
-    u += "  --player-at x,z[,yaw[,y]] debug: start the player at this scene position and heading (degrees);\n";
+    u +=
+        "  --player-at x,z[,yaw[,y]] debug: start the player at this scene position and heading (degrees);\n";
     u += "                        y picks the floor (searched down from y + 1, else from above the spawn)\n";
-    u += "  --lighting <mode>     level lighting: mixed (baked light + shadow-casting lamps, default), original\n";
-    u += "                        (the level's baked light only), dynamic (no baked light: moon + lamps), midday\n";
+    u += "  --lighting <mode>     level lighting: mixed (baked light + shadow-casting lamps, default), "
+         "original\n";
+    u += "                        (the level's baked light only), dynamic (no baked light: moon + lamps), "
+         "midday\n";
     u += "                        (debug sun); F8 cycles\n";
     u += "  --unlock-all          every scene open in SELECT SCENE\n";
     u += "  --game-root <dir>     game data root (default: $TAVOMIRE_GAME_ROOT, else the executable's\n";

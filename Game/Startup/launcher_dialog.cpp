@@ -1,6 +1,6 @@
 #include "Game/Startup/launcher_dialog.h"
 
-#include "Game/Startup/utf8.h"
+#include "Engine/utf8.h"
 
 namespace Game::Launcher {
 
@@ -20,7 +20,7 @@ void putU32(std::vector<uint8_t>& out, uint32_t v) {
     putU16(out, static_cast<uint16_t>(v >> 16));
 }
 void putText(std::vector<uint8_t>& out, const std::string& text) {
-    for (char16_t c : toWide(text))
+    for (char16_t c : Engine::toWide(text))
         putU16(out, c);
     putU16(out, 0);
 }
@@ -60,7 +60,7 @@ public:
                 break;
             wide += c;
         }
-        return toUtf8(wide.data(), wide.size()).value_or(std::string());
+        return Engine::toUtf8(wide.data(), wide.size()).value_or(std::string());
     }
     // A name-or-ordinal field: 0 = none, 0xFFFF and a 16-bit ordinal, or a string.
     uint16_t ordinalOrText(std::string& text) {

@@ -1,11 +1,11 @@
 #include "Game/Startup/main_loop.h"
 
-#include "Assets/asset_store.h"
 #include "Audio/audio_engine.h"
 #include "Game/FrontEnd/perf_overlay.h"
 #include "Game/Session/game_session.h"
 #include "Game/Startup/test_pattern.h"
 #include "Game/Startup/test_run_switches.h"
+#include "Game/World/asset_store.h"
 #include "Renderer/vulkan_renderer.h"
 
 #include <chrono>

@@ -5,8 +5,8 @@
 #include "Engine/sdl_events.h"
 #include "Game/FrontEnd/frontend.h"
 #include "Game/Saves/scene_progress.h"
-#include "Game/Startup/session_setup.h"
-#include "Game/Startup/startup_options.h"
+#include "Game/Saves/session_start.h"
+#include "Game/Session/startup_options.h"
 #include "Renderer/scene.h"
 #include "Renderer/texture_store.h"
 
@@ -45,7 +45,7 @@ std::string levelForScene(const Front& frontend, const StartupOptions& options, 
 template <class Types> struct SessionStarterT {
     typename Types::Frontend& frontend;
     SceneProgress& progress;
-    SessionSetup& currentSetup;
+    SessionStart& currentSetup;
     typename Types::Renderer& renderer;
     std::unique_ptr<typename Types::Session>& session;
     StartupOptions& options;
@@ -53,7 +53,7 @@ template <class Types> struct SessionStarterT {
     typename Types::Assets& assets;
     std::shared_ptr<SaveFile>& lastCheckpoint;
 
-    void operator()(SessionSetup& setup) {
+    void operator()(SessionStart& setup) {
         int32_t sceneIndex = -1; // the last matching list entry wins
         for (const auto& entry : frontend.levels)
             if (Assets::iequals(entry.levelName, setup.level))
@@ -298,7 +298,7 @@ template <class Types> void MainLoop<Types>::applyAction(const FrontendAction& a
     auto& start = m_start;
     switch (action.kind) {
     case 1: { // start a scene, from the kept checkpoint when it belongs to that scene
-        SessionSetup setup;
+        SessionStart setup;
         setup.level = levelForScene(start.frontend, start.options, action.scene);
         if (action.useCheckpoint && start.lastCheckpoint &&
             static_cast<int64_t>(action.scene) - 1 == start.progress.checkpointScene)
@@ -307,7 +307,7 @@ template <class Types> void MainLoop<Types>::applyAction(const FrontendAction& a
         break;
     }
     case 2: { // load a save
-        SessionSetup setup;
+        SessionStart setup;
         setup.level = levelForScene(start.frontend, start.options, action.scene);
         setup.savePath = action.savePath;
         start(setup);
@@ -335,7 +335,7 @@ template <class Types> void MainLoop<Types>::applyAction(const FrontendAction& a
     case 7: { // retry from the running session's checkpoint; without a session there is nothing to retry
         if (!session())
             break;
-        SessionSetup setup;
+        SessionStart setup;
         setup.level = start.currentSetup.level;
         setup.checkpoint = session()->checkpoint;
         start(setup);
@@ -363,7 +363,7 @@ template <class Types> void MainLoop<Types>::continueToNextScene() {
         const auto& next = *std::next(found);
         std::cerr << "main: scene " << found->sceneNumber << " complete, starting scene " << next.sceneNumber
                   << "\n";
-        SessionSetup setup;
+        SessionStart setup;
         setup.level = next.levelName;
         m_start(setup);
         return;
@@ -398,11 +398,9 @@ class VulkanRenderer;
 namespace Audio {
 class AudioEngine;
 }
-namespace Assets {
-class AssetStore;
-}
-
 namespace Game {
+
+class AssetStore;
 
 class GameSession;
 struct PerfOverlay;
@@ -412,7 +410,7 @@ struct RealLoopTypes {
     using Frontend = Game::Frontend;
     using Renderer = Renderer::VulkanRenderer;
     using Audio = Audio::AudioEngine;
-    using Assets = Assets::AssetStore;
+    using Assets = AssetStore;
     using Overlay = PerfOverlay;
 };
 

@@ -1,8 +1,8 @@
 #include "Game/Startup/video_modes.h"
+#include "Engine/paths.h"
 
+#include "Engine/utf8.h"
 #include "Game/Saves/file_replace.h"
-#include "Game/Startup/paths.h"
-#include "Game/Startup/utf8.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -103,7 +103,7 @@ size_t matchMode(const std::vector<ScreenMode>& modes, const DisplayChoice& choi
 }
 
 std::optional<DisplayChoice> loadChoice(const std::string& path) {
-    std::ifstream in(pathFromUtf8(nativePath(path)));
+    std::ifstream in(Engine::pathFromUtf8(Engine::nativePath(path)));
     if (!in)
         return std::nullopt;
     DisplayChoice choice;
@@ -129,7 +129,7 @@ std::optional<DisplayChoice> loadChoice(const std::string& path) {
 
 bool saveChoice(const std::string& path, const DisplayChoice& choice) {
     std::error_code ignored;
-    std::filesystem::create_directories(pathFromUtf8(path).parent_path(), ignored);
+    std::filesystem::create_directories(Engine::pathFromUtf8(path).parent_path(), ignored);
     std::ostringstream text;
     text << "# The game launcher: the display adapter and screen mode (Game/video_modes)" << kLineEnd;
     text << "device " << choice.displayIndex << kLineEnd;

@@ -1,7 +1,7 @@
 #include "Game/Tables/director_speech.h"
+#include "Engine/paths.h"
 
-#include "Game/Startup/paths.h"
-#include "Game/Startup/utf8.h"
+#include "Engine/utf8.h"
 
 #include <fstream>
 #include <sstream>
@@ -24,7 +24,7 @@ bool isDigits(std::string_view text) {
 bool DirectorSpeech::load(const std::string& path) {
     if (path.empty()) // no table configured: nothing to open
         return false;
-    std::ifstream in(pathFromUtf8(nativePath(path)));
+    std::ifstream in(Engine::pathFromUtf8(Engine::nativePath(path)));
     if (!in.is_open())
         return false;
     lines.clear();

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "Assets/record_text.h"
-#include "Game/Objects/item_glow.h"
 #include "Game/Script/constants.h"
+#include "Game/Tables/item_glow.h"
 #include "Math/vector3.h"
 
 #include <array>

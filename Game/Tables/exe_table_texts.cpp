@@ -1,7 +1,7 @@
 // The three text files written from the executable's animation and speech tables.
 #include "Game/Tables/exe_tables.h"
 
-#include "Game/Startup/utf8.h"
+#include "Engine/utf8.h"
 
 #include <algorithm>
 #include <cmath>
@@ -216,13 +216,15 @@ std::optional<std::string> ExeTables::hunterSpeechText(const ExeImage& image,
 
 bool ExeTables::writeFiles(const ExeTables& tables, const std::string& directory) {
     std::error_code ec;
-    std::filesystem::create_directories(pathFromUtf8(directory), ec); // an existing folder is the usual case
+    std::filesystem::create_directories(Engine::pathFromUtf8(directory),
+                                        ec); // an existing folder is the usual case
     const std::pair<const char*, const std::string*> files[] = {
         {"director_speech.txt", &tables.directorSpeech},
         {"hunter_speech.txt", &tables.hunterSpeech},
         {"ped_anims.txt", &tables.pedAnims}};
     for (const auto& [name, text] : files) {
-        std::ofstream out(pathFromUtf8(directory + name), std::ios::out | std::ios::binary | std::ios::trunc);
+        std::ofstream out(Engine::pathFromUtf8(directory + name),
+                          std::ios::out | std::ios::binary | std::ios::trunc);
         out.write(text->data(), static_cast<std::streamsize>(text->size()));
         out.close();
         if (out.fail())

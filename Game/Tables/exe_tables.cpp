@@ -1,8 +1,8 @@
 #include "Game/Tables/exe_tables.h"
 
 #include "Assets/read_file.h"
-#include "Game/Startup/path_names.h"
-#include "Game/Startup/utf8.h"
+#include "Engine/path_names.h"
+#include "Engine/utf8.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -49,8 +49,8 @@ ExeTables::ReadResult failure(std::string error) {
 ExeTables::ReadResult ExeTables::findInGameRoot(const std::string& root) {
     std::vector<std::string> candidates;
     std::error_code ec;
-    for (fs::directory_iterator it(pathFromUtf8(root), ec), end; !ec && it != end; it.increment(ec)) {
-        std::optional<std::string> name = pathToUtf8(it->path().filename());
+    for (fs::directory_iterator it(Engine::pathFromUtf8(root), ec), end; !ec && it != end; it.increment(ec)) {
+        std::optional<std::string> name = Engine::pathToUtf8(it->path().filename());
         if (!name)
             continue;
         std::string extension = extensionOf(*name);
@@ -59,7 +59,7 @@ ExeTables::ReadResult ExeTables::findInGameRoot(const std::string& root) {
         std::error_code typeError;
         if (extension != ".exe" || !fs::is_regular_file(it->path(), typeError))
             continue;
-        if (std::optional<std::string> path = pathToUtf8(it->path()))
+        if (std::optional<std::string> path = Engine::pathToUtf8(it->path()))
             candidates.push_back(*path);
     }
 
@@ -137,7 +137,7 @@ bool ExeTables::readStrings(const ExeImage& image, ExeTables& tables) {
     for (uint32_t k = 0; k < 8; ++k) {
         std::optional<std::string> name = image.readString(kSaveNames + 32 * k, 32);
         // A slot name becomes a file name in the save folder: nothing but a plain name will do.
-        if (!name || name->size() <= 4 || !endsWith(*name, ".SAV") || !isPlainFileName(*name))
+        if (!name || name->size() <= 4 || !endsWith(*name, ".SAV") || !Engine::isPlainFileName(*name))
             return false;
         tables.saveNames[k] = std::move(*name);
     }
@@ -153,7 +153,7 @@ bool ExeTables::readStrings(const ExeImage& image, ExeTables& tables) {
     tables.fontTexture = std::move(*font);
     // The three become parts of paths below Documents and the game root.
     for (const std::string* name : {&tables.saveFolder, &tables.saveSubfolder, &tables.tuningPackPath})
-        if (!isSafeFolderName(*name))
+        if (!Engine::isSafeFolderName(*name))
             return false;
     return !tables.saveFolder.empty() && !tables.saveSubfolder.empty() && tables.tuningPackPath.size() >= 4 &&
            endsWith(tables.tuningPackPath, ".Pak");

@@ -1,7 +1,7 @@
 #include "Game/Tables/hunter_speech.h"
+#include "Engine/paths.h"
 
-#include "Game/Startup/paths.h"
-#include "Game/Startup/utf8.h"
+#include "Engine/utf8.h"
 
 #include <climits>
 #include <fstream>
@@ -48,7 +48,7 @@ constexpr int kContextSlots[67] = {
 } // namespace
 
 bool HunterSpeech::load(const std::string& path) {
-    std::ifstream in(pathFromUtf8(nativePath(path)));
+    std::ifstream in(Engine::pathFromUtf8(Engine::nativePath(path)));
     if (!in.is_open())
         return false;
     std::string text;

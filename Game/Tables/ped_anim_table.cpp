@@ -1,7 +1,7 @@
 #include "Game/Tables/ped_anim_table.h"
+#include "Engine/paths.h"
 
-#include "Game/Startup/paths.h"
-#include "Game/Startup/utf8.h"
+#include "Engine/utf8.h"
 
 #include <fstream>
 #include <sstream>
@@ -27,7 +27,7 @@ PedAnimTable& PedAnimTable::instance() {
 bool PedAnimTable::load(const std::string& path) {
     if (path.empty()) // no table configured: nothing to open
         return false;
-    std::ifstream in(pathFromUtf8(nativePath(path)));
+    std::ifstream in(Engine::pathFromUtf8(Engine::nativePath(path)));
     if (!in.is_open())
         return false;
     clips.clear();

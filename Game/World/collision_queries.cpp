@@ -1,5 +1,5 @@
-#include "Game/Objects/doors.h"
 #include "Game/World/collision_world.h"
+#include "Game/World/moving_obstacles.h"
 #include "Game/World/physics_world.h"
 #include "Game/World/surface_materials.h"
 #include "Renderer/mesh.h"

@@ -20,8 +20,8 @@ class Scene;
 
 namespace Game {
 
-class Doors;
 class LevelWorld;
+class MovingObstacles;
 class PhysicsWorld;
 struct PhysicsBody;
 
@@ -129,7 +129,7 @@ public:
     };
     std::vector<FixedRange> fixedRanges; // ascending firstTriangle
     float bodyRadius = 0.5f;
-    const Doors* doors = nullptr;
+    const MovingObstacles* doors = nullptr;
     float bodyCentreHeight = 1.15f;
     float legHeight = 0.7f;
     float spawnYaw = 0.0f;

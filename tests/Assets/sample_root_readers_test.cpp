@@ -1,8 +1,8 @@
-#include "Assets/asset_store.h"
 #include "Assets/game_text.h"
 #include "Assets/node_graph.h"
 #include "Assets/qvpk_pack.h"
 #include "Assets/record_text.h"
+#include "Game/World/asset_store.h"
 #include "Game/World/surface_materials.h"
 #include "tests/support/sample_root.h"
 #include "tests/support/sample_root_readers.h"
@@ -39,7 +39,7 @@ TEST(SampleRootReaders, EveryFileLoads) {
 
     // The bank's records: the executable's named samples first, numbered ones up to the bank's size,
     // all sharing one 0.1 s tone.
-    Assets::AssetStore store;
+    Game::AssetStore store;
     testing::internal::CaptureStdout();
     store.loadSfxBank(root.str());
     EXPECT_NE(testing::internal::GetCapturedStdout().find(

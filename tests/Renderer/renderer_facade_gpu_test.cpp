@@ -1,4 +1,4 @@
-#include "Assets/asset_store.h"
+#include "Game/World/asset_store.h"
 #include "Game/World/level_world.h"
 #include "Renderer/camera.h"
 #include "Renderer/light.h"
@@ -171,7 +171,7 @@ TEST_F(RendererFacade, ScenesRenderInEveryDebugView) {
 TEST_F(RendererFacade, AssetStoreUnloadReleasesTheLevelFromTheGpu) {
     Renderer::Scene scene;
     addCamera(scene);
-    Assets::AssetStore store;
+    Game::AssetStore store;
     testing::internal::CaptureStdout();
     store.loadLevel("levels/NONE/", scene, &renderer);
     testing::internal::GetCapturedStdout();

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "Assets/asset_store.h"
 #include "Audio/audio_engine.h"
 #include "Game/Session/game_session.h"
 #include "Game/Tables/exe_tables.h"
+#include "Game/World/asset_store.h"
 #include "Renderer/vulkan_renderer.h"
 #include "tests/support/sample_root.h"
 #include "tests/support/sample_root_readers.h"
@@ -23,12 +23,12 @@ struct HeadlessSampleLevel {
     Game::StartupOptions options;
     Renderer::VulkanRenderer renderer;
     Audio::AudioEngine audio;
-    Assets::AssetStore assets;
+    Game::AssetStore assets;
     std::unique_ptr<Game::GameSession> session;
     std::string log; // the load's standard error
 
     explicit HeadlessSampleLevel(Game::StartupOptions startup) : options(std::move(startup)) {
-        Game::SessionSetup setup;
+        Game::SessionStart setup;
         setup.level = sampleLevelName();
         const Game::ExeTables saved = Game::ExeTables::instance();
         Game::ExeTables tables = saved;

@@ -4,9 +4,9 @@
 #include "Game/AI/boundary_node.h"
 #include "Game/AI/collision_queries.h"
 #include "Game/AI/hunter.h"
-#include "Game/AI/hunter_body.h"
 #include "Game/AI/hunter_world.h"
 #include "Game/AI/node_graph.h"
+#include "Game/Characters/hunter_body.h"
 #include "Game/Tables/type_data.h"
 
 #include <array>

@@ -24,7 +24,7 @@ TestLevelSession::~TestLevelSession() {
     Game::ExeTables::assign(Game::ExeTables(m_savedTables));
 }
 
-std::string TestLevelSession::load(const Game::SessionSetup& setup) {
+std::string TestLevelSession::load(const Game::SessionStart& setup) {
     if (!m_written) {
         level.writeFiles();
         writePlayerRigModel(level.root.path() / "levels" / "GLOBAL" / "rig.dff");

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "Assets/asset_store.h"
 #include "Audio/audio_engine.h"
 #include "Game/Session/game_session.h"
-#include "Game/Startup/startup_options.h"
+#include "Game/Session/startup_options.h"
 #include "Game/Tables/exe_tables.h"
+#include "Game/World/asset_store.h"
 #include "Renderer/vulkan_renderer.h"
 #include "tests/support/player_rig.h"
 #include "tests/support/test_level.h"
@@ -28,17 +28,17 @@ public:
     Game::StartupOptions options;
     Renderer::VulkanRenderer renderer;
     Audio::AudioEngine audio;
-    Assets::AssetStore assets;
+    Game::AssetStore assets;
     std::unique_ptr<Game::GameSession> session;
 
-    static Game::SessionSetup levelSetup() {
-        Game::SessionSetup setup;
+    static Game::SessionStart levelSetup() {
+        Game::SessionStart setup;
         setup.level = TestLevel::kName;
         return setup;
     }
     // Writes the level and the rig (once), builds a new session and loads it; returns the lines the
     // load wrote to std::cerr.
-    std::string load(const Game::SessionSetup& setup = levelSetup());
+    std::string load(const Game::SessionStart& setup = levelSetup());
     // Only the lines starting with the prefix.
     static std::string linesOf(const std::string& log, const std::string& prefix);
 

@@ -1,5 +1,5 @@
+#include "Game/AI/hit_result.h"
 #include "Game/AI/hunter.h"
-#include "Game/Objects/hit_result.h"
 #include "tests/support/hunter_harness.h"
 
 #include <gtest/gtest.h>

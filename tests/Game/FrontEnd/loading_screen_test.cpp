@@ -8,7 +8,7 @@ using namespace FrontendTests;
 using testing::ElementsAre;
 
 std::vector<Renderer::UiQuad> loadingScreen(Game::Frontend& frontend, const std::string& level) {
-    Game::SessionSetup setup;
+    Game::SessionStart setup;
     setup.level = level;
     std::vector<Renderer::UiQuad> quads;
     frontend.drawLoadingScreen(quads, setup);

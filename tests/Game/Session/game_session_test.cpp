@@ -1,9 +1,9 @@
-#include "Assets/asset_store.h"
 #include "Assets/qvpk_pack.h"
 #include "Audio/audio_engine.h"
 #include "Game/Session/game_session.h"
-#include "Game/Startup/startup_options.h"
+#include "Game/Session/startup_options.h"
 #include "Game/Tables/exe_tables.h"
+#include "Game/World/asset_store.h"
 #include "Game/World/level_world.h"
 #include "Renderer/camera.h"
 #include "Renderer/light.h"
@@ -34,7 +34,7 @@ struct SessionFixture {
     Game::StartupOptions options;
     Renderer::VulkanRenderer renderer;
     Audio::AudioEngine audio;
-    Assets::AssetStore assets;
+    Game::AssetStore assets;
 
     explicit SessionFixture(bool withSampleRoot = true) {
         if (withSampleRoot)
@@ -66,7 +66,7 @@ struct SamplePackPath {
 TEST(GameSession, LevelLoadAndUnload) {
     SessionFixture f;
     f.options.optionsBlock[Game::OptionWord::Widescreen] = 1;
-    Game::SessionSetup setup;
+    Game::SessionStart setup;
     setup.level = TestSupport::sampleLevelName();
     setup.savePath = f.root.file("missing.sav");
     {
@@ -122,7 +122,7 @@ TEST(GameSession, LevelTablesReachTheScene) {
     };
     for (const Case& c : cases) {
         SessionFixture f;
-        Game::SessionSetup setup;
+        Game::SessionStart setup;
         setup.level = c.level;
         Game::GameSession session(f.options, f.renderer, f.audio, f.assets);
         CaptureStdout();
@@ -152,7 +152,7 @@ TEST(GameSession, LevelTablesReachTheScene) {
 
 TEST(GameSession, CharacterOnlyRigLoadsNoLevel) {
     SessionFixture f;
-    Game::SessionSetup setup;
+    Game::SessionStart setup;
     setup.characterOnly = true;
     setup.level = TestSupport::sampleLevelName();
     f.options.keymap = f.root.write("keys.txt", "ACTION idle Idle 0\n");
@@ -211,7 +211,7 @@ TEST(GameSession, LightingModes) {
 
 TEST(GameSession, SettlesThePlayerAndTogglesTheCollisionBox) {
     SessionFixture f;
-    Game::SessionSetup setup;
+    Game::SessionStart setup;
     setup.level = TestSupport::sampleLevelName();
     std::optional<Game::GameSession> held;
     Game::GameSession& session = held.emplace(f.options, f.renderer, f.audio, f.assets);
@@ -255,7 +255,7 @@ TEST(GameSession, SampleLampFlickersAndTheForcedWeatherReachesTheFog) {
     const SamplePackPath packPath;
     {
         SessionFixture f;
-        Game::SessionSetup setup;
+        Game::SessionStart setup;
         setup.level = TestSupport::sampleLevelName();
         Game::GameSession session(f.options, f.renderer, f.audio, f.assets);
         CaptureStdout();

@@ -137,7 +137,7 @@ TEST(LevelLoad, CheckpointOrIntro) {
         TestLevelSession t;
         t.level.files.levelFiles["TESTLVL.bik"] = TestSupport::sampleIntroMovie();
         t.options.cutscene = c.cutscenes;
-        Game::SessionSetup setup = TestLevelSession::levelSetup();
+        Game::SessionStart setup = TestLevelSession::levelSetup();
         if (c.saveFile) {
             setup.savePath = t.level.root.file(*c.saveFile ? c.saveFile : "missing.sav");
             if (*c.saveFile)

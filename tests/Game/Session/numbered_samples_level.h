@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Assets/asset_store.h"
+#include "Game/World/asset_store.h"
 #include "tests/Audio/al_test_helpers.h"
 #include "tests/support/sample_sound_bank.h"
 #include "tests/support/test_level_session.h"

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "Assets/asset_store.h"
 #include "Audio/audio_engine.h"
 #include "Game/Saves/game_settings.h"
 #include "Game/Session/game_session.h"
 #include "Game/Session/test_hooks.h"
 #include "Game/Tables/exe_tables.h"
+#include "Game/World/asset_store.h"
 #include "Renderer/vulkan_renderer.h"
 #include "tests/support/sample_bindings.h"
 #include "tests/support/sample_root.h"
@@ -42,7 +42,7 @@ struct SampleSession {
     Game::StartupOptions options;
     Renderer::VulkanRenderer renderer;
     Audio::AudioEngine audio;
-    Assets::AssetStore assets;
+    Game::AssetStore assets;
     Game::ExeTables savedTables = Game::ExeTables::instance();
     Game::GameSettings settings;
     std::unique_ptr<Game::GameSession> session;
@@ -71,7 +71,7 @@ struct SampleSession {
         session->readDevices = [this] {
             return Game::GameSession::Devices{{keyboard, mouseButtons, 0}, {}, {}};
         };
-        Game::SessionSetup setup;
+        Game::SessionStart setup;
         setup.level = TestSupport::sampleLevelName();
         testing::internal::CaptureStdout();
         testing::internal::CaptureStderr();

@@ -1,5 +1,5 @@
 #include "Game/AI/hunter.h"
-#include "Game/AI/hunter_body.h"
+#include "Game/Characters/hunter_body.h"
 #include "Game/Script/value.h"
 #include "tests/Game/Session/traversal_fixture.h"
 #include "tests/support/math_constants.h"

@@ -152,7 +152,7 @@ TEST(SessionCheckpoint, DirectorTalliesSurviveARetry) {
     // The level failed: main starts it again from the checkpoint.
     s.session.reset();
     s.session = std::make_unique<Game::GameSession>(s.options, s.renderer, s.audio, s.assets);
-    Game::SessionSetup setup;
+    Game::SessionStart setup;
     setup.level = TestSupport::sampleLevelName();
     setup.checkpoint = save;
     const std::string log = stderrOf([&] {

@@ -1,8 +1,8 @@
+#include "Engine/paths.h"
 #include "Game/AI/hunter.h"
 #include "Game/Characters/character_body.h"
 #include "Game/Characters/dff_library.h"
 #include "Game/Session/game_session.h"
-#include "Game/Startup/paths.h"
 #include "Renderer/camera.h"
 #include "Renderer/light.h"
 #include "Renderer/mesh.h"
@@ -338,15 +338,15 @@ TEST(SessionGore, MissingPackIsLookedForOnceInALevel) {
     // The pack's folder unchanged for a while, as the game's folders are.
     std::filesystem::last_write_time(g.t.level.root.file("levels/GLOBAL/PAK"),
                                      std::filesystem::file_time_type::clock::now() - std::chrono::hours(1));
-    const size_t beforeFirst = Game::folderListingsMade();
+    const size_t beforeFirst = Engine::folderListingsMade();
     EXPECT_FALSE(s.globalModelPack());
-    EXPECT_GT(Game::folderListingsMade(), beforeFirst);
-    const size_t afterFirst = Game::folderListingsMade();
+    EXPECT_GT(Engine::folderListingsMade(), beforeFirst);
+    const size_t afterFirst = Engine::folderListingsMade();
     for (int frame = 0; frame < 3; ++frame) {
         s.update(kGoreDt);
         EXPECT_FALSE(s.globalModelPack());
         EXPECT_FALSE(s.globalModelPack());
-        EXPECT_EQ(Game::folderListingsMade(), afterFirst) << "frame " << frame;
+        EXPECT_EQ(Engine::folderListingsMade(), afterFirst) << "frame " << frame;
     }
     // The pack appears: this level goes on without it.
     std::vector<uint8_t> pack = TestSupport::boxClump("DedBit1", 0.1f, 0.1f, "gore");

@@ -2,7 +2,7 @@
 
 #include "Assets/sfx_bank.h"
 #include "Audio/audio_engine.h"
-#include "Game/Runtime/script_audio.h"
+#include "Game/Sound/script_audio.h"
 #include "tests/Audio/al_test_helpers.h"
 #include "tests/Game/World/collision_fixture.h"
 #include "tests/support/sfx_bank_writer.h"

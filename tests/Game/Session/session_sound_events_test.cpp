@@ -1,5 +1,5 @@
-#include "Game/Runtime/script_audio.h"
 #include "Game/Session/game_session.h"
+#include "Game/Sound/script_audio.h"
 #include "Renderer/camera.h"
 #include "tests/Audio/al_test_helpers.h"
 #include "tests/Game/Session/numbered_samples_level.h"

@@ -31,8 +31,8 @@ bool constant(const MusicPlayer::Stem& stem, size_t width) {
     return true;
 }
 
-Game::SessionSetup level(const std::string& name) {
-    Game::SessionSetup setup;
+Game::SessionStart level(const std::string& name) {
+    Game::SessionStart setup;
     setup.level = name;
     return setup;
 }

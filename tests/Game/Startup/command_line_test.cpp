@@ -1,5 +1,5 @@
+#include "Game/Session/startup_options.h"
 #include "Game/Startup/command_line.h"
-#include "Game/Startup/paths.h"
 
 #include <gtest/gtest.h>
 
@@ -162,13 +162,16 @@ TEST(CommandLine, UsageText) {
         "  --no-mouse-look       do not capture the mouse (scripted runs, screenshots)\n"
         "  --ai-log              print every hunter's state every two seconds\n"
         "  --perf                show frame time, FPS and GPU time per pass (F7 toggles; logged every 2 s)\n"
-        "  --give <record>       debug: start with this item (entityTypeData record, e.g. Bag_(CT)); repeatable\n"
+        "  --give <record>       debug: start with this item (entityTypeData record, e.g. Bag_(CT)); "
+        "repeatable\n"
         "  --run-script <entity>:<handler> debug: start a level script handler (player:GenerateSavePoint); "
         "repeatable\n"
         "  --player-at x,z[,yaw[,y]] debug: start the player at this scene position and heading (degrees);\n"
         "                        y picks the floor (searched down from y + 1, else from above the spawn)\n"
-        "  --lighting <mode>     level lighting: mixed (baked light + shadow-casting lamps, default), original\n"
-        "                        (the level's baked light only), dynamic (no baked light: moon + lamps), midday\n"
+        "  --lighting <mode>     level lighting: mixed (baked light + shadow-casting lamps, default), "
+        "original\n"
+        "                        (the level's baked light only), dynamic (no baked light: moon + lamps), "
+        "midday\n"
         "                        (debug sun); F8 cycles\n"
         "  --unlock-all          every scene open in SELECT SCENE\n"
         "  --game-root <dir>     game data root (default: $TAVOMIRE_GAME_ROOT, else the executable's\n"

@@ -14,7 +14,7 @@
 using Engine::Event;
 using Engine::EventType;
 using Game::FrontendAction;
-using Game::SessionSetup;
+using Game::SessionStart;
 using testing::Contains;
 using testing::ElementsAre;
 using testing::Not;
@@ -85,7 +85,7 @@ struct FakeSession {
         note("session built");
     }
     ~FakeSession() { note("session destroyed " + loaded.level); }
-    bool load(const SessionSetup& setup) {
+    bool load(const SessionStart& setup) {
         note("load " + setup.level);
         loaded = setup;
         checkpoint = setup.checkpoint;
@@ -114,7 +114,7 @@ struct FakeSession {
     } cutscene;
     Music music;
 
-    SessionSetup loaded;
+    SessionStart loaded;
     std::vector<float> updates;
     std::vector<Event> events;
     std::array<Game::CarriedItem, 4> carried;
@@ -136,7 +136,7 @@ struct FakeFrontend {
     void draw(std::vector<Renderer::UiQuad>& quads) { addQuad(quads, FrontendTag); }
     void open() { note("frontend open"); }
     Game::BitmapFont pageArt(int32_t) const { return {}; }
-    void drawLoadingScreen(std::vector<Renderer::UiQuad>& quads, const SessionSetup& setup) {
+    void drawLoadingScreen(std::vector<Renderer::UiQuad>& quads, const SessionStart& setup) {
         note("loading screen " + setup.level);
         addQuad(quads, LoadingTag);
         if (picturesPerScreen) {
@@ -234,7 +234,7 @@ public:
         return loop.frame();
     }
     void start(const std::string& level) {
-        SessionSetup setup;
+        SessionStart setup;
         setup.level = level;
         starter(setup);
     }
@@ -254,7 +254,7 @@ public:
     FakeAssets assets;
     FakeFrontend frontend;
     Game::SceneProgress progress;
-    SessionSetup currentSetup;
+    SessionStart currentSetup;
     std::unique_ptr<FakeSession> sessionPtr;
     std::shared_ptr<Game::SaveFile> lastCheckpoint;
     Game::SessionStarterT<FakeTypes> starter{frontend, progress, currentSetup, renderer,      sessionPtr,
@@ -679,7 +679,7 @@ TEST_F(MainLoopTest, StartSession) {
     progress.storeItems(0, {Game::CarriedItem{"knife", 1}, {}, {}, {}});
     start("L1");
     g_log.clear();
-    SessionSetup setup;
+    SessionStart setup;
     setup.level = "L2";
     starter(setup);
     EXPECT_THAT(g_log, ElementsAre("loading screen L2", "begin", "render empty scene", "end",
@@ -696,25 +696,25 @@ TEST_F(MainLoopTest, StartSession) {
 
     struct Case {
         const char* what;
-        SessionSetup setup;
+        SessionStart setup;
         bool items;
         int32_t current, checkpointScene;
     };
     auto kept = std::make_shared<Game::SaveFile>();
-    SessionSetup withCheckpoint;
+    SessionStart withCheckpoint;
     withCheckpoint.level = "L2";
     withCheckpoint.checkpoint = kept;
-    SessionSetup fromSave;
+    SessionStart fromSave;
     fromSave.level = "L2";
     fromSave.savePath = "/saves/GAME1.SAV";
-    SessionSetup characterOnly;
+    SessionStart characterOnly;
     characterOnly.level = "L2";
     characterOnly.characterOnly = true;
-    SessionSetup unlisted;
+    SessionStart unlisted;
     unlisted.level = "NOWHERE";
-    SessionSetup noCarry;
+    SessionStart noCarry;
     noCarry.level = "L4"; // index 3 takes nothing over
-    SessionSetup otherCase;
+    SessionStart otherCase;
     otherCase.level = "l3"; // the list's names are lower case, a level option may be upper case
     Case cases[] = {
         {"from a checkpoint", withCheckpoint, false, 1, 1},

@@ -49,7 +49,12 @@ struct StartupOptions {
     OptionsBlock optionsBlock = defaultOptionsBlock();
 };
 
-// The defaults with the folders resolved from the environment and the executable's location.
-StartupOptions resolvePaths();
+// The files the options name: the given character model or animation file, else the game root's.
+std::string playerModelPath(const StartupOptions& options);
+std::string animationsPath(const StartupOptions& options);
+
+// The compiled-in names of the base game's scene-1 level folder and player model file.
+const char* defaultLevelName();
+const char* playerModelFileName();
 
 } // namespace Game

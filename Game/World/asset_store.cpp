@@ -1,4 +1,4 @@
-#include "Assets/asset_store.h"
+#include "Game/World/asset_store.h"
 
 #include "Game/World/level_world.h"
 #include "Renderer/mesh.h"
@@ -7,7 +7,7 @@
 
 #include <iostream>
 
-namespace Assets {
+namespace Game {
 
 AssetStore::AssetStore() = default;
 
@@ -34,9 +34,9 @@ void AssetStore::unloadLevel(Renderer::Scene& scene, Renderer::VulkanRenderer* r
 
 void AssetStore::loadLevel(const std::string& levelFolder, Renderer::Scene& scene,
                            Renderer::VulkanRenderer* renderer,
-                           const std::vector<Game::SaveRecord>* checkpointRecords) {
+                           const std::vector<SaveRecord>* checkpointRecords) {
     unloadLevel(scene, renderer);
-    levelWorld = std::make_unique<Game::LevelWorld>();
+    levelWorld = std::make_unique<LevelWorld>();
     levelWorld->load(scene, levelFolder, checkpointRecords);
     std::cout << "[assets] level loaded: " << levelFolder << " entities=" << levelWorld->entityIds.size()
               << "\n";
@@ -44,7 +44,7 @@ void AssetStore::loadLevel(const std::string& levelFolder, Renderer::Scene& scen
 
 void AssetStore::loadSfxBank(const std::string& gameRoot) {
     if (!sfxBank)
-        sfxBank = std::make_unique<SfxBank>();
+        sfxBank = std::make_unique<Assets::SfxBank>();
     const std::string folder = gameRoot + "audio/PC/SFX";
     if (sfxBank->load(folder))
         std::cout << "[assets] SFX bank loaded: " << sfxBank->records.size() << " samples\n";
@@ -52,4 +52,4 @@ void AssetStore::loadSfxBank(const std::string& gameRoot) {
         std::cerr << "[assets] WARNING: could not load SFX bank from " << folder << "\n";
 }
 
-} // namespace Assets
+} // namespace Game

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-namespace Game {
+namespace Engine {
 
 // UTF-16 text (a file-system path on wide-character systems) as UTF-8. Surrogate pairs become one
 // code point; text with an unpaired surrogate cannot be converted.
@@ -20,4 +20,4 @@ std::optional<std::string> pathToUtf8(const std::filesystem::path& path);
 // The file-system path named by UTF-8 text.
 std::filesystem::path pathFromUtf8(const std::string& text);
 
-} // namespace Game
+} // namespace Engine

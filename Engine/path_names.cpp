@@ -1,6 +1,6 @@
-#include "Game/Startup/path_names.h"
+#include "Engine/path_names.h"
 
-namespace Game {
+namespace Engine {
 
 bool isSafeFolderName(std::string_view name) {
     if (name.empty())
@@ -29,4 +29,4 @@ bool isPlainFileName(std::string_view name) {
     return name.find("..") == std::string_view::npos;
 }
 
-} // namespace Game
+} // namespace Engine

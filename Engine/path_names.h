@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-namespace Game {
+namespace Engine {
 
 // Names read from the base game's files end up in paths. These two rules are the one check for
 // them, used by every reader and writer that builds a path from such a name.
@@ -14,4 +14,4 @@ bool isSafeFolderName(std::string_view name);
 // A plain file name: non-empty, no '/', '\' or ':', and no "..".
 bool isPlainFileName(std::string_view name);
 
-} // namespace Game
+} // namespace Engine

@@ -1,4 +1,4 @@
-#include "Game/Runtime/script_audio.h"
+#include "Game/Sound/script_audio.h"
 
 #include <algorithm>
 #include <cmath>

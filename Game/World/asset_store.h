@@ -6,17 +6,15 @@
 #include <string>
 #include <vector>
 
-namespace Game {
-class LevelWorld;
-struct SaveRecord;
-} // namespace Game
-
 namespace Renderer {
 class Scene;
 class VulkanRenderer;
 } // namespace Renderer
 
-namespace Assets {
+namespace Game {
+
+class LevelWorld;
+struct SaveRecord;
 
 // The assets that outlive a level session, owned by main for the whole run: the loaded level world
 // and the sound-effect bank. Main thread only.
@@ -30,7 +28,7 @@ public:
     // Replaces the loaded level by the one in `levelFolder` (ends with a separator). The renderer may be
     // null; checkpoint records, when given, go to the world's load unchanged.
     void loadLevel(const std::string& levelFolder, Renderer::Scene& scene, Renderer::VulkanRenderer* renderer,
-                   const std::vector<Game::SaveRecord>* checkpointRecords = nullptr);
+                   const std::vector<SaveRecord>* checkpointRecords = nullptr);
     // Takes the loaded level's entities out of the scene (and its meshes and textures off the GPU when a
     // renderer is given) and frees the world; nothing when no level is loaded.
     void unloadLevel(Renderer::Scene& scene, Renderer::VulkanRenderer* renderer);
@@ -40,9 +38,9 @@ public:
     void loadSfxBank(const std::string& gameRoot);
 
     // Null when no level is loaded.
-    std::unique_ptr<Game::LevelWorld> levelWorld;
+    std::unique_ptr<LevelWorld> levelWorld;
     // Null until loadSfxBank has run; kept afterwards even when the load failed.
-    std::unique_ptr<SfxBank> sfxBank;
+    std::unique_ptr<Assets::SfxBank> sfxBank;
 };
 
-} // namespace Assets
+} // namespace Game

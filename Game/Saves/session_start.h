@@ -16,8 +16,9 @@ struct CarriedItem {
     int32_t count = -1;
 };
 
-// How to start one level session.
-struct SessionSetup {
+// How the player enters a level session: which level (or the character-only rig), the save it was
+// loaded from, the checkpoint it resumes and the items carried in from the scene before.
+struct SessionStart {
     std::string level;
     std::string savePath;
     bool characterOnly = false;

@@ -1,4 +1,4 @@
-#include "Assets/asset_store.h"
+#include "Game/World/asset_store.h"
 #include "Game/World/level_world.h"
 #include "Renderer/light.h"
 #include "Renderer/mesh.h"
@@ -19,7 +19,7 @@ using testing::internal::GetCapturedStdout;
 TEST(AssetStore, LoadsTheSoundBankOnceIntoOneObject) {
     TestSupport::TempDir root;
     TestSupport::writeSfxBank(root.path() / "audio/PC/SFX", {{"A", {1, 2}, 8000}, {"B", {3}, 8000}});
-    Assets::AssetStore store;
+    Game::AssetStore store;
     EXPECT_EQ(store.sfxBank, nullptr);
 
     CaptureStdout();
@@ -56,7 +56,7 @@ TEST(AssetStore, LoadsTheSoundBankOnceIntoOneObject) {
 namespace {
 
 // Stands in for what a level world's load adds: meshes and a light, their ids recorded by the world.
-std::vector<uint32_t> addWorldEntities(Assets::AssetStore& store, Renderer::Scene& scene, int meshes) {
+std::vector<uint32_t> addWorldEntities(Game::AssetStore& store, Renderer::Scene& scene, int meshes) {
     std::vector<uint32_t> ids;
     for (int i = 0; i <= meshes; ++i) {
         std::unique_ptr<Engine::Rw::Entity> entity;
@@ -88,7 +88,7 @@ TEST(AssetStore, EachLoadFirstUnloadsThePreviousLevel) {
         int meshes;
     } steps[] = {{&renderer, 3}, {nullptr, 1}, {&renderer, 0}};
 
-    Assets::AssetStore store;
+    Game::AssetStore store;
     std::vector<uint32_t> previous;
     bool firstLoad = true;
     for (const Step& step : steps) {
@@ -120,7 +120,7 @@ TEST(AssetStore, UnloadRemovesTheWorldsEntitiesOnly) {
     for (const Case& c : cases) {
         Renderer::Scene scene;
         Renderer::VulkanRenderer renderer;
-        Assets::AssetStore store;
+        Game::AssetStore store;
         CaptureStdout();
         store.loadLevel("levels/A/", scene, nullptr);
         GetCapturedStdout();

@@ -1,8 +1,8 @@
-#include "Game/Startup/utf8.h"
+#include "Engine/utf8.h"
 
 #include <cstdint>
 
-namespace Game {
+namespace Engine {
 
 namespace {
 
@@ -104,4 +104,4 @@ std::filesystem::path pathFromUtf8(const std::string& text) {
     return std::filesystem::path(std::u8string(text.begin(), text.end()));
 }
 
-} // namespace Game
+} // namespace Engine

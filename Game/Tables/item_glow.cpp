@@ -1,4 +1,4 @@
-#include "Game/Objects/item_glow.h"
+#include "Game/Tables/item_glow.h"
 
 #include "Assets/record_text.h"
 

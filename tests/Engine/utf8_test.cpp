@@ -1,4 +1,4 @@
-#include "Game/Startup/utf8.h"
+#include "Engine/utf8.h"
 
 #include <gtest/gtest.h>
 
@@ -21,10 +21,10 @@ TEST(Utf8, FromUtf16) {
         {"embedded NUL", std::u16string(u"a\0b", 3), std::string("a\0b", 3)},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(Game::toUtf8(c.text.data(), c.text.size()), c.expected) << c.name;
+        EXPECT_EQ(Engine::toUtf8(c.text.data(), c.text.size()), c.expected) << c.name;
 }
 
 TEST(Utf8, PathsKeepTheirText) {
     const std::string text = "dir/Sp\xc3\xa9l/game.exe";
-    EXPECT_EQ(Game::pathToUtf8(Game::pathFromUtf8(text)), text);
+    EXPECT_EQ(Engine::pathToUtf8(Engine::pathFromUtf8(text)), text);
 }
