@@ -16,7 +16,7 @@ layout(set = 0, binding = 2, std140) uniform CompositeBlock {
     float effectShade;    // the pair's second value: how dark its corners are, and its grain
     float effectTime;     // seconds; moves the grain from frame to frame
     float height;      // the target's height in pixels
-    float brightness;
+    float brightness;  // the screen term, above 0: the colour's exponent, so a smaller term is brighter
 } composite;
 
 layout(location = 0) in vec2 inTexCoord;
@@ -47,5 +47,6 @@ void main() {
 
     colour = mix(colour, composite.fadeColour, clamp(composite.fadeAmount, 0.0, 1.0));
     colour = mix(colour, composite.secondColour, clamp(composite.secondAmount, 0.0, 1.0));
-    outColour = vec4(max(colour, vec3(0.0)) * composite.brightness, 1.0);
+    // As an exponent the term lifts the greys and keeps black and white where they are.
+    outColour = vec4(pow(max(colour, vec3(0.0)), vec3(composite.brightness)), 1.0);
 }

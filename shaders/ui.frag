@@ -1,6 +1,7 @@
 #version 450
 
-// A screen quad's texel tinted by its colour and scaled by the screen brightness.
+// A screen quad's texel tinted by its colour and raised to the screen brightness term, as the picture
+// beneath it is.
 layout(set = 0, binding = 0) uniform sampler2D quadTexture;
 layout(push_constant) uniform UiBlock {
     float brightness;
@@ -12,5 +13,5 @@ layout(location = 0) out vec4 outColour;
 
 void main() {
     vec4 texel = texture(quadTexture, inTexCoord) * inColour;
-    outColour = vec4(texel.rgb * ui.brightness, texel.a);
+    outColour = vec4(pow(max(texel.rgb, vec3(0.0)), vec3(ui.brightness)), texel.a);
 }

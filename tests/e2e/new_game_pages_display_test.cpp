@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <filesystem>
@@ -131,6 +132,41 @@ TEST_F(NewGamePagesRun, NewGameThroughBrightnessDifficultyAndASlotThenLoad) {
     EXPECT_TRUE(near(pixelAt(slot1, 0.145f, 0.28f), grey(120)));
     EXPECT_FALSE(near(pixelAt(slot1, 0.145f, 0.22f), grey(120)));
     EXPECT_NE(log2.find("session: level level01\n"), std::string::npos) << log2;
+}
+
+// The brightness page from a stored brightness of 0, then 6 and 20: the test squares and the page's
+// background all brighten as the setting rises, as the picture of a level does.
+TEST_F(NewGamePagesRun, BrightnessPageBrightensWithTheSetting) {
+    const std::string saves = out.file("saves");
+    std::filesystem::create_directories(saves);
+    Game::GameSettings darkest;
+    darkest.options[Game::OptionWord::Brightness] = 0;
+    ASSERT_TRUE(darkest.save(saves + "/Settings.dat"));
+    const std::vector<std::string> six(6, "Right"), fourteen(14, "Right");
+    const MenuRun run =
+        runMenus("brightness", saves, {{20, {"Return"}}, {30, six}, {40, fourteen}}, {28, 38, 48}, 55);
+    const std::string& log = run.run.output;
+    ASSERT_TRUE(run.run.exited) << log;
+    EXPECT_TRUE(run.allSent) << log;
+    struct Place {
+        const char* what;
+        float x, y;
+    };
+    const Place places[] = {
+        {"dark square", 0.636f, 0.37f}, {"light square", 0.83f, 0.37f}, {"background", 0.5f, 0.97f}};
+    int previous[3] = {-1, -1, -1};
+    for (long frame : {28L, 38L, 48L}) {
+        const TestSupport::ScreenCapture capture = run.captures.read(frame);
+        ASSERT_EQ(capture.error, "") << log;
+        for (int i = 0; i < 3; ++i) {
+            const Rgb seen = pixelAt(capture, places[i].x, places[i].y);
+            const int level = std::max({seen[0], seen[1], seen[2]});
+            EXPECT_GT(level, previous[i])
+                << places[i].what << " at frame " << frame << ": " << TestSupport::colourText(seen);
+            previous[i] = level;
+        }
+    }
+    EXPECT_EQ(log.find("Validation Error"), std::string::npos) << log;
 }
 
 // Scene select on a fresh save folder (term 0.9): the first scene's picture, the second closed; with
