@@ -34,7 +34,7 @@ struct MainMenuRun : TestSupport::SampleRootRun {
 };
 
 // The main page's colours where the issue names them, read from one capture of the window. Every
-// colour is the drawn one times 0.9, the brightness term at the default brightness 6.
+// channel is the drawn one raised to 0.9, the brightness term at the default brightness 6.
 struct MenuPixels {
     Rgb logo, firstRow, secondRow, background, band, frame;
 };
@@ -45,11 +45,11 @@ MenuPixels menuPixels(const TestSupport::ScreenCapture& frame) {
             at(0.25f, 0.75f), at(0.25f, 0.9f),   at(0.003f, 0.5f)};
 }
 
-constexpr Rgb kBar{135, 135, 135};
+constexpr Rgb kBar{158, 158, 158};
 
 bool menuShown(const MenuPixels& p) {
-    return nearColour(p.logo, {162, 81, 0}) && nearColour(p.background, {0, 0, 144}) &&
-           nearColour(p.band, {34, 34, 94}) && p.frame[1] > 200;
+    return nearColour(p.logo, {186, 100, 0}) && nearColour(p.background, {0, 0, 168}) &&
+           nearColour(p.band, {44, 44, 113}) && p.frame[1] > 200;
 }
 
 std::string describe(const MenuPixels& p) {

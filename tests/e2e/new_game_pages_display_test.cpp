@@ -27,8 +27,8 @@ Rgb grey(int level) {
 }
 
 // One run of the engine on the sample root: keys sent at held frames, pictures of named frames, and
-// an end after a fixed number of frames. Every colour on screen is the drawn one times the brightness
-// term 1.2 - brightness / 20.
+// an end after a fixed number of frames. Every channel on screen is the drawn one raised to the
+// brightness term 1.2 - brightness / 20.
 struct MenuRun {
     struct Step {
         long frame;
@@ -93,11 +93,11 @@ TEST_F(NewGamePagesRun, NewGameThroughBrightnessDifficultyAndASlotThenLoad) {
     ASSERT_EQ(brightness.error, "") << log;
     ASSERT_EQ(brighter.error, "") << log;
     ASSERT_EQ(savePage.error, "") << log;
-    EXPECT_TRUE(near(pixelAt(brightness, 0.83f, 0.37f), grey(115))) << "light square, 128 x 0.9";
-    EXPECT_TRUE(near(pixelAt(brightness, 0.636f, 0.37f), grey(7))) << "dark square, 8 x 0.9";
-    EXPECT_TRUE(near(pixelAt(brighter, 0.83f, 0.37f), grey(104))) << "light square 130 x 0.8";
-    // The save page of a new game: the bar on the first slot in grey 150.
-    EXPECT_TRUE(near(pixelAt(savePage, 0.145f, 0.22f), grey(120)));
+    EXPECT_TRUE(near(pixelAt(brightness, 0.83f, 0.37f), grey(137))) << "light square, 128 at the term 0.9";
+    EXPECT_TRUE(near(pixelAt(brightness, 0.636f, 0.37f), grey(11))) << "dark square, 8 at the term 0.9";
+    EXPECT_TRUE(near(pixelAt(brighter, 0.83f, 0.37f), grey(149))) << "light square, 130 at the term 0.8";
+    // The save page of a new game: the bar on the first slot in grey 150, at the term 0.8.
+    EXPECT_TRUE(near(pixelAt(savePage, 0.145f, 0.22f), grey(167)));
     EXPECT_NE(log.find("session: level level01\n"), std::string::npos) << log;
     EXPECT_EQ(log.find("menu: could not write"), std::string::npos) << log;
 
@@ -127,10 +127,10 @@ TEST_F(NewGamePagesRun, NewGameThroughBrightnessDifficultyAndASlotThenLoad) {
     const TestSupport::ScreenCapture slot0 = second.captures.read(32), slot1 = second.captures.read(42);
     ASSERT_EQ(slot0.error, "") << log2;
     ASSERT_EQ(slot1.error, "") << log2;
-    EXPECT_TRUE(near(pixelAt(slot0, 0.145f, 0.22f), grey(120)));
-    EXPECT_FALSE(near(pixelAt(slot0, 0.145f, 0.28f), grey(120)));
-    EXPECT_TRUE(near(pixelAt(slot1, 0.145f, 0.28f), grey(120)));
-    EXPECT_FALSE(near(pixelAt(slot1, 0.145f, 0.22f), grey(120)));
+    EXPECT_TRUE(near(pixelAt(slot0, 0.145f, 0.22f), grey(167)));
+    EXPECT_FALSE(near(pixelAt(slot0, 0.145f, 0.28f), grey(167)));
+    EXPECT_TRUE(near(pixelAt(slot1, 0.145f, 0.28f), grey(167)));
+    EXPECT_FALSE(near(pixelAt(slot1, 0.145f, 0.22f), grey(167)));
     EXPECT_NE(log2.find("session: level level01\n"), std::string::npos) << log2;
 }
 
@@ -185,10 +185,10 @@ TEST_F(NewGamePagesRun, SceneSelectShowsTheScenesAndLeadsIntoANewGame) {
     ASSERT_EQ(scenes.error, "") << log;
     ASSERT_EQ(brightness.error, "") << log;
     ASSERT_EQ(back.error, "") << log;
-    EXPECT_TRUE(near(pixelAt(scenes, 0.275f, 0.24f), {0, 0, 180})) << "scene 1 selected: 255 x 200/255 x 0.9";
-    EXPECT_TRUE(near(pixelAt(scenes, 0.725f, 0.24f), {86, 0, 0})) << "scene 2 closed: 96 x 0.9";
-    EXPECT_TRUE(near(pixelAt(brightness, 0.83f, 0.37f), grey(115)));
-    EXPECT_TRUE(near(pixelAt(back, 0.275f, 0.24f), {0, 0, 180}));
+    EXPECT_TRUE(near(pixelAt(scenes, 0.275f, 0.24f), {0, 0, 205})) << "scene 1 selected: 200 at the term 0.9";
+    EXPECT_TRUE(near(pixelAt(scenes, 0.725f, 0.24f), {106, 0, 0})) << "scene 2 closed: 96 at the term 0.9";
+    EXPECT_TRUE(near(pixelAt(brightness, 0.83f, 0.37f), grey(137)));
+    EXPECT_TRUE(near(pixelAt(back, 0.275f, 0.24f), {0, 0, 205}));
     EXPECT_EQ(log.find("session: level "), std::string::npos) << log;
     EXPECT_EQ(log.find("Validation Error"), std::string::npos) << log;
 
@@ -198,7 +198,7 @@ TEST_F(NewGamePagesRun, SceneSelectShowsTheScenesAndLeadsIntoANewGame) {
     EXPECT_TRUE(unlocked.allSent) << unlocked.run.output;
     const TestSupport::ScreenCapture open = unlocked.captures.read(28);
     ASSERT_EQ(open.error, "") << unlocked.run.output;
-    EXPECT_TRUE(near(pixelAt(open, 0.725f, 0.24f), {0, 86, 0})) << "scene 2's own picture";
+    EXPECT_TRUE(near(pixelAt(open, 0.725f, 0.24f), {0, 106, 0})) << "scene 2's own picture";
 }
 
 } // namespace

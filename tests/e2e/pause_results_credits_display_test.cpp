@@ -64,8 +64,8 @@ struct EngineRun {
 };
 
 // Runs of the engine on the sample root under the test clock (a frame is 1/30 s of game time): keys
-// sent at held frames and pictures of named frames. Every colour on screen is the drawn one times 0.9,
-// the brightness term at the default brightness.
+// sent at held frames and pictures of named frames. Every channel on screen is the drawn one raised to
+// 0.9, the brightness term at the default brightness.
 struct PauseResultsRun : TestSupport::SampleRootRun {
     PauseResultsRun() : SampleRootRun(Keys::Pressed) {}
 
@@ -141,15 +141,15 @@ TEST_F(PauseResultsRun, PauseMenuSavesQuitsAndTheSaveLoads) {
     }
     const auto& [inLevel, paused, savePage, backFromSave, stillPaused, mainPage] = pictures;
     // The in-game set's background (120, 0, 0) and no level behind it; the bar (150) on continue.
-    const Rgb igame{108, 0, 0};
+    const Rgb igame{129, 0, 0};
     EXPECT_FALSE(near(pixelAt(inLevel, 0.25f, 0.5f), igame)) << "the level itself";
     for (const auto* picture : {&paused, &backFromSave, &stillPaused}) {
         EXPECT_TRUE(near(pixelAt(*picture, 0.25f, 0.5f), igame));
         EXPECT_TRUE(near(pixelAt(*picture, 0.75f, 0.3f), igame));
     }
-    EXPECT_TRUE(near(pixelAt(paused, 0.5f, 0.87f), {135, 135, 135})) << "the bar on CONTINU";
-    EXPECT_TRUE(near(pixelAt(savePage, 0.145f, 0.22f), {45, 45, 63})) << "the save page's bar over a level";
-    EXPECT_TRUE(near(pixelAt(mainPage, 0.25f, 0.75f), {0, 0, 144})) << "the main page";
+    EXPECT_TRUE(near(pixelAt(paused, 0.5f, 0.87f), {158, 158, 158})) << "the bar on CONTINU";
+    EXPECT_TRUE(near(pixelAt(savePage, 0.145f, 0.22f), {59, 59, 80})) << "the save page's bar over a level";
+    EXPECT_TRUE(near(pixelAt(mainPage, 0.25f, 0.75f), {0, 0, 168})) << "the main page";
 }
 
 // --skip-menu: the player dies (F11) and the failed page shows over the level; Return retries from
@@ -198,7 +198,7 @@ TEST_F(PauseResultsRun, FailedRetryAndResults) {
             EXPECT_EQ(lit, 0u) << "mark " << k << " hollow";
     }
     EXPECT_GT(countPixels(complete, 0.6875f, 0.68f, 0.8f, 0.714f, greyGlyph), 40u);
-    EXPECT_TRUE(near(pixelAt(menu, 0.25f, 0.75f), {0, 0, 144})) << "the main page";
+    EXPECT_TRUE(near(pixelAt(menu, 0.25f, 0.75f), {0, 0, 168})) << "the main page";
 }
 
 // Twenty scenes, the sample level the last story scene: Escape on its results does nothing, Return
@@ -236,7 +236,7 @@ TEST_F(PauseResultsRun, LastSceneLeadsToTheCredits) {
     };
     EXPECT_EQ(questionArea(escaped), questionArea(results));
     EXPECT_TRUE(near(pixelAt(escaped, 0.5f, 0.05f), {0, 0, 0}));
-    EXPECT_TRUE(near(pixelAt(gameComplete, 0.25f, 0.75f), {0, 81, 81})) << "the set background";
+    EXPECT_TRUE(near(pixelAt(gameComplete, 0.25f, 0.75f), {0, 100, 100})) << "the set background";
     // Five seconds into the credits: black bands, and the lines rising from the bottom.
     EXPECT_TRUE(near(pixelAt(credits, 0.5f, 0.02f), {0, 0, 0}));
     EXPECT_GT(countPixels(credits, 0, 0.7f, 1, 0.948f, greyGlyph), 50u);

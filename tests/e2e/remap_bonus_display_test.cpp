@@ -65,8 +65,8 @@ int32_t settingsWord(const std::vector<uint8_t>& bytes, size_t word) {
                                 uint32_t(bytes.at(at + 2)) << 16 | uint32_t(bytes.at(at + 3)) << 24);
 }
 
-// Runs of the engine on the sample root (brightness 6 by default: every colour on screen is the drawn
-// one times 0.9).
+// Runs of the engine on the sample root (brightness 6 by default: every channel on screen is the drawn
+// one raised to 0.9).
 struct RemapBonusRun : TestSupport::SampleRootRun {
     RemapBonusRun() : SampleRootRun(Keys::Pressed) {}
 
@@ -113,8 +113,8 @@ TEST_F(RemapBonusRun, RemapPageBindsKeysAndAClickAndCancelRestores) {
     EXPECT_TRUE(first.allSent) << log;
     const TestSupport::ScreenCapture page = first.captures.read(18);
     ASSERT_EQ(page.error, "") << log;
-    EXPECT_TRUE(near(pixelAt(page, 0.5f, 0.2f), {0, 81, 81})) << "the settings pages' background";
-    EXPECT_TRUE(near(pixelAt(page, 0.02f, 0.27f), {135, 135, 135})) << "the bar on the first row";
+    EXPECT_TRUE(near(pixelAt(page, 0.5f, 0.2f), {0, 100, 100})) << "the settings pages' background";
+    EXPECT_TRUE(near(pixelAt(page, 0.02f, 0.27f), {158, 158, 158})) << "the bar on the first row";
     EXPECT_NE(log.find("menu: MFWD bound to KEYQ\n"), std::string::npos) << log;
     EXPECT_NE(log.find("menu: MBACK bound to PCLMB\n"), std::string::npos) << log;
     EXPECT_EQ(log.find("menu: MLEFT bound"), std::string::npos) << log;
@@ -169,12 +169,12 @@ TEST_F(RemapBonusRun, FinishedSceneOpensItsBonusPicture) {
     ASSERT_EQ(list.error, "") << log;
     ASSERT_EQ(picture.error, "") << log;
     ASSERT_EQ(back.error, "") << log;
-    EXPECT_TRUE(near(pixelAt(list, 0.275f, 0.24f), {0, 0, 180})) << "scene 1's cell, selected";
-    EXPECT_TRUE(near(pixelAt(list, 0.725f, 0.24f), {86, 0, 0})) << "scene 2 closed";
-    EXPECT_TRUE(near(pixelAt(picture, 0.5f, 0.4f), {162, 162, 0})) << "the picture in grey 180";
-    EXPECT_TRUE(near(pixelAt(picture, 0.05f, 0.95f), {58, 58, 0})) << "the picture under the band";
-    EXPECT_GE(greyPixelsBetween(picture, 0.88f, 0.92f, 115), 20u) << "the reward line's glyphs";
-    EXPECT_TRUE(near(pixelAt(back, 0.275f, 0.24f), {0, 0, 180})) << "back on the list";
+    EXPECT_TRUE(near(pixelAt(list, 0.275f, 0.24f), {0, 0, 205})) << "scene 1's cell, selected";
+    EXPECT_TRUE(near(pixelAt(list, 0.725f, 0.24f), {106, 0, 0})) << "scene 2 closed";
+    EXPECT_TRUE(near(pixelAt(picture, 0.5f, 0.4f), {186, 186, 0})) << "the picture in grey 180";
+    EXPECT_TRUE(near(pixelAt(picture, 0.05f, 0.95f), {66, 66, 0})) << "the picture under the band";
+    EXPECT_GE(greyPixelsBetween(picture, 0.88f, 0.92f, 137), 20u) << "the reward line's glyphs";
+    EXPECT_TRUE(near(pixelAt(back, 0.275f, 0.24f), {0, 0, 205})) << "back on the list";
     EXPECT_EQ(log.find("Validation Error"), std::string::npos) << log;
 }
 
