@@ -14,7 +14,7 @@ constexpr int kGlyphSamples = 4;
 // The part of the em that the cell's height shows: from just above the capitals to the descenders.
 constexpr float kGlyphTopOfCell = 0.80f, kGlyphCellEm = 1.02f;
 // Monospaced glyphs are narrow; widening them fills the square cell.
-constexpr float kGlyphWidening = 1.35f;
+constexpr float kGlyphWidening = 1.5f;
 
 } // namespace
 
