@@ -15,6 +15,7 @@
 
 #include <array>
 #include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
@@ -119,7 +120,9 @@ TEST_F(WholeGameRun, PlaysBothScenesFromTheMainMenuAndTheFirstSaveLoadsIntoScene
     EXPECT_TRUE(held.allSent()) << log;
 
     // The story in order: scene 1 completed, scene 2 started and completed by its exit, the last scene
-    // of the list leading back to the menu, and scene 2 again from the save of slot 1.
+    // of the list leading back to the menu, and scene 2 again from the save of slot 1 (a save without a
+    // checkpoint starts its next scene afresh; slot 0 would start scene 1, and slot 2 the first level
+    // too, as the list has no scene 3).
     std::vector<std::string> story = {"session: level level01\n",
                                       "[script] level completed\n",
                                       "session: level complete, fading out\n",
@@ -128,13 +131,16 @@ TEST_F(WholeGameRun, PlaysBothScenesFromTheMainMenuAndTheFirstSaveLoadsIntoScene
                                       "[script] game text 'ALLEYHI'\n",
                                       "[script] level completed\n",
                                       "session: level complete, fading out\n",
-                                      "session: level level02 from save " + saves + "/SLOT1.SAV\n"};
+                                      "main: frame " + std::to_string(kLoad) + " waits for ",
+                                      "session: level level02\n"};
     size_t at = 0;
     for (const std::string& line : story) {
         at = log.find(line, at);
         ASSERT_NE(at, std::string::npos) << "missing in order: " << line << log;
     }
-    EXPECT_EQ(TestSupport::countOf(log, "session: level "), 3u) << log;
+    EXPECT_EQ(TestSupport::countOf(log, "session: level level"), 3u) << log;
+    for (const char* slot : {"/SLOT0.SAV", "/SLOT1.SAV", "/SLOT2.SAV"})
+        EXPECT_TRUE(std::filesystem::exists(saves + slot)) << slot;
     EXPECT_EQ(log.find("main: scene 2 complete"), std::string::npos) << "scene 2 is the list's last" << log;
     EXPECT_EQ(log.find("cannot open"), std::string::npos) << log;
     EXPECT_EQ(log.find("menu: could not write"), std::string::npos) << log;
