@@ -41,10 +41,8 @@ RwWriter::NativeTexture sampleGlyphGrid(const char* name, int cellPixels) {
     RwWriter::NativeTexture t;
     t.name = name;
     t.width = t.height = static_cast<uint16_t>(size);
-    // White throughout, so that the filtered edges of a glyph do not darken; the alpha draws the glyph.
-    RwWriter::Bytes pixels(size_t(size) * size_t(size) * 4, 255);
-    for (size_t i = 3; i < pixels.size(); i += 4)
-        pixels[i] = 0;
+    // Clear black where no glyph covers a texel, white with the coverage as alpha where one does.
+    RwWriter::Bytes pixels(size_t(size) * size_t(size) * 4, 0);
     const GlyphRaster raster(kSampleGlyphFontFile, cellPixels);
     for (const char ch : sampleFontCharacters()) {
         const int c = static_cast<unsigned char>(ch);
@@ -53,7 +51,10 @@ RwWriter::NativeTexture sampleGlyphGrid(const char* name, int cellPixels) {
             for (int x = 0; x < cellPixels; ++x) {
                 const size_t texel =
                     size_t(c / 16 * cellPixels + y) * size_t(size) + size_t(c % 16 * cellPixels + x);
-                pixels[texel * 4 + 3] = cell[size_t(y) * size_t(cellPixels) + size_t(x)];
+                const uint8_t coverage = cell[size_t(y) * size_t(cellPixels) + size_t(x)];
+                if (coverage > 0)
+                    std::fill_n(pixels.begin() + std::ptrdiff_t(texel * 4), 3, uint8_t{255});
+                pixels[texel * 4 + 3] = coverage;
             }
     }
     t.levels = {pixels};
