@@ -19,6 +19,7 @@
 #include "tests/support/sample_menu_texts.h"
 #include "tests/support/sample_music.h"
 #include "tests/support/sample_scripts.h"
+#include "tests/support/sample_second_level.h"
 #include "tests/support/sample_sound_bank.h"
 #include "tests/support/sample_streams.h"
 
@@ -63,6 +64,7 @@ void writeSampleRoot(const fs::path& root) {
     writeSampleExecutionSounds(root);
     writeSampleGore(root);
     writeSampleScriptedStreams(root);
+    writeSampleSecondLevel(root);
 }
 
 } // namespace TestSupport
