@@ -1,6 +1,7 @@
 #include "tests/support/sample_program_copy.h"
 
 #include "tests/support/built_paths.h"
+#include "tests/support/sample_root.h"
 
 #include <fstream>
 #include <system_error>
@@ -31,7 +32,7 @@ std::string programWithSampleConstants(const TempDir& dir) {
         fs::copy_file(from, program / "config" / name);
     }
     std::ofstream(program / "config" / "script_constants.txt", std::ios::app)
-        << "\nct_sample_blade 18\nct_glock 40\nct_brick 56\n";
+        << "\n" << sampleScriptConstants();
     return (program / "tavomire").string();
 }
 
