@@ -202,7 +202,8 @@ std::string printUsage() {
          playerModelFileName() + ")\n";
     u += "  --animations <ifp>    animation file (default levels/<level>/allanims.ifp)\n";
     u += "  --keymap <file>       key-mapping file (default config/keymap.txt)\n";
-    u += "  --script-constants <file> the level scripts' named constants (default config/script_constants.txt)\n";
+    u += "  --script-constants <file> the level scripts' named constants (default "
+         "config/script_constants.txt)\n";
     u += "  --save <file>         original save to restore (with --skip-menu / --level)\n";
     u += "  --save-dir <dir>      the original game's save folder (LOAD GAME)\n";
     u += "  --save-out <file>     where F5 writes the save (default: temp dir)\n";

@@ -31,8 +31,8 @@ std::string programWithSampleConstants(const TempDir& dir) {
             from = fs::path(TAVOMIRE_SOURCE_DIR) / "config" / name;
         fs::copy_file(from, program / "config" / name);
     }
-    std::ofstream(program / "config" / "script_constants.txt", std::ios::app)
-        << "\n" << sampleScriptConstants();
+    std::ofstream(program / "config" / "script_constants.txt", std::ios::app) << "\n"
+                                                                              << sampleScriptConstants();
     return (program / "tavomire").string();
 }
 
