@@ -91,10 +91,10 @@ constexpr DocumentedAction kDocumented[] = {
     {23, "Sprint", ""},
     {24, "Sneak", ""},
     {1, "Look back", ""},
-    {6, "Attack, shoot, throw (hold: charge)", ""},
+    {6, "Attack, shoot, throw (hold: hard blow, execution, charged throw)", ""},
     {8, "Aim, lock on", ""},
     {2, "Reload", ""},
-    {0, "Use, pick up a body, back to a wall", ""},
+    {0, "Use, signal an ally, back to a wall", ""},
 };
 
 // The cells the README must show for one action of the installed tables.
