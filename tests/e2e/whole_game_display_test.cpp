@@ -155,7 +155,7 @@ TEST_F(WholeGameRun, PlaysBothScenesFromTheMainMenuAndTheFirstSaveLoadsIntoScene
     const std::vector<std::vector<std::string>> letters =
         glyphsIn(pictures[kMenu], 0.57f, 0.462f, 0.75f, 0.515f, greyText);
     ASSERT_GE(letters.size(), 2u) << "glyphs of the second row";
-    EXPECT_NE(letters[0], letters[1]) << "'S' and 'c' drawn alike";
+    EXPECT_NE(letters[0], letters[1]) << "'S' and 'C' drawn alike";
     // The yard and the alley under their skies, above the walls.
     EXPECT_TRUE(
         TestSupport::near(pixelAt(pictures[kYard], 0.5f, 0.1f), shown(TestSupport::kSampleYardSky), 6));

@@ -30,12 +30,7 @@ std::vector<uint8_t> fontFileBytes(const std::vector<TestFontBlock>& blocks) {
 }
 
 const std::string& sampleFontCharacters() {
-    static const std::string characters = [] {
-        std::string printable;
-        for (char c = ' '; c <= '~'; ++c)
-            printable += c;
-        return printable + "\x9C\x9D";
-    }();
+    static const std::string characters = " !,.:?0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ-+/()[]^\x9C\x9D";
     return characters;
 }
 

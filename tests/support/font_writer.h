@@ -33,8 +33,8 @@ std::vector<uint8_t> fontFileBytes(const std::vector<TestFontBlock>& blocks);
 // Byte size of one block as written.
 size_t fontBlockSize(const TestFontBlock& block);
 
-// The characters of the sample fonts: printable ASCII (space to '~') and the two grade marks (0x9C
-// missed, 0x9D earned).
+// The characters of the sample fonts: space, digits, capitals, some punctuation and the two grade marks
+// (0x9C missed, 0x9D earned).
 const std::string& sampleFontCharacters();
 
 // A small font set for the sample root: fonts 1, 2 and 3 with the sample characters laid out on a

@@ -43,11 +43,10 @@ void writeSampleMenuArt(const std::filesystem::path& root, const char* levelName
         const char* name;
         std::array<uint8_t, 3> background;
     };
-    const RwWriter::NativeTexture lcd = sampleGlyphGrid("lcd", 32); // font 2's glyphs, advance 0.06
     for (const Set& set : {Set{"main", {0, 0, 160}}, Set{"scene", {0, 60, 0}}, Set{"set", {0, 90, 90}},
                            Set{"bonus", {90, 0, 90}}, Set{"igame", {120, 0, 0}}}) {
         std::vector<RwWriter::NativeTexture> pictures = {plain("background", set.background),
-                                                         greenBorderedFrame(), lcd};
+                                                         greenBorderedFrame(), sampleGlyphGrid("lcd")};
         if (std::string(set.name) == "main")
             pictures.push_back(plain("logo", {255, 128, 0}));
         if (std::string(set.name) == "scene") // the closed scene and the first two scenes' pictures
@@ -60,7 +59,7 @@ void writeSampleMenuArt(const std::filesystem::path& root, const char* levelName
     }
     writeDictionary(root / "pictures" / "MENU" / "bpic1_ep.txd", {plain("p1", {255, 255, 0})});
     writeDictionary(root / "pictures" / "LOAD" / "load_pc.txd",
-                    {sampleGlyphGrid("loading", 48), plain("qvlogo", {255, 255, 255})});
+                    {sampleGlyphGrid("loading"), plain("qvlogo", {255, 255, 255})});
     writeDictionary(root / "levels" / levelName / "picload_pc.txd", {plain("PICLOAD", {128, 0, 128})});
 }
 

@@ -36,8 +36,8 @@ std::vector<uint8_t> gradeMark(bool earned, int cellPixels) {
 
 } // namespace
 
-RwWriter::NativeTexture sampleGlyphGrid(const char* name, int cellPixels) {
-    const int size = 16 * cellPixels;
+RwWriter::NativeTexture sampleGlyphGrid(const char* name) {
+    constexpr int cellPixels = 16, size = 16 * cellPixels;
     RwWriter::NativeTexture t;
     t.name = name;
     t.width = t.height = static_cast<uint16_t>(size);
