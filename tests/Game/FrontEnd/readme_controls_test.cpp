@@ -1,5 +1,6 @@
 // The README's controls table against the default bindings the game installs on the sample root.
 #include "Engine/input.h"
+#include "Engine/input_bindings.h"
 #include "Game/Saves/game_settings.h"
 #include "Game/Tables/exe_tables.h"
 #include "tests/support/built_paths.h"
