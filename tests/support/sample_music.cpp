@@ -26,6 +26,7 @@ const char* sampleMusicLevelName() {
 
 void writeSampleMusic(const fs::path& root, const char* firstLevel) {
     const fs::path level = root / "levels" / sampleMusicLevelName();
+    fs::remove_all(level); // a root written again over an older one starts this copy afresh
     fs::copy(root / "levels" / firstLevel, level, fs::copy_options::recursive);
     const fs::path video = level / (std::string(firstLevel) + ".bik");
     if (fs::exists(video))

@@ -33,6 +33,10 @@ const char* sampleLevelName() {
     return TAVOMIRE_DEFAULT_LEVEL;
 }
 
+const char* sampleScriptConstants() {
+    return "ct_sample_blade 18\nct_glock 40\nct_brick 56\n";
+}
+
 void writeSampleRoot(const fs::path& root) {
     for (const char* folder : {"levels", "audio", "pictures", "initscripts"})
         fs::create_directories(root / folder);
@@ -65,6 +69,7 @@ void writeSampleRoot(const fs::path& root) {
     writeSampleGore(root);
     writeSampleScriptedStreams(root);
     writeSampleSecondLevel(root);
+    std::ofstream(root / "script_constants.txt") << sampleScriptConstants();
 }
 
 } // namespace TestSupport
