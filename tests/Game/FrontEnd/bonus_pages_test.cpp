@@ -300,4 +300,32 @@ TEST_F(BonusPages, PicturePageAndRewardLine) {
     EXPECT_TRUE(glyphsOf(quads).empty());
 }
 
+
+TEST_F(BonusPages, ClosedPageLeftOpenAfterLoadingAnEarlierSaveMovesToTheFirstOpenPage) {
+    progress.unlockAll = true;
+    frontend.bonusPage = 3;
+    frontend.bonusRow = 0;
+    frontend.bonusColumn = 0;
+    press(Frontend::Back);
+
+    // An earlier save: only scene 1 played, with the grade that opens its picture.
+    progress.reset();
+    progress.unlockAll = false;
+    grade(0, 3);
+    frontend.showPage(9);
+    EXPECT_EQ(frontend.bonusPage, 0);
+    press(Frontend::Accept);
+    EXPECT_EQ(frontend.page, 10);
+    EXPECT_EQ(frontend.bonusScene, 0);
+    press(Frontend::Back);
+
+    // The open pages shrink while the list is up.
+    progress.unlockAll = true;
+    frontend.bonusPage = 2;
+    progress.unlockAll = false;
+    press(Frontend::Accept);
+    EXPECT_EQ(frontend.bonusScene, 0);
+    EXPECT_EQ(frontend.page, 10);
+}
+
 } // namespace

@@ -185,4 +185,39 @@ TEST_F(SceneSelect, GridMarksAndTabRow) {
     }
 }
 
+
+TEST(SceneSelectPageCursor, ClosedPageLeftOpenAfterANewGameMovesToTheFirstOpenPage) {
+    // The player left the page on the last story page of a finished game, then began a new one: that
+    // page is closed now, the tabs cannot move with one open page, and scene 1 must still be reachable.
+    Game::ExeTables saved = Game::ExeTables::instance();
+    Game::ExeTables::instance().fontTexture = "fontA";
+    Game::Frontend frontend;
+    logOf([&] { frontend.load(sampleRoot(), ""); });
+    Game::SceneProgress progress;
+    progress.unlockAll = true;
+    frontend.progress = &progress;
+    frontend.showPage(1);
+    frontend.scenePage = 4;
+    frontend.sceneRow = 0;
+    frontend.sceneColumn = 0;
+    frontend.handleInput(Frontend::Back);
+
+    progress.reset();
+    progress.unlockAll = false;
+    progress.currentScene = 0;
+    frontend.showPage(1);
+    EXPECT_EQ(frontend.scenePage, 0);
+    const FrontendAction action = frontend.handleInput(Frontend::Accept);
+    EXPECT_EQ(action.kind, 1);
+    EXPECT_EQ(action.scene, 1);
+
+    // The same when the open pages shrink while the page is up.
+    progress.unlockAll = true;
+    frontend.scenePage = 5;
+    progress.unlockAll = false;
+    frontend.sceneRow = 0;
+    EXPECT_EQ(frontend.handleInput(Frontend::Accept).scene, 1);
+    Game::ExeTables::instance() = saved;
+}
+
 } // namespace
