@@ -56,8 +56,8 @@ int32_t openLaterPages(const SceneProgress* progress) {
 } // namespace
 
 void Frontend::keepBonusPageOpen() {
-    const bool open = bonusPage == 0 || (bonusPage > 0 && bonusPage < kTabCount && progress &&
-                                         progress->pageOpen(bonusPage));
+    const bool open = bonusPage == 0 ||
+                      (bonusPage > 0 && bonusPage < kTabCount && progress && progress->pageOpen(bonusPage));
     if (!open)
         bonusPage = 0;
 }

@@ -218,9 +218,9 @@ public:
     // Restored by back on pages 18 to 20.
     OptionsBlock optionsSnapshot = defaultOptionsBlock();
     bool gameCompleted = false;
-    float creditsOffset = 1.0f; // added to every credit line's height; falls while the credits scroll
-    int32_t creditsFirst = 0;   // credit lines scrolled away: line creditsFirst + 1 is drawn first
-    bool creditsEnded = false;  // the end line is among the sixteen lines after creditsFirst
+    float creditsOffset = 1.0f;         // added to every credit line's height; falls while the credits scroll
+    int32_t creditsFirst = 0;           // credit lines scrolled away: line creditsFirst + 1 is drawn first
+    bool creditsEnded = false;          // the end line is among the sixteen lines after creditsFirst
     std::vector<int32_t> creditNumbers; // the numbers of the text's "CRED<n>" keys, ascending
     // The line that ends the credits: the first "<END>" line, else the one after the last credit line.
     int32_t creditsEndLine = 1;

@@ -80,7 +80,7 @@ TEST(GameText, TextOffsetsAndTerminators) {
         size_t length;
         std::string text;
     } cuts[] = {
-        {"A", 0, ""},  {"A", 1, "H"},      {"A", 2, "Hi"}, {"A", 50, "Hi"},      {"B", 1, "a"},
+        {"A", 0, ""},    {"A", 1, "H"},  {"A", 2, "Hi"}, {"A", 50, "Hi"},           {"B", 1, "a"},
         {"ODD", 1, "?"}, {"FAR", 5, ""}, {"END", 1, ""}, {"MISSING", 3, "MISSING"},
     };
     for (const Cut& c : cuts)

@@ -250,6 +250,7 @@ TEST_F(BonusPages, PicturePageAndRewardLine) {
                           Case{0, 4, nullptr}, Case{7, 3, nullptr}}) {
         SCOPED_TRACE(std::to_string(c.scene) + " grade " + std::to_string(c.grade));
         progress = Game::SceneProgress();
+        progress.unlockAll = true; // every page open, so that the cursor may stand on it
         grade(static_cast<size_t>(c.scene), c.grade);
         frontend.bonusPage = c.scene / 4;
         frontend.bonusRow = c.scene % 4 / 2;
@@ -299,7 +300,6 @@ TEST_F(BonusPages, PicturePageAndRewardLine) {
     EXPECT_THAT(pictureLines(quads, stores()), Contains(band));
     EXPECT_TRUE(glyphsOf(quads).empty());
 }
-
 
 TEST_F(BonusPages, ClosedPageLeftOpenAfterLoadingAnEarlierSaveMovesToTheFirstOpenPage) {
     progress.unlockAll = true;

@@ -94,7 +94,7 @@ TEST_F(SceneSelect, AcceptStartsAnOpenScene) {
         int32_t page, row, column, kind, scene;
     };
     for (const Case& c : {Case{0, 0, 1, 1, 2}, Case{1, 0, 0, 1, 5}, Case{1, 0, 1, 0, 0}, Case{0, 2, 0, 0, 0},
-                          Case{5, 0, 0, 0, 0}}) {
+                          Case{5, 0, 0, 1, 1}}) { // the closed bonus page: back on the first page
         frontend.scenePage = c.page;
         frontend.sceneRow = c.row;
         frontend.sceneColumn = c.column;
@@ -184,7 +184,6 @@ TEST_F(SceneSelect, GridMarksAndTabRow) {
         }
     }
 }
-
 
 TEST(SceneSelectPageCursor, ClosedPageLeftOpenAfterANewGameMovesToTheFirstOpenPage) {
     // The player left the page on the last story page of a finished game, then began a new one: that

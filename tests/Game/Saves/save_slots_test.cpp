@@ -336,7 +336,6 @@ TEST(SaveSlotsProgress, ShortAreasStopAtTheLastWholeRecord) {
     EXPECT_EQ(read.slots[2].grade, 0);
 }
 
-
 TEST_F(SlotsTest, SavesWithImpossibleProgressAreCorrupt) {
     // The header words at 144 (the current scene index) and 256 + 176 k (scene k's grade).
     const struct {

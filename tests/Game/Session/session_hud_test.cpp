@@ -89,7 +89,6 @@ TEST(SessionHud, HudOffLeavesTheMessagesAlone) {
     EXPECT_GT(full.size(), off.size());
 }
 
-
 // The health bar's fill over the player's own HIT_POINTS: 100 health of 200 is half (shown as 53 %).
 TEST(SessionHud, HealthBarIsTheHealthOverThePlayersHitPoints) {
     HudSession h;
@@ -99,7 +98,8 @@ TEST(SessionHud, HealthBarIsTheHealthOverThePlayersHitPoints) {
     constexpr float kBarBottom = 0.762f + 0.195312f, kFullFill = 0.189453f;
     const struct {
         float hitPoints, health, shown;
-    } cases[] = {{200.0f, 100.0f, 0.53f}, {50.0f, 25.0f, 0.53f}, {100.0f, 100.0f, 1.0f}, {400.0f, 400.0f, 1.0f}};
+    } cases[] = {
+        {200.0f, 100.0f, 0.53f}, {50.0f, 25.0f, 0.53f}, {100.0f, 100.0f, 1.0f}, {400.0f, 400.0f, 1.0f}};
     for (const auto& c : cases) {
         level.typeData.hitPoints = c.hitPoints;
         level.playerHealth = c.health;

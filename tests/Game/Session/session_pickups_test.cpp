@@ -95,7 +95,8 @@ TEST(SessionUseContext, AnAllyOffersByItsOwnFollowState) {
         // The order follows the same rule: an ally offered "come" is told to follow, one offered "wait"
         // to wait.
         const std::string log = f.logOf([&] { level.orderAlly(ally); });
-        EXPECT_EQ(log, std::string("[runtime] he orders ally ") + (c.context == 3 ? "to wait\n" : "to follow\n"))
+        EXPECT_EQ(log,
+                  std::string("[runtime] he orders ally ") + (c.context == 3 ? "to wait\n" : "to follow\n"))
             << c.what;
     }
 }
