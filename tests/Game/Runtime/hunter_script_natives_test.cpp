@@ -178,21 +178,23 @@ TEST(HunterScriptNatives, PlayAnimStartsTheClipOnTheLiving) {
 // An armed hunter told to aim raises his gun within a few updates and lowers it when told to stop.
 TEST(HunterScriptNatives, AimOrderRaisesAndLowersTheGun) {
     Game::Firearm gun;
-    GuardLevel s;
-    Game::Hunter& guard = s.hunter("guard1");
-    guard.firearm = &gun;
+    EntityNativesLevel s;
+    Game::Hunter& lookout = s.level.addHunter("lookout", {2, 0, 2});
+    lookout.firearm = &gun;
+    s.call("aiaddentity", {S("lookout")});
+    // The player far off in the dark: nothing draws the lookout from his post.
     const auto updates = [&s] {
         for (int frame = 0; frame < 5; ++frame)
-            s.level.update(0.05f);
+            s.level.update(0.05f, TestSupport::TestLevel::playerAt({18, 0, 18}, 0.0f));
     };
     updates();
-    ASSERT_FALSE(guard.aiming);
-    s.call("aisetentityaim", {S("guard1"), B(true)});
+    ASSERT_FALSE(lookout.aiming);
+    s.call("aisetentityaim", {S("lookout"), B(true)});
     updates();
-    EXPECT_TRUE(guard.aiming);
-    s.call("aisetentityaim", {S("guard1"), I(0)});
+    EXPECT_TRUE(lookout.aiming) << "alert " << int(lookout.alertMode) << " state " << int(lookout.state);
+    s.call("aisetentityaim", {S("lookout"), I(0)});
     updates();
-    EXPECT_FALSE(guard.aiming);
+    EXPECT_FALSE(lookout.aiming);
 }
 
 TEST(HunterScriptNatives, NoisesWithAndWithoutTheRadar) {
