@@ -194,8 +194,8 @@ TEST_F(PauseResultsRun, FailedRetryAndResults) {
         const size_t lit = countPixels(complete, x0 + 0.006f, 0.688f, x0 + 0.016f, 0.706f, greyGlyph);
         if (k < 4)
             EXPECT_GT(lit, 6u) << "mark " << k << " filled";
-        else
-            EXPECT_EQ(lit, 0u) << "mark " << k << " hollow";
+        else // the frame's filtered inner edge may reach a pixel or two
+            EXPECT_LE(lit, 2u) << "mark " << k << " hollow";
     }
     EXPECT_GT(countPixels(complete, 0.6875f, 0.68f, 0.8f, 0.714f, greyGlyph), 40u);
     EXPECT_TRUE(near(pixelAt(menu, 0.25f, 0.75f), {0, 0, 144})) << "the main page";

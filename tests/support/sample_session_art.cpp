@@ -41,8 +41,10 @@ RwWriter::NativeTexture sampleGlyphGrid(const char* name) {
     RwWriter::NativeTexture t;
     t.name = name;
     t.width = t.height = static_cast<uint16_t>(size);
-    // Clear black where no glyph covers a texel, white with the coverage as alpha where one does.
-    RwWriter::Bytes pixels(size_t(size) * size_t(size) * 4, 0);
+    // White throughout, so that the filtered edges of a glyph do not darken; the alpha draws the glyph.
+    RwWriter::Bytes pixels(size_t(size) * size_t(size) * 4, 255);
+    for (size_t alpha = 3; alpha < pixels.size(); alpha += 4)
+        pixels[alpha] = 0;
     const GlyphRaster raster(kSampleGlyphFontFile, cellPixels);
     for (const char ch : sampleFontCharacters()) {
         const int c = static_cast<unsigned char>(ch);
@@ -51,10 +53,7 @@ RwWriter::NativeTexture sampleGlyphGrid(const char* name) {
             for (int x = 0; x < cellPixels; ++x) {
                 const size_t texel =
                     size_t(c / 16 * cellPixels + y) * size_t(size) + size_t(c % 16 * cellPixels + x);
-                const uint8_t coverage = cell[size_t(y) * size_t(cellPixels) + size_t(x)];
-                if (coverage > 0)
-                    std::fill_n(pixels.begin() + std::ptrdiff_t(texel * 4), 3, uint8_t{255});
-                pixels[texel * 4 + 3] = coverage;
+                pixels[texel * 4 + 3] = cell[size_t(y) * size_t(cellPixels) + size_t(x)];
             }
     }
     t.levels = {pixels};
