@@ -94,17 +94,15 @@ bool Frontend::writeSlot(const SaveFile* base) {
 }
 
 FrontendAction Frontend::startNewGame(bool saveFirst) {
-    if (saveFirst && progress && saveSlots && options) {
+    if (progress) {
         const SceneProgress kept = *progress;
         progress->reset(); // the save and its title hold the new game's progress
-        if (!writeSlot(nullptr)) {
+        if (saveFirst && saveSlots && options && !writeSlot(nullptr)) {
             *progress = kept;
             return {};
         }
     }
     newGamePending = false;
-    if (progress)
-        progress->reset();
     return startScene(1, false);
 }
 

@@ -1,7 +1,7 @@
 #include "Game/Saves/save_slots.h"
-#include "Engine/paths.h"
 
 #include "Engine/path_names.h"
+#include "Engine/paths.h"
 #include "Game/Saves/game_settings.h"
 #include "Game/Saves/save_file.h"
 #include "Game/Saves/scene_progress.h"
