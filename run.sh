@@ -33,17 +33,12 @@ if [[ " $* " != *" --game-root "* && -z "${TAVOMIRE_GAME_ROOT:-}" ]]; then
     ./build/release/tests/support/tavomire-sample-root "$sample"
     export TAVOMIRE_GAME_ROOT="$sample"
     echo "run.sh: no game root given; using the sample root $sample" >&2
-    # The sample's blade executes as a knife: its collectable type takes the knife's weapon code.
-    constants=build/release/config/script_constants.txt
-    grep -qx "ct_sample_blade 18" "$constants" || echo "ct_sample_blade 18" >>"$constants"
-    # The sample's pistol and brick take the weapon codes whose icons and names the inventory HUD shows.
-    for constant in "ct_glock 40" "ct_brick 56"; do
-        grep -qx "$constant" "$constants" || echo "$constant" >>"$constants"
-    done
     # Without options the sample opens in a window on the main menu.
     if [[ $# -eq 0 ]]; then
         set -- --windowed
     fi
+    # The sample's items take their weapon codes from constants of its own; the build's config stays as shipped.
+    set -- --script-constants "$sample/script_constants.txt" "$@"
 fi
 # Without a sound card or sound server OpenAL finds no device; its null backend then mixes to nowhere.
 if [[ -z "${ALSOFT_DRIVERS:-}" && ! -e /dev/snd && ! -S "${XDG_RUNTIME_DIR:-/nonexistent}/pulse/native" ]]; then

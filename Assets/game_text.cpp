@@ -3,6 +3,7 @@
 #include "Assets/read_file.h"
 
 #include <cstring>
+#include <string_view>
 
 namespace Assets {
 
@@ -71,6 +72,10 @@ ValueOrStatus<GameText> GameText::load(const std::string& path) {
 }
 
 std::string GameText::lookup(const std::string& key) const {
+    return lookup(key, std::string::npos);
+}
+
+std::string GameText::lookup(const std::string& key, size_t maxLength) const {
     auto found = entries.find(key);
     if (found == entries.end())
         return key;
@@ -81,8 +86,10 @@ std::string GameText::lookup(const std::string& key) const {
     const size_t first = offset / 2;
     if (first >= units.size())
         return std::string();
-    const size_t end = units.find('\0', first);
-    return units.substr(first, end == std::string::npos ? std::string::npos : end - first);
+    // Only the part that can be taken is searched: a text without a terminator may run to the end of
+    // a long data block.
+    const std::string_view taken = std::string_view(units).substr(first, maxLength);
+    return std::string(taken.substr(0, taken.find('\0')));
 }
 
 } // namespace Assets

@@ -23,6 +23,8 @@ public:
 
     // The key's text, or the key itself when the table lacks it.
     std::string lookup(const std::string& key) const;
+    // As lookup, with at most `maxLength` characters of the key's text.
+    std::string lookup(const std::string& key, size_t maxLength) const;
 
 private:
     // The text data as one character per UTF-16 unit (units above 255 as '?', a 0 unit as '\0'),

@@ -27,6 +27,7 @@ constexpr uint32_t kRewardBand = 0xa4000000;
 constexpr uint32_t kRewardText = 0xff808080;
 
 // The step before each tab and where the tab row starts by the number of open pages after the first.
+constexpr int32_t kTabCount = 5;
 constexpr float kTabStep[5] = {0, 0.074f, 0.08f, 0.085f, 0.09f};
 constexpr float kTabRowStart[5] = {0.48f, 0.436f, 0.389f, 0.343f, 0.294f};
 constexpr const char* kTabLabels[5] = {"1-4", "5-8", "9-12", "13-16", "17-20"};
@@ -54,7 +55,15 @@ int32_t openLaterPages(const SceneProgress* progress) {
 
 } // namespace
 
+void Frontend::keepBonusPageOpen() {
+    const bool open = bonusPage == 0 ||
+                      (bonusPage > 0 && bonusPage < kTabCount && progress && progress->pageOpen(bonusPage));
+    if (!open)
+        bonusPage = 0;
+}
+
 FrontendAction Frontend::handleBonusInput(int32_t input) {
+    keepBonusPageOpen();
     if (page == kPicturePage) {
         if (input == Accept || input == Back) {
             bonusPictures.reset();

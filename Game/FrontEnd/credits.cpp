@@ -6,7 +6,8 @@
 #include <limits>
 
 // The game-complete page (page 7) with the grade total, and the credits (page 8): the "CRED<n>" game
-// texts rising over black at 30 steps a second until the end line has scrolled away.
+// texts the text holds, in number order, rising over black at 30 steps a second until the end line has
+// scrolled away.
 namespace Game {
 
 namespace {
@@ -26,8 +27,8 @@ constexpr uint32_t kCreditText = 0xff808080;
 const std::string kCreditKey = "CRED";
 const std::string kEndText = "<END>";
 
-// The number of a credit key: "CRED" and a decimal without leading zeros; 0 for any other key. Numbers
-// so large that a line after them could not be counted are no credit lines.
+// The number of a credit key: "CRED" and a decimal without leading zeros; 0 for any other key and for
+// numbers beyond 32 bits.
 int32_t creditNumber(const std::string& key) {
     if (key.size() <= kCreditKey.size() || key.compare(0, kCreditKey.size(), kCreditKey) != 0 ||
         key[kCreditKey.size()] == '0')
@@ -37,7 +38,7 @@ int32_t creditNumber(const std::string& key) {
         if (key[i] < '0' || key[i] > '9')
             return 0;
         number = number * 10 + (key[i] - '0');
-        if (number > std::numeric_limits<int32_t>::max() - 2 * kShownLines)
+        if (number > std::numeric_limits<int32_t>::max())
             return 0;
     }
     return static_cast<int32_t>(number);
@@ -76,26 +77,24 @@ void Frontend::openCredits() {
     creditsEnded = false;
     creditsClock = 0;
 
-    // A text without an "<END>" line (another language's file, say) would scroll the missing keys
-    // for ever and keep the player from the menus: the line after its last credit line ends it.
-    bool endLine = false;
-    int32_t last = 0;
-    for (const auto& entry : textTable.entries) {
-        const int32_t number = creditNumber(entry.first);
-        if (number == 0)
-            continue;
-        last = std::max(last, number);
-        endLine = endLine || text(entry.first) == kEndText;
-    }
-    creditsEndLine = endLine ? 0 : last + 1;
+    // Only the keys the text holds are lines: numbers that jump far (or a text without an "<END>"
+    // line, another language's file, say) would otherwise scroll absent keys for hours and keep the
+    // player from the menus.
+    creditNumbers.clear();
+    for (const auto& entry : textTable.entries)
+        if (const int32_t number = creditNumber(entry.first); number != 0)
+            creditNumbers.push_back(number);
+    std::sort(creditNumbers.begin(), creditNumbers.end());
+    const auto end = std::find_if(creditNumbers.begin(), creditNumbers.end(),
+                                  [&](int32_t number) { return text(creditKey(number)) == kEndText; });
+    creditsEndLine = static_cast<int32_t>(end - creditNumbers.begin()) + 1;
 }
 
-Frontend::CreditLine Frontend::creditLine(int32_t number) const {
+Frontend::CreditLine Frontend::creditLine(int32_t lineNumber) const {
     CreditLine line;
-    // From the line that stands in for a missing end line on, the credits are empty.
-    if (creditsEndLine > 0 && number >= creditsEndLine)
+    if (lineNumber < 1 || static_cast<size_t>(lineNumber) > creditNumbers.size())
         return line;
-    const std::string words = text(creditKey(number));
+    const std::string words = text(creditKey(creditNumbers[static_cast<size_t>(lineNumber) - 1]));
     const size_t signs = std::min(words.find_first_not_of('@'), words.size());
     line.spacing = static_cast<int32_t>(std::min<size_t>(signs, std::numeric_limits<int32_t>::max()));
     line.text = words.substr(signs);
@@ -103,13 +102,8 @@ Frontend::CreditLine Frontend::creditLine(int32_t number) const {
 }
 
 void Frontend::tickCredits() {
-    if (!creditsEnded) {
-        for (int64_t n = int64_t{creditsFirst} + 1; n <= int64_t{creditsFirst} + kShownLines; ++n)
-            if (creditsEndLine > 0 ? n == creditsEndLine : text(creditKey(n)) == kEndText) {
-                creditsEnded = true;
-                break;
-            }
-    }
+    if (!creditsEnded)
+        creditsEnded = creditsEndLine > creditsFirst && creditsEndLine <= int64_t{creditsFirst} + kShownLines;
     const float spacing = static_cast<float>(creditLine(creditsFirst + 1).spacing);
     const float limit = creditsEnded ? kEndLimit : kStep - kLineGap * (spacing + 1);
     const float next = creditsOffset - kStep;

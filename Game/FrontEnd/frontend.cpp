@@ -88,6 +88,12 @@ void Frontend::showPage(int32_t kind) {
         return;
     }
     page = kind;
+    // The progress may have changed since the page was left (a new game, an earlier save loaded): a
+    // page left on one that has closed since would trap the cursor there.
+    if (kind == 1)
+        keepScenePageOpen();
+    else if (kind == 9)
+        keepBonusPageOpen();
     cursor.reset(static_cast<int32_t>(listItems(kind).size()), kind == MainPage ? 6 : 8);
     if (kind == QuitPage)
         cursor.next();

@@ -119,7 +119,10 @@ public:
     FrontendAction continueGame();
     void beginNewGame(int32_t returnPage);
     void openSavePage(int32_t mode);
-    FrontendAction startNewGame(bool writeSlot);
+    // Starts scene 1 of a new game; with saveFirst only once the new game is saved in the slot.
+    FrontendAction startNewGame(bool saveFirst);
+    // Saves the progress in the slot under the cursor; a failure is logged and the slots read again.
+    bool writeSlot(const SaveFile* base);
     std::string saveTitle(int32_t slot) const;
     FrontendAction leaveSavePage();
     FrontendAction handleSlotInput(int32_t input);
@@ -128,6 +131,8 @@ public:
 
     // Scene select (scene_select.cpp).
     FrontendAction handleSceneSelectInput(int32_t input);
+    // Moves the page cursor to the first page when the page it is on is not open.
+    void keepScenePageOpen();
     void drawSceneSelect(std::vector<Renderer::UiQuad>& quads) const;
 
     // The in-game menu over a paused level (pause_page.cpp). setLevels takes the goal texts and the
@@ -166,7 +171,8 @@ public:
     void drawGameComplete(std::vector<Renderer::UiQuad>& quads) const;
     void openCredits();
     void tickCredits();
-    CreditLine creditLine(int32_t number) const;
+    // Line `line` (from 1) of the credits: the text's credit keys in number order, absent keys skipped.
+    CreditLine creditLine(int32_t line) const;
     void drawCredits(std::vector<Renderer::UiQuad>& quads) const;
 
     // Control remapping (remap_page.cpp). While a capture waits, binds the key code or pad bits to the
@@ -176,6 +182,7 @@ public:
 
     // Bonus list and bonus picture (bonus_pages.cpp).
     FrontendAction handleBonusInput(int32_t input);
+    void keepBonusPageOpen(); // as keepScenePageOpen
     void drawBonusList(std::vector<Renderer::UiQuad>& quads) const;
     void drawBonusPicture(std::vector<Renderer::UiQuad>& quads) const;
 
@@ -211,12 +218,12 @@ public:
     // Restored by back on pages 18 to 20.
     OptionsBlock optionsSnapshot = defaultOptionsBlock();
     bool gameCompleted = false;
-    float creditsOffset = 1.0f; // added to every credit line's height; falls while the credits scroll
-    int32_t creditsFirst = 0;   // credit lines scrolled away: line creditsFirst + 1 is drawn first
-    bool creditsEnded = false;  // the end line is among the sixteen lines after creditsFirst
-    // The line that ends the credits when the text holds no "<END>" line: the one after the highest
-    // numbered credit line; 0 while "<END>" ends them.
-    int32_t creditsEndLine = 0;
+    float creditsOffset = 1.0f;         // added to every credit line's height; falls while the credits scroll
+    int32_t creditsFirst = 0;           // credit lines scrolled away: line creditsFirst + 1 is drawn first
+    bool creditsEnded = false;          // the end line is among the sixteen lines after creditsFirst
+    std::vector<int32_t> creditNumbers; // the numbers of the text's "CRED<n>" keys, ascending
+    // The line that ends the credits: the first "<END>" line, else the one after the last credit line.
+    int32_t creditsEndLine = 1;
     float creditsClock = 0;
     float aspect = 0.75f; // window height / width: the horizontal scale of menu text
     bool inGame = false;

@@ -83,13 +83,26 @@ std::string Frontend::saveTitle(int32_t slot) const {
            text(completed ? "COMPLT" : "INPRO");
 }
 
-FrontendAction Frontend::startNewGame(bool writeSlot) {
+bool Frontend::writeSlot(const SaveFile* base) {
+    if (SaveWriter::write(*saveSlots, slotCursor, *progress, options, saveTitle(slotCursor), base))
+        return true;
+    // The player must not leave believing the game is kept: the page stays, showing what the slots
+    // hold, so that another slot can be chosen or the page left by back.
+    std::cerr << "menu: could not write save slot " << slotCursor << "\n";
+    saveSlots->refresh();
+    return false;
+}
+
+FrontendAction Frontend::startNewGame(bool saveFirst) {
+    if (progress) {
+        const SceneProgress kept = *progress;
+        progress->reset(); // the save and its title hold the new game's progress
+        if (saveFirst && saveSlots && options && !writeSlot(nullptr)) {
+            *progress = kept;
+            return {};
+        }
+    }
     newGamePending = false;
-    if (progress)
-        progress->reset();
-    if (writeSlot && progress && saveSlots && options &&
-        !SaveWriter::write(*saveSlots, slotCursor, *progress, options, saveTitle(slotCursor), nullptr))
-        std::cerr << "menu: could not write save slot " << slotCursor << "\n";
     return startScene(1, false);
 }
 
@@ -164,13 +177,8 @@ FrontendAction Frontend::handleSlotInput(int32_t input) {
             return startNewGame(true);
         if (saveSlots && progress && options) {
             const SaveFile* base = saveMode == 2 ? checkpoint.get() : nullptr;
-            if (!SaveWriter::write(*saveSlots, slotCursor, *progress, options, saveTitle(slotCursor), base)) {
-                // The player must not leave believing the game is kept: the page stays, showing what
-                // the slots hold, so that another slot can be chosen or the page left by back.
-                std::cerr << "menu: could not write save slot " << slotCursor << "\n";
-                saveSlots->refresh();
+            if (!writeSlot(base))
                 return {};
-            }
         }
         return leaveSavePage();
     }

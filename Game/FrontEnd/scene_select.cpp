@@ -29,7 +29,15 @@ constexpr float kTabRowStart[5] = {0.48f, 0.436f, 0.389f, 0.343f, 0.294f};
 
 } // namespace
 
+void Frontend::keepScenePageOpen() {
+    const bool open =
+        scenePage >= 0 && scenePage <= kBonusPage && (!progress || progress->pageOpen(scenePage));
+    if (!open)
+        scenePage = 0; // the first page is always open
+}
+
 FrontendAction Frontend::handleSceneSelectInput(int32_t input) {
+    keepScenePageOpen();
     const bool bonusOpen = progress && progress->pageOpen(kBonusPage);
     const int32_t sceneLimit = bonusOpen ? SceneCount : StorySceneCount;
     int32_t pageCount = 6;

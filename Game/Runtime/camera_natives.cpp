@@ -81,7 +81,8 @@ void LevelRuntime::bindCameraNatives() {
         if (handle == 0 || handle != playerHandle)
             return Value::nil();
         playerTeleport.set(toWorld(vectorArg(call.arg(1))));
-        playerHeading.set(scriptHeadingToYaw(realArg(call.arg(2))));
+        if (const std::optional<float> heading = scriptHeadingArg(call.arg(2)))
+            playerHeading.set(*heading);
         playerClipRequest = textArg(call.arg(3));
         return Value::nil();
     });

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 #include <iostream>
+#include <optional>
 
 namespace Game {
 
@@ -136,25 +137,28 @@ void LevelRuntime::bindEntityNatives() {
     scripts.registerNative("setpedorientation", [this](NativeCall& call) {
         const uint32_t handle = entityArgument(call.arg(0));
         const EntityRecord* record = entity(handle);
-        if (!record)
+        const std::optional<float> heading = scriptHeadingArg(call.arg(1));
+        if (!record || !heading)
             return Value::nil();
-        const float heading = scriptHeadingToYaw(realArg(call.arg(1)));
         if (handle == playerHandle)
-            playerHeading.set(heading);
+            playerHeading.set(*heading);
         else if (record->hunter)
-            record->hunter->heading = heading;
+            record->hunter->heading = *heading;
         return Value::nil();
     });
     scripts.registerNative("rotateentityleft", [this](NativeCall& call) {
-        const float turn = scriptTurn(realArg(call.arg(1)));
+        const std::optional<float> turn = scriptTurnArg(call.arg(1));
+        if (!turn)
+            return Value::nil();
         if (Doors::Door* door = doorArgument(call.arg(0))) {
-            door->angle += turn;
+            door->angle += *turn;
             door->lastAngle = door->angle;
+            Doors::updatePose(*door); // the door update places the meshes only when the angle changes
             return Value::nil();
         }
         const EntityRecord* record = entity(entityArgument(call.arg(0)));
         if (record && record->hunter)
-            record->hunter->heading += turn;
+            record->hunter->heading += *turn;
         return Value::nil();
     });
     scripts.registerNative("moveentity", [this](NativeCall& call) {

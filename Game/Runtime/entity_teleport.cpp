@@ -1,5 +1,5 @@
 // moveentity: the player by a request the session takes, a hunter dropped onto the floor, an object with
-// its meshes and light.
+// its meshes, light and collision.
 #include "Game/Runtime/level_runtime.h"
 
 #include "Game/World/collision_world.h"
@@ -56,6 +56,8 @@ void LevelRuntime::teleportEntity(uint32_t handle, const Math::Vector3& target) 
     const Math::Vector3 placed = toWorld({p[0], p[2], -p[1]});
     const Math::Vector3 move = target - placed;
     placeObject(*record, Math::Matrix4::translation(move), target);
+    if (collision)
+        collision->moveProp(record->instanceId, move);
     if (levelWorld)
         if (LevelWorld::LightRecord* light = levelWorld->findLight(record->instanceId); light && light->light)
             light->light->position = light->basePosition + move;

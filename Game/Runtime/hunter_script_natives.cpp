@@ -85,7 +85,7 @@ void LevelRuntime::bindHunterScriptNatives() {
             record->hunter->speechEnabled = boolArg(call.arg(2));
         return Value::nil();
     });
-    setter("aisetentityaim", [](Hunter& h, NativeCall& c) { h.goalAiming = boolArg(c.arg(1)); });
+    setter("aisetentityaim", [](Hunter& h, NativeCall& c) { h.scriptAim = boolArg(c.arg(1)); });
     setter("sethunteraimtarget", [this](Hunter& h, NativeCall& c) {
         h.aimTarget = toWorld(vectorArg(c.arg(1)));
         h.aimTargetSet = true;

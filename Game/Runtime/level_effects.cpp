@@ -1,6 +1,7 @@
 // The level's particle effects: loading the effect table and its textures, starting effects by name,
 // shot impacts, effects that follow entities, the effect test switches and the per-frame step.
 #include "Game/Runtime/level_runtime.h"
+#include "Game/Runtime/runtime_natives.h"
 
 #include "Assets/qvpk_pack.h"
 #include "Assets/read_file.h"
@@ -110,11 +111,7 @@ void LevelRuntime::updateEffects(float dt, const PlayerSnapshot& snapshot) {
 
 void LevelRuntime::bindEffectNatives() {
     scripts.registerNative("attacheffecttomatrix", [this](Script::NativeCall& call) {
-        const Script::Value& idArgument = call.arg(0);
-        const int64_t wide = idArgument.kind == Script::ValueKind::Real
-                                 ? Script::realToInteger(idArgument.real)
-                                 : idArgument.integer;
-        const auto id = static_cast<int32_t>(static_cast<uint32_t>(wide));
+        const auto id = static_cast<int32_t>(static_cast<uint32_t>(intArg(call.arg(0))));
         const Script::Value& matrix = call.arg(1);
         const uint32_t handle =
             matrix.kind == Script::ValueKind::Entity ? static_cast<uint32_t>(matrix.integer) : 0;

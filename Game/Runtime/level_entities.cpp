@@ -48,6 +48,8 @@ const LevelRuntime::EntityRecord* LevelRuntime::entity(uint32_t handle) const {
 }
 
 uint32_t LevelRuntime::findEntity(const std::string& name) const {
+    if (name.empty())
+        return 0; // an entity spawned without a name is never found by it
     const auto found = entityIndex.find(Script::toLower(name));
     return found == entityIndex.end() ? 0 : found->second;
 }

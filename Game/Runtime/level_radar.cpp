@@ -143,7 +143,7 @@ void LevelRuntime::bindRadarNatives() {
     scripts.registerNative("aisethunteronradar", [this](Script::NativeCall& call) {
         const EntityRecord* record = entity(entityArgument(call.arg(0)));
         if (record && record->hunter)
-            hunterRadar[record->hunter].shown = call.arg(1).truth();
+            hunterRadar[record->hunter].shown = boolArg(call.arg(1));
         return Script::Value::nil();
     });
     scripts.registerNative("radarpositionsetentity", [this](Script::NativeCall& call) {

@@ -459,7 +459,8 @@ public:
     uint32_t createTrigger(Trigger trigger, const Math::Vector3& entityPosition);
     // The world items a trigger with item bits in its mask notices, appended in list order.
     void collectTriggerItems(const Trigger& trigger, std::vector<TriggerEntry>& collected);
-    // Turns the instance into a spawned instance (class, id, default parameters filled in) with an entity.
+    // Turns the instance into a spawned instance (class, id, default parameters filled in) with an entity;
+    // 0 once kMaxSpawnedEntities were spawned.
     uint32_t spawnEntity(Assets::InstRecord& instance);
     void placeSpawnedItem(const Assets::InstRecord& instance, const Math::Vector3& position);
     // Takes a hunter out of play without its death handler: gone, dead, empty-handed and hidden.
@@ -611,7 +612,10 @@ public:
     float lastPropPushTime = -1e9f;
     float lastPainSoundTime = -1e9f;
     int32_t savePointReached = -1;
+    // Far above what a level spawns; scripts that spawn in a loop stop here instead of filling the memory.
+    static constexpr size_t kMaxSpawnedEntities = 2048;
     std::deque<Assets::InstRecord> spawnedInstances;
+    bool spawnCapReported = false;
     std::string levelScriptName;
     std::vector<Assets::QlsFile::Symbol> levelVariables;
     std::vector<uint8_t> levelDataBlock;

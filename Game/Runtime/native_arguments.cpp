@@ -55,15 +55,22 @@ std::string LevelRuntime::entityNameArgument(const Value& argument) const {
 }
 
 Doors::Door* LevelRuntime::doorArgument(const Value& argument) {
-    return doors.find(entityNameArgument(argument));
+    const std::string name = entityNameArgument(argument);
+    return name.empty() ? nullptr : doors.find(name);
 }
 
-float scriptHeadingToYaw(double degrees) {
-    return static_cast<float>(degrees) * kScriptDegreesToRadians + 3.1415927f;
+std::optional<float> scriptTurnArg(const Value& value) {
+    const float turn = static_cast<float>(realArg(value)) * kScriptDegreesToRadians;
+    if (!std::isfinite(turn))
+        return std::nullopt;
+    return turn;
 }
 
-float scriptTurn(double degrees) {
-    return static_cast<float>(degrees) * kScriptDegreesToRadians;
+std::optional<float> scriptHeadingArg(const Value& value) {
+    const std::optional<float> turn = scriptTurnArg(value);
+    if (!turn)
+        return std::nullopt;
+    return *turn + 3.1415927f;
 }
 
 Math::Vector3 scriptFacing(float yaw) {

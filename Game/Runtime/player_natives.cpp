@@ -47,7 +47,8 @@ void LevelRuntime::bindPlayerNatives() {
         return Value::fromString(graph.areaName(graph.nodes[size_t(node)].area));
     });
     scripts.registerNative("setplayerheading", [this](NativeCall& call) {
-        playerHeading.set(scriptHeadingToYaw(realArg(call.arg(0))));
+        if (const std::optional<float> heading = scriptHeadingArg(call.arg(0)))
+            playerHeading.set(*heading);
         return Value::nil();
     });
     scripts.registerNative("isplayercarryinggascan", [this](NativeCall&) {

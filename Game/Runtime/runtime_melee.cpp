@@ -78,8 +78,9 @@ bool LevelRuntime::meleeHitHunters(const Math::Vector3& position, float yaw, con
 }
 
 void LevelRuntime::orderAlly(Hunter& hunter) {
-    const AiEntity* record = director.findEntity(hunter.name);
-    const bool follows = !record || record->buddyFollow;
+    // By the ally's own follow state, as the use prompt and the signal read it: a director record that
+    // says otherwise (or none at all) must not turn the order round.
+    const bool follows = hunter.followsPlayer();
     director.setBuddyMode(hunter.name, !follows);
     std::cerr << "[runtime] he orders " << hunter.name << (follows ? " to wait\n" : " to follow\n");
 }

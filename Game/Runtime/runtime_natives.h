@@ -4,6 +4,7 @@
 #include "Math/vector3.h"
 
 #include <cstdint>
+#include <optional>
 #include <random>
 
 namespace Game {
@@ -28,10 +29,11 @@ bool boolArg(const Script::Value& value);
 Math::Vector3 vectorArg(const Script::Value& value);
 
 // Angles in scripts are degrees. A heading a script sets is the yaw degrees × π/180 + π; a turn it
-// gives is added to the yaw as degrees × π/180; a facing it reads is (−sin yaw, 0, −cos yaw).
+// gives is added to the yaw as degrees × π/180; a facing it reads is (−sin yaw, 0, −cos yaw). A
+// heading or turn that is not finite reads as none, and the yaw stays as it was.
 inline constexpr float kScriptDegreesToRadians = 0.017453292f;
-float scriptHeadingToYaw(double degrees);
-float scriptTurn(double degrees);
+std::optional<float> scriptHeadingArg(const Script::Value& value);
+std::optional<float> scriptTurnArg(const Script::Value& value);
 Math::Vector3 scriptFacing(float yaw);
 
 } // namespace Game

@@ -27,6 +27,13 @@ std::string textArgument(const Value& value) {
 } // namespace
 
 uint32_t LevelRuntime::spawnEntity(Assets::InstRecord& instance) {
+    if (spawnedInstances.size() >= kMaxSpawnedEntities) {
+        if (!spawnCapReported)
+            std::cerr << "runtime: " << spawnedInstances.size() << " entities were spawned; "
+                      << instance.typeName << " " << instance.name << " and further spawns are refused\n";
+        spawnCapReported = true;
+        return 0;
+    }
     const std::string name = Script::toLower(instance.name);
     spentObjects.erase(name);
     const int32_t worldCount = levelWorld ? levelWorld->nextInstanceId : 0;
@@ -132,7 +139,8 @@ void LevelRuntime::bindSpawnNatives() {
                                        : std::array<float, 3>{world.x, -world.z, world.y};
         if (withDirection)
             instance.rotation = rotationFacing(vectorArg(call.arg(3)));
-        return Value::fromEntity(spawnEntity(instance));
+        const uint32_t handle = spawnEntity(instance);
+        return handle != 0 ? Value::fromEntity(handle) : Value::nil();
     };
     scripts.registerNative("spawnentitywithdirection",
                            [spawnNative](NativeCall& call) { return spawnNative(call, true); });

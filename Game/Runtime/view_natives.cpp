@@ -52,10 +52,7 @@ void LevelRuntime::bindViewNatives() {
         return Value::nil();
     });
     scripts.registerNative("setmaxnumberofrats", [this](NativeCall& call) {
-        const Value& cap = call.arg(0);
-        const int64_t asked =
-            cap.kind == Script::ValueKind::Real ? Script::realToInteger(cap.real) : cap.integer;
-        maxRats = static_cast<int32_t>(std::clamp<int64_t>(asked, 0, 16));
+        maxRats = static_cast<int32_t>(std::clamp<int64_t>(intArg(call.arg(0)), 0, 16));
         return Value::nil();
     });
     scripts.registerNative("forceweathertype", [this](NativeCall& call) {

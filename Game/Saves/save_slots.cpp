@@ -1,7 +1,7 @@
 #include "Game/Saves/save_slots.h"
-#include "Engine/paths.h"
 
 #include "Engine/path_names.h"
+#include "Engine/paths.h"
 #include "Game/Saves/game_settings.h"
 #include "Game/Saves/save_file.h"
 #include "Game/Saves/scene_progress.h"
@@ -18,6 +18,7 @@ namespace {
 
 constexpr size_t SceneRecordSize = 176;
 constexpr size_t OptionsCopySize = 96;
+constexpr int32_t kBestGrade = 5;
 constexpr size_t DifficultyOffset = SaveSlots::ProgressAreaOffset + 92; // the options copy's last word
 
 int32_t readI32(const uint8_t* p) {
@@ -28,6 +29,26 @@ int32_t readI32(const uint8_t* p) {
 void writeI32(uint8_t* p, int32_t value) {
     for (int i = 0; i < 4; ++i)
         p[i] = static_cast<uint8_t>(static_cast<uint32_t>(value) >> (8 * i));
+}
+
+// A file that loads but holds a scene index or a grade no game can reach is as damaged as one that
+// does not load.
+bool plausibleProgress(const SaveFile& file) {
+    const int32_t scene = file.getInt32(144);
+    if (scene < -1 || scene >= SceneCount)
+        return false;
+    const uint8_t* area = file.header.data() + SaveSlots::ProgressAreaOffset;
+    for (size_t k = 0; k < static_cast<size_t>(SceneCount); ++k) {
+        const int32_t grade = readI32(area + OptionsCopySize + SceneRecordSize * k + 4);
+        if (grade < 0 || grade > kBestGrade)
+            return false;
+    }
+    return true;
+}
+
+// A save's header when it loads as a save with a plausible progress.
+bool loadSave(SaveFile& file, const std::string& path) {
+    return file.load(path) && file.header.size() >= SaveFile::HeaderSize && plausibleProgress(file);
 }
 
 bool validSlot(int slot) {
@@ -66,7 +87,7 @@ void SaveSlots::refresh() {
         if (ec || status.type() == fs::file_type::not_found)
             continue;
         SaveFile file;
-        if (!file.load(summary.path) || file.header.size() < SaveFile::HeaderSize) {
+        if (!loadSave(file, summary.path)) {
             summary.status = 1;
             continue;
         }
@@ -84,7 +105,7 @@ bool SaveSlots::readProgress(int slot, SceneProgress& progress, OptionsBlock* op
     if (path.empty())
         return false;
     SaveFile file;
-    if (!file.load(path) || file.header.size() < SaveFile::HeaderSize)
+    if (!loadSave(file, path))
         return false;
     decodeProgress(progress, file.header.data() + ProgressAreaOffset, ProgressAreaSize);
     progress.currentScene = file.getInt32(144);

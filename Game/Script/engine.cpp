@@ -201,8 +201,21 @@ bool Engine::cloneProgram(const std::string& sourceEntity, const std::string& ta
     const auto* list = programsOf(sourceEntity);
     if (!list || list->empty())
         return false;
-    const std::vector<uint32_t> sources = *list; // the target's list may be the same map entry
     const std::string target = toLower(targetEntity);
+    if (target == toLower(sourceEntity))
+        return true; // it holds these programs already
+    const std::vector<uint32_t> sources = *list;
+    std::vector<uint32_t>& targetList = entityPrograms[target];
+    if (targetList.size() + sources.size() > kMaxEntityPrograms) {
+        if (!m_refusedCopyReported)
+            std::fprintf(
+                stderr,
+                "[script] %s has %zu programs; copying %s's onto it and further copies beyond the cap "
+                "are refused\n",
+                target.c_str(), targetList.size(), toLower(sourceEntity).c_str());
+        m_refusedCopyReported = true;
+        return false;
+    }
     auto handle = entityHandles.find(target);
     for (uint32_t p : sources) {
         Program copy = programs[p];
@@ -214,7 +227,7 @@ bool Engine::cloneProgram(const std::string& sourceEntity, const std::string& ta
         copy.entity = handle != entityHandles.end() ? handle->second : 0;
         copy.disabled = false;
         copy.removedScripts.clear();
-        entityPrograms[target].push_back(static_cast<uint32_t>(programs.size()));
+        targetList.push_back(static_cast<uint32_t>(programs.size()));
         programs.push_back(std::move(copy));
     }
     return true;

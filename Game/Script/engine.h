@@ -28,6 +28,9 @@ public:
     // Tasks alive at once; a start beyond it is refused, so handlers that start themselves cannot
     // grow the task list without end.
     static constexpr size_t kMaxTasks = 4096;
+    // Programs one entity may hold; a copy beyond it is refused, so scripts that copy programs in a
+    // loop cannot grow the program list without end.
+    static constexpr size_t kMaxEntityPrograms = 64;
     // Longest string a script can build with Add.
     static constexpr size_t kMaxStringBytes = 65536;
 
@@ -122,6 +125,7 @@ private:
     int m_nativeDepth = 0;
     std::vector<std::pair<std::string, NativeFunction>> m_pendingNatives;
     bool m_refusedTaskReported = false;
+    bool m_refusedCopyReported = false;
 };
 
 } // namespace Game::Script

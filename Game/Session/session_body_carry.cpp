@@ -103,10 +103,13 @@ bool GameSession::updateCarriedBody(float dt, PlayerInput& input) {
         return true;
     }
 
-    const bool use = actions.usePressed || runtime->dropBodyRequest;
+    // The script's request is taken only on a frame without the player's own press; else it stays.
+    const bool requested = !actions.usePressed && runtime->dropBodyRequest;
+    const bool use = actions.usePressed || requested;
     const bool quick = !use && actions.action1Pressed;
     actions.usePressed = false;
-    runtime->dropBodyRequest = false;
+    if (requested)
+        runtime->dropBodyRequest = false;
     if (use || quick) {
         if (quick)
             actions.action1Pressed = false;

@@ -51,6 +51,7 @@ const ValueOption kPathOptions[] = {
     {"--character", &StartupOptions::character, "--character needs a .dff path"},
     {"--animations", &StartupOptions::animations, "--animations needs an .ifp path"},
     {"--keymap", &StartupOptions::keymap, "--keymap needs a path"},
+    {"--script-constants", &StartupOptions::scriptConstants, "--script-constants needs a path"},
     {"--save", &StartupOptions::save, "--save needs a path"},
     {"--save-dir", &StartupOptions::saveDir, "--save-dir needs a directory"},
     {"--save-out", &StartupOptions::saveOut, "--save-out needs a path"},
@@ -201,6 +202,8 @@ std::string printUsage() {
          playerModelFileName() + ")\n";
     u += "  --animations <ifp>    animation file (default levels/<level>/allanims.ifp)\n";
     u += "  --keymap <file>       key-mapping file (default config/keymap.txt)\n";
+    u += "  --script-constants <file> the level scripts' named constants (default "
+         "config/script_constants.txt)\n";
     u += "  --save <file>         original save to restore (with --skip-menu / --level)\n";
     u += "  --save-dir <dir>      the original game's save folder (LOAD GAME)\n";
     u += "  --save-out <file>     where F5 writes the save (default: temp dir)\n";

@@ -272,6 +272,9 @@ template <class Types> void MainLoop<Types>::handleEvent(const Engine::Event& ev
 template <class Types> void MainLoop<Types>::frontendEvent(const Engine::Event& event) {
     auto& frontend = m_start.frontend;
     if (frontend.page == Frontend::ControlsPage && frontend.waitingForBinding) {
+        // F7 belongs to the performance overlay: a held F7's repeats are no binding either.
+        if (event.type == Engine::EventType::KeyDown && event.key.key == Engine::Keycode::F7)
+            return;
         if (int32_t code = Engine::Input::codeOfEvent(event))
             frontend.bindKey(code);
         else if (uint32_t bit = Engine::Input::padBitOfEvent(event))

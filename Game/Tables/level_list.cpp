@@ -11,8 +11,8 @@ namespace Game {
 
 namespace {
 
-// The game texts the titles take, each read once and cut to kSceneTitleTextBytes: keys that point at
-// one text share it.
+// The game texts the titles take, each read once and only up to kSceneTitleTextBytes: keys that point
+// at one text share it.
 class TitleTexts {
 public:
     explicit TitleTexts(const Assets::GameText& gameText) : gameText_(gameText) {}
@@ -23,13 +23,8 @@ public:
         if (entry == gameText_.entries.end())
             return nullptr;
         const auto [text, added] = byOffset_.try_emplace(entry->second);
-        if (added) {
-            text->second = gameText_.lookup(key);
-            if (text->second.size() > kSceneTitleTextBytes) {
-                text->second.resize(kSceneTitleTextBytes);
-                text->second.shrink_to_fit();
-            }
-        }
+        if (added)
+            text->second = gameText_.lookup(key, kSceneTitleTextBytes);
         return &text->second;
     }
 

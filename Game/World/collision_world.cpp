@@ -188,6 +188,28 @@ void CollisionWorld::restoreProp(int32_t id) {
     hiddenProps.erase(found);
 }
 
+void CollisionWorld::moveProp(int32_t id, const Math::Vector3& offset) {
+    const auto active = activeProps.find(id);
+    const auto hidden = hiddenProps.find(id);
+    if (active == activeProps.end() && hidden == hiddenProps.end())
+        return;
+    Math::Vector3& placed = propOffsets[id];
+    const Math::Vector3 shift = offset - placed;
+    placed = offset;
+    if (active != activeProps.end()) {
+        const PropRange& range = active->second;
+        grid.removeSourcesFromCells(range.firstTriangle, range.triangleCount);
+        grid.shiftSources(range.firstTriangle, range.triangleCount, shift);
+        grid.addSourcesToCells(range.firstTriangle, range.triangleCount);
+        for (uint64_t k = 0; k < range.sphereCount; ++k)
+            propSpheres[range.firstSphere + k].centre += shift;
+        return;
+    }
+    grid.shiftSources(hidden->second.range.firstTriangle, hidden->second.range.triangleCount, shift);
+    for (PropSphere& sphere : hidden->second.spheres)
+        sphere.centre += shift;
+}
+
 bool CollisionWorld::makeDynamic(int32_t id) {
     const auto found = activeProps.find(id);
     if (found == activeProps.end())

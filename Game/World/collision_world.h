@@ -77,6 +77,9 @@ public:
     Math::Vector3 playerSpawn(const LevelWorld& levelWorld);
     void hideProp(int32_t id);
     void restoreProp(int32_t id);
+    // Moves a static prop's triangles and spheres, shown or hidden, to `offset` from where they were
+    // placed; each move replaces the one before.
+    void moveProp(int32_t id, const Math::Vector3& offset);
     bool makeDynamic(int32_t id);
     void setObjectOffset(int32_t id, const Math::Vector3& offset);
     void moveObject(int32_t id, const Math::Matrix4& matrix);
@@ -120,7 +123,8 @@ public:
     std::vector<PropSphere> propSpheres;
     std::unordered_map<int32_t, PropRange> activeProps;
     std::unordered_map<int32_t, HiddenProp> hiddenProps;
-    std::map<int32_t, DynamicObject> dynamicObjects; // visited in ascending id
+    std::unordered_map<int32_t, Math::Vector3> propOffsets; // of the static props moveProp moved
+    std::map<int32_t, DynamicObject> dynamicObjects;        // visited in ascending id
     // The static props' triangle ranges in the grid's source order, for mapping a hit to its prop.
     struct FixedRange {
         uint32_t firstTriangle = 0;

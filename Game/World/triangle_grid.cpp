@@ -201,6 +201,15 @@ void TriangleGrid::addSourcesToCells(uint32_t first, uint32_t count) {
     editSegmentCellsOfSources(first, count, true);
 }
 
+void TriangleGrid::shiftSources(uint32_t first, uint32_t count, const Vector3& shift) {
+    for (size_t k = 0; k < triangles.size(); ++k)
+        if (inSourceRange(sources[k], first, count)) {
+            triangles[k].a += shift;
+            triangles[k].b += shift;
+            triangles[k].c += shift;
+        }
+}
+
 void TriangleGrid::candidates(float minX, float minZ, float maxX, float maxZ,
                               std::vector<uint32_t>& out) const {
     out.clear();

@@ -41,6 +41,9 @@ public:
     // Takes those triangles out of every cell (they stay stored) and puts them back.
     void removeSourcesFromCells(uint32_t first, uint32_t count);
     void addSourcesToCells(uint32_t first, uint32_t count);
+    // Moves those stored triangles by `shift`; the caller takes them out of the cells first and puts
+    // them back after, when they are filed.
+    void shiftSources(uint32_t first, uint32_t count, const Math::Vector3& shift);
 
     // The cell column and row of a coordinate, clamped to the grid.
     int32_t cellX(float x) const;

@@ -73,6 +73,18 @@ TEST(GameText, TextOffsetsAndTerminators) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(table.value().lookup(c.key), c.text) << c.key;
+
+    // Taken up to a length: no further than the text's end, however long the data after it.
+    struct Cut {
+        std::string key;
+        size_t length;
+        std::string text;
+    } cuts[] = {
+        {"A", 0, ""},    {"A", 1, "H"},  {"A", 2, "Hi"}, {"A", 50, "Hi"},           {"B", 1, "a"},
+        {"ODD", 1, "?"}, {"FAR", 5, ""}, {"END", 1, ""}, {"MISSING", 3, "MISSING"},
+    };
+    for (const Cut& c : cuts)
+        EXPECT_EQ(table.value().lookup(c.key, c.length), c.text) << c.key << " " << c.length;
 }
 
 // 25,000 keys into one long unterminated text, at one offset and at offsets along it: the text is

@@ -4,6 +4,7 @@
 #include "tests/support/engine_window_run.h"
 #include "tests/support/log_text.h"
 #include "tests/support/run_process.h"
+#include "tests/support/sample_level.h"
 #include "tests/support/sample_root.h"
 #include "tests/support/sample_root_run.h"
 #include "tests/support/screen_capture.h"
@@ -187,7 +188,8 @@ TEST_F(LevelSessionRun, SampleLevelLoadsPlaysItsIntroAndEndsOnEscape) {
 // TAVOMIRE_FOG pulls the level's walls and floor toward the fog colour (the weather's sky).
 TEST_F(LevelSessionRun, FogSwitchTurnsTheWallTowardTheFog) {
     ASSERT_FALSE(HasFailure());
-    const std::array<double, 3> fog{30, 36, 60}; // the sample's WINDY sky
+    const auto& sky = TestSupport::kSampleYardSky; // the sample's WINDY sky
+    const std::array<double, 3> fog{double(sky[0]), double(sky[1]), double(sky[2])};
     std::array<std::array<double, 3>, 2> means{};
     for (int foggy = 0; foggy < 2; ++foggy) {
         const TestSupport::FrameCaptures captures{sample->out.file(foggy ? "foggy" : "clear"), {5}};

@@ -162,7 +162,8 @@ struct LevelWorldSample {
         levelLines.push_back("level: world meshes=4 tris=" + std::to_string(w.triangleCount - 2) +
                              " textured=4 hiddenInvTris=2 duplicateTris=0 missingTextures=0" + rest);
         workOutCollisionLines(w, instances, placed);
-        levelLines.push_back("level: decal layer meshes=1 tris=2 textured=1 hiddenInvTris=0 duplicateTris=0 "
+        // The decal layer: the painted shadow and the sky box's six faces, a sector each.
+        levelLines.push_back("level: decal layer meshes=7 tris=14 textured=7 hiddenInvTris=0 duplicateTris=0 "
                              "missingTextures=0" +
                              rest);
         // The level's weather names the crate as a shadow caster: its two damage meshes per placed
@@ -274,8 +275,9 @@ TEST(LevelWorldRun, SampleLevelLoadsDrawsAndUnloads) {
     EXPECT_NE(output.find("session: level " + sample.level + "\n"), std::string::npos) << output;
     EXPECT_EQ(linesStartingWith(output, "level: "), sample.levelLines) << output;
     EXPECT_EQ(linesStartingWith(output, "collision: "), sample.collisionLines) << output;
-    // Meshes of the world, decals and props, and the three lights (two spot lamps, one standard lamp).
-    const size_t entities = 4 + 1 + 17 + 3;
+    // Meshes of the world, decals (the painted shadow and six sky faces) and props, and the three lights
+    // (two spot lamps, one standard lamp).
+    const size_t entities = 4 + 7 + 17 + 3;
     EXPECT_NE(output.find("[assets] level loaded: " + sample.folder +
                           " entities=" + std::to_string(entities) + "\n"),
               std::string::npos)
@@ -313,5 +315,5 @@ TEST(LevelWorldRun, SaveWithoutTheCrateLeavesItOut) {
     EXPECT_NE(run.err.find("level: props placed=" + std::to_string(sample.propCount - 1) + " "),
               std::string::npos)
         << run.err;
-    EXPECT_NE(run.out.find("[assets] level unloaded: freed 23 entities\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("[assets] level unloaded: freed 29 entities\n"), std::string::npos) << run.out;
 }

@@ -89,8 +89,8 @@ TEST_F(MainMenuRun, MainPageMovesItsBarAndQuitsThroughTheQuestion) {
     EXPECT_FALSE(nearColour(first.secondRow, kBar)) << describe(first);
     EXPECT_TRUE(nearColour(second.secondRow, kBar)) << describe(second);
     EXPECT_FALSE(nearColour(second.firstRow, kBar)) << describe(second);
-    // The sample level list: the sample level, level02 and the music writer's level.
-    EXPECT_NE(log.find("menu: 3 scenes, "), std::string::npos) << log;
+    // The sample level list: the sample level and the second level.
+    EXPECT_NE(log.find("menu: 2 scenes, "), std::string::npos) << log;
     EXPECT_EQ(log.find("frontend assets incomplete"), std::string::npos) << log;
     EXPECT_EQ(log.find("session: level "), std::string::npos) << "no level was started\n" << log;
     EXPECT_TRUE(std::filesystem::exists(saveFolder() + "/Settings.dat"));

@@ -23,16 +23,18 @@ using TestSupport::Rgb;
 using TestSupport::near;
 
 // Pixels of the grey level (within 6) in the band of rows between y0 and y1.
-size_t greyPixelsBetween(const TestSupport::ScreenCapture& picture, float y0, float y1, int level) {
+// The pixels between two heights (fractions of the picture) with as much red as green and some blue:
+// grey text over the yellow picture, whose own pixels have no blue.
+size_t greyTextPixelsBetween(const TestSupport::ScreenCapture& picture, float y0, float y1) {
     size_t count = 0;
     const auto first = static_cast<uint32_t>(y0 * static_cast<float>(picture.height));
     const auto last = static_cast<uint32_t>(y1 * static_cast<float>(picture.height));
     for (uint32_t y = first; y <= last && y < picture.height; ++y)
-        for (uint32_t x = 0; x < picture.width; ++x)
-            if (near(pixelAt(picture, (static_cast<float>(x) + 0.5f) / static_cast<float>(picture.width),
-                             (static_cast<float>(y) + 0.5f) / static_cast<float>(picture.height)),
-                     {level, level, level}, 6))
+        for (uint32_t x = 0; x < picture.width; ++x) {
+            const uint8_t* p = &picture.rgb[(size_t(y) * picture.width + x) * 3];
+            if (p[2] > 40 && std::abs(int(p[0]) - int(p[1])) < 8)
                 ++count;
+        }
     return count;
 }
 
@@ -173,7 +175,7 @@ TEST_F(RemapBonusRun, FinishedSceneOpensItsBonusPicture) {
     EXPECT_TRUE(near(pixelAt(list, 0.725f, 0.24f), {106, 0, 0})) << "scene 2 closed";
     EXPECT_TRUE(near(pixelAt(picture, 0.5f, 0.4f), {186, 186, 0})) << "the picture in grey 180";
     EXPECT_TRUE(near(pixelAt(picture, 0.05f, 0.95f), {66, 66, 0})) << "the picture under the band";
-    EXPECT_GE(greyPixelsBetween(picture, 0.88f, 0.92f, 137), 20u) << "the reward line's glyphs";
+    EXPECT_GE(greyTextPixelsBetween(picture, 0.88f, 0.92f), 20u) << "the reward line's glyphs";
     EXPECT_TRUE(near(pixelAt(back, 0.275f, 0.24f), {0, 0, 205})) << "back on the list";
     EXPECT_EQ(log.find("Validation Error"), std::string::npos) << log;
 }

@@ -31,6 +31,8 @@ RwWriter::NativeTexture plain(const char* name, std::array<uint8_t, 3> rgb);
 // An intro cut-scene: 160 x 120, 90 frames at 30 per second of one bright magenta picture, with one
 // 22050 Hz sound track.
 std::vector<uint8_t> sampleIntroMovie();
+// A movie of that size and track showing one colour (luma, Cb, Cr) for `frames` frames.
+std::vector<uint8_t> singleColourMovie(std::array<int, 3> yCbCr, int frames);
 // That movie as the level's <level>.bik in its folder.
 void writeSampleIntro(const std::filesystem::path& levelDir, const std::string& levelName);
 

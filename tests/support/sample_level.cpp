@@ -7,7 +7,9 @@
 #include "tests/support/sample_character.h"
 #include "tests/support/sample_coronas.h"
 #include "tests/support/sample_cover.h"
+#include "tests/support/sample_hud.h"
 #include "tests/support/sample_items.h"
+#include "tests/support/sample_level_parts.h"
 #include "tests/support/sample_natives.h"
 #include "tests/support/sample_props.h"
 #include "tests/support/sample_rats.h"
@@ -57,7 +59,7 @@ Bytes textures() {
     shadow.alphaOrFormat = 1;
     shadow.width = shadow.height = 2;
     shadow.levels = {Bytes{0, 0, 0, 128, 0, 0, 0, 128, 0, 0, 0, 128, 0, 0, 0, 128}};
-    return texDictionary({floor, wall, shadow}, 1);
+    return texDictionary({floor, wall, shadow, plain("sky", kSampleYardSky)}, 1);
 }
 
 // The props' texture: 2x2 8888 wood brown.
@@ -69,56 +71,24 @@ Bytes propTextures() {
     return texDictionary({crate}, 1);
 }
 
-// A quad from four corners as two triangles of one material.
-WorldSector quad(std::array<std::array<float, 3>, 4> corners, uint16_t materialIndex,
-                 std::array<int8_t, 3> normal) {
-    WorldSector s;
-    s.positions.assign(corners.begin(), corners.end());
-    s.normals.assign(4, normal);
-    s.uvs = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
-    s.colours.assign(4, {200, 200, 200, 255});
-    s.triangles = {{0, 1, 2, materialIndex}, {0, 2, 3, materialIndex}};
-    s.boundsMin = {1e9f, 1e9f, 1e9f};
-    s.boundsMax = {-1e9f, -1e9f, -1e9f};
-    for (const auto& p : corners)
-        for (int k = 0; k < 3; ++k) {
-            s.boundsMin[k] = std::min(s.boundsMin[k], p[k]);
-            s.boundsMax[k] = std::max(s.boundsMax[k], p[k]);
-        }
-    return s;
-}
-
-// Appends the part's vertices and triangles to the sector (bounds untouched).
-void appendPart(WorldSector& sector, const WorldSector& part) {
-    const auto base = uint16_t(sector.positions.size());
-    sector.positions.insert(sector.positions.end(), part.positions.begin(), part.positions.end());
-    sector.normals.insert(sector.normals.end(), part.normals.begin(), part.normals.end());
-    sector.uvs.insert(sector.uvs.end(), part.uvs.begin(), part.uvs.end());
-    sector.colours.insert(sector.colours.end(), part.colours.begin(), part.colours.end());
-    for (auto triangle : part.triangles) {
-        for (int k = 0; k < 3; ++k)
-            triangle[size_t(k)] = uint16_t(triangle[size_t(k)] + base);
-        sector.triangles.push_back(triangle);
-    }
-}
-
 // The floor in three quads of one sector: the corner with x and z below -2 is prelit almost black
 // (5/255), so that the graph nodes there count as dark places for hunters to search and hide in.
 WorldSector floorSector() {
     const WorldSector parts[3] = {
-        quad({{{-10, 0, -10}, {-2, 0, -10}, {-2, 0, -2}, {-10, 0, -2}}}, 0, {0, 127, 0}), // the dark corner
-        quad({{{-2, 0, -10}, {10, 0, -10}, {10, 0, 10}, {-2, 0, 10}}}, 0, {0, 127, 0}),
-        quad({{{-10, 0, -2}, {-2, 0, -2}, {-2, 0, 10}, {-10, 0, 10}}}, 0, {0, 127, 0}),
+        sampleQuad({{{-10, 0, -10}, {-2, 0, -10}, {-2, 0, -2}, {-10, 0, -2}}}, 0,
+                   {0, 127, 0}), // the dark corner
+        sampleQuad({{{-2, 0, -10}, {10, 0, -10}, {10, 0, 10}, {-2, 0, 10}}}, 0, {0, 127, 0}),
+        sampleQuad({{{-10, 0, -2}, {-2, 0, -2}, {-2, 0, 10}, {-10, 0, 10}}}, 0, {0, 127, 0}),
     };
     WorldSector floor = parts[0];
     floor.colours.assign(4, {5, 5, 5, 255});
     for (const WorldSector& part : {parts[1], parts[2]})
-        appendPart(floor, part);
+        appendSectorPart(floor, part);
     // Outside the room and the sector's bounds (which keep the world's centre): the rats' yard.
     for (const SampleFloorPatch& patch : sampleRatFloor()) {
-        WorldSector part = quad(patch.corners, 0, {0, 127, 0});
+        WorldSector part = sampleQuad(patch.corners, 0, {0, 127, 0});
         part.colours.assign(4, {patch.grey, patch.grey, patch.grey, 255});
-        appendPart(floor, part);
+        appendSectorPart(floor, part);
     }
     floor.boundsMin = {-10, 0, -10};
     floor.boundsMax = {10, 0, 10};
@@ -127,8 +97,10 @@ WorldSector floorSector() {
 
 // The north wall with the ladder's landing behind it: a platform 3 m up and 4 m deep, from x 2 to 6.
 WorldSector northSector() {
-    WorldSector north = quad({{{-10, 0, -10}, {-10, 3, -10}, {10, 3, -10}, {10, 0, -10}}}, 1, {0, 0, 127});
-    appendPart(north, quad({{{2, 3, -14}, {6, 3, -14}, {6, 3, -10}, {2, 3, -10}}}, 1, {0, 127, 0}));
+    WorldSector north =
+        sampleQuad({{{-10, 0, -10}, {-10, 3, -10}, {10, 3, -10}, {10, 0, -10}}}, 1, {0, 0, 127});
+    appendSectorPart(north,
+                     sampleQuad({{{2, 3, -14}, {6, 3, -14}, {6, 3, -10}, {2, 3, -10}}}, 1, {0, 127, 0}));
     north.boundsMin[2] = -14;
     return north;
 }
@@ -137,37 +109,29 @@ Bytes worldFile() {
     Bytes floor = atomicSector(floorSector());
     Bytes north = atomicSector(northSector());
     Bytes east =
-        atomicSector(quad({{{10, 0, -10}, {10, 3, -10}, {10, 3, 10}, {10, 0, 10}}}, 1, {-127, 0, 0}));
-    Bytes west =
-        atomicSector(quad({{{-10, 0, 10}, {-10, 3, 10}, {-10, 3, -10}, {-10, 0, -10}}}, 1, {127, 0, 0}));
+        atomicSector(sampleQuad({{{10, 0, -10}, {10, 3, -10}, {10, 3, 10}, {10, 0, 10}}}, 1, {-127, 0, 0}));
+    Bytes west = atomicSector(
+        sampleQuad({{{-10, 0, 10}, {-10, 3, 10}, {-10, 3, -10}, {-10, 0, -10}}}, 1, {127, 0, 0}));
     // The south side: a barrier that collides but is not drawn.
     // Its bounds reach as far south as the landing reaches north, so that the world's centre stays at
     // the room's.
     WorldSector southBarrier =
-        quad({{{10, 0, 10}, {10, 3, 10}, {-10, 3, 10}, {-10, 0, 10}}}, 2, {0, 0, -127});
+        sampleQuad({{{10, 0, 10}, {10, 3, 10}, {-10, 3, 10}, {-10, 0, 10}}}, 2, {0, 0, -127});
     southBarrier.boundsMax[2] = 14;
     Bytes south = atomicSector(southBarrier);
     return world({materialList({-1, -1, -1}, {"floor", "wall", "INV_barrier.tga"}),
                   planeSector({floor, planeSector({north, east, west, south})})});
 }
 
-// The decal layer: the crate's painted shadow on the floor below crate01.
+// The decal layer: the crate's painted shadow on the floor below crate01, and the sky around the room's
+// centre (the middle of the world's bounds).
 Bytes decalFile() {
-    Bytes shadow = atomicSector(
-        quad({{{2.8f, 0.01f, 1.8f}, {4.2f, 0.01f, 1.8f}, {4.2f, 0.01f, 3.2f}, {2.8f, 0.01f, 3.2f}}}, 0,
-             {0, 127, 0}));
-    return world({materialList({-1}, {"crate_shadow"}), shadow});
-}
-
-// A quad standing in the X/Y plane, width by height, one material.
-GeometryDesc upright(float width, float height) {
-    GeometryDesc g;
-    g.positions = {{0, 0, 0}, {width, 0, 0}, {width, height, 0}, {0, height, 0}};
-    g.normals.assign(4, {0, 0, 1});
-    g.uvs = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
-    g.triangles = {{0, 1, 2, 0}, {0, 2, 3, 0}};
-    g.materials = {{{255, 255, 255, 255}, "crate"}};
-    return g;
+    std::vector<Bytes> sectors = {atomicSector(
+        sampleQuad({{{2.8f, 0.01f, 1.8f}, {4.2f, 0.01f, 1.8f}, {4.2f, 0.01f, 3.2f}, {2.8f, 0.01f, 3.2f}}}, 0,
+                   {0, 127, 0}))};
+    for (const WorldSector& face : sampleSkyBox({0, 1.5f, 0}, 100, 1))
+        sectors.push_back(atomicSector(face));
+    return world({materialList({-1, -1}, {"crate_shadow", "sky"}), planeSector(sectors)});
 }
 
 // A barrel drawn and collided as a closed box: 0.6 m across, 0.9 m tall, standing on its origin.
@@ -211,54 +175,20 @@ ClumpDesc barrel() {
 // The props: a 1 m crate (two faces shown) on a root frame named after it, a door, and a 2.5 m lamp
 // whose intact (lamp_L0) and broken (lamp_L1) atomics hang below its root frame.
 Bytes models() {
-    ClumpDesc crate;
-    crate.frames[0].nodeName = "crate";
-    GeometryDesc box;
-    box.positions = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {1, 0, 1}, {1, 1, 1}};
-    box.normals = {{0, 0, -1}, {0, 0, -1}, {0, 0, -1}, {0, 0, -1}, {1, 0, 0}, {1, 0, 0}};
-    box.uvs = {{0, 0}, {1, 0}, {1, 1}, {0, 1}, {0, 0}, {0, 1}};
-    box.triangles = {{0, 1, 2, 0}, {0, 2, 3, 0}, {1, 4, 5, 0}, {1, 5, 2, 0}};
-    box.materials = {{{255, 255, 255, 255}, "crate"}};
-    // Intact (crate_L0) and broken (crate_L1, half as tall) below the root frame: its damage stages.
-    for (const char* part : {"crate_L0", "crate_L1"}) {
-        FrameDesc frame;
-        frame.parent = 0;
-        frame.nodeName = part;
-        crate.frames.push_back(frame);
-    }
-    GeometryDesc broken = box;
-    for (auto& position : broken.positions)
-        position[1] *= 0.5f;
-    crate.geometries = {box, broken};
-    crate.atomics = {{1, 0}, {2, 1}};
+    const ClumpDesc crate = sampleCrateClump();
 
     ClumpDesc door;
     door.frames[0].nodeName = "door";
-    door.geometries = {upright(1, 2)};
+    door.geometries = {sampleUpright(1, 2)};
     door.atomics = {{0, 0}};
 
-    ClumpDesc lamp;
-    lamp.frames[0].nodeName = "lamp";
-    for (const char* part : {"lamp_L0", "lamp_L1"}) {
-        FrameDesc frame;
-        frame.parent = 0;
-        frame.nodeName = part;
-        lamp.frames.push_back(frame);
-    }
-    FrameDesc hotspot; // where the lamp's corona shines
-    hotspot.parent = 0;
-    hotspot.nodeName = "HOTSPOT";
-    hotspot.matrix = {
-        1, 0, 0, 0, 1, 0, 0, 0, 1, kSampleLampHotspot[0], kSampleLampHotspot[1], kSampleLampHotspot[2]};
-    lamp.frames.push_back(hotspot);
-    lamp.geometries = {upright(0.2f, 2.5f), upright(0.2f, 1.0f)};
-    lamp.atomics = {{1, 0}, {2, 1}};
+    const ClumpDesc lamp = sampleLampClump();
 
     // The hunters' figure (hunter_test names no MODEL, so its body is the clump of its own name) and
     // the pistol they carry: a 10 x 20 cm plate.
     ClumpDesc pistol;
     pistol.frames[0].nodeName = "glock_gun";
-    pistol.geometries = {upright(0.1f, 0.2f)};
+    pistol.geometries = {sampleUpright(0.1f, 0.2f)};
     pistol.atomics = {{0, 0}};
     return join({clump(crate), clump(door), clump(lamp), clump(barrel()), writeSampleFigure("hunter_test"),
                  clump(pistol), sampleSwitchModel(), sampleItemModels(), sampleAudioModels(),
@@ -266,24 +196,13 @@ Bytes models() {
 }
 
 Bytes collisions() {
-    ColEntryDesc crate;
-    crate.name = "crate";
-    crate.spheres = {{{0.5f, 0.5f, 0.5f}, 0.87f, {}}};
-    crate.vertices = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
-    crate.faces = {{0, 1, 2}, {0, 2, 3}};
-    // The lamp post: one sphere, no faces.
-    ColEntryDesc lamp;
-    lamp.name = "lamp";
-    lamp.spheres = {{{0.1f, 1.25f, 0}, 0.3f, {}}};
+    const ColEntryDesc crate = sampleCrateCollision(), lamp = sampleLampCollision();
     // A movable cart: a 1 m square top at 0.6 m that scripted movers displace.
     ColEntryDesc cart;
     cart.name = "cart_(M)";
     cart.vertices = {{-0.5f, 0.6f, -0.5f}, {0.5f, 0.6f, -0.5f}, {0.5f, 0.6f, 0.5f}, {-0.5f, 0.6f, 0.5f}};
     cart.faces = {{0, 1, 2}, {0, 2, 3}};
-    ColEntryDesc player;
-    player.name = "player";
-    player.spheres = {{{0, 0.9f, 0}, 0.35f, {}}};
-    player.lines = {{0, 0.9f, 0, 0, 0, 0}};
+    const ColEntryDesc player = samplePlayerCollision();
     ColEntryDesc barrelEntry;
     barrelEntry.name = "barrel";
     barrelEntry.vertices.assign(kBarrelCorners.begin(), kBarrelCorners.end());

@@ -1,12 +1,18 @@
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <filesystem>
 
 namespace TestSupport {
 
+// The yard's sky: the colour of its fog and of the sky box around it.
+inline constexpr std::array<uint8_t, 3> kSampleYardSky = {96, 120, 160};
+
 // Writes the sample level's own files into its folder: texture dictionaries (pak/scene1pc.txd: floor,
-// wall, crate_shadow; pak/modelspc.txd: crate), a world (scene1.bsp: a 20 m floor, three walls and an
-// invisible barrier on the south side), a decal layer (scene2.bsp: the crate's painted shadow), a model
+// wall, crate_shadow, sky; pak/modelspc.txd: crate), a world (scene1.bsp: a 20 m floor, three walls and
+// an invisible barrier on the south side), a decal layer (scene2.bsp: the crate's painted shadow and a
+// sky box 100 m out), a model
 // file with a crate, a door and a lamp (pak/modelspc.dff), the crate's, the lamp's, a movable cart's
 // and the player's collision entries (collisions.col) and the placed instances: the player, crate01,
 // door01, a lamp with a spot light (lamp01) and one without (lamp02) in entity.inst, crate02 and the

@@ -3,7 +3,6 @@
 #include "tests/support/ima_adpcm_writer.h"
 #include "tests/support/temp_dir.h"
 
-#include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -27,6 +26,7 @@ const char* sampleMusicLevelName() {
 
 void writeSampleMusic(const fs::path& root, const char* firstLevel) {
     const fs::path level = root / "levels" / sampleMusicLevelName();
+    fs::remove_all(level); // a root written again over an older one starts this copy afresh
     fs::copy(root / "levels" / firstLevel, level, fs::copy_options::recursive);
     const fs::path video = level / (std::string(firstLevel) + ".bik");
     if (fs::exists(video))
@@ -45,9 +45,6 @@ void writeSampleMusic(const fs::path& root, const char* firstLevel) {
     writeBytes(music / "ESTATE_M.RIB", writeStreamFile(channels, 512));
     writeBytes(music / "ESTATE_D.RIB", stereoTone(550.0, 44100, 1024));
     writeBytes(music / "ESTATE_L.RIB", stereoTone(880.0, 22050, 512));
-
-    std::ofstream(root / "initscripts/LEVELS/levels.txt", std::ios::binary | std::ios::app)
-        << "LEVEL " << sampleMusicLevelName() << "\r\n";
 }
 
 } // namespace TestSupport

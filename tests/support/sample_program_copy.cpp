@@ -1,6 +1,7 @@
 #include "tests/support/sample_program_copy.h"
 
 #include "tests/support/built_paths.h"
+#include "tests/support/sample_root.h"
 
 #include <fstream>
 #include <system_error>
@@ -30,8 +31,8 @@ std::string programWithSampleConstants(const TempDir& dir) {
             from = fs::path(TAVOMIRE_SOURCE_DIR) / "config" / name;
         fs::copy_file(from, program / "config" / name);
     }
-    std::ofstream(program / "config" / "script_constants.txt", std::ios::app)
-        << "\nct_sample_blade 18\nct_glock 40\nct_brick 56\n";
+    std::ofstream(program / "config" / "script_constants.txt", std::ios::app) << "\n"
+                                                                              << sampleScriptConstants();
     return (program / "tavomire").string();
 }
 

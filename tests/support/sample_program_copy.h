@@ -11,8 +11,7 @@ namespace TestSupport {
 void linkOrCopy(const std::filesystem::path& from, const std::filesystem::path& to);
 
 // The built program in its own folder below `dir`, with the shaders beside it and a config folder whose
-// script constants give the sample's items their weapon codes as run.sh does: the blade a knife's
-// (ct_sample_blade 18), the pistol 40 (ct_glock) and the brick 56 (ct_brick). Returns the program's path.
+// script constants add the sample's (sampleScriptConstants) to the shipped ones. Returns the program's path.
 std::string programWithSampleConstants(const TempDir& dir);
 
 } // namespace TestSupport

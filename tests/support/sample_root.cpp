@@ -19,6 +19,7 @@
 #include "tests/support/sample_menu_texts.h"
 #include "tests/support/sample_music.h"
 #include "tests/support/sample_scripts.h"
+#include "tests/support/sample_second_level.h"
 #include "tests/support/sample_sound_bank.h"
 #include "tests/support/sample_streams.h"
 
@@ -30,6 +31,10 @@ namespace TestSupport {
 
 const char* sampleLevelName() {
     return TAVOMIRE_DEFAULT_LEVEL;
+}
+
+const char* sampleScriptConstants() {
+    return "ct_sample_blade 18\nct_glock 40\nct_brick 56\n";
 }
 
 void writeSampleRoot(const fs::path& root) {
@@ -63,6 +68,8 @@ void writeSampleRoot(const fs::path& root) {
     writeSampleExecutionSounds(root);
     writeSampleGore(root);
     writeSampleScriptedStreams(root);
+    writeSampleSecondLevel(root);
+    std::ofstream(root / "script_constants.txt") << sampleScriptConstants();
 }
 
 } // namespace TestSupport

@@ -11,4 +11,10 @@ const char* sampleLevelName();
 // the engine's readers know so far.
 void writeSampleRoot(const std::filesystem::path& root);
 
+// The sample's own script constants, which give its items their weapon codes: the blade a knife's
+// (ct_sample_blade 18), the pistol 40 (ct_glock) and the brick 56 (ct_brick). writeSampleRoot writes
+// them to the root's "script_constants.txt", which run.sh hands to the program with --script-constants
+// so that the program's own config stays as shipped.
+const char* sampleScriptConstants();
+
 } // namespace TestSupport

@@ -1,8 +1,9 @@
 #include "tests/support/sample_root_readers.h"
 #include "tests/support/sample_executions.h"
 #include "tests/support/sample_menu_texts.h"
-#include "tests/support/sample_result_texts.h"
 #include "tests/support/sample_remap_texts.h"
+#include "tests/support/sample_result_texts.h"
+#include "tests/support/sample_second_level.h"
 #include "tests/support/sample_world_objects.h"
 
 #include "tests/support/ai_graph_fixture.h"
@@ -15,6 +16,7 @@
 #include "tests/support/sample_effects.h"
 #include "tests/support/sample_inventory.h"
 #include "tests/support/sample_items.h"
+#include "tests/support/sample_level.h"
 #include "tests/support/sample_traversal.h"
 #include "tests/support/sfx_bank_writer.h"
 #include "tests/support/spline_writer.h"
@@ -172,11 +174,16 @@ std::vector<PackedFile> sampleTuningFiles(const std::string& levelName) {
     entityTypes += writeRecordText(sampleTraversalTypes());
     entityTypes += writeRecordText(sampleExecutionTypes());
     entityTypes += writeRecordText(sampleCoverTypes());
-    // The level's look: CLOUDY is avoided, so the automatic choice takes WINDY.
+    // The level's look: CLOUDY is avoided, so the automatic choice takes WINDY; both skies are the sky
+    // box's colour.
+    const auto sky = [](const char* key) {
+        return std::vector<std::string>{key, std::to_string(kSampleYardSky[0]),
+                                        std::to_string(kSampleYardSky[1]), std::to_string(kSampleYardSky[2])};
+    };
     const std::string levelSetup = writeRecordText({
-        {"world1", {{"FAR_CLIP", "110"}, {"FOG_COLOUR", "20", "24", "40"}}},
+        {"world1", {{"FAR_CLIP", "110"}, sky("FOG_COLOUR")}},
         {"CLOUDY", {{"AVOID"}, {"FOGSTART", "10"}}},
-        {"WINDY", {{"FARCLIP", "90"}, {"FOGSTART", "30"}, {"SKY", "30", "36", "60"}}},
+        {"WINDY", {{"FARCLIP", "90"}, {"FOGSTART", "30"}, sky("SKY")}},
     });
     // Camera paths, after a header block that is no record; their points are in the level folder.
     const std::string splines = "RECORD header\r\nDURATION 9\r\nEND\r\n#STARTCODE\r\n" +
@@ -199,26 +206,26 @@ std::vector<GxtEntry> sampleGameTexts() {
     // The scene titles, a few session texts and the texts of the main page, its quit question and
     // the page frame; scene 2's subtitle is "-", which the loading screen leaves out.
     std::vector<GxtEntry> texts = {{"LVL_1", u"Sample Scene"},
-            {"LVL_1A", u"The Yard"},
-            {"LVL_2", u"Second Scene"},
-            {"LVL_2A", u"-"},
-            {"MENU_OK", u"OK"},
-            {"ITEM_1", u"Crowbar"},
-            {"CHEKPNT", u"Checkpoint"},
-            {"SWAPINV", u"Swap for"},
-            {"MAINM", u"Main Menu"},
-            {"PLAY", u"Play"},
-            {"SELSCE", u"Scene Select"},
-            {"LOADG", u"Load Game"},
-            {"SETT", u"Settings"},
-            {"BONFEA", u"Bonus"},
-            {"QUITPRG", u"Quit"},
-            {"QUIT", u"Quit"},
-            {"QUITQUE", u"Quit the game?"},
-            {"QUESYES", u"Yes"},
-            {"QUESNO", u"No"},
-            {"IBACK", u"Esc Back"},
-            {"CAM1", u"CAM1"}};
+                                   {"LVL_1A", u"The Yard"},
+                                   {"LVL_2", u"Second Scene"},
+                                   {"LVL_2A", u"-"},
+                                   {"MENU_OK", u"OK"},
+                                   {"ITEM_1", u"Crowbar"},
+                                   {"CHEKPNT", u"Checkpoint"},
+                                   {"SWAPINV", u"Swap for"},
+                                   {"MAINM", u"Main Menu"},
+                                   {"PLAY", u"Play"},
+                                   {"SELSCE", u"Scene Select"},
+                                   {"LOADG", u"Load Game"},
+                                   {"SETT", u"Settings"},
+                                   {"BONFEA", u"Bonus"},
+                                   {"QUITPRG", u"Quit"},
+                                   {"QUIT", u"Quit"},
+                                   {"QUITQUE", u"Quit the game?"},
+                                   {"QUESYES", u"Yes"},
+                                   {"QUESNO", u"No"},
+                                   {"IBACK", u"Esc Back"},
+                                   {"CAM1", u"CAM1"}};
     for (GxtEntry& entry : sampleMenuPageTexts())
         texts.push_back(std::move(entry));
     for (GxtEntry& entry : sampleResultPageTexts())
@@ -229,8 +236,10 @@ std::vector<GxtEntry> sampleGameTexts() {
 }
 
 void writeSampleReaderData(const fs::path& root, const char* levelName) {
-    writeBytes(root / sampleTuningPackPath(),
-               writeQvpk(sampleTuningFiles(levelName), sampleTuningPackScramble()));
+    std::vector<PackedFile> tuning = sampleTuningFiles(levelName);
+    for (PackedFile& file : sampleSecondLevelTuningFiles())
+        tuning.push_back(std::move(file));
+    writeBytes(root / sampleTuningPackPath(), writeQvpk(tuning, sampleTuningPackScramble()));
 
     writeBytes(root / "levels/GLOBAL/PC_TEXT/pc_game.gxt", writeGxt(withInventoryTexts(sampleGameTexts())));
 
@@ -246,8 +255,9 @@ void writeSampleReaderData(const fs::path& root, const char* levelName) {
     writeBytes(root / "levels" / levelName / "mapAI.grf", writeSampleGraph());
     writeBytes(root / "levels" / levelName / "spl/splines.spl", writeSampleSplines());
 
-    // The level list: the sample level as scene 1, a second level and a line the list skips.
-    const std::string levels = std::string("LEVEL ") + levelName + "\r\nLEVEL level02\r\nLEVEL\r\n";
+    // The level list: the sample level as scene 1, the second level as scene 2 and a line the list skips.
+    const std::string levels =
+        std::string("LEVEL ") + levelName + "\r\nLEVEL " + kSampleSecondLevel + "\r\nLEVEL\r\n";
     writeBytes(root / "initscripts/LEVELS/levels.txt", std::vector<uint8_t>(levels.begin(), levels.end()));
 }
 

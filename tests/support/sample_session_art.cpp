@@ -1,6 +1,9 @@
 #include "tests/support/sample_session_art.h"
 
 #include "tests/support/font_writer.h"
+#include "tests/support/glyph_raster.h"
+
+#include <algorithm>
 
 #include <string>
 
@@ -16,26 +19,41 @@ RwWriter::NativeTexture white(const char* name) {
     return t;
 }
 
+// A grade mark in a cell: a block inset by an eighth of the cell, hollow (a frame an eighth wide) when
+// the mark is not earned.
+std::vector<uint8_t> gradeMark(bool earned, int cellPixels) {
+    std::vector<uint8_t> cell(size_t(cellPixels) * size_t(cellPixels), 0);
+    const int inset = cellPixels / 8, frame = std::max(1, cellPixels / 8);
+    const int low = inset, high = cellPixels - inset;
+    for (int y = low; y < high; ++y)
+        for (int x = low; x < high; ++x) {
+            const bool edge = x < low + frame || x >= high - frame || y < low + frame || y >= high - frame;
+            if (earned || edge)
+                cell[size_t(y) * size_t(cellPixels) + size_t(x)] = 255;
+        }
+    return cell;
+}
+
 } // namespace
 
 RwWriter::NativeTexture sampleGlyphGrid(const char* name) {
-    constexpr int kSize = 256, kCell = 16;
+    constexpr int cellPixels = 16, size = 16 * cellPixels;
     RwWriter::NativeTexture t;
     t.name = name;
-    t.width = t.height = kSize;
-    RwWriter::Bytes pixels(size_t(kSize) * kSize * 4, 0);
+    t.width = t.height = static_cast<uint16_t>(size);
+    // White throughout, so that the filtered edges of a glyph do not darken; the alpha draws the glyph.
+    RwWriter::Bytes pixels(size_t(size) * size_t(size) * 4, 255);
+    for (size_t alpha = 3; alpha < pixels.size(); alpha += 4)
+        pixels[alpha] = 0;
+    const GlyphRaster raster(kSampleGlyphFontFile, cellPixels);
     for (const char ch : sampleFontCharacters()) {
-        if (ch == ' ')
-            continue;
         const int c = static_cast<unsigned char>(ch);
-        const int x0 = c % 16 * kCell + 2, y0 = c / 16 * kCell + 2, x1 = x0 + kCell - 4, y1 = y0 + kCell - 4;
-        for (int y = y0; y < y1; ++y)
-            for (int x = x0; x < x1; ++x) {
-                const bool edge = x < x0 + 2 || x >= x1 - 2 || y < y0 + 2 || y >= y1 - 2;
-                if (c == 0x9C && !edge)
-                    continue;
-                for (int k = 0; k < 4; ++k)
-                    pixels[(size_t(y) * kSize + size_t(x)) * 4 + size_t(k)] = 255;
+        const std::vector<uint8_t> cell = c >= 0x9C ? gradeMark(c == 0x9D, cellPixels) : raster.coverage(ch);
+        for (int y = 0; y < cellPixels; ++y)
+            for (int x = 0; x < cellPixels; ++x) {
+                const size_t texel =
+                    size_t(c / 16 * cellPixels + y) * size_t(size) + size_t(c % 16 * cellPixels + x);
+                pixels[texel * 4 + 3] = cell[size_t(y) * size_t(cellPixels) + size_t(x)];
             }
     }
     t.levels = {pixels};

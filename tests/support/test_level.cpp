@@ -4,6 +4,7 @@
 #include "tests/support/call_native.h"
 #include "tests/support/grf_writer.h"
 #include "tests/support/rw_writer.h"
+#include "tests/support/sample_level_parts.h"
 #include "tests/support/temp_dir.h"
 
 #include <algorithm>
@@ -89,16 +90,7 @@ Bytes testLevelWorld(const std::vector<FloorPatch>& patches) {
     floor.boundsMin = {-20, 0, -20};
     floor.boundsMax = {20, 0, 20};
     for (const WorldSector& part : parts) {
-        const auto base = uint16_t(floor.positions.size());
-        floor.positions.insert(floor.positions.end(), part.positions.begin(), part.positions.end());
-        floor.normals.insert(floor.normals.end(), part.normals.begin(), part.normals.end());
-        floor.uvs.insert(floor.uvs.end(), part.uvs.begin(), part.uvs.end());
-        floor.colours.insert(floor.colours.end(), part.colours.begin(), part.colours.end());
-        for (auto triangle : part.triangles) {
-            for (size_t k = 0; k < 3; ++k)
-                triangle[k] = uint16_t(triangle[k] + base);
-            floor.triangles.push_back(triangle);
-        }
+        appendSectorPart(floor, part);
         for (size_t k = 0; k < 3; ++k)
             for (const auto& p : part.positions) {
                 floor.boundsMin[k] = std::min(floor.boundsMin[k], p[k]);

@@ -250,6 +250,7 @@ TEST_F(BonusPages, PicturePageAndRewardLine) {
                           Case{0, 4, nullptr}, Case{7, 3, nullptr}}) {
         SCOPED_TRACE(std::to_string(c.scene) + " grade " + std::to_string(c.grade));
         progress = Game::SceneProgress();
+        progress.unlockAll = true; // every page open, so that the cursor may stand on it
         grade(static_cast<size_t>(c.scene), c.grade);
         frontend.bonusPage = c.scene / 4;
         frontend.bonusRow = c.scene % 4 / 2;
@@ -298,6 +299,33 @@ TEST_F(BonusPages, PicturePageAndRewardLine) {
     const auto quads = drawn();
     EXPECT_THAT(pictureLines(quads, stores()), Contains(band));
     EXPECT_TRUE(glyphsOf(quads).empty());
+}
+
+TEST_F(BonusPages, ClosedPageLeftOpenAfterLoadingAnEarlierSaveMovesToTheFirstOpenPage) {
+    progress.unlockAll = true;
+    frontend.bonusPage = 3;
+    frontend.bonusRow = 0;
+    frontend.bonusColumn = 0;
+    press(Frontend::Back);
+
+    // An earlier save: only scene 1 played, with the grade that opens its picture.
+    progress.reset();
+    progress.unlockAll = false;
+    grade(0, 3);
+    frontend.showPage(9);
+    EXPECT_EQ(frontend.bonusPage, 0);
+    press(Frontend::Accept);
+    EXPECT_EQ(frontend.page, 10);
+    EXPECT_EQ(frontend.bonusScene, 0);
+    press(Frontend::Back);
+
+    // The open pages shrink while the list is up.
+    progress.unlockAll = true;
+    frontend.bonusPage = 2;
+    progress.unlockAll = false;
+    press(Frontend::Accept);
+    EXPECT_EQ(frontend.bonusScene, 0);
+    EXPECT_EQ(frontend.page, 10);
 }
 
 } // namespace

@@ -45,13 +45,14 @@ struct CreditsFrontend : SampleFrontend {
 };
 
 TEST_F(CreditsFrontend, LinesAndTheirSpacing) {
+    frontend.openCredits();
     struct Case {
         int32_t number;
         int32_t spacing;
         std::string text;
     };
     for (const Case& c : {Case{1, 2, "Crew"}, Case{2, 1, ""}, Case{3, 0, "Sample"}, Case{4, 0, "<END>"},
-                          Case{37, 0, "CRED37"}}) {
+                          Case{5, 0, ""}, Case{37, 0, ""}}) {
         const Frontend::CreditLine line = frontend.creditLine(c.number);
         EXPECT_EQ(line.spacing, c.spacing) << c.number;
         EXPECT_EQ(line.text, c.text) << c.number;
@@ -94,7 +95,12 @@ TEST_F(CreditsFrontend, GameCompleteLeadsToTheCredits) {
 TEST_F(CreditsFrontend, ScrollingAndLeaving) {
     // "@@Crew" is drawn two empty lines down, 0.05 + 0.12 below the offset; it leaves once the offset
     // has passed 0.002 - 3 x 0.06.
-    useText({{"CRED1", u"@@Crew"}, {"CRED2", u"@"}, {"CRED3", u"Sample"}, {"CRED40", u"<END>"}});
+    // Sixteen more lines from CRED10 on keep the end out of sight for a while.
+    std::vector<TestSupport::GxtEntry> entries = {
+        {"CRED1", u"@@Crew"}, {"CRED2", u"@"}, {"CRED3", u"Sample"}, {"CRED40", u"<END>"}};
+    for (int n = 10; n < 26; ++n)
+        entries.push_back({"CRED" + std::to_string(n), u"x"});
+    useText(entries);
     frontend.openCredits();
     auto glyphs = glyphsOf(drawn());
     EXPECT_EQ(textAt(glyphs, 1.17f), "CREW");
@@ -111,14 +117,12 @@ TEST_F(CreditsFrontend, ScrollingAndLeaving) {
     EXPECT_FALSE(frontend.creditsEnded);
     EXPECT_EQ(textAt(glyphsOf(drawn()), frontend.creditsOffset + 0.17f), "SAMPLE");
 
-    // Line 37's key is missing: it shows itself; only the text "<END>" ends the credits.
-    steps(1000);
+    // Absent keys take no line: CRED10 follows CRED3, the end follows CRED25 as the twentieth line.
+    EXPECT_EQ(frontend.creditLine(4).text, "x");
+    EXPECT_EQ(frontend.creditLine(20).text, "<END>");
+    steps(200);
     EXPECT_TRUE(frontend.creditsEnded);
     EXPECT_EQ(frontend.page, 8);
-    bool keyShown = false;
-    for (int k = 1; k <= 16; ++k)
-        keyShown = keyShown || frontend.creditLine(frontend.creditsFirst + k).text == "CRED37";
-    EXPECT_TRUE(keyShown);
 
     // Inputs change nothing.
     const float offset = frontend.creditsOffset;
@@ -151,6 +155,9 @@ TEST_F(CreditsFrontend, TheEndLine) {
         {"no end line", {{"CRED1", u"@@Crew"}, {"CRED2", u"@"}, {"CRED3", u"Sample"}}, 1150},
         {"no credit lines", {{"MAINM", u"Main"}}, 1150},
         {"a key with a leading zero is none", {{"CRED01", u"X"}, {"CREDX", u"Y"}}, 1150},
+        // Absent keys take no time: two lines, however far apart their numbers.
+        {"keys that jump", {{"CRED1", u"A"}, {"CRED9999", u"B"}}, 1150},
+        {"keys that jump to the end line", {{"CRED1", u"A"}, {"CRED9999", u"<END>"}}, 1150},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -164,12 +171,12 @@ TEST_F(CreditsFrontend, TheEndLine) {
         EXPECT_EQ(frontend.page, 0);
     }
 
-    // Fifteen lines drawn once the end is seen; the missing keys after "<END>" show themselves.
-    useText({{"CRED1", u"<END>"}});
+    // Once the end is seen the lines the text holds after "<END>" are still drawn, nothing below them.
+    useText({{"CRED1", u"<END>"}, {"CRED2", u"After"}});
     frontend.openCredits();
     frontend.tickCredits();
-    EXPECT_EQ(lineHeights().size(), 15u);
-    EXPECT_EQ(textAt(glyphsOf(drawn()), frontend.creditsOffset + 0.11f), "CRED2");
+    EXPECT_EQ(lineHeights().size(), 2u);
+    EXPECT_EQ(textAt(glyphsOf(drawn()), frontend.creditsOffset + 0.11f), "AFTER");
 
     // An end line that stands in for a missing "<END>" and the lines after it are empty.
     useText({{"CRED1", u"A"}, {"CRED2", u"B"}});
@@ -180,7 +187,10 @@ TEST_F(CreditsFrontend, TheEndLine) {
     EXPECT_EQ(lineHeights().size(), 2u);
 
     // A table whose end line lies far down scrolls to it line by line.
-    useText({{"CRED1", u"A"}, {"CRED30", u"<END>"}});
+    std::vector<TestSupport::GxtEntry> lines = {{"CRED30", u"<END>"}};
+    for (int n = 1; n < 30; ++n)
+        lines.push_back({"CRED" + std::to_string(n), u"A"});
+    useText(lines);
     frontend.openCredits();
     frontend.tickCredits();
     EXPECT_FALSE(frontend.creditsEnded);

@@ -112,9 +112,9 @@ TEST_F(SampleFrontend, PagesWithoutTheirOwnHandler) {
 
 TEST_F(SampleFrontend, LoadsTheSampleRoot) {
     EXPECT_TRUE(loaded) << loadLog;
-    // The sample level list: the sample level, level02 and the music writer's level.
+    // The sample level list: the sample level and the second level.
     const std::string line =
-        "menu: 3 scenes, " +
+        "menu: 2 scenes, " +
         std::to_string(TestSupport::withInventoryTexts(TestSupport::sampleGameTexts()).size()) +
         " text entries\n";
     EXPECT_EQ(loadLog, line);
@@ -125,7 +125,7 @@ TEST_F(SampleFrontend, LoadsTheSampleRoot) {
     ASSERT_NE(frontend.loadingFont, nullptr);
     EXPECT_EQ(frontend.loadingFont->id, 3u);
     EXPECT_NE(frontend.logo, nullptr);
-    EXPECT_EQ(frontend.sceneThumbnails.size(), 3u);
+    EXPECT_EQ(frontend.sceneThumbnails.size(), 2u);
     EXPECT_EQ(frontend.text("PLAY"), "Play");
     EXPECT_EQ(frontend.text("NOSUCHKEY"), "NOSUCHKEY");
     EXPECT_EQ(frontend.listItems(0),

@@ -230,16 +230,16 @@ TEST_F(SlotsFrontend, SavePageLeavesByItsMode) {
     EXPECT_EQ(written.globalScriptData, checkpoint->globalScriptData);
 }
 
-// A slot that cannot be written (a folder stands at its path): over a level the page stays with the
-// list read again, so the player knows the game was not kept; back then leaves as usual. The new game
-// starts anyway.
+// A slot that cannot be written (a folder stands at its path): the page stays with the list read
+// again, so the player knows the game was not kept; back then leaves as usual (a new game then starts
+// unsaved).
 TEST_F(SlotsFrontend, FailedSaveKeepsThePage) {
     dir.mkdir("saves/SLOT2.SAV");
     dir.write("saves/SLOT2.SAV/inside", std::string("kept"));
     struct Case {
         int32_t mode, pageAfterBack, kindAfterBack;
     };
-    for (const Case& c : {Case{1, 6, 6}, Case{2, 11, 0}}) {
+    for (const Case& c : {Case{0, 6, 1}, Case{1, 6, 6}, Case{2, 11, 0}}) {
         frontend.levelResult.scene = 4;
         frontend.openSavePage(c.mode);
         frontend.slotCursor = 2;
@@ -255,11 +255,6 @@ TEST_F(SlotsFrontend, FailedSaveKeepsThePage) {
         EXPECT_EQ(action.kind, c.kindAfterBack);
         EXPECT_EQ(frontend.page, c.pageAfterBack);
     }
-    frontend.openSavePage(0);
-    FrontendAction action;
-    const std::string log = logOf([&] { action = press({Frontend::Accept}); });
-    EXPECT_EQ(log, "menu: could not write save slot 2\n");
-    EXPECT_EQ(action.kind, 1);
     EXPECT_TRUE(fs::is_directory(slotFile(2)));
     std::ifstream inside(slotFile(2) + "/inside");
     std::string kept;

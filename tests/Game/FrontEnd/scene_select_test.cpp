@@ -94,7 +94,7 @@ TEST_F(SceneSelect, AcceptStartsAnOpenScene) {
         int32_t page, row, column, kind, scene;
     };
     for (const Case& c : {Case{0, 0, 1, 1, 2}, Case{1, 0, 0, 1, 5}, Case{1, 0, 1, 0, 0}, Case{0, 2, 0, 0, 0},
-                          Case{5, 0, 0, 0, 0}}) {
+                          Case{5, 0, 0, 1, 1}}) { // the closed bonus page: back on the first page
         frontend.scenePage = c.page;
         frontend.sceneRow = c.row;
         frontend.sceneColumn = c.column;
@@ -183,6 +183,40 @@ TEST_F(SceneSelect, GridMarksAndTabRow) {
                                     : 0xffb4b4b4u);
         }
     }
+}
+
+TEST(SceneSelectPageCursor, ClosedPageLeftOpenAfterANewGameMovesToTheFirstOpenPage) {
+    // The player left the page on the last story page of a finished game, then began a new one: that
+    // page is closed now, the tabs cannot move with one open page, and scene 1 must still be reachable.
+    Game::ExeTables saved = Game::ExeTables::instance();
+    Game::ExeTables::instance().fontTexture = "fontA";
+    Game::Frontend frontend;
+    logOf([&] { frontend.load(sampleRoot(), ""); });
+    Game::SceneProgress progress;
+    progress.unlockAll = true;
+    frontend.progress = &progress;
+    frontend.showPage(1);
+    frontend.scenePage = 4;
+    frontend.sceneRow = 0;
+    frontend.sceneColumn = 0;
+    frontend.handleInput(Frontend::Back);
+
+    progress.reset();
+    progress.unlockAll = false;
+    progress.currentScene = 0;
+    frontend.showPage(1);
+    EXPECT_EQ(frontend.scenePage, 0);
+    const FrontendAction action = frontend.handleInput(Frontend::Accept);
+    EXPECT_EQ(action.kind, 1);
+    EXPECT_EQ(action.scene, 1);
+
+    // The same when the open pages shrink while the page is up.
+    progress.unlockAll = true;
+    frontend.scenePage = 5;
+    progress.unlockAll = false;
+    frontend.sceneRow = 0;
+    EXPECT_EQ(frontend.handleInput(Frontend::Accept).scene, 1);
+    Game::ExeTables::instance() = saved;
 }
 
 } // namespace

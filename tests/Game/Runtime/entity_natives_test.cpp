@@ -1,7 +1,9 @@
+#include "Game/World/collision_world.h"
 #include "Game/World/level_world.h"
 #include "Math/matrix4.h"
 #include "Renderer/light.h"
 #include "Renderer/mesh.h"
+#include "tests/support/col_writer.h"
 #include "tests/support/entity_natives_level.h"
 #include "tests/support/native_values.h"
 
@@ -151,6 +153,50 @@ TEST(EntityNatives, HeadingsAndTurns) {
     EXPECT_EQ(hunter.heading, 1.0f - 1.5707964f);
 }
 
+// A door the script turns is drawn at its new angle after the frame, though it rests there.
+TEST(EntityNatives, TurnedDoorIsDrawnWhereItStands) {
+    EntityNativesLevel s;
+    Game::Doors::Door* door = s.runtime.doors.find("door01");
+    ASSERT_NE(door, nullptr);
+    ASSERT_FALSE(door->sliding);
+    ASSERT_FALSE(door->meshes.empty());
+    s.call("rotateentityleft", {S("door01"), I(90)});
+    s.level.update(0.05f);
+    ASSERT_GT(std::abs(door->angle), 1.0f);
+    for (const Renderer::Mesh* mesh : door->meshes) {
+        EXPECT_NEAR(mesh->transform.m[0], std::cos(door->angle), 1e-5f);
+        EXPECT_NEAR(mesh->transform.m[2], std::sin(door->angle), 1e-5f);
+    }
+}
+
+// A heading or turn that is not finite (or too large for a yaw) leaves every yaw as it was.
+TEST(EntityNatives, NonFiniteHeadingsLeaveTheYaw) {
+    EntityNativesLevel s;
+    Game::Hunter& hunter = s.level.addHunter("walker", {1, 0, 2}, 1.0f);
+    Game::Doors::Door* door = s.runtime.doors.find("door01");
+    ASSERT_NE(door, nullptr);
+    door->angle = 0.25f;
+    const double inf = std::numeric_limits<double>::infinity();
+    struct Case {
+        const char* native;
+        std::vector<Value> args;
+    };
+    for (const double bad : {std::numeric_limits<double>::quiet_NaN(), inf, -inf, 1e300}) {
+        for (const Case& c :
+             {Case{"setplayerheading", {R(bad)}}, Case{"setpedorientation", {S("player"), R(bad)}},
+              Case{"setpedorientation", {S("walker"), R(bad)}},
+              Case{"entityplaycutsceneanimation", {S("player"), V(0, 0, 0), R(bad), S("clip")}},
+              Case{"rotateentityleft", {S("walker"), R(bad)}},
+              Case{"rotateentityleft", {S("door01"), R(bad)}}}) {
+            s.runtime.playerHeading = {};
+            s.call(c.native, c.args);
+            EXPECT_FALSE(s.runtime.playerHeading.pending) << c.native << " " << bad;
+            EXPECT_EQ(hunter.heading, 1.0f) << c.native << " " << bad;
+            EXPECT_EQ(door->angle, 0.25f) << c.native << " " << bad;
+        }
+    }
+}
+
 TEST(EntityNatives, MoveEntityDropsHuntersOntoTheFloorOrTenMetresDown) {
     EntityNativesLevel s;
     Game::Hunter& hunter = s.level.addHunter("walker", {1, 0, 2});
@@ -206,7 +252,78 @@ TEST(EntityNatives, MovedObjectsReplaceTheirTranslationAndCarryTheirLight) {
     EXPECT_EQ(light->light->position, (base + Math::Vector3{2, 0, -1}));
 }
 
+// The natives' level where crate01 is solid: by a 0.5 m sphere about its placed point, or by the faces
+// of a 1 m cube about it.
+struct SolidCrateLevel {
+    TestSupport::TestLevel level;
+    Game::LevelRuntime& runtime;
+
+    explicit SolidCrateLevel(bool faces) : runtime(*level.runtime) {
+        TestSupport::addNativeFiles(level.files);
+        TestSupport::ColEntryDesc crate;
+        crate.name = "crate";
+        if (faces) {
+            for (const float x : {-0.5f, 0.5f})
+                for (const float y : {-0.5f, 0.5f})
+                    for (const float z : {-0.5f, 0.5f})
+                        crate.vertices.push_back({x, y, z});
+            crate.faces = {{0, 1, 3}, {0, 3, 2}, {4, 6, 7}, {4, 7, 5}, {0, 4, 5}, {0, 5, 1},
+                           {2, 3, 7}, {2, 7, 6}, {0, 2, 6}, {0, 6, 4}, {1, 5, 7}, {1, 7, 3}};
+        } else {
+            crate.spheres = {{{0, 0, 0}, 0.5f, {}}};
+        }
+        level.files.levelFiles["collisions.col"] = TestSupport::colFile({crate});
+        level.load();
+    }
+    Math::Vector3 cratePosition() { return runtime.entity(runtime.findEntity("crate01"))->position; }
+    Value scriptPoint(const Math::Vector3& world) const {
+        const Math::Vector3 p = runtime.toScript(world);
+        return V(p.x, p.y, p.z);
+    }
+    // Whether the player's sphere, 0.7 m above the point, is pushed by anything.
+    bool blocked(const Math::Vector3& point) const {
+        const Math::Vector3 start = point + Math::Vector3{0, 0.7f, 0};
+        Math::Vector3 centre = start;
+        Math::Vector3 velocity;
+        runtime.collision->pushSphereOut(centre, velocity);
+        return Math::length(centre - start) > 1e-4f;
+    }
+};
+
+// A moved crate is solid where it now stands and no longer where it stood, its spheres and faces alike,
+// each move counted from its placement; hidden, it comes back at its new place.
+TEST(EntityNatives, MovedObjectTakesItsCollisionAlong) {
+    for (const bool faces : {false, true}) {
+        SolidCrateLevel s(faces);
+        const Math::Vector3 placed = s.cratePosition();
+        const Math::Vector3 there = placed + Math::Vector3{5, 0, 0};
+        const Math::Vector3 further = placed + Math::Vector3{0, 0, 4};
+        ASSERT_TRUE(s.blocked(placed)) << faces;
+        ASSERT_FALSE(s.blocked(there)) << faces;
+        TestSupport::callNative(s.runtime, "moveentity", {S("crate01"), s.scriptPoint(there)});
+        EXPECT_FALSE(s.blocked(placed)) << faces;
+        EXPECT_TRUE(s.blocked(there)) << faces;
+
+        TestSupport::callNative(s.runtime, "entityignorecollisions", {S("crate01"), B(true)});
+        TestSupport::callNative(s.runtime, "moveentity", {S("crate01"), s.scriptPoint(further)});
+        EXPECT_FALSE(s.blocked(further)) << faces;
+        TestSupport::callNative(s.runtime, "entityignorecollisions", {S("crate01"), B(false)});
+        EXPECT_FALSE(s.blocked(there)) << faces;
+        EXPECT_TRUE(s.blocked(further)) << faces;
+    }
+}
+
 TEST(EntityNatives, CollisionsOnlyForObjectsGivenTheTruth) {
+    for (const bool faces : {false, true}) {
+        SolidCrateLevel s(faces);
+        const Math::Vector3 crate = s.cratePosition();
+        ASSERT_TRUE(s.blocked(crate)) << faces;
+        TestSupport::callNative(s.runtime, "entityignorecollisions", {S("crate01"), B(true)});
+        EXPECT_FALSE(s.blocked(crate)) << faces;
+        TestSupport::callNative(s.runtime, "entityignorecollisions", {S("crate01"), R(0.0)});
+        EXPECT_TRUE(s.blocked(crate)) << faces;
+    }
+
     EntityNativesLevel s;
     s.level.addHunter("walker", {1, 0, 2});
     EXPECT_EQ(s.logOf("entityignorecollisions", {S("crate01"), B(true)}),
@@ -262,10 +379,19 @@ TEST(EntityNatives, ShowingAHiddenObjectUnlessAnimated) {
     s.call("showentity", {S("door01")});
     EXPECT_FALSE(door->meshes[0]->visible) << "a broken door stays hidden";
 
+    // A frozen door stays where it stands; unfrozen, its spring swings it shut.
+    door->removed = false;
+    s.call("unfreezeentity", {S("door01")});
     s.call("freezeentity", {S("door01")});
-    EXPECT_TRUE(door->held);
+    door->angle = door->lastAngle = 0.5f;
+    door->angularVelocity = 1.0f;
+    door->swinging = true;
+    s.level.update(0.05f);
+    EXPECT_EQ(door->angle, 0.5f) << "frozen";
     s.call("unfreezeentity", {S("door01")});
     EXPECT_FALSE(door->held);
+    s.level.update(0.05f);
+    EXPECT_NE(door->angle, 0.5f) << "free";
 }
 
 TEST(EntityNatives, AttachingTriggersAndObjects) {

@@ -1,4 +1,6 @@
+#include "Game/Tables/type_data.h"
 #include "tests/support/entity_natives_level.h"
+#include "tests/support/hunter_harness.h"
 #include "tests/support/native_values.h"
 
 #include <gtest/gtest.h>
@@ -145,13 +147,11 @@ TEST(HunterScriptNatives, ClipsAimTraitsAndSquads) {
     s.call("sethunterhidehealth", {S("guard1"), R(45.9)});
     s.call("sethuntermeleetraits", {S("guard1"), I(5)});
     s.call("sethunterexecutable", {S("guard1"), B(false)});
-    s.call("aisetentityaim", {S("guard1"), B(true)});
     EXPECT_EQ(guard.hitAccuracy, 62.5f);
     EXPECT_EQ(guard.blockAccuracy, 12.0f);
     EXPECT_EQ(guard.hideHealthPercent, 45);
     EXPECT_EQ(guard.meleeTraits, 5);
     EXPECT_FALSE(guard.executable);
-    EXPECT_TRUE(guard.goalAiming);
 
     s.call("joinmysquad", {S("guard1"), S("guard3")});
     EXPECT_EQ(other.squadLeader, &guard);
@@ -161,6 +161,40 @@ TEST(HunterScriptNatives, ClipsAimTraitsAndSquads) {
     EXPECT_EQ(other.squadLeader, &guard);
     s.call("abandonmysquad", {S("nobody"), S("guard3")});
     EXPECT_EQ(other.squadLeader, nullptr);
+}
+
+// A clip the script plays once starts on a living hunter's body and holds him for its length.
+TEST(HunterScriptNatives, PlayAnimStartsTheClipOnTheLiving) {
+    GuardLevel s;
+    for (const char* name : {"guard1", "guard2"}) {
+        Game::Hunter& guard = s.hunter(name);
+        s.call("aientityplayanim", {S(name), S("Fall_Flail_Upright")});
+        const bool living = guard.state != Game::HunterState::Dead;
+        EXPECT_EQ(TestSupport::HunterHarness::body(guard).current == "Fall_Flail_Upright", living) << name;
+        EXPECT_EQ(guard.actionTimer, living ? 1.0f : 0.0f) << name;
+    }
+}
+
+// An armed hunter told to aim raises his gun within a few updates and lowers it when told to stop.
+TEST(HunterScriptNatives, AimOrderRaisesAndLowersTheGun) {
+    Game::Firearm gun;
+    EntityNativesLevel s;
+    Game::Hunter& lookout = s.level.addHunter("lookout", {2, 0, 2});
+    lookout.firearm = &gun;
+    s.call("aiaddentity", {S("lookout")});
+    // The player far off in the dark: nothing draws the lookout from his post.
+    const auto updates = [&s] {
+        for (int frame = 0; frame < 5; ++frame)
+            s.level.update(0.05f, TestSupport::TestLevel::playerAt({18, 0, 18}, 0.0f));
+    };
+    updates();
+    ASSERT_FALSE(lookout.aiming);
+    s.call("aisetentityaim", {S("lookout"), B(true)});
+    updates();
+    EXPECT_TRUE(lookout.aiming) << "alert " << int(lookout.alertMode) << " state " << int(lookout.state);
+    s.call("aisetentityaim", {S("lookout"), I(0)});
+    updates();
+    EXPECT_FALSE(lookout.aiming);
 }
 
 TEST(HunterScriptNatives, NoisesWithAndWithoutTheRadar) {

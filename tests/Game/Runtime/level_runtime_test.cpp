@@ -51,7 +51,7 @@ TEST(LevelRuntime, LoadsTheTypeDataFromTheTuningPack) {
     const std::string log = loadCapturingLog(runtime, setupOf(level, folder, pack, root.str(), constants));
     EXPECT_EQ(log, "runtime: 5 tuning files, 7 sounds, 2 hunter records; vision 25 m, fists 8/6.5 at 0.35 s\n"
                    "runtime: particle effects 1\n"
-                   "runtime: level setup: weather WINDY, fog 30..90 m, sky (30, 36, 60), shadow props 1\n"
+                   "runtime: level setup: weather WINDY, fog 30..90 m, sky (96, 120, 160), shadow props 1\n"
                    "runtime: camera splines 2\n");
     EXPECT_TRUE(runtime.typeData.loaded);
     EXPECT_EQ(runtime.setup.levelName, level);
@@ -99,7 +99,7 @@ TEST(LevelRuntime, MissingPiecesOfTheLevel) {
         loadCapturingLog(runtime, setupOf(level, folder, pack, root.str(), root.file("none.txt")));
     EXPECT_EQ(log, "runtime: 5 tuning files, 7 sounds, 2 hunter records; vision 25 m, fists 8/6.5 at 0.35 s\n"
                    "runtime: particle effects 1\n"
-                   "runtime: level setup: weather WINDY, fog 30..90 m, sky (30, 36, 60), shadow props 1\n"
+                   "runtime: level setup: weather WINDY, fog 30..90 m, sky (96, 120, 160), shadow props 1\n"
                    "runtime: script constants missing (" +
                        root.file("none.txt") + ")\n");
     EXPECT_EQ(runtime.cameraSplines.size(), 0u);

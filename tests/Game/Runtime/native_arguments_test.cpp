@@ -1,4 +1,5 @@
 #include "Game/Runtime/runtime_natives.h"
+#include "tests/support/call_native.h"
 #include "tests/support/native_values.h"
 #include "tests/support/test_level.h"
 
@@ -92,6 +93,26 @@ TEST(NativeArguments, EveryReaderGoesByTheValuesKind) {
     EXPECT_EQ(script.x, 12.0f);
     EXPECT_EQ(script.y, 3.0f);
     EXPECT_EQ(script.z, -4.0f);
+}
+
+// A vector's fourth component shares the integer field; it is never read as a number or a truth.
+TEST(NativeArguments, NativesIgnoreAVectorsFourthComponent) {
+    TestLevel level;
+    level.load();
+    Game::LevelRuntime& runtime = *level.runtime;
+    Game::Hunter& hunter = level.addHunter("walker", {1, 0, 2});
+    const Value vector = V(1, 2, 3, 7);
+
+    TestSupport::callNative(runtime, "aisethunteronradar", {S("walker"), B(true)});
+    TestSupport::callNative(runtime, "aisethunteronradar", {S("walker"), vector});
+    EXPECT_FALSE(runtime.hunterRadar[&hunter].shown) << "aisethunteronradar";
+
+    TestSupport::callNative(runtime, "setmaxnumberofrats", {vector});
+    EXPECT_EQ(runtime.maxRats, 0) << "setmaxnumberofrats";
+
+    TestSupport::callNative(runtime, "attacheffecttomatrix", {vector, H(runtime.findEntity("crate01"))});
+    EXPECT_EQ(runtime.effectAttachments.count(7), 0u) << "attacheffecttomatrix";
+    EXPECT_EQ(runtime.effectAttachments.count(0), 1u) << "attacheffecttomatrix";
 }
 
 } // namespace

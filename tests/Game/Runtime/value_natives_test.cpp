@@ -50,6 +50,17 @@ struct NativesLevel {
 // What `body` writes to std::cerr.
 using TestSupport::cerrOf;
 
+// An entity with an empty name (a spawn given '') is never found by that name.
+TEST(ValueNatives, EmptyNameResolvesToNothing) {
+    NativesLevel s;
+    Game::Hunter& unnamed = s.level.addHunter("", {1, 0, 2}, 1.0f);
+    EXPECT_EQ(s.runtime.findEntity(""), 0u);
+    EXPECT_EQ(s.call("getentity", {S("")}).kind, ValueKind::Nil);
+    EXPECT_FALSE(truth(s.call("isentityalive", {S("")})));
+    s.call("setpedorientation", {S(""), I(90)});
+    EXPECT_EQ(unnamed.heading, 1.0f);
+}
+
 TEST(ValueNatives, EntityLookupAndLevelState) {
     NativesLevel s(1);
     const Value found = s.call("GetEntity", {S("CRATE01")});

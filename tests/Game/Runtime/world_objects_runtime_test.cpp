@@ -212,6 +212,31 @@ TEST(SpawnRuntime, SpawnNativesPlaceAndTurn) {
     EXPECT_EQ(s.runtime.entity(uint32_t(turned.integer))->position, s.runtime.toWorld({2, 0, 3}));
 }
 
+// Spawning stops at the cap with one log line; a refused spawn gives nil and adds no entity.
+TEST(SpawnRuntime, SpawnsStopAtTheCap) {
+    StartedObjectsLevel s;
+    const size_t entitiesBefore = s.runtime.entities.size();
+    testing::internal::CaptureStderr();
+    size_t refused = 0;
+    for (size_t i = 0; i < LevelRuntime::kMaxSpawnedEntities + 3; ++i) {
+        const char* native = i % 2 ? "spawnstaticentity" : "spawnentitywithvelocity";
+        const Value spawned = callNative(s.runtime, native,
+                                         {Value::fromString("crate"), Value::fromVector({2, 0, 3}),
+                                          Value::fromString("box" + std::to_string(i))});
+        refused += spawned.kind == Game::Script::ValueKind::Nil ? 1 : 0;
+    }
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(refused, 3u);
+    EXPECT_EQ(s.runtime.spawnedInstances.size(), LevelRuntime::kMaxSpawnedEntities);
+    EXPECT_EQ(s.runtime.entities.size(), entitiesBefore + LevelRuntime::kMaxSpawnedEntities);
+    const std::string refusal = "runtime: " + std::to_string(LevelRuntime::kMaxSpawnedEntities) +
+                                " entities were spawned; crate box" +
+                                std::to_string(LevelRuntime::kMaxSpawnedEntities) +
+                                " and further spawns are refused\n";
+    EXPECT_NE(log.find(refusal), std::string::npos);
+    EXPECT_EQ(log.find("are refused"), log.rfind("are refused")) << "one line";
+}
+
 TEST(SpawnRuntime, RemovalHidingAndDecay) {
     StartedObjectsLevel s;
     const uint32_t handle = s.runtime.findEntity("switch01");

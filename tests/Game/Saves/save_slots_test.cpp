@@ -336,4 +336,40 @@ TEST(SaveSlotsProgress, ShortAreasStopAtTheLastWholeRecord) {
     EXPECT_EQ(read.slots[2].grade, 0);
 }
 
+TEST_F(SlotsTest, SavesWithImpossibleProgressAreCorrupt) {
+    // The header words at 144 (the current scene index) and 256 + 176 k (scene k's grade).
+    const struct {
+        const char* name;
+        size_t offset;
+        int32_t value;
+        int32_t status;
+    } cases[] = {
+        {"scene index 23", 144, 23, 2},
+        {"no scene played yet", 144, -1, 2},
+        {"scene index 24", 144, 24, 1},
+        {"scene index -2", 144, -2, 1},
+        {"huge scene index", 144, 0x7fffffff, 1},
+        {"grade 5", 256, 5, 2},
+        {"grade 6", 256, 6, 1},
+        {"negative grade", 256, -1, 1},
+        {"last bonus scene's grade 6", 256 + 176 * 23, 6, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SaveFileImage image;
+        image.setHeaderWord(144, 3);
+        image.setHeaderWord(c.offset, c.value);
+        dir.write("saves/SLOT0.SAV", image.build());
+        slots.refresh();
+        EXPECT_EQ(slots.slots[0].status, c.status);
+        SceneProgress progress;
+        Game::OptionsBlock options = Game::defaultOptionsBlock();
+        EXPECT_EQ(slots.readProgress(0, progress, &options), c.status == 2);
+        if (c.status != 2) {
+            EXPECT_EQ(progress.currentScene, -1) << "nothing read";
+            EXPECT_EQ(progress.slots[0].grade, 0);
+        }
+    }
+}
+
 } // namespace

@@ -175,9 +175,30 @@ TEST(ScriptEngine, CloneGivesFreshGlobalsAndSharesLevelSlots) {
     EXPECT_TRUE(sameValue(vm.engine.getLevelVar("alarm"), Value::fromInteger(0)));
     EXPECT_TRUE(sameValue(vm.engine.getLevelVar("shared"), Value::fromInteger(6)));
     EXPECT_EQ(vm.engine.entityPrograms["copy"], std::vector<uint32_t>{1});
-    // Cloning an entity onto itself appends copies of its programs once.
-    EXPECT_TRUE(vm.engine.cloneProgram("copy", "copy"));
-    EXPECT_EQ(vm.engine.entityPrograms["copy"], (std::vector<uint32_t>{1, 2}));
+    // Copying an entity onto itself changes nothing.
+    for (int call = 0; call < 3; ++call)
+        EXPECT_TRUE(vm.engine.cloneProgram("copy", "COPY"));
+    EXPECT_EQ(vm.engine.entityPrograms["copy"], std::vector<uint32_t>{1});
+    EXPECT_EQ(vm.engine.programs.size(), 2u);
+}
+
+// Copies onto one entity stop at its program cap, with one log line; other entities still take them.
+TEST(ScriptEngine, EntityProgramListHasACap) {
+    VmHarness vm;
+    ProgramBuilder level("level01");
+    level.script("t").ret();
+    vm.add(level);
+    testing::internal::CaptureStderr();
+    size_t refusals = 0;
+    for (size_t call = 0; call < Engine::kMaxEntityPrograms + 10; ++call)
+        refusals += vm.engine.cloneProgram("level01", "copy") ? 0 : 1;
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(vm.engine.entityPrograms["copy"].size(), Engine::kMaxEntityPrograms);
+    EXPECT_EQ(refusals, 10u);
+    EXPECT_EQ(log,
+              "[script] copy has " + std::to_string(Engine::kMaxEntityPrograms) +
+                  " programs; copying level01's onto it and further copies beyond the cap are refused\n");
+    EXPECT_TRUE(vm.engine.cloneProgram("level01", "other"));
 }
 
 TEST(ScriptEngine, UnboundNativesAreListedOnce) {

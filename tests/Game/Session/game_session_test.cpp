@@ -105,7 +105,8 @@ TEST(GameSession, LevelLoadAndUnload) {
                         (28 * 200.0f + 4 * 5.0f + 4 * 102.0f + 4 * 249.0f) / 40.0f / 255.0f);
         CaptureStdout();
     }
-    EXPECT_EQ(GetCapturedStdout(), "[assets] level unloaded: freed 25 entities\n");
+    // The sky box's six faces in the decal layer among them.
+    EXPECT_EQ(GetCapturedStdout(), "[assets] level unloaded: freed 31 entities\n");
     EXPECT_EQ(f.assets.levelWorld, nullptr);
 }
 
@@ -138,9 +139,9 @@ TEST(GameSession, LevelTablesReachTheScene) {
         EXPECT_TRUE(session.scene.fogEnabled);
         EXPECT_FLOAT_EQ(session.scene.fogNear, 30.0f);
         EXPECT_FLOAT_EQ(session.scene.fogFar, 90.0f);
-        EXPECT_FLOAT_EQ(session.scene.fogColour.z, 60.0f / 255.0f);
+        EXPECT_FLOAT_EQ(session.scene.fogColour.z, 160.0f / 255.0f);
         EXPECT_NE(
-            err.find("runtime: level setup: weather WINDY, fog 30..90 m, sky (30, 36, 60), shadow props 1\n"
+            err.find("runtime: level setup: weather WINDY, fog 30..90 m, sky (96, 120, 160), shadow props 1\n"
                      "runtime: camera splines 2\n"),
             std::string::npos)
             << err;

@@ -79,10 +79,12 @@ TEST(SessionCarry, CarryingAndTheThreeWaysToPutItDown) {
         bool dropRequest;
         bool action1;
         const char* clip;
+        bool requestAfter; // the script's request is kept on a frame the player's own press is latched
     } cases[] = {
-        {"use", true, false, false, "DeadBody_Drop"},
-        {"the script's drop request", false, true, false, "DeadBody_Drop"},
-        {"ACTION1", false, false, true, "DeadBody_Quick_Drop"},
+        {"use", true, false, false, "DeadBody_Drop", false},
+        {"the script's drop request", false, true, false, "DeadBody_Drop", false},
+        {"ACTION1", false, false, true, "DeadBody_Quick_Drop", false},
+        {"use and the script's request", true, true, false, "DeadBody_Drop", true},
     };
     for (const auto& c : cases) {
         TraversalSession f;
@@ -117,7 +119,7 @@ TEST(SessionCarry, CarryingAndTheThreeWaysToPutItDown) {
         s.updateCarriedBody(0.03f, none);
         EXPECT_EQ(s.actions.bodyState, 3) << c.name;
         EXPECT_EQ(s.player.currentClipName(), c.clip) << c.name;
-        EXPECT_FALSE(s.runtime->dropBodyRequest);
+        EXPECT_EQ(s.runtime->dropBodyRequest, c.requestAfter) << c.name;
         std::string log;
         for (int i = 0; i < 40 && s.actions.bodyState != 0; ++i)
             log += f.logOf([&] { s.updateCarriedBody(0.05f, none); });

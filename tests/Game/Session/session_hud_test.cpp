@@ -89,4 +89,62 @@ TEST(SessionHud, HudOffLeavesTheMessagesAlone) {
     EXPECT_GT(full.size(), off.size());
 }
 
+// The health bar's fill over the player's own HIT_POINTS: 100 health of 200 is half (shown as 53 %).
+TEST(SessionHud, HealthBarIsTheHealthOverThePlayersHitPoints) {
+    HudSession h;
+    Game::LevelRuntime& level = *h.s.runtime;
+    level.hudFlags = 4;
+    level.hudFlashFlags = 0;
+    constexpr float kBarBottom = 0.762f + 0.195312f, kFullFill = 0.189453f;
+    const struct {
+        float hitPoints, health, shown;
+    } cases[] = {
+        {200.0f, 100.0f, 0.53f}, {50.0f, 25.0f, 0.53f}, {100.0f, 100.0f, 1.0f}, {400.0f, 400.0f, 1.0f}};
+    for (const auto& c : cases) {
+        level.typeData.hitPoints = c.hitPoints;
+        level.playerHealth = c.health;
+        const UiQuad* fill = nullptr;
+        const std::vector<UiQuad> quads = renderListOf(h.s);
+        for (const UiQuad& q : quads)
+            if (q.blend == 1 && q.colour == 0xFF459170u && std::fabs(q.rect[0] - 0.929f) < 1e-5f)
+                fill = &q;
+        ASSERT_NE(fill, nullptr) << c.hitPoints;
+        EXPECT_NEAR(kBarBottom - fill->rect[1], c.shown * kFullFill, 1e-5f) << c.hitPoints;
+    }
+}
+
+// The radar blinks on the slow phase while its flash flag is set, and the level "Bonus3" (in any
+// letter case) never shows it.
+TEST(SessionHud, RadarBlinksAndStaysOffInBonus3) {
+    HudSession h;
+    Game::LevelRuntime& level = *h.s.runtime;
+    const auto radarShown = [&] {
+        for (const UiQuad& q : renderListOf(h.s))
+            if (q.hasCorners == 1 && q.colour == 0x80515151u && !q.texture)
+                return true;
+        return false;
+    };
+    level.hudFlags = 1;
+    level.hudFlashFlags = 1;
+    const struct {
+        double clock;
+        bool shown;
+    } cases[] = {{0.0, true}, {0.255, true}, {0.256, false}, {0.511, false}, {0.6, true}};
+    for (const auto& c : cases) {
+        h.s.clock = c.clock;
+        EXPECT_EQ(radarShown(), c.shown) << c.clock;
+    }
+    level.hudFlashFlags = 0;
+    h.s.clock = 0.3;
+    EXPECT_TRUE(radarShown());
+    const std::string ownName = h.s.levelName;
+    for (const char* name : {"Bonus3", "BONUS3", "bonus3"}) {
+        h.s.levelName = name;
+        EXPECT_FALSE(radarShown()) << name;
+    }
+    h.s.levelName = "Bonus2";
+    EXPECT_TRUE(radarShown());
+    h.s.levelName = ownName;
+}
+
 } // namespace

@@ -67,7 +67,8 @@ TEST(SessionUseContext, ConditionsInOrder) {
 }
 
 // An ally in front offers to wait (3) only while it follows the player by its own follow state, else to
-// follow (2); whether the scripts' director holds a record for it does not decide.
+// follow (2), and the order toggles by that state; whether the scripts' director holds a record for it
+// does not decide.
 TEST(SessionUseContext, AnAllyOffersByItsOwnFollowState) {
     const struct {
         const char* what;
@@ -91,6 +92,12 @@ TEST(SessionUseContext, AnAllyOffersByItsOwnFollowState) {
         if (c.record)
             level.director.setBuddyMode("ally", c.recordFollows);
         EXPECT_EQ(f.s.useContext(), c.context) << c.what;
+        // The order follows the same rule: an ally offered "come" is told to follow, one offered "wait"
+        // to wait.
+        const std::string log = f.logOf([&] { level.orderAlly(ally); });
+        EXPECT_EQ(log,
+                  std::string("[runtime] he orders ally ") + (c.context == 3 ? "to wait\n" : "to follow\n"))
+            << c.what;
     }
 }
 

@@ -40,6 +40,7 @@ TEST(CommandLine, ErrorTexts) {
         {{"--character"}, "--character needs a .dff path"},
         {{"--animations"}, "--animations needs an .ifp path"},
         {{"--keymap"}, "--keymap needs a path"},
+        {{"--script-constants"}, "--script-constants needs a path"},
         {{"--save"}, "--save needs a path"},
         {{"--save-dir"}, "--save-dir needs a directory"},
         {{"--save-out"}, "--save-out needs a path"},
@@ -109,6 +110,8 @@ TEST(CommandLine, ValuesAndFlags) {
     p = parse({"--game-root", "C:\\games\\x", "--save-dir", "saves"});
     EXPECT_EQ(p.options.gameRoot, "C:\\games\\x/");
     EXPECT_EQ(p.options.saveDir, "saves");
+    p = parse({"--script-constants", "sample/script_constants.txt"});
+    EXPECT_EQ(p.options.scriptConstants, "sample/script_constants.txt");
     p = parse({"--game-root", "C:\\games\\x\\"});
     EXPECT_EQ(p.options.gameRoot, "C:\\games\\x\\");
 
@@ -181,6 +184,8 @@ TEST(CommandLine, UsageText) {
         ")\n"
         "  --animations <ifp>    animation file (default levels/<level>/allanims.ifp)\n"
         "  --keymap <file>       key-mapping file (default config/keymap.txt)\n"
+        "  --script-constants <file> the level scripts' named constants (default "
+        "config/script_constants.txt)\n"
         "  --save <file>         original save to restore (with --skip-menu / --level)\n"
         "  --save-dir <dir>      the original game's save folder (LOAD GAME)\n"
         "  --save-out <file>     where F5 writes the save (default: temp dir)\n"

@@ -404,6 +404,17 @@ TEST_F(MainLoopTest, F7TogglesTheOverlayOnEveryScreen) {
     pushKey(Engine::Keycode::F7, 64, true);
     frame();
     EXPECT_TRUE(overlay.enabled);
+
+    // Nor does it bind F7 on the controls page: its repeats never reach a waiting capture.
+    frontend.page = 16;
+    frontend.waitingForBinding = true;
+    pushKey(Engine::Keycode::F7, 64);
+    pushKey(Engine::Keycode::F7, 64, true);
+    pushKey(Engine::Keycode::F7, 64, true);
+    frame();
+    EXPECT_FALSE(overlay.enabled);
+    EXPECT_TRUE(frontend.boundKeys.empty());
+    EXPECT_TRUE(frontend.waitingForBinding);
 }
 
 TEST_F(MainLoopTest, ControlsPageRoutesInputsToTheBindings) {
@@ -520,6 +531,7 @@ TEST_F(MainLoopTest, LevelCompleteAndContinue) {
         {"L2", 1, "L3"},       {"L19", 18, "L20"}, {"L20", 19, ""}, // scene 20 is the last that leads on
         {"L21", 20, ""},                                            // the last list entry
         {"ELSEWHERE", -1, ""},                                      // not a listed level
+        {"l2", 1, "L3"}, // a level option in other letter case still finds its list entry
     };
     for (const Case& c : cases) {
         progress = Game::SceneProgress();

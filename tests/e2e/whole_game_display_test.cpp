@@ -1,0 +1,174 @@
+// The sample game played by keyboard from the main menu to its end: a new game through the brightness,
+// difficulty and slot pages, scene 1 completed by its completing handler, its results and a save, scene
+// 2 completed by walking into its exit, its results and a save, back on the main menu, and the save
+// written after scene 1 loaded from the load page into scene 2.
+#include "tests/support/built_paths.h"
+#include "tests/support/colour_assertions.h"
+#include "tests/support/engine_window_run.h"
+#include "tests/support/log_text.h"
+#include "tests/support/sample_level.h"
+#include "tests/support/sample_root_run.h"
+#include "tests/support/sample_second_level.h"
+#include "tests/support/screen_capture.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+using TestSupport::pixelAt;
+using TestSupport::Rgb;
+using TestSupport::ScreenCapture;
+
+// The frames of the run (1/30 s of game time each) at which keys are sent. Scene 1 starts at frame 21,
+// shows its 3 s intro, and its completing handler runs 5 s in; scene 2 starts after the first save and
+// shows its 1.5 s intro before the walk.
+constexpr long kPlay = 20, kResults1 = 330, kSave1 = 345, kWalk = 420, kResults2 = 760, kSave2 = 775,
+               kLoadPage = 830, kLoadChoice = 845, kSlot = 860, kLoad = 875, kLast = 960;
+// The walk: 4 s of running at the sample's 5 m/s, past the exit 16 m ahead.
+constexpr long kWalkEnd = kWalk + 120;
+// Pictures: the main menu, scene 1's yard, its results, scene 2's alley, its results, the main menu.
+constexpr long kMenu = 19, kYard = 140, kResultsPage1 = 300, kAlley = 400, kResultsPage2 = 740,
+               kMenuAgain = 820;
+
+// Every colour on screen is the drawn one times 0.9, the brightness term at the default brightness.
+Rgb shown(std::array<uint8_t, 3> drawn) {
+    return {drawn[0] * 9 / 10, drawn[1] * 9 / 10, drawn[2] * 9 / 10};
+}
+
+// A pixel of the menus' grey or white texts.
+bool greyText(const uint8_t* p) {
+    return p[0] > 100 && std::abs(p[0] - p[1]) < 16 && std::abs(p[1] - p[2]) < 16;
+}
+
+// A pixel of any text on black.
+bool brightText(const uint8_t* p) {
+    return p[0] > 80 || p[1] > 80 || p[2] > 80;
+}
+
+// The glyphs of a line of text inside a rectangle (fractions of the picture): each a run of columns that
+// hold text pixels, as its columns of text pixels (one bit string a column).
+std::vector<std::vector<std::string>> glyphsIn(const ScreenCapture& picture, float x0, float y0, float x1,
+                                               float y1, bool (*textPixel)(const uint8_t*)) {
+    const auto left = uint32_t(x0 * float(picture.width)), right = uint32_t(x1 * float(picture.width));
+    const auto top = uint32_t(y0 * float(picture.height)), bottom = uint32_t(y1 * float(picture.height));
+    const auto lit = [&](uint32_t x, uint32_t y) {
+        return textPixel(&picture.rgb[(size_t(y) * picture.width + x) * 3]);
+    };
+    std::vector<std::vector<std::string>> glyphs;
+    std::vector<std::string> glyph;
+    for (uint32_t x = left; x < right && x < picture.width; ++x) {
+        std::string column;
+        for (uint32_t y = top; y < bottom && y < picture.height; ++y)
+            column += lit(x, y) ? '#' : '.';
+        if (column.find('#') != std::string::npos) {
+            glyph.push_back(column);
+        } else if (!glyph.empty()) {
+            glyphs.push_back(glyph);
+            glyph.clear();
+        }
+    }
+    if (!glyph.empty())
+        glyphs.push_back(glyph);
+    return glyphs;
+}
+
+struct WholeGameRun : TestSupport::SampleRootRun {
+    WholeGameRun() : SampleRootRun(Keys::Pressed) {}
+};
+
+TEST_F(WholeGameRun, PlaysBothScenesFromTheMainMenuAndTheFirstSaveLoadsIntoSceneTwo) {
+    const std::string saves = out.file("saves");
+    std::vector<std::string> env = TestSupport::engineRunEnvironment(home.str(), kLast);
+    const TestSupport::FrameCaptures captures{
+        out.file("frame"), {kMenu, kYard, kResultsPage1, kAlley, kResultsPage2, kMenuAgain}};
+    env.push_back(captures.environment());
+    env.push_back("TAVOMIRE_RUN=player:CheckValues@5");
+    const std::map<long, std::pair<const char*, std::vector<std::string>>> keys = {
+        {kPlay, {"key", {"Return", "Return", "Return", "Return"}}}, // play, brightness, difficulty, slot 0
+        {kResults1, {"key", {"Return"}}},
+        {kSave1, {"key", {"Down", "Return"}}}, // slot 1
+        {kWalk, {"keydown", {"w"}}},
+        {kWalkEnd, {"keyup", {"w"}}},
+        {kResults2, {"key", {"Return"}}},
+        {kSave2, {"key", {"Down", "Return"}}},            // slot 2
+        {kLoadPage, {"key", {"Down", "Down", "Return"}}}, // load game
+        {kLoadChoice, {"key", {"Return"}}},               // load, not a new game
+        {kSlot, {"key", {"Up"}}},                         // from slot 2, the last written, to slot 1
+        {kLoad, {"key", {"Return"}}}};
+    TestSupport::HeldFrames held(out.file("keys"));
+    for (const auto& [frame, press] : keys) {
+        const auto [action, names] = press;
+        held.at(frame, [action, names] { return TestSupport::pressKeys(names, action); });
+    }
+    env.push_back(held.environment());
+    const TestSupport::EngineWindowRun run = TestSupport::runEngineInWindow(
+        TAVOMIRE_EXE, {"--game-root", root, "--windowed", "--size", "640x480", "--save-dir", saves}, env,
+        out.file("engine.log"), [&](const std::string& log) {
+            held.release(log);
+            return false;
+        });
+    const std::string& log = run.output;
+    ASSERT_TRUE(run.exited) << log;
+    EXPECT_TRUE(run.exitedWithZero()) << log;
+    EXPECT_TRUE(held.allSent()) << log;
+
+    // The story in order: scene 1 completed, scene 2 started and completed by its exit, the last scene
+    // of the list leading back to the menu, and scene 2 again from the save of slot 1 (a save without a
+    // checkpoint starts its next scene afresh; slot 0 would start scene 1, and slot 2 the first level
+    // too, as the list has no scene 3).
+    std::vector<std::string> story = {"session: level level01\n",
+                                      "[script] level completed\n",
+                                      "session: level complete, fading out\n",
+                                      "main: scene 1 complete, starting scene 2\n",
+                                      "session: level level02\n",
+                                      "[script] game text 'ALLEYHI'\n",
+                                      "[script] level completed\n",
+                                      "session: level complete, fading out\n",
+                                      "main: frame " + std::to_string(kLoad) + " waits for ",
+                                      "session: level level02\n"};
+    size_t at = 0;
+    for (const std::string& line : story) {
+        at = log.find(line, at);
+        ASSERT_NE(at, std::string::npos) << "missing in order: " << line << log;
+    }
+    EXPECT_EQ(TestSupport::countOf(log, "session: level level"), 3u) << log;
+    for (const char* slot : {"/SLOT0.SAV", "/SLOT1.SAV", "/SLOT2.SAV"})
+        EXPECT_TRUE(std::filesystem::exists(saves + slot)) << slot;
+    EXPECT_EQ(log.find("main: scene 2 complete"), std::string::npos) << "scene 2 is the list's last" << log;
+    EXPECT_EQ(log.find("cannot open"), std::string::npos) << log;
+    EXPECT_EQ(log.find("menu: could not write"), std::string::npos) << log;
+    EXPECT_EQ(log.find("Validation Error"), std::string::npos) << log;
+
+    std::map<long, ScreenCapture> pictures;
+    for (long frame : captures.frames) {
+        pictures[frame] = captures.read(frame);
+        ASSERT_EQ(pictures[frame].error, "") << frame << "\n" << log;
+    }
+    // The main menu: the first two letters of "Scene Select" (the second row) are glyphs of their own.
+    const std::vector<std::vector<std::string>> letters =
+        glyphsIn(pictures[kMenu], 0.57f, 0.462f, 0.75f, 0.515f, greyText);
+    ASSERT_GE(letters.size(), 2u) << "glyphs of the second row";
+    EXPECT_NE(letters[0], letters[1]) << "'S' and 'C' drawn alike";
+    // The yard and the alley under their skies, above the walls.
+    EXPECT_TRUE(
+        TestSupport::near(pixelAt(pictures[kYard], 0.5f, 0.1f), shown(TestSupport::kSampleYardSky), 6));
+    EXPECT_TRUE(
+        TestSupport::near(pixelAt(pictures[kAlley], 0.5f, 0.15f), shown(TestSupport::kSampleAlleySky), 6));
+    // Both results pages: black, with the title's glyphs in the upper part.
+    for (long frame : {kResultsPage1, kResultsPage2}) {
+        EXPECT_TRUE(TestSupport::near(pixelAt(pictures[frame], 0.5f, 0.05f), {0, 0, 0})) << frame;
+        EXPECT_GE(glyphsIn(pictures[frame], 0.2f, 0.1f, 0.8f, 0.2f, brightText).size(), 8u)
+            << frame << ": the title";
+    }
+    EXPECT_TRUE(TestSupport::near(pixelAt(pictures[kMenuAgain], 0.25f, 0.75f), {0, 0, 144}))
+        << "the main page";
+}
+
+} // namespace
