@@ -9,6 +9,7 @@
 #include "tests/support/sample_root.h"
 #include "tests/support/sample_root_run.h"
 #include "tests/support/sample_world_centre.h"
+#include "tests/support/screen_brightness.h"
 #include "tests/support/screen_capture.h"
 #include "tests/support/temp_dir.h"
 
@@ -99,12 +100,14 @@ TEST_F(Coronas, TheBrightLampFlaresTorchesLightAndTheLeverSwings) {
     EXPECT_EQ(countOf(dark.run.output, "session: coronas 3\n"), 1u) << dark.run.output;
 
     // The flare adds its colour, the lamp's warm white scaled so its red is 25-29, on top of the
-    // picture behind it.
+    // picture behind it; the screen raises the flare's colour on its own, so the drawn one is read back
+    // from the difference.
     ASSERT_GE(bright.centre[0], 0);
     ASSERT_GE(dark.centre[0], 0);
-    const int red = bright.centre[0] - dark.centre[0];
-    const int green = bright.centre[1] - dark.centre[1];
-    const int blue = bright.centre[2] - dark.centre[2];
+    const auto added = [&](int channel) {
+        return TestSupport::drawnLevel(bright.centre[channel] - dark.centre[channel]);
+    };
+    const double red = added(0), green = added(1), blue = added(2);
     EXPECT_GE(red, 23) << bright.centre[0] << " vs " << dark.centre[0];
     EXPECT_LE(red, 31);
     EXPECT_NEAR(green, red * 0.85, 3.0);

@@ -5,6 +5,7 @@
 #include "tests/support/engine_window_run.h"
 #include "tests/support/sample_hud.h"
 #include "tests/support/sample_root_run.h"
+#include "tests/support/screen_brightness.h"
 #include "tests/support/screen_capture.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +15,9 @@
 #include <string>
 
 namespace {
+
+using TestSupport::shownColour;
+using TestSupport::shownSum;
 
 struct HudDisplay : TestSupport::SampleRootRun {};
 
@@ -33,9 +37,9 @@ uint32_t countPixels(const TestSupport::ScreenCapture& capture, float x0, float 
 }
 
 // Within 6 of the colour on every channel.
-Pixel near(int r, int g, int b) {
+Pixel near(const TestSupport::Rgb& c) {
     return [=](const uint8_t* p) {
-        return std::abs(p[0] - r) <= 6 && std::abs(p[1] - g) <= 6 && std::abs(p[2] - b) <= 6;
+        return std::abs(p[0] - c[0]) <= 6 && std::abs(p[1] - c[1]) <= 6 && std::abs(p[2] - c[2]) <= 6;
     };
 }
 
@@ -46,7 +50,8 @@ size_t count(const std::string& text, const std::string& part) {
     return n;
 }
 
-// Colours on screen are the HUD's times 0.9, the default brightness (1.2 - 6 / 20).
+// Colours on screen are the HUD's as the default brightness shows them; a bar's fill adds its colour to
+// the frame's beneath it.
 TEST_F(HudDisplay, SampleLevelHud) {
     const long shownFrame = TestSupport::frameAt(1.0), goneFrame = TestSupport::frameAt(8.5);
     const TestSupport::FrameCaptures captures{out.file("hud"), {shownFrame, goneFrame}};
@@ -68,12 +73,17 @@ TEST_F(HudDisplay, SampleLevelHud) {
 
     const TestSupport::ScreenCapture shown = captures.read(shownFrame);
     ASSERT_EQ(shown.error, "") << run.output;
-    const Pixel yellow = near(225, 207, 36);
+    const Pixel yellow = near(shownColour({250, 230, 40}));
+    const TestSupport::Rgb health{112, 145, 69}, stamina{167, 158, 89};
     EXPECT_GT(countPixels(shown, 0.05f, 0.45f, 0.05f, 0.45f, yellow), 0u) << "the greeting's yellow words";
-    EXPECT_GT(countPixels(shown, 0.42f, 0.58f, 0.04f, 0.07f, near(207, 207, 207)), 0u) << "the timer";
-    EXPECT_GT(countPixels(shown, 0.929f, 0.941f, 0.77f, 0.957f, near(202, 255, 124)), 0u) << "health fill";
-    EXPECT_GT(countPixels(shown, 0.9446f, 0.9563f, 0.77f, 0.957f, near(255, 255, 160)), 0u) << "stamina fill";
-    const uint32_t icon = countPixels(shown, 0.845f, 0.917f, 0.775f, 0.98f, near(144, 144, 144));
+    EXPECT_GT(countPixels(shown, 0.42f, 0.58f, 0.04f, 0.07f, near(shownColour({230, 230, 230}))), 0u)
+        << "the timer";
+    EXPECT_GT(countPixels(shown, 0.929f, 0.941f, 0.77f, 0.957f, near(shownSum(health, health))), 0u)
+        << "health fill";
+    EXPECT_GT(countPixels(shown, 0.9446f, 0.9563f, 0.77f, 0.957f, near(shownSum(stamina, stamina))), 0u)
+        << "stamina fill";
+    const uint32_t icon =
+        countPixels(shown, 0.845f, 0.917f, 0.775f, 0.98f, near(shownColour({160, 160, 160})));
     const uint32_t iconArea =
         countPixels(shown, 0.845f, 0.917f, 0.775f, 0.98f, [](const uint8_t*) { return true; });
     EXPECT_GT(icon * 2, iconArea) << "the action icon's rectangle, mostly its grey";

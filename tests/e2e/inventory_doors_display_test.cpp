@@ -4,6 +4,7 @@
 #include "tests/support/engine_window_run.h"
 #include "tests/support/sample_program_copy.h"
 #include "tests/support/sample_root_run.h"
+#include "tests/support/screen_brightness.h"
 #include "tests/support/screen_capture.h"
 
 #include <gtest/gtest.h>
@@ -16,6 +17,8 @@
 namespace {
 
 using TestSupport::ScreenCapture;
+using TestSupport::shownColour;
+using TestSupport::shownSum;
 
 // Pixels within ±6 of the colour in the rectangle given in fractions of the picture.
 uint32_t pixelsNear(const ScreenCapture& capture, float fx0, float fy0, float fx1, float fy1,
@@ -44,11 +47,14 @@ uint32_t lightPixels(const ScreenCapture& capture, float fx0, float fy0, float f
     return count;
 }
 
-// The rounds' glyphs: green (120, 200, 120) or grey (200, 200, 200) text as shown (× 0.9).
+// The rounds' glyphs: green (120, 200, 120) or grey (200, 200, 200) text as shown.
 uint32_t roundGlyphs(const ScreenCapture& capture) {
-    return pixelsNear(capture, 0.8f, 0.7f, 0.97f, 0.74f, {108, 180, 108}) +
-           pixelsNear(capture, 0.8f, 0.7f, 0.97f, 0.74f, {180, 180, 180});
+    return pixelsNear(capture, 0.8f, 0.7f, 0.97f, 0.74f, shownColour({120, 200, 120})) +
+           pixelsNear(capture, 0.8f, 0.7f, 0.97f, 0.74f, shownColour({200, 200, 200}));
 }
+
+// The straps of BELT_RIGHT and BELT_LEFT, and the held item's icon tint (48, 48, 32) added onto them.
+constexpr TestSupport::Rgb kRightStrap{62, 98, 120}, kLeftStrap{98, 133, 49}, kIconTint{48, 48, 32};
 
 // The frame captured last before `at` in the log ("main: frame N captured to"), 0 when none.
 long lastCaptureBefore(const std::string& log, size_t at) {
@@ -118,15 +124,19 @@ TEST_F(InventoryDoorsRun, DoorOpensAndTheInventoryEmpties) {
         }
         if (frame > pickedBy && frame <= inventoryTest) {
             // The pistol on the blue-grey strap of BELT_RIGHT, with its rounds.
-            EXPECT_GT(pixelsNear(capture, 0.835f, 0.62f, 0.875f, 0.7f, {56, 88, 108}), 20u) << frame;
-            EXPECT_GT(pixelsNear(capture, 0.885f, 0.61f, 0.96f, 0.7f, {99, 131, 137}), 20u) << frame;
+            EXPECT_GT(pixelsNear(capture, 0.835f, 0.62f, 0.875f, 0.7f, shownColour(kRightStrap)), 20u)
+                << frame;
+            EXPECT_GT(pixelsNear(capture, 0.885f, 0.61f, 0.96f, 0.7f, shownSum(kRightStrap, kIconTint)), 20u)
+                << frame;
             EXPECT_GT(roundGlyphs(capture), 0u) << frame;
             sawHeld = true;
         }
         if (frame >= emptied) {
             // Fists on the green strap of BELT_LEFT, no rounds.
-            EXPECT_GT(pixelsNear(capture, 0.835f, 0.62f, 0.875f, 0.7f, {88, 120, 44}), 20u) << frame;
-            EXPECT_GT(pixelsNear(capture, 0.885f, 0.61f, 0.96f, 0.7f, {131, 163, 73}), 20u) << frame;
+            EXPECT_GT(pixelsNear(capture, 0.835f, 0.62f, 0.875f, 0.7f, shownColour(kLeftStrap)), 20u)
+                << frame;
+            EXPECT_GT(pixelsNear(capture, 0.885f, 0.61f, 0.96f, 0.7f, shownSum(kLeftStrap, kIconTint)), 20u)
+                << frame;
             EXPECT_EQ(roundGlyphs(capture), 0u) << frame;
             sawEmpty = true;
         }

@@ -46,6 +46,8 @@ MenuPixels menuPixels(const TestSupport::ScreenCapture& frame) {
 }
 
 constexpr Rgb kBar{158, 158, 158};
+// The perf overlay's panel: black at alpha 170 over the page's blue (168 as shown) leaves a third of it.
+constexpr Rgb kPanel{0, 0, 56};
 
 bool menuShown(const MenuPixels& p) {
     return nearColour(p.logo, {186, 100, 0}) && nearColour(p.background, {0, 0, 168}) &&
@@ -171,14 +173,14 @@ TEST_F(MainMenuRun, PerfOverlayShowsLogsAndToggles) {
                 if (TestSupport::countOf(log, "perf: | FPS ") < 2)
                     return false;
                 seen = overlayPixels(window);
-                if (!nearColour(seen.panel, {0, 0, 48}) || seen.text == 0)
+                if (!nearColour(seen.panel, kPanel) || seen.text == 0)
                     return false;
                 keyLog += TestSupport::pressKeys({"F7"}) ? "F7 sent\n" : "F7 not sent\n";
                 stage = 1;
             } else if (stage == 1) {
                 // On a busy machine a frame can take longer than a log period: the hidden time starts
                 // when a frame without the panel is on screen, so the program has handled the key.
-                if (nearColour(overlayPixels(window).panel, {0, 0, 48}))
+                if (nearColour(overlayPixels(window).panel, kPanel))
                     return false;
                 hiddenFrom = log.size();
                 hiddenAt = std::chrono::steady_clock::now();
@@ -203,7 +205,7 @@ TEST_F(MainMenuRun, PerfOverlayShowsLogsAndToggles) {
     EXPECT_TRUE(run.exitedWithZero()) << log;
     EXPECT_EQ(stage, 3) << "panel " << colourText(seen.panel) << ", " << seen.text << " text pixels\n"
                         << keyLog << log;
-    EXPECT_TRUE(nearColour(seen.panel, {0, 0, 48})) << colourText(seen.panel);
+    EXPECT_TRUE(nearColour(seen.panel, kPanel)) << colourText(seen.panel);
     EXPECT_GT(seen.text, 0u);
     // A line may have been on its way while the key travelled; a shown overlay would have written more.
     EXPECT_LE(linesWhileHidden, 1u) << log.substr(hiddenFrom);

@@ -189,14 +189,15 @@ TEST_F(PauseResultsRun, FailedRetryAndResults) {
 
     // Black, and the FINAL row's marks ending at x 0.8, 0.0225 wide each at this aspect.
     EXPECT_TRUE(near(pixelAt(complete, 0.5f, 0.05f), {0, 0, 0}));
-    for (int k = 0; k < 5; ++k) {
+    std::array<size_t, 5> lit{};
+    for (size_t k = 0; k < lit.size(); ++k) {
         const float x0 = 0.6875f + 0.0225f * static_cast<float>(k);
-        const size_t lit = countPixels(complete, x0 + 0.006f, 0.688f, x0 + 0.016f, 0.706f, greyGlyph);
-        if (k < 4)
-            EXPECT_GT(lit, 6u) << "mark " << k << " filled";
-        else // the frame's filtered inner edge may reach a pixel or two
-            EXPECT_LE(lit, 2u) << "mark " << k << " hollow";
+        lit[k] = countPixels(complete, x0 + 0.006f, 0.688f, x0 + 0.016f, 0.706f, greyGlyph);
     }
+    for (size_t k = 0; k < 4; ++k)
+        EXPECT_GT(lit[k], 6u) << "mark " << k << " filled";
+    // The frame's filtered inner edge may reach a few pixels of the hollow mark.
+    EXPECT_LT(lit[4] * 3, *std::min_element(lit.begin(), lit.begin() + 4)) << "mark 4 hollow: " << lit[4];
     EXPECT_GT(countPixels(complete, 0.6875f, 0.68f, 0.8f, 0.714f, greyGlyph), 40u);
     EXPECT_TRUE(near(pixelAt(menu, 0.25f, 0.75f), {0, 0, 168})) << "the main page";
 }

@@ -9,6 +9,7 @@
 #include "tests/support/sample_level.h"
 #include "tests/support/sample_root_run.h"
 #include "tests/support/sample_second_level.h"
+#include "tests/support/screen_brightness.h"
 #include "tests/support/screen_capture.h"
 
 #include <gtest/gtest.h>
@@ -37,9 +38,9 @@ constexpr long kWalkEnd = kWalk + 120;
 constexpr long kMenu = 19, kYard = 140, kResultsPage1 = 300, kAlley = 400, kResultsPage2 = 740,
                kMenuAgain = 820;
 
-// Every colour on screen is the drawn one times 0.9, the brightness term at the default brightness.
+// A drawn colour as the screen shows it at the default brightness.
 Rgb shown(std::array<uint8_t, 3> drawn) {
-    return {drawn[0] * 9 / 10, drawn[1] * 9 / 10, drawn[2] * 9 / 10};
+    return TestSupport::shownColour({drawn[0], drawn[1], drawn[2]});
 }
 
 // A pixel of the menus' grey or white texts.
@@ -167,7 +168,7 @@ TEST_F(WholeGameRun, PlaysBothScenesFromTheMainMenuAndTheFirstSaveLoadsIntoScene
         EXPECT_GE(glyphsIn(pictures[frame], 0.2f, 0.1f, 0.8f, 0.2f, brightText).size(), 8u)
             << frame << ": the title";
     }
-    EXPECT_TRUE(TestSupport::near(pixelAt(pictures[kMenuAgain], 0.25f, 0.75f), {0, 0, 144}))
+    EXPECT_TRUE(TestSupport::near(pixelAt(pictures[kMenuAgain], 0.25f, 0.75f), shown({0, 0, 160})))
         << "the main page";
 }
 
