@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -11,16 +12,10 @@ namespace {
 
 // A grey ramp from black on the left to white on the right.
 Renderer::RgbaImage greyRamp() {
-    Renderer::RgbaImage image;
-    image.setSize(64, 64);
-    image.pixels.resize(64 * 64 * 4);
-    for (uint32_t y = 0; y < 64; ++y)
-        for (uint32_t x = 0; x < 64; ++x) {
-            uint8_t* p = &image.pixels[(y * 64 + x) * 4];
-            p[0] = p[1] = p[2] = static_cast<uint8_t>(x * 255 / 63);
-            p[3] = 255;
-        }
-    return image;
+    return GpuTesting::columnImage([](uint32_t x) {
+        const auto grey = static_cast<uint8_t>(x * 255 / 63);
+        return std::array<uint8_t, 3>{grey, grey, grey};
+    });
 }
 
 // Untextured quads in four greys across the top fifth of the screen.

@@ -150,6 +150,22 @@ std::array<int, 4> pixel(const std::vector<uint8_t>& rgba, uint32_t width, uint3
     return {p[0], p[1], p[2], p[3]};
 }
 
+Renderer::RgbaImage columnImage(const std::function<std::array<uint8_t, 3>(uint32_t x)>& column) {
+    Renderer::RgbaImage image;
+    image.setSize(64, 64);
+    image.pixels.resize(64 * 64 * 4);
+    for (uint32_t y = 0; y < 64; ++y)
+        for (uint32_t x = 0; x < 64; ++x) {
+            const std::array<uint8_t, 3> rgb = column(x);
+            uint8_t* p = &image.pixels[(y * 64 + x) * 4];
+            p[0] = rgb[0];
+            p[1] = rgb[1];
+            p[2] = rgb[2];
+            p[3] = 255;
+        }
+    return image;
+}
+
 OneSet allocateOneSet(VkDevice device, VkDescriptorSetLayout layout, VkDescriptorType type, uint32_t count) {
     OneSet one;
     VkDescriptorPoolSize size{type, count};

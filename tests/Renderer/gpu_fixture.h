@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -63,5 +64,8 @@ OneSet allocateOneSet(VkDevice device, VkDescriptorSetLayout layout, VkDescripto
 
 // One RGBA pixel of a read-back.
 std::array<int, 4> pixel(const std::vector<uint8_t>& rgba, uint32_t width, uint32_t x, uint32_t y);
+
+// An opaque 64x64 image whose column x (0..63) is coloured `column(x)` throughout.
+Renderer::RgbaImage columnImage(const std::function<std::array<uint8_t, 3>(uint32_t x)>& column);
 
 } // namespace GpuTesting

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdlib>
 #include <memory>
 
@@ -52,18 +53,9 @@ void addCamera(Renderer::Scene& scene) {
 
 // An image whose left half is red and right half green.
 Renderer::RgbaImage halves() {
-    Renderer::RgbaImage image;
-    image.setSize(64, 64);
-    image.pixels.resize(64 * 64 * 4);
-    for (uint32_t y = 0; y < 64; ++y)
-        for (uint32_t x = 0; x < 64; ++x) {
-            uint8_t* p = &image.pixels[(y * 64 + x) * 4];
-            p[0] = x < 32 ? 255 : 0;
-            p[1] = x < 32 ? 0 : 255;
-            p[2] = 0;
-            p[3] = 255;
-        }
-    return image;
+    return GpuTesting::columnImage([](uint32_t x) {
+        return x < 32 ? std::array<uint8_t, 3>{255, 0, 0} : std::array<uint8_t, 3>{0, 255, 0};
+    });
 }
 
 class RendererFacade : public GpuTesting::RendererTest {
