@@ -22,7 +22,6 @@ using TestSupport::Rgb;
 
 using TestSupport::near;
 
-// Pixels of the grey level (within 6) in the band of rows between y0 and y1.
 // The pixels between two heights (fractions of the picture) with as much red as green and some blue:
 // grey text over the yellow picture, whose own pixels have no blue.
 size_t greyTextPixelsBetween(const TestSupport::ScreenCapture& picture, float y0, float y1) {
