@@ -11,6 +11,7 @@
 #include "tests/support/temp_dir.h"
 
 #include "side_by_side.h"
+#include "smoke_run.h"
 #include "whole_process.h"
 
 #include <benchmark/benchmark.h>
@@ -121,8 +122,14 @@ void BM_FfmpegWholeDecode(benchmark::State& state) {
 
 BENCHMARK(BM_BinkAudioFast)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_BinkAudioDirect)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
-BENCHMARK(BM_DriverWholeDecode)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
-BENCHMARK(BM_FfmpegWholeDecode)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+BENCHMARK(BM_DriverWholeDecode)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(Bench::fixedIterations(5));
+BENCHMARK(BM_FfmpegWholeDecode)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(Bench::fixedIterations(5));
 
 int main(int argc, char** argv) {
     return Bench::runSideBySide(

@@ -11,6 +11,7 @@
 #include "tests/support/temp_dir.h"
 
 #include "side_by_side.h"
+#include "smoke_run.h"
 #include "whole_process.h"
 
 #include <benchmark/benchmark.h>
@@ -98,8 +99,14 @@ void BM_FfmpegWholeDecode(benchmark::State& state) {
 } // namespace
 
 BENCHMARK(BM_BinkVideoDecode)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_DriverWholeDecode)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
-BENCHMARK(BM_FfmpegWholeDecode)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+BENCHMARK(BM_DriverWholeDecode)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(Bench::fixedIterations(5));
+BENCHMARK(BM_FfmpegWholeDecode)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(Bench::fixedIterations(5));
 
 int main(int argc, char** argv) {
     return Bench::runSideBySide(argc, argv, {{"BM_DriverWholeDecode", "BM_FfmpegWholeDecode", false}},

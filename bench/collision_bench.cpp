@@ -5,6 +5,7 @@
 #include "Game/World/collision_world.h"
 #include "bench/generated_level.h"
 #include "bench/side_by_side.h"
+#include "bench/smoke_run.h"
 
 #include <cmath>
 #include <random>
@@ -107,9 +108,9 @@ void BM_MoveSphere(benchmark::State& state) {
 
 // Repetitions as --benchmark_repetitions asks.
 BENCHMARK(BM_LineOfSight30m);
-BENCHMARK(BM_BruteForce30m)->Iterations(200);
+BENCHMARK(BM_BruteForce30m)->Iterations(Bench::fixedIterations(200));
 BENCHMARK(BM_LineOfSight300mDiagonal);
-BENCHMARK(BM_BruteForce300mDiagonal)->Iterations(200);
+BENCHMARK(BM_BruteForce300mDiagonal)->Iterations(Bench::fixedIterations(200));
 BENCHMARK(BM_MoveSphere);
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "Renderer/vulkan_renderer.h"
 
 #include "side_by_side.h"
+#include "smoke_run.h"
 
 #include <benchmark/benchmark.h>
 
@@ -132,7 +133,7 @@ void BM_ClearOnlyFrame(benchmark::State& state) {
     vkDestroyRenderPass(gpu.device, pass, nullptr);
     gpu.close();
 }
-BENCHMARK(BM_ClearOnlyFrame)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
+BENCHMARK(BM_ClearOnlyFrame)->Unit(benchmark::kMillisecond)->MinTime(Bench::fixedMinTime(3.0))->UseRealTime();
 
 // Start-up costs: the window and device alone, and the whole renderer up to its first presented
 // frame (its shadow maps, pipelines and targets included).
@@ -153,7 +154,10 @@ void BM_OpenWindowAndDevice(benchmark::State& state) {
     if (!opened)
         state.SkipWithError(kNoWindow);
 }
-BENCHMARK(BM_OpenWindowAndDevice)->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();
+BENCHMARK(BM_OpenWindowAndDevice)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(Bench::fixedIterations(5))
+    ->UseManualTime();
 
 void BM_RendererToFirstFrame(benchmark::State& state) {
     bool opened = true;
@@ -174,7 +178,10 @@ void BM_RendererToFirstFrame(benchmark::State& state) {
     if (!opened)
         state.SkipWithError(kNoWindow);
 }
-BENCHMARK(BM_RendererToFirstFrame)->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();
+BENCHMARK(BM_RendererToFirstFrame)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(Bench::fixedIterations(5))
+    ->UseManualTime();
 
 // The whole frame sequence with the automated runs' picture: a coloured quad, a translucent quad and
 // a line of text over the lit image.
@@ -235,7 +242,10 @@ void BM_TestPictureFrame(benchmark::State& state) {
     state.counters["gpuComposite"] = composite / frames;
     renderer.shutdown();
 }
-BENCHMARK(BM_TestPictureFrame)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
+BENCHMARK(BM_TestPictureFrame)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(Bench::fixedMinTime(3.0))
+    ->UseRealTime();
 
 } // namespace
 

@@ -9,6 +9,7 @@
 #include "Assets/ima_adpcm.h"
 #include "Assets/read_file.h"
 #include "side_by_side.h"
+#include "smoke_run.h"
 #include "tests/support/ima_adpcm_writer.h"
 #include "tests/support/run_process.h"
 #include "tests/support/temp_dir.h"
@@ -112,9 +113,12 @@ void BM_Sox(benchmark::State& state) {
 
 BENCHMARK(BM_OursWholeFile)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_OursUnitByUnit)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_DriverWholeFile)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
-BENCHMARK(BM_Ffmpeg)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
-BENCHMARK(BM_Sox)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+BENCHMARK(BM_DriverWholeFile)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(Bench::fixedIterations(5));
+BENCHMARK(BM_Ffmpeg)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(Bench::fixedIterations(5));
+BENCHMARK(BM_Sox)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(Bench::fixedIterations(5));
 
 } // namespace
 

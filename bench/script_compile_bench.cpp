@@ -8,6 +8,7 @@
 //   took are reported beside.
 #include "Game/Script/compiler.h"
 #include "side_by_side.h"
+#include "smoke_run.h"
 #include "tests/support/run_process.h"
 #include "tests/support/temp_dir.h"
 #include "whole_process.h"
@@ -138,7 +139,10 @@ void BM_CompileProcess(benchmark::State& state) {
     Bench::timeWholeProcess(state, TAVOMIRE_SCRIPT_COMPILE_DRIVER, {dir.write("program.qsc", source)},
                             source.size());
 }
-BENCHMARK(BM_CompileProcess)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(20);
+BENCHMARK(BM_CompileProcess)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(Bench::fixedIterations(20));
 
 void BM_LuacParseProcess(benchmark::State& state) {
     TestSupport::TempDir dir;
@@ -146,7 +150,10 @@ void BM_LuacParseProcess(benchmark::State& state) {
     Bench::timeWholeProcess(state, TestSupport::findProgram("luac5.4"),
                             {"-p", dir.write("program.lua", source)}, source.size());
 }
-BENCHMARK(BM_LuacParseProcess)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(20);
+BENCHMARK(BM_LuacParseProcess)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(Bench::fixedIterations(20));
 
 } // namespace
 

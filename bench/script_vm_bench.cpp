@@ -6,6 +6,7 @@
 
 #include "Game/Script/engine.h"
 #include "side_by_side.h"
+#include "smoke_run.h"
 #include "tests/support/run_process.h"
 #include "tests/support/temp_dir.h"
 
@@ -123,11 +124,11 @@ std::vector<Bench::Pair> registerWorkloads() {
         benchmark::RegisterBenchmark(ours.c_str(), [&w](benchmark::State& state) { runOurs(state, w); })
             ->Unit(benchmark::kMillisecond)
             ->UseManualTime()
-            ->Iterations(3);
+            ->Iterations(Bench::fixedIterations(3));
         benchmark::RegisterBenchmark(lua.c_str(), [&w](benchmark::State& state) { runLua(state, w); })
             ->Unit(benchmark::kMillisecond)
             ->UseManualTime()
-            ->Iterations(3);
+            ->Iterations(Bench::fixedIterations(3));
         pairs.push_back({ours, lua, false});
     }
     return pairs;
