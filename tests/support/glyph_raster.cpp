@@ -13,10 +13,8 @@ namespace {
 constexpr int kGlyphSamples = 4;
 // The part of the em that the cell's height shows: from just above the capitals to the descenders.
 constexpr float kGlyphTopOfCell = 0.80f, kGlyphCellEm = 1.02f;
-// Monospaced glyphs are narrow; widening them fills more of the square cell. The sample's smallest font
-// advances by 0.96 of a cell, so the widest letters keep to about three quarters of it and neighbours do
-// not touch.
-constexpr float kGlyphWidening = 1.3f;
+// Monospaced glyphs are narrow; widening them fills the square cell.
+constexpr float kGlyphWidening = 1.5f;
 
 } // namespace
 
