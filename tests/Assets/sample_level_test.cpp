@@ -81,7 +81,8 @@ TEST(SampleLevel, EveryLevelFileReads) {
     auto more = Assets::parseInst(level + "entity2.inst");
     ASSERT_TRUE(more.has_value()) << more.error().message;
     // crate02, the cart, the barrel, the trigger, the switch, the ladder, the pistol, the gas can, save01,
-    // the brick, the radio, the generator the can is poured into, lamp03 and the cut-scene zone trig_cut.
-    EXPECT_EQ(more.value().size(), 15u);
+    // the brick, the radio, the generator the can is poured into, lamp03, the cut-scene zone trig_cut and
+    // the exit.
+    EXPECT_EQ(more.value().size(), 16u);
     EXPECT_TRUE(std::ranges::any_of(more.value(), [](const auto& r) { return r.name == "generator01"; }));
 }

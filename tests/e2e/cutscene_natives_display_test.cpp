@@ -70,13 +70,15 @@ struct CutsceneNativesRun : TestSupport::SampleRootRun {
     // the engine then gets the interrupt.
     TestSupport::EngineWindowRun run(const std::vector<std::string>& extraEnvironment, long frames,
                                      const char* logName,
-                                     const std::function<bool(const std::string&)>& ready) {
+                                     const std::function<bool(const std::string&)>& ready,
+                                     const std::vector<std::string>& extraArguments = {}) {
         std::vector<std::string> environment = frames > 0
                                                    ? TestSupport::engineRunEnvironment(home.str(), frames)
                                                    : TestSupport::engineRunEnvironment(home.str());
         environment.insert(environment.end(), extraEnvironment.begin(), extraEnvironment.end());
         std::vector<std::string> arguments{"--game-root", root};
         arguments.insert(arguments.end(), kArguments.begin(), kArguments.end());
+        arguments.insert(arguments.end(), extraArguments.begin(), extraArguments.end());
         return TestSupport::runEngineInWindow(TAVOMIRE_EXE, arguments, environment, out.file(logName), ready,
                                               std::chrono::seconds(300));
     }
@@ -127,7 +129,7 @@ TEST_F(CutsceneNativesRun, SampleCutsceneShowsTheSparksAndAllFamiliesRunsThrough
 }
 
 // Space 1 s into the cut-scene skips the rest of it: its handler runs to the end at once, so the sparks
-// stop and the camera is back with the player, who looks away from them, by 2 s into it.
+// stop and the camera is back with the player, who starts facing north, away from them, by 2 s into it.
 struct CutsceneSkipRun : CutsceneNativesRun {
     CutsceneSkipRun() : CutsceneNativesRun(Keys::Pressed) {}
 };
@@ -139,10 +141,12 @@ TEST_F(CutsceneSkipRun, SpaceSkipsTheCutscene) {
     held.at(press, [] { return TestSupport::pressKeys({"space"}); });
     const auto skipped =
         run({"TAVOMIRE_RUN=player:SampleCutscene@1", captures.environment(), held.environment()}, shot + 2,
-            "skip.log", [&](const std::string& log) {
+            "skip.log",
+            [&](const std::string& log) {
                 held.release(log);
                 return false;
-            });
+            },
+            {"--player-at", "0,0,0"});
     EXPECT_TRUE(held.allSent());
     EXPECT_TRUE(skipped.exitedWithZero()) << skipped.output;
     const std::string& log = skipped.output;

@@ -209,9 +209,10 @@ Window findWindow(const TestSupport::ScreenCapture& capture) {
     return {true, 0, 0};
 }
 
-// What differs from the view behind the player, who faces the north wall: the wall in a band across
-// the middle, nothing above it, the floor below with its dark corner on the left (x and z below
-// -2 m) and the player's dark-blue legs at the bottom, left of the centre. Empty when it all holds.
+// What differs from the view behind the player, placed at his start facing the north wall (the level's
+// program turns him south otherwise): the wall in a band across the middle, nothing above it, the floor
+// below with its dark corner on the left (x and z below -2 m) and the player's dark-blue legs at the
+// bottom, left of the centre. Empty when it all holds.
 std::string viewProblems(const TestSupport::ScreenCapture& capture, const Window& window) {
     std::ostringstream problems;
     const auto rgb = [](const uint8_t* p) {
@@ -263,7 +264,7 @@ TEST(LevelWorldRun, SampleLevelLoadsDrawsAndUnloads) {
     const auto run = TestSupport::runEngineInWindow(
         TAVOMIRE_EXE,
         {"--game-root", sample.root, "--windowed", "--size", "320x240", "--skip-menu", "--no-cutscene",
-         "--validation"},
+         "--validation", "--player-at", "0,0,0"},
         environment, sample.out.file("engine.log"), [](const std::string&) { return false; });
     const TestSupport::ScreenCapture capture = captures.read(10);
     const Window window = findWindow(capture);

@@ -24,6 +24,9 @@ float runSpeedOf(const std::string& log) {
     return at == std::string::npos ? 0.0f : std::strtof(log.c_str() + at + key.size(), nullptr);
 }
 
+// The player's start, turned to face north (the level's program turns him south otherwise).
+constexpr const char* kFacingNorth = "0,0,0";
+
 TestSupport::ProcessResult runLevel(const std::string& root, const TempDir& home,
                                     const std::vector<std::string>& environmentExtra, int frames) {
     std::vector<std::string> environment = TestSupport::engineRunEnvironment(home.str());
@@ -31,7 +34,7 @@ TestSupport::ProcessResult runLevel(const std::string& root, const TempDir& home
     environment.insert(environment.end(), environmentExtra.begin(), environmentExtra.end());
     return TestSupport::runProcess(TAVOMIRE_EXE,
                                    {"--game-root", root, "--windowed", "--size", "320x240", "--skip-menu",
-                                    "--no-cutscene", "--no-mouse-look"},
+                                    "--no-cutscene", "--no-mouse-look", "--player-at", kFacingNorth},
                                    environment);
 }
 
@@ -53,7 +56,7 @@ uint32_t wallRows(const TestSupport::ScreenCapture& capture) {
 
 struct PlayerWalkRun : TestSupport::SampleRootRun {};
 
-// The player starts facing trig_a 6 m ahead: walking forward for as long as the run takes at the
+// The player starts facing north, trig_a 6 m ahead: walking forward for as long as the run takes at the
 // sample's running speed brings him into it, and its program spawns the save point; standing still
 // spawns nothing.
 TEST_F(PlayerWalkRun, WalkingIntoTheTriggerSpawnsTheSavePoint) {
@@ -91,7 +94,7 @@ TEST_F(PlayerWalkRun, HoldingWWalksIntoTheTriggerAndTheCameraFollows) {
     const auto run =
         TestSupport::runEngineInWindow(TAVOMIRE_EXE,
                                        {"--game-root", root, "--windowed", "--size", "320x240", "--skip-menu",
-                                        "--no-cutscene", "--no-mouse-look"},
+                                        "--no-cutscene", "--no-mouse-look", "--player-at", kFacingNorth},
                                        environment, out.file("engine.log"), [&](const std::string& log) {
                                            held.release(log);
                                            return false;

@@ -1,6 +1,6 @@
 // The sample game played by keyboard from the main menu to its end: a new game through the brightness,
-// difficulty and slot pages, scene 1 completed by its completing handler, its results and a save, scene
-// 2 completed by walking into its exit, its results and a save, back on the main menu, and the save
+// difficulty and slot pages, scene 1 completed by walking into the yard's exit, its results and a save,
+// scene 2 completed by walking into its exit, its results and a save, back on the main menu, and the save
 // written after scene 1 loaded from the load page into scene 2.
 #include "tests/support/built_paths.h"
 #include "tests/support/colour_assertions.h"
@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <filesystem>
@@ -27,16 +28,19 @@ using TestSupport::pixelAt;
 using TestSupport::Rgb;
 using TestSupport::ScreenCapture;
 
-// The frames of the run (1/30 s of game time each) at which keys are sent. Scene 1 starts at frame 21,
-// shows its 3 s intro, and its completing handler runs 5 s in; scene 2 starts after the first save and
-// shows its 1.5 s intro before the walk.
-constexpr long kPlay = 20, kResults1 = 330, kSave1 = 345, kWalk = 420, kResults2 = 760, kSave2 = 775,
-               kLoadPage = 830, kLoadChoice = 845, kSlot = 860, kLoad = 875, kLast = 960;
-// The walk: 4 s of running at the sample's 5 m/s, past the exit 16 m ahead.
+// The frames of the run (1/30 s of game time each) at which keys are sent. Scene 1 starts at frame 21
+// and shows its 3 s intro; the player walks into the yard's exit ahead, which completes the level once
+// its program looks, 5 s in. Scene 2 starts after the first save and shows its 1.5 s intro before the
+// walk.
+constexpr long kPlay = 20, kYardWalk = 150, kResults1 = 370, kSave1 = 385, kWalk = 460, kResults2 = 800,
+               kSave2 = 815, kLoadPage = 870, kLoadChoice = 885, kSlot = 900, kLoad = 915, kLast = 1000;
+// The yard's walk: 1.3 s of running from a standstill, which ends inside the exit.
+constexpr long kYardWalkEnd = kYardWalk + 40;
+// The alley's walk: 4 s of running at the sample's 5 m/s, past the exit 16 m ahead.
 constexpr long kWalkEnd = kWalk + 120;
 // Pictures: the main menu, scene 1's yard, its results, scene 2's alley, its results, the main menu.
-constexpr long kMenu = 19, kYard = 140, kResultsPage1 = 300, kAlley = 400, kResultsPage2 = 740,
-               kMenuAgain = 820;
+constexpr long kMenu = 19, kYard = 140, kResultsPage1 = 340, kAlley = 440, kResultsPage2 = 780,
+               kMenuAgain = 860;
 
 // A drawn colour as the screen shows it at the default brightness.
 Rgb shown(std::array<uint8_t, 3> drawn) {
@@ -90,9 +94,10 @@ TEST_F(WholeGameRun, PlaysBothScenesFromTheMainMenuAndTheFirstSaveLoadsIntoScene
     const TestSupport::FrameCaptures captures{
         out.file("frame"), {kMenu, kYard, kResultsPage1, kAlley, kResultsPage2, kMenuAgain}};
     env.push_back(captures.environment());
-    env.push_back("TAVOMIRE_RUN=player:CheckValues@5");
     const std::map<long, std::pair<const char*, std::vector<std::string>>> keys = {
         {kPlay, {"key", {"Return", "Return", "Return", "Return"}}}, // play, brightness, difficulty, slot 0
+        {kYardWalk, {"keydown", {"w"}}},
+        {kYardWalkEnd, {"keyup", {"w"}}},
         {kResults1, {"key", {"Return"}}},
         {kSave1, {"key", {"Down", "Return"}}}, // slot 1
         {kWalk, {"keydown", {"w"}}},
@@ -125,6 +130,7 @@ TEST_F(WholeGameRun, PlaysBothScenesFromTheMainMenuAndTheFirstSaveLoadsIntoScene
     // checkpoint starts its next scene afresh; slot 0 would start scene 1, and slot 2 the first level
     // too, as the list has no scene 3).
     std::vector<std::string> story = {"session: level level01\n",
+                                      "main: frame " + std::to_string(kYardWalkEnd) + " waits for ",
                                       "[script] level completed\n",
                                       "session: level complete, fading out\n",
                                       "main: scene 1 complete, starting scene 2\n",
@@ -157,6 +163,15 @@ TEST_F(WholeGameRun, PlaysBothScenesFromTheMainMenuAndTheFirstSaveLoadsIntoScene
         glyphsIn(pictures[kMenu], 0.57f, 0.462f, 0.75f, 0.515f, greyText);
     ASSERT_GE(letters.size(), 2u) << "glyphs of the second row";
     EXPECT_NE(letters[0], letters[1]) << "'S' and 'C' drawn alike";
+    // The player starts facing the crates: crate01, 3 m to his right and 2 m ahead, shows its wood brown
+    // over a tenth of the picture's width in its lower right part.
+    const auto crateBrown = [](const uint8_t* p) {
+        return p[0] > p[1] + 25 && p[1] > p[2] + 25 && p[0] < p[1] + 80;
+    };
+    size_t widest = 0;
+    for (const std::vector<std::string>& run : glyphsIn(pictures[kYard], 0.5f, 0.6f, 1, 1, crateBrown))
+        widest = std::max(widest, run.size());
+    EXPECT_GE(widest, size_t(pictures[kYard].width / 10)) << "crate01 in view";
     // The yard and the alley under their skies, above the walls.
     EXPECT_TRUE(
         TestSupport::near(pixelAt(pictures[kYard], 0.5f, 0.1f), shown(TestSupport::kSampleYardSky), 6));

@@ -249,6 +249,13 @@ Bytes moreInstances() {
     for (const InstRecordDesc& radio : sampleAudioInstances())
         records.push_back(instRecord(radio));
     records.push_back(instRecord(sampleCutsceneZoneInstance()));
+    // Last, so that the instances before it keep their ids.
+    records.push_back(instRecord({"Gen_Trigger",
+                                  kSampleYardExit,
+                                  {0, -kSampleYardExitAhead, 1},
+                                  {0, 0, 0, 1},
+                                  "Trigger_Inst",
+                                  {0, std::bit_cast<int32_t>(kSampleYardExitRadius)}}));
     return instFile(records);
 }
 

@@ -7,6 +7,7 @@
 #include "tests/support/sample_gore.h"
 #include "tests/support/sample_hud.h"
 #include "tests/support/sample_items.h"
+#include "tests/support/sample_level.h"
 #include "tests/support/sample_natives.h"
 #include "tests/support/sample_props.h"
 #include "tests/support/sample_world_objects.h"
@@ -26,6 +27,8 @@ std::string sampleLevelScript(const std::string& levelName) {
            "var roll : integer; cartspot : vec3d;\n"
            "script OnCreate;\n"
            "begin\n"
+           // The player starts facing south, towards the crates, the lamps and the yard's exit.
+           "  setplayerheading(0);\n"
            "  roll := randnum(6);\n"
            "  aiaddentity('hunter01');\n"
            "  aiaddleaderenemy('leader1', 'player');\n"
@@ -37,12 +40,17 @@ std::string sampleLevelScript(const std::string& levelName) {
            "  aisetidlepatrolstop('hunter01', 'n24', 5.0, 0);\n"
            "  aiaddareaforsubpack('guards', 'yard');\n"
            "  aisubpackstayinterritory('leader1', 'guards', 1);\n"
-           // Last, as it sleeps: the spot lamp flickers for ever, and 5 s in the weather turns cloudy.
+           // Last, as it sleeps: the spot lamp flickers for ever, 5 s in the weather turns cloudy, and
+           // from then on the level is completed once the player stands in the exit.
            "  setlightflicker('lamp01', -1, 200, 200, 0);\n" +
            sampleMoverLines() + // the cart goes 4 m along x
            sampleHudLines() +   // the greeting, the goal, the timer and crate01 on the radar
            "  sleep(5000);\n"
            "  forceweathertype(0);\n"
+           "  while not insidetrigger('" +
+           kSampleYardExit +
+           "', 'player') do sleep(100);\n"
+           "  setlevelcompleted();\n"
            "end;\n"
            "end\n";
 }

@@ -70,10 +70,11 @@ TEST(AiScripts, LevelScriptBuildsSubpacksAndGoals) {
         "aisetsubpackcombattype('leader1', 'sp1', 7.5); out(aiisinsubpack('x', 'SP1', 'hunter01'));\n"
         "end; end\n";
     TestSupport::TempDir dir;
-    const std::string path = dir.write(
-        "levels/level1/scripts/level1.qls",
-        TestSupport::qlsFile({entityScript("level1", level), entityScript("Door01", "scriptmain door01\nentity\n"),
-                              entityScript("Crate01", "")}));
+    const std::string path =
+        dir.write("levels/level1/scripts/level1.qls",
+                  TestSupport::qlsFile({entityScript("level1", level),
+                                        entityScript("Door01", "scriptmain door01\nentity\n"),
+                                        entityScript("Crate01", "")}));
     LevelScripts s;
     s.run(path, {"level1", "door01", "crate01"});
 
@@ -193,6 +194,7 @@ TEST(AiScripts, SampleRootLevelSetsUpItsGuard) {
                                                   "setmoveridleposition",
                                                   "setpedorientation",
                                                   "setplayergotonode",
+                                                  "setplayerheading",
                                                   "settimer",
                                                   "showentity",
                                                   "showtimer",
@@ -205,7 +207,8 @@ TEST(AiScripts, SampleRootLevelSetsUpItsGuard) {
                                                   "unlockentity"};
     EXPECT_EQ(s.engine.unboundNatives(), runtimeNatives);
     const std::string program = Game::Script::toLower(level) + ":oncreate)\n";
-    EXPECT_EQ(s.runErr, "[script] unimplemented native 'randnum' (" + program +
+    EXPECT_EQ(s.runErr, "[script] unimplemented native 'setplayerheading' (" + program +
+                            "[script] unimplemented native 'randnum' (" + program +
                             "[script] unimplemented native 'setlightflicker' (" + program +
                             "[script] unimplemented native 'setmoveridleposition' (" + program +
                             "[script] unimplemented native 'movemovertoidleposition' (" + program +
