@@ -358,6 +358,13 @@ template <class Types> void MainLoop<Types>::pause() {
 }
 
 template <class Types> void MainLoop<Types>::continueToNextScene() {
+    // After the game-complete page nothing leads on, even where the last scene's level is also listed
+    // for an earlier scene: the front end opens, and shows the credits.
+    if (m_start.frontend.gameCompleted) {
+        session().reset();
+        m_start.frontend.open();
+        return;
+    }
     const auto& levels = m_start.frontend.levels;
     auto found = std::find_if(levels.begin(), levels.end(), [&](const auto& entry) {
         return Assets::iequals(entry.levelName, m_start.currentSetup.level);

@@ -113,7 +113,7 @@ TEST(LevelTablesRun, TheLevelsTablesReachTheLog) {
         EXPECT_TRUE(hasLine(run.output, line)) << line << "\n" << run.output;
     EXPECT_EQ(TestSupport::countOf(run.output, "menu: "), 1u) << "the front end's load line alone\n"
                                                               << run.output;
-    EXPECT_NE(run.output.find("menu: 2 scenes, "), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("menu: 20 scenes, "), std::string::npos) << run.output;
     EXPECT_EQ(run.output.find("script constants missing"), std::string::npos) << run.output;
 }
 

@@ -91,8 +91,8 @@ TEST_F(MainMenuRun, MainPageMovesItsBarAndQuitsThroughTheQuestion) {
     EXPECT_FALSE(nearColour(first.secondRow, kBar)) << describe(first);
     EXPECT_TRUE(nearColour(second.secondRow, kBar)) << describe(second);
     EXPECT_FALSE(nearColour(second.firstRow, kBar)) << describe(second);
-    // The sample level list: the sample level and the second level.
-    EXPECT_NE(log.find("menu: 2 scenes, "), std::string::npos) << log;
+    // The sample level list: the sample level, then the second level for scenes 2 to 20.
+    EXPECT_NE(log.find("menu: 20 scenes, "), std::string::npos) << log;
     EXPECT_EQ(log.find("frontend assets incomplete"), std::string::npos) << log;
     EXPECT_EQ(log.find("session: level "), std::string::npos) << "no level was started\n" << log;
     EXPECT_TRUE(std::filesystem::exists(saveFolder() + "/Settings.dat"));

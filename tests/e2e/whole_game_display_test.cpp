@@ -1,7 +1,8 @@
 // The sample game played by keyboard from the main menu to its end: a new game through the brightness,
 // difficulty and slot pages, scene 1 completed by walking into the yard's exit, its results and a save,
-// scene 2 completed by walking into its exit, its results and a save, back on the main menu, and the save
-// written after scene 1 loaded from the load page into scene 2.
+// scene 2 (the list's last story scene) completed by walking into its exit, its results and a save, the
+// game-complete page, the credits scrolled to their end and back on the main menu, and the save written
+// after scene 1 loaded from the load page into scene 2.
 #include "tests/support/built_paths.h"
 #include "tests/support/colour_assertions.h"
 #include "tests/support/engine_window_run.h"
@@ -31,16 +32,20 @@ using TestSupport::ScreenCapture;
 // The frames of the run (1/30 s of game time each) at which keys are sent. Scene 1 starts at frame 21
 // and shows its 3 s intro; the player walks into the yard's exit ahead, which completes the level once
 // its program looks, 5 s in. Scene 2 starts after the first save and shows its 1.5 s intro before the
-// walk.
+// walk. The save after scene 2 leads to the game-complete page, and its Return to the credits, which
+// rise for 1150 frames before the main menu is back.
 constexpr long kPlay = 20, kYardWalk = 150, kResults1 = 370, kSave1 = 385, kWalk = 460, kResults2 = 800,
-               kSave2 = 815, kLoadPage = 870, kLoadChoice = 885, kSlot = 900, kLoad = 915, kLast = 1000;
+               kSave2 = 815, kCredits = 840, kLoadPage = 2020, kLoadChoice = 2035, kSlot = 2050, kLoad = 2065,
+               kLast = 2150;
 // The yard's walk: 1.3 s of running from a standstill, which ends inside the exit.
 constexpr long kYardWalkEnd = kYardWalk + 40;
 // The alley's walk: 4 s of running at the sample's 5 m/s, past the exit 16 m ahead.
 constexpr long kWalkEnd = kWalk + 120;
-// Pictures: the main menu, scene 1's yard, its results, scene 2's alley, its results, the main menu.
+// Pictures: the main menu, scene 1's yard, its results, scene 2's alley, its results, the game-complete
+// page, the credits 5 s and 17 s in, and the main menu after them.
 constexpr long kMenu = 19, kYard = 140, kResultsPage1 = 340, kAlley = 440, kResultsPage2 = 780,
-               kMenuAgain = 860;
+               kGameComplete = 830, kCreditsLow = kCredits + 150, kCreditsHigh = kCredits + 500,
+               kMenuAgain = 2010;
 
 // A drawn colour as the screen shows it at the default brightness.
 Rgb shown(std::array<uint8_t, 3> drawn) {
@@ -91,8 +96,9 @@ struct WholeGameRun : TestSupport::SampleRootRun {
 TEST_F(WholeGameRun, PlaysBothScenesFromTheMainMenuAndTheFirstSaveLoadsIntoSceneTwo) {
     const std::string saves = out.file("saves");
     std::vector<std::string> env = TestSupport::engineRunEnvironment(home.str(), kLast);
-    const TestSupport::FrameCaptures captures{
-        out.file("frame"), {kMenu, kYard, kResultsPage1, kAlley, kResultsPage2, kMenuAgain}};
+    const TestSupport::FrameCaptures captures{out.file("frame"),
+                                              {kMenu, kYard, kResultsPage1, kAlley, kResultsPage2,
+                                               kGameComplete, kCreditsLow, kCreditsHigh, kMenuAgain}};
     env.push_back(captures.environment());
     const std::map<long, std::pair<const char*, std::vector<std::string>>> keys = {
         {kPlay, {"key", {"Return", "Return", "Return", "Return"}}}, // play, brightness, difficulty, slot 0
@@ -104,6 +110,7 @@ TEST_F(WholeGameRun, PlaysBothScenesFromTheMainMenuAndTheFirstSaveLoadsIntoScene
         {kWalkEnd, {"keyup", {"w"}}},
         {kResults2, {"key", {"Return"}}},
         {kSave2, {"key", {"Down", "Return"}}},            // slot 2
+        {kCredits, {"key", {"Return"}}},                  // from the game-complete page
         {kLoadPage, {"key", {"Down", "Down", "Return"}}}, // load game
         {kLoadChoice, {"key", {"Return"}}},               // load, not a new game
         {kSlot, {"key", {"Up"}}},                         // from slot 2, the last written, to slot 1
@@ -125,10 +132,9 @@ TEST_F(WholeGameRun, PlaysBothScenesFromTheMainMenuAndTheFirstSaveLoadsIntoScene
     EXPECT_TRUE(run.exitedWithZero()) << log;
     EXPECT_TRUE(held.allSent()) << log;
 
-    // The story in order: scene 1 completed, scene 2 started and completed by its exit, the last scene
-    // of the list leading back to the menu, and scene 2 again from the save of slot 1 (a save without a
-    // checkpoint starts its next scene afresh; slot 0 would start scene 1, and slot 2 the first level
-    // too, as the list has no scene 3).
+    // The story in order: scene 1 completed, scene 2 started and completed by its exit, the game-complete
+    // page and the credits (no scene after the last), and scene 2 again from the save of slot 1 (a save
+    // without a checkpoint starts its next scene afresh).
     std::vector<std::string> story = {"session: level level01\n",
                                       "main: frame " + std::to_string(kYardWalkEnd) + " waits for ",
                                       "[script] level completed\n",
@@ -138,6 +144,8 @@ TEST_F(WholeGameRun, PlaysBothScenesFromTheMainMenuAndTheFirstSaveLoadsIntoScene
                                       "[script] game text 'ALLEYHI'\n",
                                       "[script] level completed\n",
                                       "session: level complete, fading out\n",
+                                      "main: frame " + std::to_string(kCredits) + " waits for ",
+                                      "main: frame " + std::to_string(kLoadPage) + " waits for ",
                                       "main: frame " + std::to_string(kLoad) + " waits for ",
                                       "session: level level02\n"};
     size_t at = 0;
@@ -148,7 +156,7 @@ TEST_F(WholeGameRun, PlaysBothScenesFromTheMainMenuAndTheFirstSaveLoadsIntoScene
     EXPECT_EQ(TestSupport::countOf(log, "session: level level"), 3u) << log;
     for (const char* slot : {"/SLOT0.SAV", "/SLOT1.SAV", "/SLOT2.SAV"})
         EXPECT_TRUE(std::filesystem::exists(saves + slot)) << slot;
-    EXPECT_EQ(log.find("main: scene 2 complete"), std::string::npos) << "scene 2 is the list's last" << log;
+    EXPECT_EQ(TestSupport::countOf(log, "main: scene "), 1u) << "the second level is the last scene" << log;
     EXPECT_EQ(log.find("cannot open"), std::string::npos) << log;
     EXPECT_EQ(log.find("menu: could not write"), std::string::npos) << log;
     EXPECT_EQ(log.find("Validation Error"), std::string::npos) << log;
@@ -183,6 +191,20 @@ TEST_F(WholeGameRun, PlaysBothScenesFromTheMainMenuAndTheFirstSaveLoadsIntoScene
         EXPECT_GE(glyphsIn(pictures[frame], 0.2f, 0.1f, 0.8f, 0.2f, brightText).size(), 8u)
             << frame << ": the title";
     }
+    // The game-complete page: its frame's teal background, and the final score's line of glyphs.
+    const Rgb teal = pixelAt(pictures[kGameComplete], 0.25f, 0.75f);
+    EXPECT_TRUE(teal[1] > teal[0] + 40 && teal[2] > teal[0] + 40) << TestSupport::colourText(teal);
+    EXPECT_GE(glyphsIn(pictures[kGameComplete], 0.2f, 0.44f, 0.8f, 0.5f, greyText).size(), 4u) << "the score";
+    // The credits rise over black: their lines first in the lower part, later in the upper part only.
+    const auto glyphCount = [&](long frame, float y0, float y1) {
+        return glyphsIn(pictures[frame], 0, y0, 1, y1, brightText).size();
+    };
+    for (long frame : {kCreditsLow, kCreditsHigh})
+        EXPECT_TRUE(TestSupport::near(pixelAt(pictures[frame], 0.5f, 0.02f), {0, 0, 0})) << frame;
+    EXPECT_GE(glyphCount(kCreditsLow, 0.7f, 0.948f), 3u);
+    EXPECT_EQ(glyphCount(kCreditsLow, 0.052f, 0.6f), 0u);
+    EXPECT_GE(glyphCount(kCreditsHigh, 0.052f, 0.6f), 3u);
+    EXPECT_EQ(glyphCount(kCreditsHigh, 0.7f, 0.948f), 0u);
     EXPECT_TRUE(TestSupport::near(pixelAt(pictures[kMenuAgain], 0.25f, 0.75f), shown({0, 0, 160})))
         << "the main page";
 }

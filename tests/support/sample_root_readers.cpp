@@ -203,12 +203,15 @@ std::vector<PackedFile> sampleTuningFiles(const std::string& levelName) {
 }
 
 std::vector<GxtEntry> sampleGameTexts() {
-    // The scene titles, a few session texts and the texts of the main page, its quit question and
-    // the page frame; scene 2's subtitle is "-", which the loading screen leaves out.
+    // The scene titles, a few session texts and the texts of the main page, its quit question and the
+    // page frame. The second level's loading screen shows scene 20's title, the last scene it is listed
+    // for; its subtitle, as scene 2's, is "-", which the loading screen leaves out.
     std::vector<GxtEntry> texts = {{"LVL_1", u"Sample Scene"},
                                    {"LVL_1A", u"The Yard"},
                                    {"LVL_2", u"Second Scene"},
                                    {"LVL_2A", u"-"},
+                                   {"LVL_20", u"Second Scene"},
+                                   {"LVL_20A", u"-"},
                                    {"MENU_OK", u"OK"},
                                    {"ITEM_1", u"Crowbar"},
                                    {"CHEKPNT", u"Checkpoint"},
@@ -255,9 +258,13 @@ void writeSampleReaderData(const fs::path& root, const char* levelName) {
     writeBytes(root / "levels" / levelName / "mapAI.grf", writeSampleGraph());
     writeBytes(root / "levels" / levelName / "spl/splines.spl", writeSampleSplines());
 
-    // The level list: the sample level as scene 1, the second level as scene 2 and a line the list skips.
-    const std::string levels =
-        std::string("LEVEL ") + levelName + "\r\nLEVEL " + kSampleSecondLevel + "\r\nLEVEL\r\n";
+    // The level list: the sample level as scene 1, the second level as scenes 2 to 20 and a line the list
+    // skips. A level counts as the last scene it is listed for, so the second level is the story's last
+    // scene (game complete and credits after it) while continuing from scene 1 still leads to it.
+    std::string levels = std::string("LEVEL ") + levelName + "\r\n";
+    for (int scene = 2; scene <= 20; ++scene)
+        levels += std::string("LEVEL ") + kSampleSecondLevel + "\r\n";
+    levels += "LEVEL\r\n";
     writeBytes(root / "initscripts/LEVELS/levels.txt", std::vector<uint8_t>(levels.begin(), levels.end()));
 }
 

@@ -98,8 +98,7 @@ TEST_F(SampleFrontend, PagesWithoutTheirOwnHandler) {
         bool inGame;
         int32_t back;
     };
-    for (const Case& c :
-         {Case{1, false, 0}, Case{5, false, 4}, Case{21, true, 11}, Case{16, false, 0}}) {
+    for (const Case& c : {Case{1, false, 0}, Case{5, false, 4}, Case{21, true, 11}, Case{16, false, 0}}) {
         frontend.showPage(c.page);
         EXPECT_EQ(frontend.page, c.page);
         frontend.inGame = c.inGame;
@@ -112,9 +111,9 @@ TEST_F(SampleFrontend, PagesWithoutTheirOwnHandler) {
 
 TEST_F(SampleFrontend, LoadsTheSampleRoot) {
     EXPECT_TRUE(loaded) << loadLog;
-    // The sample level list: the sample level and the second level.
+    // The sample level list: the sample level, then the second level for scenes 2 to 20.
     const std::string line =
-        "menu: 2 scenes, " +
+        "menu: 20 scenes, " +
         std::to_string(TestSupport::withInventoryTexts(TestSupport::sampleGameTexts()).size()) +
         " text entries\n";
     EXPECT_EQ(loadLog, line);
@@ -125,7 +124,7 @@ TEST_F(SampleFrontend, LoadsTheSampleRoot) {
     ASSERT_NE(frontend.loadingFont, nullptr);
     EXPECT_EQ(frontend.loadingFont->id, 3u);
     EXPECT_NE(frontend.logo, nullptr);
-    EXPECT_EQ(frontend.sceneThumbnails.size(), 2u);
+    EXPECT_EQ(frontend.sceneThumbnails.size(), 20u) << "one for each list entry";
     EXPECT_EQ(frontend.text("PLAY"), "Play");
     EXPECT_EQ(frontend.text("NOSUCHKEY"), "NOSUCHKEY");
     EXPECT_EQ(frontend.listItems(0),

@@ -248,7 +248,7 @@ TEST_F(OptionsFrontend, LanguageReloadsTheText) {
     EXPECT_EQ(words[Word::Language], 1);
     EXPECT_EQ(frontend.text("PLAY"), "Spielen");
     EXPECT_EQ(frontend.page, 2);
-    EXPECT_EQ(frontend.levels.size(), 2u);
+    EXPECT_EQ(frontend.levels.size(), 20u) << "the list read again";
 
     onRow(17, 1); // French: no such file in the sample
     const std::string frenchLog = logOf([&] { frontend.handleInput(Frontend::Accept); });

@@ -158,6 +158,7 @@ struct FakeFrontend {
 
     int32_t page = 0;
     bool waitingForBinding = false;
+    bool gameCompleted = false;
     std::vector<Game::LevelEntry> levels;
     std::unique_ptr<Renderer::TextureStore> levelPictures;
     bool picturesPerScreen = false; // each loading screen brings one picture of its own
@@ -592,6 +593,31 @@ TEST_F(MainLoopTest, LevelCompleteAndContinue) {
             EXPECT_EQ(session().updates.size(), 1u) << "the next level runs in the same frame";
         }
     }
+}
+
+// A level listed for an earlier scene and for the last one counts as the last: continuing from the
+// game-complete page opens the front end (the credits) rather than the entry after its first listing.
+TEST_F(MainLoopTest, NothingLeadsOnFromTheGameCompletePage) {
+    frontend.levels[19].levelName = "L2";
+    start("L2");
+    g_log.clear();
+    testing::internal::CaptureStderr();
+    frontend.gameCompleted = true;
+    loop.frontendActive = true;
+    act(action(6));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_FALSE(sessionPtr);
+    EXPECT_TRUE(logged("frontend open"));
+
+    // Without the page, the same level leads on to the entry after its first listing.
+    frontend.gameCompleted = false;
+    start("L2");
+    testing::internal::CaptureStderr();
+    loop.frontendActive = true;
+    act(action(6));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "main: scene 2 complete, starting scene 3\n");
+    ASSERT_TRUE(sessionPtr);
+    EXPECT_EQ(session().loaded.level, "L3");
 }
 
 TEST_F(MainLoopTest, LevelFailedAndRetry) {
