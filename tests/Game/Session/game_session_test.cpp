@@ -118,7 +118,8 @@ TEST(GameSession, LevelTablesReachTheScene) {
         int32_t sceneIndex;
     } cases[] = {
         {"the sample level, named in capitals", TestSupport::sampleLevelName(), 0},
-        {"the second list entry in other letter case", "Level02", 1},
+        // The second level is listed for scenes 2 to 20; the last listing gives its scene.
+        {"the second level in other letter case", "Level02", 19},
         {"a level not in the list", "elsewhere", -1},
     };
     for (const Case& c : cases) {
