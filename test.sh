@@ -18,6 +18,10 @@ export SDL_JOYSTICK_ALLOW_BACKGROUND_EVENTS=1
 export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+# The software Vulkan driver starts a rasteriser thread per processor of the machine, even when the
+# process may use fewer; with one test per processor running, one thread each draws the same frames
+# in about two thirds of the processor time.
+export LP_NUM_THREADS="${LP_NUM_THREADS:-1}"
 cd build/test
 # -noreset: an Xvfb resets when its last client leaves and refuses connections meanwhile, which
 # a test reopening its window at that moment would see as a missing display.
