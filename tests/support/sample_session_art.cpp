@@ -4,7 +4,7 @@
 #include "tests/support/glyph_raster.h"
 
 #include <algorithm>
-
+#include <cmath>
 #include <string>
 
 namespace TestSupport {
@@ -34,6 +34,24 @@ std::vector<uint8_t> gradeMark(bool earned, int cellPixels) {
     return cell;
 }
 
+// A round glow: white at the centre, fading to nothing at the edge, in colour and alpha alike.
+RwWriter::NativeTexture glow(const char* name) {
+    constexpr int size = 32;
+    RwWriter::NativeTexture t;
+    t.name = name;
+    t.width = t.height = size;
+    RwWriter::Bytes pixels(size_t(size) * size * 4);
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+            const float dx = float(x) + 0.5f - size / 2.0f, dy = float(y) + 0.5f - size / 2.0f;
+            const float fade = std::clamp(1.0f - std::sqrt(dx * dx + dy * dy) / (size / 2.0f), 0.0f, 1.0f);
+            const auto level = static_cast<uint8_t>(std::lround(255.0f * fade * fade));
+            std::fill_n(pixels.begin() + (size_t(y) * size + size_t(x)) * 4, 4, level);
+        }
+    t.levels = {pixels};
+    return t;
+}
+
 } // namespace
 
 RwWriter::NativeTexture sampleGlyphGrid(const char* name) {
@@ -61,7 +79,7 @@ RwWriter::NativeTexture sampleGlyphGrid(const char* name) {
 }
 
 std::vector<RwWriter::NativeTexture> sampleSessionArt() {
-    return {white("corona"), white("lockon"), white("scope"), white("paspherea"), sampleGlyphGrid("fontA")};
+    return {glow("corona"), white("lockon"), white("scope"), white("paspherea"), sampleGlyphGrid("fontA")};
 }
 
 } // namespace TestSupport

@@ -7,7 +7,8 @@
 namespace TestSupport {
 
 // The session's own sprites in the front-end dictionary: "corona", "lockon", "scope" and "paspherea"
-// (small, white), and the executable's font texture "fontA": the glyph grid of font 1 (16-pixel cells).
+// (small and white; the corona a round glow that fades to its edge), and the executable's font texture
+// "fontA": the glyph grid of font 1 (16-pixel cells).
 std::vector<RwWriter::NativeTexture> sampleSessionArt();
 
 // The sample fonts' glyph texture under a name (256 x 256): character c in the 16-pixel cell of column
