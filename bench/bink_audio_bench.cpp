@@ -1,15 +1,20 @@
-// Decoding a minute of 44.1 kHz stereo cut-scene sound. Whole process against whole process:
-// decode_driver (reads the file, decodes every audio packet with the fast transform and writes the
-// float samples to /dev/null) beside ffmpeg doing the same (f32le to /dev/null), each timed by the
-// CPU time of the finished process; the ratio line gives ours / ffmpeg, below 1 means ours is faster.
-// Inside this process, our decode with the fast transform beside the direct N × N product it
-// replaces, in wall time.
+// Decoding a minute of 44.1 kHz stereo cut-scene sound, paired with FFmpeg's decoder on the same file.
+// Two pairs:
+// - in the process: ours parses the file and decodes every audio packet with the fast transform,
+//   beside libavformat and libavcodec opening the same bytes through a reading context over memory
+//   and decoding every audio frame, in turn on this thread, each timed in the thread's CPU time;
+// - whole process against whole process: decode_driver (reads the file, decodes every audio packet
+//   and writes the float samples to /dev/null) beside ffmpeg doing the same (f32le to /dev/null),
+//   each timed by the CPU time of the finished process.
+// Below 1 means ours is faster. Inside this process, our decode with the fast transform beside the
+// direct N × N product it replaces, in wall time.
 #include "Assets/bink_audio.h"
 #include "Assets/bink_file.h"
 #include "tests/support/bink_writer.h"
 #include "tests/support/run_process.h"
 #include "tests/support/temp_dir.h"
 
+#include "libav_decode.h"
 #include "side_by_side.h"
 #include "smoke_run.h"
 #include "whole_process.h"
@@ -105,35 +110,59 @@ void BM_BinkAudioDirect(benchmark::State& state) {
     runOurs(state, Assets::BinkAudioDecoder::Transform::Direct);
 }
 
-void BM_DriverWholeDecode(benchmark::State& state) {
+Bench::Measure decodeOurs() {
     const Movie& movie = minuteOfStereo();
-    Bench::timeWholeProcess(state, TAVOMIRE_DECODE_DRIVER, {"bink-audio", movie.path}, movie.bytes.size());
+    size_t samples = 0;
+    Bench::Measure measure = Bench::timeOnThread([&] {
+        samples = decodeMovie(movie.bytes, Assets::BinkAudioDecoder::Transform::Fast);
+        return std::string();
+    });
+    if (samples < size_t(kSeconds * 44100 * 2))
+        measure.error = "only " + std::to_string(samples) + " samples decoded";
+    return measure;
 }
 
-void BM_FfmpegWholeDecode(benchmark::State& state) {
+Bench::Measure decodeLibav() {
+    size_t frames = 0;
+    Bench::Measure measure = Bench::timeOnThread(
+        [&] { return Bench::libavDecodeFile(minuteOfStereo().bytes, "bink", AVMEDIA_TYPE_AUDIO, frames); });
+    if (measure.error.empty() && frames < size_t(kSeconds * 44100 / kBlockFrames))
+        measure.error = "only " + std::to_string(frames) + " audio frames decoded";
+    return measure;
+}
+
+void BM_InProcess(benchmark::State& state) {
+    Bench::runPaired(state, {{"ours", decodeOurs}, {"libavcodec", decodeLibav}},
+                     "libavformat and libavcodec in process, thread CPU");
+}
+
+void BM_WholeProcess(benchmark::State& state) {
     const Movie& movie = minuteOfStereo();
-    Bench::timeWholeProcess(state, TestSupport::findProgram("ffmpeg"),
-                            {"-v", "error", "-nostdin", "-f", "bink", "-i", movie.path, "-map", "0:a", "-f",
-                             "f32le", "-y", "/dev/null"},
-                            movie.bytes.size());
+    const std::vector<std::string> ours{"bink-audio", movie.path};
+    const std::vector<std::string> ffmpeg{"-v",    "error",    "-nostdin", "-f",  "bink",
+                                          "-i",    movie.path, "-map",     "0:a", "-f",
+                                          "f32le", "-y",       "/dev/null"};
+    const std::string ffmpegProgram = TestSupport::findProgram("ffmpeg");
+    Bench::runPaired(state,
+                     {{"ours", [&] { return Bench::runWholeProcess(TAVOMIRE_DECODE_DRIVER, ours); }},
+                      {"ffmpeg", [&] { return Bench::runWholeProcess(ffmpegProgram, ffmpeg); }}},
+                     "whole process: decode_driver / ffmpeg, CPU of the finished process");
 }
 
 } // namespace
 
 BENCHMARK(BM_BinkAudioFast)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_BinkAudioDirect)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
-BENCHMARK(BM_DriverWholeDecode)
+BENCHMARK(BM_InProcess)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
     ->Iterations(Bench::fixedIterations(5));
-BENCHMARK(BM_FfmpegWholeDecode)
+BENCHMARK(BM_WholeProcess)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
     ->Iterations(Bench::fixedIterations(5));
 
 int main(int argc, char** argv) {
-    return Bench::runSideBySide(
-        argc, argv,
-        {{"BM_DriverWholeDecode", "BM_FfmpegWholeDecode", false}, {"BM_BinkAudioFast", "BM_BinkAudioDirect"}},
-        "Needs ffmpeg on the PATH for the reference.");
+    return Bench::runSideBySide(argc, argv, {{"BM_BinkAudioFast", "BM_BinkAudioDirect"}},
+                                "Needs ffmpeg on the PATH for the whole-process reference.");
 }

@@ -1,23 +1,26 @@
 // Video decoding of a writer-made 640 × 360, 300-frame cut-scene with a realistic block mix (mostly
-// skips and motion, some DCT and fills, few raw or run blocks). Whole process against whole process:
-// decode_driver (reads the file and decodes every frame, nothing else) beside ffmpeg's decode of the
-// same file (`-f null`), each timed by the CPU time of the finished process; the ratio line gives
-// ours / ffmpeg. BM_BinkVideoDecode is our decode alone inside this process, in frames per second.
-
+// skips and motion, some DCT and fills, few raw or run blocks), paired with FFmpeg's decoder on the
+// same file. Two pairs:
+// - in the process: ours parses the file and decodes every frame, beside libavformat and libavcodec
+//   opening the same bytes through a reading context over memory and decoding every frame, in turn
+//   on this thread, each timed in the thread's CPU time;
+// - whole process against whole process: decode_driver (reads the file and decodes every frame,
+//   nothing else) beside ffmpeg's decode of the same file (`-f null`), each timed by the CPU time of
+//   the finished process.
 #include "Assets/bink_file.h"
 #include "Assets/bink_video.h"
 #include "tests/support/bink_video_writer.h"
 #include "tests/support/run_process.h"
 #include "tests/support/temp_dir.h"
 
+#include "libav_decode.h"
 #include "side_by_side.h"
 #include "smoke_run.h"
 #include "whole_process.h"
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
-#include <cstdio>
+#include <string>
 
 using namespace TestSupport;
 
@@ -60,55 +63,63 @@ Movie& movie() {
     return m;
 }
 
-void BM_BinkVideoDecode(benchmark::State& state) {
-    Assets::BinkFile bink;
-    if (!bink.parse(movie().bytes.data(), movie().bytes.size())) {
-        state.SkipWithError("movie did not parse");
-        return;
-    }
-    Assets::BinkVideoFrame frame;
-    double total = 0;
-    for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
+Bench::Measure decodeOurs() {
+    const std::vector<uint8_t>& bytes = movie().bytes;
+    return Bench::timeOnThread([&]() -> std::string {
+        Assets::BinkFile bink;
+        if (!bink.parse(bytes.data(), bytes.size()))
+            return "the movie does not parse";
         Assets::BinkVideoDecoder decoder;
-        decoder.init(bink.width, bink.height, bink.revision, bink.videoFlags);
+        if (!decoder.init(int32_t(bink.width), int32_t(bink.height), bink.revision, bink.videoFlags))
+            return "no video track the decoder takes";
+        Assets::BinkVideoFrame frame;
         for (uint32_t i = 0; i < bink.frameCount; ++i) {
             const uint8_t* packet = nullptr;
             uint32_t size = 0;
-            bink.videoPacket(i, packet, size);
-            if (!decoder.decode(packet, size, frame))
-                state.SkipWithError("frame failed");
+            if (!bink.videoPacket(i, packet, size) || !decoder.decode(packet, size, frame))
+                return "frame " + std::to_string(i) + " does not decode";
+            benchmark::DoNotOptimize(frame.data.data());
         }
-        benchmark::DoNotOptimize(frame.data.data());
-        total += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    }
-    state.counters["fps"] = double(kFrames) * double(state.iterations()) / total;
+        return {};
+    });
 }
 
-void BM_DriverWholeDecode(benchmark::State& state) {
-    Bench::timeWholeProcess(state, TAVOMIRE_DECODE_DRIVER, {"bink-video", movie().path},
-                            movie().bytes.size());
+Bench::Measure decodeLibav() {
+    size_t frames = 0;
+    Bench::Measure measure = Bench::timeOnThread(
+        [&] { return Bench::libavDecodeFile(movie().bytes, "bink", AVMEDIA_TYPE_VIDEO, frames); });
+    if (measure.error.empty() && frames != kFrames)
+        measure.error = std::to_string(frames) + " frames decoded, not " + std::to_string(kFrames);
+    return measure;
 }
 
-void BM_FfmpegWholeDecode(benchmark::State& state) {
-    Bench::timeWholeProcess(state, findProgram("ffmpeg"),
-                            {"-v", "error", "-nostdin", "-f", "bink", "-i", movie().path, "-f", "null", "-"},
-                            movie().bytes.size());
+void BM_InProcess(benchmark::State& state) {
+    Bench::runPaired(state, {{"ours", decodeOurs}, {"libavcodec", decodeLibav}},
+                     "libavformat and libavcodec in process, thread CPU");
+}
+
+void BM_WholeProcess(benchmark::State& state) {
+    const std::vector<std::string> ours{"bink-video", movie().path};
+    const std::vector<std::string> ffmpeg{"-v", "error",      "-nostdin", "-f",   "bink",
+                                          "-i", movie().path, "-f",       "null", "-"};
+    const std::string ffmpegProgram = findProgram("ffmpeg");
+    Bench::runPaired(state,
+                     {{"ours", [&] { return Bench::runWholeProcess(TAVOMIRE_DECODE_DRIVER, ours); }},
+                      {"ffmpeg", [&] { return Bench::runWholeProcess(ffmpegProgram, ffmpeg); }}},
+                     "whole process: decode_driver / ffmpeg, CPU of the finished process");
 }
 
 } // namespace
 
-BENCHMARK(BM_BinkVideoDecode)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_DriverWholeDecode)
+BENCHMARK(BM_InProcess)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
     ->Iterations(Bench::fixedIterations(5));
-BENCHMARK(BM_FfmpegWholeDecode)
+BENCHMARK(BM_WholeProcess)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
     ->Iterations(Bench::fixedIterations(5));
 
 int main(int argc, char** argv) {
-    return Bench::runSideBySide(argc, argv, {{"BM_DriverWholeDecode", "BM_FfmpegWholeDecode", false}},
-                                "Needs ffmpeg on the PATH for the reference.");
+    return Bench::runSideBySide(argc, argv, {}, "Needs ffmpeg on the PATH for the whole-process reference.");
 }

@@ -1,13 +1,17 @@
-// Whole-file IMA ADPCM decoding, side by side with ffmpeg and sox on the same blocks: each reads
-// the file, decodes ten minutes of stereo (the layout of the scripted streams and the D music stems)
-// and writes 16-bit samples to /dev/null. Ours decodes the engine's layout of 64 KiB regions; the
-// outside decoders get the same 1024-byte blocks in a mono WAV at twice the rate, which is the same
-// number of samples from the same bytes. Whole process against whole process: decode_driver (reads
-// the file, decodes it whole and writes the samples to /dev/null, as BM_OursWholeFile does inside this
-// process) beside ffmpeg and sox, each timed by the CPU time of the finished process; the ratio lines
-// give ours / reference. The in-process cases are our own figures in wall time.
+// Whole-file IMA ADPCM decoding of ten minutes of stereo (the layout of the scripted streams and the
+// D music stems), paired with FFmpeg's decoder on the same blocks. Ours decodes the engine's layout of
+// 64 KiB regions; the reference gets the same 1024-byte blocks as mono at twice the rate, which is the
+// same number of samples from the same bytes. Two pairs:
+// - in the process: ours one interleave unit at a time, as a streaming caller decodes, beside
+//   libavcodec's decoder fed the blocks one packet each, in turn on this thread, each timed in the
+//   thread's CPU time; both read the blocks from memory and keep only the current samples;
+// - whole process against whole process: decode_driver (reads the file, decodes it whole and writes
+//   the samples to /dev/null) beside ffmpeg and sox on the same blocks in a WAV file, each timed by
+//   the CPU time of the finished process, with its peak resident memory.
+// BM_OursWholeFile is our whole-file decode inside this process on its own, in wall time.
 #include "Assets/ima_adpcm.h"
 #include "Assets/read_file.h"
+#include "libav_decode.h"
 #include "side_by_side.h"
 #include "smoke_run.h"
 #include "tests/support/ima_adpcm_writer.h"
@@ -19,7 +23,7 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <fstream>
+#include <string>
 #include <vector>
 
 namespace {
@@ -33,6 +37,9 @@ struct Files {
     TestSupport::TempDir dir;
     std::string raw; // the engine's layout
     std::string wav; // the same blocks for the outside decoders
+    // The raw file's bytes for the in-process pair, followed by the zero padding the reference decoder
+    // may read past its last packet.
+    std::vector<uint8_t> bytes;
     size_t samples = 0;
     size_t rawSize = 0;
 };
@@ -43,6 +50,8 @@ void makeFiles(Files& f) {
         TestSupport::randomImaAdpcmBlocks(units * kUnitBytes / kBlockSize, kBlockSize, 1234);
     f.raw = f.dir.write("stream.raw", blocks);
     f.rawSize = blocks.size();
+    f.bytes = blocks;
+    f.bytes.resize(blocks.size() + AV_INPUT_BUFFER_PADDING_SIZE, 0);
     f.wav = f.dir.write("stream.wav", TestSupport::wrapImaAdpcmWav(blocks, 1, 88200, kBlockSize));
     f.samples = units * Assets::imaAdpcmUnitFrames(kBlockSize) * kChannels;
 }
@@ -76,54 +85,69 @@ void BM_OursWholeFile(benchmark::State& state) {
     reportSamples(state);
 }
 
-// A streaming caller: one interleave unit read, decoded and written at a time.
-void BM_OursUnitByUnit(benchmark::State& state) {
-    std::FILE* null = std::fopen("/dev/null", "wb");
-    std::vector<char> unit(kUnitBytes);
+Bench::Measure decodeOursUnitByUnit() {
+    const Files& f = files();
     std::vector<int16_t> samples(Assets::imaAdpcmUnitFrames(kBlockSize) * kChannels);
-    for (auto _ : state) {
-        std::ifstream in(files().raw, std::ios::binary);
-        while (in.read(unit.data(), static_cast<std::streamsize>(unit.size()))) {
-            Assets::decodeImaAdpcmUnit(reinterpret_cast<const uint8_t*>(unit.data()), kChannels, kBlockSize,
-                                       samples.data());
-            writeAll(null, samples.data(), samples.size());
+    size_t decoded = 0;
+    Bench::Measure measure = Bench::timeOnThread([&] {
+        for (size_t offset = 0; offset + kUnitBytes <= f.rawSize; offset += kUnitBytes) {
+            Assets::decodeImaAdpcmUnit(f.bytes.data() + offset, kChannels, kBlockSize, samples.data());
+            benchmark::DoNotOptimize(samples.data());
+            decoded += samples.size();
         }
-    }
-    std::fclose(null);
-    reportSamples(state);
+        return std::string();
+    });
+    if (decoded != f.samples)
+        measure.error = std::to_string(decoded) + " samples decoded, not " + std::to_string(f.samples);
+    return measure;
 }
 
-void BM_DriverWholeFile(benchmark::State& state) {
-    Bench::timeWholeProcess(state, TAVOMIRE_DECODE_DRIVER,
-                            {"ima-adpcm", files().raw, std::to_string(kChannels), std::to_string(kBlockSize)},
-                            files().rawSize);
+Bench::Measure decodeLibav() {
+    const Files& f = files();
+    size_t decoded = 0;
+    Bench::Measure measure = Bench::timeOnThread([&] {
+        return Bench::libavDecodeImaAdpcmBlocks(f.bytes.data(), f.rawSize, 1, 2 * 44100, kBlockSize, decoded);
+    });
+    if (measure.error.empty() && decoded != f.samples)
+        measure.error = std::to_string(decoded) + " samples decoded, not " + std::to_string(f.samples);
+    return measure;
 }
 
-void BM_Ffmpeg(benchmark::State& state) {
-    Bench::timeWholeProcess(state, TestSupport::findProgram("ffmpeg"),
-                            {"-v", "error", "-nostdin", "-i", files().wav, "-f", "s16le", "-y", "/dev/null"},
-                            files().rawSize);
+void BM_InProcess(benchmark::State& state) {
+    Bench::runPaired(state, {{"ours", decodeOursUnitByUnit}, {"libavcodec", decodeLibav}},
+                     "libavcodec in process, thread CPU");
 }
 
-void BM_Sox(benchmark::State& state) {
-    Bench::timeWholeProcess(
-        state, TestSupport::findProgram("sox"),
-        {"-V1", files().wav, "-t", "raw", "-e", "signed-integer", "-b", "16", "/dev/null"}, files().rawSize);
+void BM_WholeProcess(benchmark::State& state) {
+    const Files& f = files();
+    const std::vector<std::string> ours{"ima-adpcm", f.raw, std::to_string(kChannels),
+                                        std::to_string(kBlockSize)};
+    const std::vector<std::string> ffmpeg{"-v", "error", "-nostdin", "-i",       f.wav,
+                                          "-f", "s16le", "-y",       "/dev/null"};
+    const std::vector<std::string> sox{"-V1", f.wav, "-t",       "raw", "-e", "signed-integer",
+                                       "-b",  "16",  "/dev/null"};
+    const std::string ffmpegProgram = TestSupport::findProgram("ffmpeg"),
+                      soxProgram = TestSupport::findProgram("sox");
+    Bench::runPaired(state,
+                     {{"ours", [&] { return Bench::runWholeProcess(TAVOMIRE_DECODE_DRIVER, ours); }},
+                      {"ffmpeg", [&] { return Bench::runWholeProcess(ffmpegProgram, ffmpeg); }},
+                      {"sox", [&] { return Bench::runWholeProcess(soxProgram, sox); }}},
+                     "whole process: decode_driver / ffmpeg, sox, CPU of the finished process");
 }
 
 BENCHMARK(BM_OursWholeFile)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_OursUnitByUnit)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_DriverWholeFile)
+BENCHMARK(BM_InProcess)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
     ->Iterations(Bench::fixedIterations(5));
-BENCHMARK(BM_Ffmpeg)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(Bench::fixedIterations(5));
-BENCHMARK(BM_Sox)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(Bench::fixedIterations(5));
+BENCHMARK(BM_WholeProcess)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(Bench::fixedIterations(5));
 
 } // namespace
 
 int main(int argc, char** argv) {
-    return Bench::runSideBySide(
-        argc, argv, {{"BM_DriverWholeFile", "BM_Ffmpeg", false}, {"BM_DriverWholeFile", "BM_Sox", false}},
-        "Needs ffmpeg and sox on the PATH for the references.");
+    return Bench::runSideBySide(argc, argv, {},
+                                "Needs ffmpeg and sox on the PATH for the whole-process references.");
 }

@@ -1,11 +1,12 @@
-// Compiling a generated 10,000-line script, side by side with lua5.4 on the equivalent Lua program
-// (same routines, statements and names), in two ways:
-// - in the process: our compile in CPU time of the compiling thread beside lua5.4's load(), which
-//   lua5.4 times itself with os.clock (a warm compile: it runs again and again in one process);
+// Compiling a generated 10,000-line script, paired with Lua 5.4 on the equivalent Lua program (same
+// routines, statements and names), in two ways:
+// - in the process: our compile beside the Lua library's luaL_loadbuffer of the Lua program, in turn
+//   on this thread, each timed in the thread's CPU time; what the compile made is freed outside the
+//   timing on both sides;
 // - whole process against whole process: script_compile_driver, which reads the file and compiles it
-//   and nothing else, beside `luac5.4 -p` on the Lua file (a first compile in a fresh process). Each
-//   side is timed by the CPU time (user and system) the finished child used, and the page faults it
-//   took are reported beside.
+//   and nothing else, beside `luac5.4 -p` on the Lua file (a first compile in a fresh process), in
+//   turn. Each side is timed by the CPU time (user and system) the finished child used, and the page
+//   faults it took are reported beside.
 #include "Game/Script/compiler.h"
 #include "side_by_side.h"
 #include "smoke_run.h"
@@ -15,12 +16,10 @@
 
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
-#include <cstring>
-#include <ctime>
-#include <sstream>
+#include <lua.hpp>
+
+#include <memory>
 #include <string>
-#include <vector>
 
 using namespace Game::Script;
 
@@ -83,74 +82,54 @@ std::string generatedLua() {
     return s;
 }
 
-double threadSeconds() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
-}
-
-void BM_CompileTenThousandLines(benchmark::State& state) {
-    const std::string source = generatedScript();
+void BM_CompileInProcess(benchmark::State& state) {
+    const std::string source = generatedScript(), lua = generatedLua();
     const ConstantTable constants;
-    for (auto _ : state) {
-        const double start = threadSeconds();
-        CompileResult result = compileSource(source, constants);
-        state.SetIterationTime(threadSeconds() - start);
-        if (!result.ok)
-            state.SkipWithError(result.error.c_str());
-        benchmark::DoNotOptimize(result.program.routines.size());
-    }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * source.size()));
+    const std::unique_ptr<lua_State, decltype(&lua_close)> L(luaL_newstate(), &lua_close);
+    const Bench::Side ours{"ours", [&] {
+                               CompileResult result;
+                               const Bench::Measure measure = Bench::timeOnThread([&] {
+                                   result = compileSource(source, constants);
+                                   return result.ok ? std::string() : result.error;
+                               });
+                               benchmark::DoNotOptimize(result.program.routines.size());
+                               return measure;
+                           }};
+    const Bench::Side reference{"lua", [&] {
+                                    if (!L)
+                                        return Bench::Measure{0.0, 0.0, -1.0, "no Lua state"};
+                                    int status = LUA_OK;
+                                    Bench::Measure measure = Bench::timeOnThread([&] {
+                                        status =
+                                            luaL_loadbuffer(L.get(), lua.data(), lua.size(), "=generated");
+                                        return std::string();
+                                    });
+                                    if (status != LUA_OK) {
+                                        const char* text = lua_tostring(L.get(), -1);
+                                        measure.error = text ? text : "the program does not load";
+                                    }
+                                    lua_pop(L.get(), 1);
+                                    lua_gc(L.get(), LUA_GCCOLLECT);
+                                    return measure;
+                                }};
+    Bench::runPaired(state, {ours, reference}, "Lua 5.4 library's luaL_loadbuffer in process, thread CPU");
 }
-BENCHMARK(BM_CompileTenThousandLines)->Unit(benchmark::kMillisecond)->UseManualTime();
-
-// Each iteration is one lua5.4 process that loads the program ten times and reports the mean.
-void BM_LuaLoadTenThousandLines(benchmark::State& state) {
-    TestSupport::TempDir dir;
-    const std::string source = generatedLua();
-    const std::string program = dir.write("program.lua", source);
-    const std::string driver = dir.write("driver.lua", std::string(R"(
-local f = assert(io.open(arg[1], "rb")); local source = f:read("a"); f:close()
-local total = 0
-for i = 1, 10 do
-    local start = os.clock()
-    local chunk, message = load(source)
-    total = total + (os.clock() - start)
-    if not chunk then error(message) end
-end
-print(string.format("%.9f", total / 10))
-)"));
-    for (auto _ : state) {
-        const TestSupport::ProcessResult run =
-            TestSupport::runProcess(TestSupport::findProgram("lua5.4"), {driver, program});
-        if (run.exitCode != 0) {
-            state.SkipWithError(("lua5.4 is missing or failed: " + run.err).c_str());
-            return;
-        }
-        state.SetIterationTime(std::stod(run.out));
-    }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * source.size()));
-}
-BENCHMARK(BM_LuaLoadTenThousandLines)->Unit(benchmark::kMillisecond)->UseManualTime();
-
-void BM_CompileProcess(benchmark::State& state) {
-    TestSupport::TempDir dir;
-    const std::string source = generatedScript();
-    Bench::timeWholeProcess(state, TAVOMIRE_SCRIPT_COMPILE_DRIVER, {dir.write("program.qsc", source)},
-                            source.size());
-}
-BENCHMARK(BM_CompileProcess)
+BENCHMARK(BM_CompileInProcess)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
     ->Iterations(Bench::fixedIterations(20));
 
-void BM_LuacParseProcess(benchmark::State& state) {
+void BM_CompileWholeProcess(benchmark::State& state) {
     TestSupport::TempDir dir;
-    const std::string source = generatedLua();
-    Bench::timeWholeProcess(state, TestSupport::findProgram("luac5.4"),
-                            {"-p", dir.write("program.lua", source)}, source.size());
+    const std::vector<std::string> ours{dir.write("program.qsc", generatedScript())};
+    const std::vector<std::string> luac{"-p", dir.write("program.lua", generatedLua())};
+    const std::string luacProgram = TestSupport::findProgram("luac5.4");
+    Bench::runPaired(state,
+                     {{"ours", [&] { return Bench::runWholeProcess(TAVOMIRE_SCRIPT_COMPILE_DRIVER, ours); }},
+                      {"luac", [&] { return Bench::runWholeProcess(luacProgram, luac); }}},
+                     "whole process: script_compile_driver / luac5.4 -p, CPU of the finished process");
 }
-BENCHMARK(BM_LuacParseProcess)
+BENCHMARK(BM_CompileWholeProcess)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
     ->Iterations(Bench::fixedIterations(20));
@@ -158,22 +137,5 @@ BENCHMARK(BM_LuacParseProcess)
 } // namespace
 
 int main(int argc, char** argv) {
-    // The repetitions of the cases run interleaved in random order unless the command line says
-    // otherwise: a change in the machine's load between one side's repetitions and the other's would
-    // otherwise show as a difference between the sides.
-    std::vector<char*> arguments(argv, argv + argc);
-    static char interleave[] = "--benchmark_enable_random_interleaving=true";
-    if (std::none_of(arguments.begin(), arguments.end(), [](const char* a) {
-            return std::strncmp(a, "--benchmark_enable_random_interleaving", 38) == 0;
-        }))
-        arguments.insert(arguments.begin() + 1, interleave);
-    const auto count = static_cast<int>(arguments.size());
-    arguments.push_back(nullptr); // argv ends with a null pointer
-    return Bench::runSideBySide(
-        count, arguments.data(),
-        {{"BM_CompileTenThousandLines", "BM_LuaLoadTenThousandLines", false},
-         {"BM_CompileProcess", "BM_LuacParseProcess", false}},
-        "Needs lua5.4 and luac5.4 on the PATH for the references. Repetitions run "
-        "interleaved in random order unless --benchmark_enable_random_interleaving=false "
-        "is given.");
+    return Bench::runSideBySide(argc, argv, {}, "Needs luac5.4 on the PATH for the whole-process reference.");
 }

@@ -1,18 +1,17 @@
 // Script machine workloads, each compiled from script source and run through the interpreter in
-// slices of 50,000 instructions, one update per slice, beside the same program run by lua5.4 in
-// the same benchmark run. Both sides are timed in process CPU time around the run alone: ours with
-// std::clock around the updates, Lua's with os.clock inside its process. The ratio lines give
-// ours / Lua for the fastest and the median repetitions.
-
+// slices of 50,000 instructions, one update per slice, paired with the same program run by Lua 5.4's
+// library in this process, on this thread. Each iteration runs ours, then Lua, both timed in this
+// thread's CPU time around the run alone (compiling stays outside on both sides); the paired lines
+// give ours / Lua in every repetition and the least and the median of those ratios.
 #include "Game/Script/engine.h"
 #include "side_by_side.h"
 #include "smoke_run.h"
-#include "tests/support/run_process.h"
-#include "tests/support/temp_dir.h"
 
 #include <benchmark/benchmark.h>
 
-#include <ctime>
+#include <lua.hpp>
+
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -22,18 +21,21 @@ namespace {
 
 struct Workload {
     const char* name;
-    int64_t iterations;  // the loop count `n` of the loops
-    std::string script;  // the body of script Run
-    std::string globals; // declarations of the program's globals
-    std::string locals;  // declarations of the script's locals
-    std::string lua;     // the same program; `n` holds the iteration count
+    int64_t iterations;       // the loop count `n` of the loops
+    std::string script;       // the body of script Run
+    std::string globals;      // declarations of the program's globals
+    std::string locals;       // declarations of the script's locals
+    std::string lua;          // the same program; `n` holds the iteration count
+    const char* pairing = ""; // how Lua's side differs where it cannot be the same, for the paired line
 };
 
 const char* const kLocals = "var i, r : integer; x, y : real; s, t : string;\n";
 
 const Workload kWorkloads[] = {
     {"GlobalIntegerLoop", 10'000'000, "while i < n do i := i + 1;", "var i : integer;\n",
-     "var r : integer;\n", "i = 0 while i < n do i = i + 1 end"},
+     "var r : integer;\n", "local i = 0 while i < n do i = i + 1 end",
+     // Lua's globals live in a table looked up by name; our globals have fixed slots, as Lua's locals do.
+     "; ours counts in a program global, Lua in a local"},
     {"LocalIntegerLoop", 10'000'000, "while i < n do i := i + 1;", "", kLocals,
      "local i = 0 while i < n do i = i + 1 end"},
     {"RealArithmetic", 5'000'000,
@@ -71,72 +73,96 @@ std::string scriptSource(const Workload& w) {
            "end\n";
 }
 
-void runOurs(benchmark::State& state, const Workload& w) {
-    Engine engine;
-    if (!engine.compileProgram("bench", scriptSource(w), {})) {
-        state.SkipWithError("the workload does not compile");
-        return;
+// Our side: the workload's program, compiled once; every run starts script Run and updates until it ends.
+class OurProgram {
+public:
+    explicit OurProgram(const Workload& w) {
+        compiled = engine.compileProgram("bench", scriptSource(w), {});
+        engine.registerBuiltins();
+        engine.registerNative("maxof", [](NativeCall& call) {
+            const int64_t a = call.arg(0).asInteger(), b = call.arg(1).asInteger();
+            return Value::fromInteger(a > b ? a : b);
+        });
     }
-    engine.registerBuiltins();
-    engine.registerNative("maxof", [](NativeCall& call) {
-        const int64_t a = call.arg(0).asInteger(), b = call.arg(1).asInteger();
-        return Value::fromInteger(a > b ? a : b);
-    });
-    for (auto _ : state) {
-        if (!engine.startScript("bench", "run")) {
-            state.SkipWithError("no script Run");
-            return;
-        }
-        const std::clock_t start = std::clock();
-        while (!engine.tasks.empty())
-            engine.update(0.125);
-        state.SetIterationTime(double(std::clock() - start) / CLOCKS_PER_SEC);
+
+    Bench::Measure run() {
+        if (!compiled)
+            return {0.0, 0.0, -1.0, "the workload does not compile"};
+        if (!engine.startScript("bench", "run"))
+            return {0.0, 0.0, -1.0, "no script Run"};
+        const Bench::Measure measure = Bench::timeOnThread([&] {
+            while (!engine.tasks.empty())
+                engine.update(0.125);
+            return std::string();
+        });
         // Globals keep their values between runs; start the global loop again from 0.
         engine.setGlobal("bench", "i", Value::fromInteger(0));
+        return measure;
     }
-}
 
-// Each iteration is one lua5.4 process that runs the program once and reports its CPU seconds.
-void runLua(benchmark::State& state, const Workload& w) {
-    const std::string lua = TestSupport::findProgram("lua5.4");
-    if (lua.empty()) {
-        state.SkipWithError("lua5.4 is not installed");
-        return;
-    }
-    TestSupport::TempDir dir;
-    const std::string program =
-        dir.write("program.lua", "local n = " + std::to_string(w.iterations) + "\nlocal t0 = os.clock()\n" +
-                                     w.lua + "\nio.write(string.format('%.9f', os.clock() - t0))\n");
-    for (auto _ : state) {
-        const TestSupport::ProcessResult run = TestSupport::runProcess(lua, {program});
-        if (run.exitCode != 0) {
-            state.SkipWithError(("lua5.4 failed: " + run.err).c_str());
+private:
+    Engine engine;
+    bool compiled = false;
+};
+
+// Lua's side: the same program loaded once into a state of its own; every run calls the loaded chunk.
+class LuaProgram {
+public:
+    explicit LuaProgram(const Workload& w) {
+        if (!state) {
+            error = "no Lua state";
             return;
         }
-        state.SetIterationTime(std::stod(run.out));
+        luaL_openlibs(state.get());
+        const std::string source = "local n = " + std::to_string(w.iterations) + "\n" + w.lua + "\n";
+        if (luaL_loadbuffer(state.get(), source.data(), source.size(), "=workload") != LUA_OK) {
+            const char* text = lua_tostring(state.get(), -1);
+            error = text ? text : "the program does not load";
+            return;
+        }
+        chunk = luaL_ref(state.get(), LUA_REGISTRYINDEX);
     }
+
+    Bench::Measure run() {
+        if (!error.empty())
+            return {0.0, 0.0, -1.0, error};
+        lua_State* L = state.get();
+        return Bench::timeOnThread([&] {
+            lua_rawgeti(L, LUA_REGISTRYINDEX, chunk);
+            if (lua_pcall(L, 0, 0, 0) == LUA_OK)
+                return std::string();
+            const char* text = lua_tostring(L, -1);
+            std::string message = text ? text : "an error that is not a string";
+            lua_pop(L, 1);
+            return message;
+        });
+    }
+
+private:
+    std::unique_ptr<lua_State, decltype(&lua_close)> state{luaL_newstate(), &lua_close};
+    int chunk = LUA_NOREF;
+    std::string error;
+};
+
+void runWorkload(benchmark::State& state, const Workload& w) {
+    OurProgram ours(w);
+    LuaProgram lua(w);
+    Bench::runPaired(state, {{"ours", [&] { return ours.run(); }}, {"lua", [&] { return lua.run(); }}},
+                     std::string("Lua 5.4 library in process, thread CPU") + w.pairing);
 }
 
-std::vector<Bench::Pair> registerWorkloads() {
-    std::vector<Bench::Pair> pairs;
-    for (const Workload& w : kWorkloads) {
-        const std::string ours = std::string("BM_Script") + w.name, lua = std::string("BM_Lua") + w.name;
-        benchmark::RegisterBenchmark(ours.c_str(), [&w](benchmark::State& state) { runOurs(state, w); })
+void registerWorkloads() {
+    for (const Workload& w : kWorkloads)
+        benchmark::RegisterBenchmark((std::string("BM_") + w.name).c_str(),
+                                     [&w](benchmark::State& state) { runWorkload(state, w); })
             ->Unit(benchmark::kMillisecond)
             ->UseManualTime()
             ->Iterations(Bench::fixedIterations(3));
-        benchmark::RegisterBenchmark(lua.c_str(), [&w](benchmark::State& state) { runLua(state, w); })
-            ->Unit(benchmark::kMillisecond)
-            ->UseManualTime()
-            ->Iterations(Bench::fixedIterations(3));
-        pairs.push_back({ours, lua, false});
-    }
-    return pairs;
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
-    const std::vector<Bench::Pair> pairs = registerWorkloads();
-    return Bench::runSideBySide(argc, argv, pairs, "Needs lua5.4 on the PATH for the reference.");
+    registerWorkloads();
+    return Bench::runSideBySide(argc, argv, {});
 }

@@ -9,6 +9,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -38,7 +40,43 @@ public:
                 cpuSeconds[run.run_name.function_name].push_back(run.GetAdjustedCPUTime() / unit);
                 if (run.run_name.time_type.find("manual_time") != std::string::npos)
                     manualTime.insert(run.run_name.function_name);
+                if (run.counters.count(kOursTime))
+                    addPairedRun(run);
             }
+    }
+
+    // For each paired case, one line per reference: ours / reference in every repetition, each pair of
+    // figures taken side by side, then the least and the median of those ratios. A line of peak
+    // resident memory follows where the sides' processes were measured.
+    void printPaired() const {
+        for (const PairedCase& paired : pairedCases) {
+            const std::vector<double>& ours = paired.milliseconds.at("ours");
+            for (const auto& [side, reference] : paired.milliseconds) {
+                if (side == "ours")
+                    continue;
+                std::vector<double> ratios;
+                for (size_t i = 0; i < ours.size(); ++i)
+                    ratios.push_back(ours[i] / reference[i]);
+                std::printf("%s, ours / %s run by run (%s; %zu repetitions):", paired.name.c_str(),
+                            side.c_str(), paired.label.c_str(), ratios.size());
+                for (double ratio : ratios)
+                    std::printf(" %.*f", decimals(ratio), ratio);
+                std::printf("; min %.*fx, median %.*fx; median times ours %.3f ms, %s %.3f ms\n",
+                            decimals(min(ratios)), min(ratios), decimals(median(ratios)), median(ratios),
+                            median(ours), side.c_str(), median(reference));
+            }
+            if (paired.peakMiB.empty())
+                continue;
+            std::printf("%s, peak resident memory (the largest run of each side):", paired.name.c_str());
+            // Ours first, then the references.
+            std::vector<std::pair<std::string, double>> peaks;
+            for (const auto& [side, values] : paired.peakMiB)
+                peaks.insert(side == "ours" ? peaks.begin() : peaks.end(),
+                             {side, *std::max_element(values.begin(), values.end())});
+            for (size_t i = 0; i < peaks.size(); ++i)
+                std::printf("%s%s %.1f MiB", i ? ", " : " ", peaks[i].first.c_str(), peaks[i].second);
+            std::printf("\n");
+        }
     }
 
     // One line per pair, ours / reference: the fastest repetitions' ratio and the medians' ratio, in
@@ -104,6 +142,29 @@ private:
         return std::max(2, 2 - static_cast<int>(std::floor(std::log10(ratio))));
     }
 
+    // The paired cases' figures as their counters give them, per repetition (pairedSide below).
+    struct PairedCase {
+        std::string name;
+        std::string label;
+        std::map<std::string, std::vector<double>> milliseconds; // per side
+        std::map<std::string, std::vector<double>> peakMiB;      // per side whose processes were measured
+    };
+    static constexpr const char* kOursTime = "ours_ms";
+
+    void addPairedRun(const Run& run) {
+        const std::string& name = run.run_name.function_name;
+        auto found = std::find_if(pairedCases.begin(), pairedCases.end(),
+                                  [&](const PairedCase& paired) { return paired.name == name; });
+        if (found == pairedCases.end())
+            found = pairedCases.insert(pairedCases.end(), PairedCase{name, run.report_label, {}, {}});
+        for (const auto& [counter, value] : run.counters) {
+            if (counter.ends_with("_ms"))
+                found->milliseconds[counter.substr(0, counter.size() - 3)].push_back(value.value);
+            else if (counter.ends_with("_peak_MiB"))
+                found->peakMiB[counter.substr(0, counter.size() - 9)].push_back(value.value);
+        }
+    }
+
     static double min(const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); }
     static double median(std::vector<double> v) {
         std::sort(v.begin(), v.end());
@@ -113,6 +174,7 @@ private:
     std::map<std::string, std::vector<double>> seconds;    // per case, one entry per repetition
     std::map<std::string, std::vector<double>> cpuSeconds; // the same, the running thread's CPU time
     std::set<std::string> manualTime;                      // cases that time themselves
+    std::vector<PairedCase> pairedCases;                   // in the order they ran
 };
 
 // Skips one repetition of a case that cannot run this time (a window that did not open). Google
@@ -125,6 +187,78 @@ inline void skipRepetition(benchmark::State& state, const char* why) {
     for (auto _ : state) {
     }
     state.SkipWithError(why);
+}
+
+// CPU seconds the calling thread has used.
+inline double threadSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+// One run of one side of a paired case: the seconds it took by the pair's clock; for a side that
+// runs as a process of its own, also its peak resident memory and the page faults it took. A run
+// that failed says why in `error`.
+struct Measure {
+    double seconds = 0.0;
+    double peakMiB = 0.0;     // 0: not measured
+    double pageFaults = -1.0; // below 0: not measured
+    std::string error;
+};
+
+// Thread CPU seconds around `work`, which returns an empty string or why it failed. In-process sides
+// of a pair are timed with this, so that both sides are timed the same way.
+template <class Work> Measure timeOnThread(Work&& work) {
+    const double start = threadSeconds();
+    std::string error = work();
+    return {threadSeconds() - start, 0.0, -1.0, std::move(error)};
+}
+
+// One side of a paired case. Our side is named "ours"; a reference is named after the program or
+// library it runs.
+struct Side {
+    std::string name;
+    std::function<Measure()> run;
+};
+
+// Runs a paired case: every iteration runs each side once, in the order given (ours first), on this
+// thread, so that the sides take turns (ours, reference, ours, reference …) and a change in the
+// machine's load falls on both. Each side's mean time of the repetition becomes a counter
+// "<name>_ms" (and its largest peak memory "<name>_peak_MiB", its mean page faults "<name>_faults",
+// where measured), from which the paired lines are printed; the case's own time is a whole
+// iteration, every side once. `label` names the reference and the clock. Register the case with
+// UseManualTime and a fixed count of iterations.
+inline void runPaired(benchmark::State& state, const std::vector<Side>& sides, const std::string& label) {
+    std::vector<double> seconds(sides.size()), peakMiB(sides.size()), pageFaults(sides.size());
+    std::string error;
+    for (auto _ : state) {
+        if (!error.empty())
+            continue; // the remaining iterations pass empty (skipRepetition)
+        double iteration = 0.0;
+        for (size_t i = 0; i < sides.size() && error.empty(); ++i) {
+            const Measure measure = sides[i].run();
+            if (!measure.error.empty())
+                error = sides[i].name + ": " + measure.error;
+            seconds[i] += measure.seconds;
+            peakMiB[i] = std::max(peakMiB[i], measure.peakMiB);
+            pageFaults[i] += measure.pageFaults;
+            iteration += measure.seconds;
+        }
+        state.SetIterationTime(iteration);
+    }
+    if (!error.empty()) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    const double iterations = double(state.iterations());
+    for (size_t i = 0; i < sides.size(); ++i) {
+        state.counters[sides[i].name + "_ms"] = seconds[i] / iterations * 1e3;
+        if (peakMiB[i] > 0.0)
+            state.counters[sides[i].name + "_peak_MiB"] = peakMiB[i];
+        if (pageFaults[i] >= 0.0)
+            state.counters[sides[i].name + "_faults"] = pageFaults[i] / iterations;
+    }
+    state.SetLabel(label);
 }
 
 // `usage`, when given, is the program's own line printed above the library's options for --help:
@@ -146,6 +280,7 @@ inline int runSideBySide(int argc, char** argv, const std::vector<Pair>& pairs, 
     SideBySideReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.printRatios(pairs);
+    reporter.printPaired();
     for (const Rate& rate : rates)
         reporter.printRate(rate.name, rate.what);
     benchmark::Shutdown();
