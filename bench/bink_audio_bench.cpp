@@ -138,14 +138,11 @@ void BM_InProcess(benchmark::State& state) {
 
 void BM_WholeProcess(benchmark::State& state) {
     const Movie& movie = minuteOfStereo();
-    const std::vector<std::string> ours{"bink-audio", movie.path};
-    const std::vector<std::string> ffmpeg{"-v",    "error",    "-nostdin", "-f",  "bink",
-                                          "-i",    movie.path, "-map",     "0:a", "-f",
-                                          "f32le", "-y",       "/dev/null"};
-    const std::string ffmpegProgram = TestSupport::findProgram("ffmpeg");
     Bench::runPaired(state,
-                     {{"ours", [&] { return Bench::runWholeProcess(TAVOMIRE_DECODE_DRIVER, ours); }},
-                      {"ffmpeg", [&] { return Bench::runWholeProcess(ffmpegProgram, ffmpeg); }}},
+                     {Bench::processSide("ours", TAVOMIRE_DECODE_DRIVER, {"bink-audio", movie.path}),
+                      Bench::processSide("ffmpeg", TestSupport::findProgram("ffmpeg"),
+                                         {"-v", "error", "-nostdin", "-f", "bink", "-i", movie.path, "-map",
+                                          "0:a", "-f", "f32le", "-y", "/dev/null"})},
                      "whole process: decode_driver / ffmpeg, CPU of the finished process");
 }
 

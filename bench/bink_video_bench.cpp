@@ -99,13 +99,11 @@ void BM_InProcess(benchmark::State& state) {
 }
 
 void BM_WholeProcess(benchmark::State& state) {
-    const std::vector<std::string> ours{"bink-video", movie().path};
-    const std::vector<std::string> ffmpeg{"-v", "error",      "-nostdin", "-f",   "bink",
-                                          "-i", movie().path, "-f",       "null", "-"};
-    const std::string ffmpegProgram = findProgram("ffmpeg");
     Bench::runPaired(state,
-                     {{"ours", [&] { return Bench::runWholeProcess(TAVOMIRE_DECODE_DRIVER, ours); }},
-                      {"ffmpeg", [&] { return Bench::runWholeProcess(ffmpegProgram, ffmpeg); }}},
+                     {Bench::processSide("ours", TAVOMIRE_DECODE_DRIVER, {"bink-video", movie().path}),
+                      Bench::processSide(
+                          "ffmpeg", findProgram("ffmpeg"),
+                          {"-v", "error", "-nostdin", "-f", "bink", "-i", movie().path, "-f", "null", "-"})},
                      "whole process: decode_driver / ffmpeg, CPU of the finished process");
 }
 

@@ -120,19 +120,15 @@ void BM_InProcess(benchmark::State& state) {
 
 void BM_WholeProcess(benchmark::State& state) {
     const Files& f = files();
-    const std::vector<std::string> ours{"ima-adpcm", f.raw, std::to_string(kChannels),
-                                        std::to_string(kBlockSize)};
-    const std::vector<std::string> ffmpeg{"-v", "error", "-nostdin", "-i",       f.wav,
-                                          "-f", "s16le", "-y",       "/dev/null"};
-    const std::vector<std::string> sox{"-V1", f.wav, "-t",       "raw", "-e", "signed-integer",
-                                       "-b",  "16",  "/dev/null"};
-    const std::string ffmpegProgram = TestSupport::findProgram("ffmpeg"),
-                      soxProgram = TestSupport::findProgram("sox");
-    Bench::runPaired(state,
-                     {{"ours", [&] { return Bench::runWholeProcess(TAVOMIRE_DECODE_DRIVER, ours); }},
-                      {"ffmpeg", [&] { return Bench::runWholeProcess(ffmpegProgram, ffmpeg); }},
-                      {"sox", [&] { return Bench::runWholeProcess(soxProgram, sox); }}},
-                     "whole process: decode_driver / ffmpeg, sox, CPU of the finished process");
+    Bench::runPaired(
+        state,
+        {Bench::processSide("ours", TAVOMIRE_DECODE_DRIVER,
+                            {"ima-adpcm", f.raw, std::to_string(kChannels), std::to_string(kBlockSize)}),
+         Bench::processSide("ffmpeg", TestSupport::findProgram("ffmpeg"),
+                            {"-v", "error", "-nostdin", "-i", f.wav, "-f", "s16le", "-y", "/dev/null"}),
+         Bench::processSide("sox", TestSupport::findProgram("sox"),
+                            {"-V1", f.wav, "-t", "raw", "-e", "signed-integer", "-b", "16", "/dev/null"})},
+        "whole process: decode_driver / ffmpeg, sox, CPU of the finished process");
 }
 
 BENCHMARK(BM_OursWholeFile)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -121,12 +121,11 @@ BENCHMARK(BM_CompileInProcess)
 
 void BM_CompileWholeProcess(benchmark::State& state) {
     TestSupport::TempDir dir;
-    const std::vector<std::string> ours{dir.write("program.qsc", generatedScript())};
-    const std::vector<std::string> luac{"-p", dir.write("program.lua", generatedLua())};
-    const std::string luacProgram = TestSupport::findProgram("luac5.4");
     Bench::runPaired(state,
-                     {{"ours", [&] { return Bench::runWholeProcess(TAVOMIRE_SCRIPT_COMPILE_DRIVER, ours); }},
-                      {"luac", [&] { return Bench::runWholeProcess(luacProgram, luac); }}},
+                     {Bench::processSide("ours", TAVOMIRE_SCRIPT_COMPILE_DRIVER,
+                                         {dir.write("program.qsc", generatedScript())}),
+                      Bench::processSide("luac", TestSupport::findProgram("luac5.4"),
+                                         {"-p", dir.write("program.lua", generatedLua())})},
                      "whole process: script_compile_driver / luac5.4 -p, CPU of the finished process");
 }
 BENCHMARK(BM_CompileWholeProcess)

@@ -57,8 +57,8 @@ public:
                 std::vector<double> ratios;
                 for (size_t i = 0; i < ours.size(); ++i)
                     ratios.push_back(ours[i] / reference[i]);
-                std::printf("%s, ours / %s run by run (%s; %zu repetitions):", paired.name.c_str(),
-                            side.c_str(), paired.label.c_str(), ratios.size());
+                std::printf("%s, ours / %s run by run (%s; %zu repetition%s):", paired.name.c_str(),
+                            side.c_str(), paired.label.c_str(), ratios.size(), ratios.size() == 1 ? "" : "s");
                 for (double ratio : ratios)
                     std::printf(" %.*f", decimals(ratio), ratio);
                 std::printf("; min %.*fx, median %.*fx; median times ours %.3f ms, %s %.3f ms\n",

@@ -10,6 +10,7 @@
 
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace Bench {
@@ -28,6 +29,13 @@ inline Measure runWholeProcess(const std::string& program, const std::vector<std
     if (std::sscanf(run.out.c_str(), "%lf %lf %lf", &seconds, &peakKiB, &pageFaults) != 3)
         return {0.0, 0.0, -1.0, "process_usage gave no figures: " + run.out};
     return {seconds, peakKiB / 1024.0, pageFaults, {}};
+}
+
+// A side of a paired case that runs `program` with `arguments` as a process of its own.
+inline Side processSide(std::string name, std::string program, std::vector<std::string> arguments) {
+    return {std::move(name), [program = std::move(program), arguments = std::move(arguments)] {
+                return runWholeProcess(program, arguments);
+            }};
 }
 
 } // namespace Bench
