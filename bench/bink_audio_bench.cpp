@@ -123,9 +123,10 @@ Bench::Measure decodeOurs() {
 }
 
 Bench::Measure decodeLibav() {
+    const std::vector<uint8_t>& bytes = minuteOfStereo().bytes;
     size_t frames = 0;
     Bench::Measure measure = Bench::timeOnThread(
-        [&] { return Bench::libavDecodeFile(minuteOfStereo().bytes, "bink", AVMEDIA_TYPE_AUDIO, frames); });
+        [&] { return Bench::libavDecodeFile(bytes, "bink", AVMEDIA_TYPE_AUDIO, frames); });
     if (measure.error.empty() && frames < size_t(kSeconds * 44100 / kBlockFrames))
         measure.error = "only " + std::to_string(frames) + " audio frames decoded";
     return measure;

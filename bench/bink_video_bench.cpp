@@ -85,9 +85,10 @@ Bench::Measure decodeOurs() {
 }
 
 Bench::Measure decodeLibav() {
+    const std::vector<uint8_t>& bytes = movie().bytes;
     size_t frames = 0;
     Bench::Measure measure = Bench::timeOnThread(
-        [&] { return Bench::libavDecodeFile(movie().bytes, "bink", AVMEDIA_TYPE_VIDEO, frames); });
+        [&] { return Bench::libavDecodeFile(bytes, "bink", AVMEDIA_TYPE_VIDEO, frames); });
     if (measure.error.empty() && frames != kFrames)
         measure.error = std::to_string(frames) + " frames decoded, not " + std::to_string(kFrames);
     return measure;
