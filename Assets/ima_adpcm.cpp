@@ -3,6 +3,9 @@
 #include "Assets/read_file.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
 
 namespace Assets {
 
@@ -120,6 +123,38 @@ PcmSound decodeImaAdpcm(const std::vector<uint8_t>& data, uint32_t channels, uin
         decodeImaAdpcmUnit(data.data() + unit * unitBytes, sound.channels, blockSize,
                            sound.samples.data() + unit * samplesPerUnit);
     return sound;
+}
+
+Engine::Status streamImaAdpcmFile(const std::string& path, uint32_t channels, uint32_t blockSize,
+                                  const ImaAdpcmSink& sink) {
+    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"), &std::fclose);
+    std::error_code error;
+    const std::filesystem::file_status status = std::filesystem::status(path, error);
+    if (!file || error || std::filesystem::is_directory(status))
+        return Engine::Status{3, messageWithPath("cannot open ", path)};
+    if (!std::filesystem::is_regular_file(status))
+        return Engine::Status{4, messageWithPath("cannot size ", path)};
+    const uintmax_t size = std::filesystem::file_size(path, error);
+    if (error)
+        return Engine::Status{4, messageWithPath("cannot size ", path)};
+
+    channels = channels == 0 ? 1 : channels;
+    const uint64_t unitBytes = uint64_t(channels) * kRegionBytes;
+    const uint64_t units = size / unitBytes;
+    const size_t framesPerUnit = imaAdpcmUnitFrames(blockSize);
+    // Checked before the buffers are made, so that a unit is never larger than the file.
+    if (units == 0 || framesPerUnit == 0)
+        return Engine::Status::OK;
+    FileBytes unit(static_cast<size_t>(unitBytes)); // both buffers are written in full for every unit
+    PcmSamples samples(framesPerUnit * channels);
+    for (uint64_t u = 0; u < units; ++u) {
+        if (std::fread(unit.data(), 1, unit.size(), file.get()) != unit.size())
+            return Engine::Status{2, messageWithPath("short read on ", path)};
+        decodeUnitChannels(unit.data(), blockSize, 0, channels, samples.data());
+        if (!sink(samples))
+            break;
+    }
+    return Engine::Status::OK;
 }
 
 ValueOrStatus<PcmSound> loadAdpcmFile(const std::string& path) {

@@ -4,6 +4,7 @@
 #include "Assets/value_or_status.h"
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <vector>
@@ -40,6 +41,18 @@ void decodeImaAdpcmUnit(const uint8_t* unit, uint32_t channels, uint32_t blockSi
 // those `count` channels, decoding only them. Empty when the range lies outside the channels.
 PcmSamples decodeImaAdpcmChannels(std::span<const uint8_t> data, uint32_t channels, uint32_t blockSize,
                                   uint32_t first, uint32_t count);
+
+// Takes the samples of one interleave unit; false ends the decode there.
+using ImaAdpcmSink = std::function<bool(std::span<const int16_t>)>;
+
+// Decodes the file at `path` one interleave unit at a time: each unit is read into one reused buffer,
+// decoded into another and handed to `sink` as interleaved frames, so memory stays at one unit
+// whatever the file's length. The samples, in order, are those decodeImaAdpcm gives for the whole
+// file; the tail shorter than a unit is not read. A sink's false ends the decode early and is no
+// error. Errors: 3 "cannot open <path>" (also for a folder), 4 "cannot size <path>" (not a regular
+// file), 2 "short read on <path>" (the file ends or fails before its last whole unit).
+Engine::Status streamImaAdpcmFile(const std::string& path, uint32_t channels, uint32_t blockSize,
+                                  const ImaAdpcmSink& sink);
 
 // A mono 44.1 kHz execution sound (block size 1024) with its quiet tail (|sample| <= 63) removed.
 ValueOrStatus<PcmSound> loadAdpcmFile(const std::string& path);

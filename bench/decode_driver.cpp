@@ -2,7 +2,9 @@
 // a whole process of the reference decoder on the same file:
 //   decode_driver bink-video <file>                         every video frame of the movie
 //   decode_driver bink-audio <file>                         every audio packet, float samples to /dev/null
-//   decode_driver ima-adpcm <file> <channels> <block size>  the whole stream, 16-bit samples to /dev/null
+//   decode_driver ima-adpcm <file> <channels> <block size> [<output>]
+//                                                          the whole stream, 16-bit samples to /dev/null
+//                                                          (or to <output>), one interleave unit at a time
 // The audio modes write what they decode to /dev/null as the references are asked to. Exit status 0
 // when the file decodes whole; otherwise the error is printed and the status is 1 (2 for bad usage or
 // a file that cannot be read).
@@ -15,6 +17,7 @@
 #include <charconv>
 #include <cstdio>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,7 +28,7 @@ int usage(const char* program) {
     std::fprintf(stderr,
                  "usage: %s bink-video <file>\n"
                  "       %s bink-audio <file>\n"
-                 "       %s ima-adpcm <file> <channels> <block size>\n",
+                 "       %s ima-adpcm <file> <channels> <block size> [<output>]\n",
                  program, program, program);
     return 2;
 }
@@ -38,7 +41,7 @@ std::optional<uint32_t> positive(std::string_view text) {
     return value;
 }
 
-bool writeToNull(std::FILE* out, const void* data, size_t bytes) {
+bool writeAll(std::FILE* out, const void* data, size_t bytes) {
     return std::fwrite(data, 1, bytes, out) == bytes;
 }
 
@@ -74,10 +77,30 @@ int decodeBinkAudio(const Assets::BinkFile& bink, std::FILE* out) {
         if (!bink.audioPacket(i, packet, size))
             continue; // a frame without sound
         if (!decoder.decode(packet, size, block) ||
-            !writeToNull(out, block.data(), block.size() * sizeof(float))) {
+            !writeAll(out, block.data(), block.size() * sizeof(float))) {
             std::fprintf(stderr, "audio of frame %u does not decode\n", i);
             return 1;
         }
+    }
+    return 0;
+}
+
+// Reads, decodes and writes one interleave unit at a time, so that memory stays at one unit of the
+// file and one of samples however long the stream is.
+int decodeImaAdpcmStream(const std::string& path, uint32_t channels, uint32_t blockSize, std::FILE* out) {
+    bool written = true;
+    const Engine::Status read =
+        Assets::streamImaAdpcmFile(path, channels, blockSize, [&](std::span<const int16_t> samples) {
+            written = writeAll(out, samples.data(), samples.size_bytes());
+            return written;
+        });
+    if (!read.ok()) {
+        std::fprintf(stderr, "%s: cannot read (%s)\n", path.c_str(), read.message.c_str());
+        return 2;
+    }
+    if (!written) {
+        std::fprintf(stderr, "cannot write the samples\n");
+        return 1;
     }
     return 0;
 }
@@ -106,17 +129,20 @@ int main(int argc, char** argv) {
         } else {
             status = mode == "bink-video" ? decodeBinkVideo(bink) : decodeBinkAudio(bink, null);
         }
-    } else if (mode == "ima-adpcm" && argc == 5) {
+    } else if (mode == "ima-adpcm" && (argc == 5 || argc == 6)) {
         const std::optional<uint32_t> channels = positive(argv[3]), blockSize = positive(argv[4]);
-        const Assets::ReadResult bytes = Assets::readFile(path);
         if (!channels || !blockSize) {
             status = usage(argv[0]);
-        } else if (!bytes) {
-            std::fprintf(stderr, "%s: cannot read\n", path.c_str());
+        } else if (argc == 5) {
+            status = decodeImaAdpcmStream(path, *channels, *blockSize, null);
+        } else if (std::FILE* out = std::fopen(argv[5], "wb")) {
+            status = decodeImaAdpcmStream(path, *channels, *blockSize, out);
+            if (std::fclose(out) != 0 && status == 0) {
+                std::fprintf(stderr, "%s: cannot write\n", argv[5]);
+                status = 1;
+            }
         } else {
-            const Assets::PcmSound sound =
-                Assets::decodeImaAdpcm(bytes.value(), *channels, *blockSize, 44100);
-            status = writeToNull(null, sound.samples.data(), sound.samples.size() * sizeof(int16_t)) ? 0 : 1;
+            std::fprintf(stderr, "%s: cannot write\n", argv[5]);
         }
     } else {
         status = usage(argv[0]);

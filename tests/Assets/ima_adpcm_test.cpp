@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <span>
 
 using Assets::decodeImaAdpcm;
 using TestSupport::TempDir;
@@ -236,4 +239,105 @@ TEST(ImaAdpcm, LoadTrimsTheQuietTail) {
     auto missing = Assets::loadAdpcmFile(dir.str() + "none.bin");
     ASSERT_FALSE(missing.has_value());
     EXPECT_EQ(missing.error().message, "cannot open " + dir.str() + "none.bin");
+}
+
+namespace {
+
+// What streamImaAdpcmFile hands over, unit by unit.
+struct Streamed {
+    Engine::Status status;
+    std::vector<int16_t> samples;
+    std::vector<size_t> unitSizes;
+};
+
+Streamed streamFile(const std::string& path, uint32_t channels, uint32_t blockSize,
+                    size_t stopAfter = SIZE_MAX, const std::function<void()>& afterFirstUnit = {}) {
+    Streamed out;
+    out.status = Assets::streamImaAdpcmFile(path, channels, blockSize, [&](std::span<const int16_t> unit) {
+        out.samples.insert(out.samples.end(), unit.begin(), unit.end());
+        out.unitSizes.push_back(unit.size());
+        if (out.unitSizes.size() == 1 && afterFirstUnit)
+            afterFirstUnit();
+        return out.unitSizes.size() < stopAfter;
+    });
+    return out;
+}
+
+} // namespace
+
+// The file decoded unit by unit gives the whole decode's samples in order, whatever the layout: block
+// sizes that leave the end of a region unused, a tail shorter than a unit (a cut block, or whole
+// regions of a unit that never completes), many channels. Every block has a random header, so a
+// predictor or step index carried from one unit into the next would show.
+TEST(ImaAdpcm, FileStreamMatchesTheWholeDecode) {
+    struct Case {
+        uint32_t channels, blockSize;
+        size_t bytes;
+    } cases[] = {
+        {1, 1024, 3 * kRegion},
+        {2, 1024, 4 * kRegion + 1000},        // a cut block after two units
+        {2, 1000, 4 * kRegion + kRegion + 3}, // the last 536 bytes of each region unused; a lone region
+        {3, 512, 3 * kRegion + 511},          // one unit and a block short of a whole one
+        {12, 512, 2 * 12 * kRegion},          // the level music's layout
+        {0, 1024, 2 * kRegion},               // no channel count is one channel
+        {1, 65536, 2 * kRegion},              // one block a region
+        {1, 4, kRegion},                      // header-only blocks
+        {2, 1024, 2 * kRegion - 1},           // short of one unit: nothing
+        {1, 3, 2 * kRegion},                  // block sizes that decode nothing
+        {1, 65537, 2 * kRegion},
+        {0xFFFFFFFFu, 512, kRegion}, // a unit far larger than the file is never allocated
+        {1, 1024, 0},
+    };
+    TempDir dir;
+    for (const Case& c : cases) {
+        std::vector<uint8_t> data =
+            TestSupport::randomImaAdpcmBlocks(c.bytes / 1024 + 1, 1024, uint32_t(c.bytes));
+        data.resize(c.bytes);
+        const std::string path = dir.write("stream.raw", data);
+        const Assets::PcmSound whole = decodeImaAdpcm(data, c.channels, c.blockSize, 44100);
+        const Streamed streamed = streamFile(path, c.channels, c.blockSize);
+        const std::string what = std::to_string(c.channels) + " channels, block " +
+                                 std::to_string(c.blockSize) + ", " + std::to_string(c.bytes) + " bytes";
+        ASSERT_TRUE(streamed.status.ok()) << what << ": " << streamed.status.message;
+        EXPECT_TRUE(std::equal(streamed.samples.begin(), streamed.samples.end(), whole.samples.begin(),
+                               whole.samples.end()))
+            << what;
+        const size_t unitSamples = Assets::imaAdpcmUnitFrames(c.blockSize) * whole.channels;
+        EXPECT_EQ(streamed.unitSizes,
+                  std::vector<size_t>(whole.samples.size() / std::max<size_t>(unitSamples, 1), unitSamples))
+            << what << ": one call a unit";
+    }
+}
+
+// A sink that says stop ends the decode there without an error; a file that cannot be read, or that
+// ends before the units it held when the decode began, gives a clear error.
+TEST(ImaAdpcm, FileStreamStopsAndReportsErrors) {
+    TempDir dir;
+    const std::vector<uint8_t> data = TestSupport::randomImaAdpcmBlocks(2 * 2 * 64, 1024, 9);
+    const std::string path = dir.write("stream.raw", data);
+    const Assets::PcmSound whole = decodeImaAdpcm(data, 2, 1024, 44100);
+
+    const Streamed stopped = streamFile(path, 2, 1024, 1);
+    ASSERT_TRUE(stopped.status.ok()) << stopped.status.message;
+    ASSERT_EQ(stopped.unitSizes.size(), 1u);
+    EXPECT_TRUE(std::equal(stopped.samples.begin(), stopped.samples.end(), whole.samples.begin()));
+
+    struct Case {
+        const char* what;
+        std::string path;
+        int32_t code;
+        std::string message;
+        std::function<void()> afterFirstUnit;
+    } cases[] = {
+        {"missing", dir.file("none.raw"), 3, "cannot open " + dir.file("none.raw"), {}},
+        {"a folder", dir.mkdir("folder"), 3, "cannot open " + dir.file("folder"), {}},
+        {"not a regular file", "/dev/null", 4, "cannot size /dev/null", {}},
+        {"cut while it is read", path, 2, "short read on " + path,
+         [&] { std::filesystem::resize_file(path, 3 * kRegion); }},
+    };
+    for (const Case& c : cases) {
+        const Streamed streamed = streamFile(c.path, 2, 1024, SIZE_MAX, c.afterFirstUnit);
+        EXPECT_EQ(streamed.status.code, c.code) << c.what;
+        EXPECT_EQ(streamed.status.message, c.message) << c.what;
+    }
 }
