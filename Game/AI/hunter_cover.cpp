@@ -3,6 +3,7 @@
 #include "Game/AI/ai_director.h"
 #include "Game/AI/collision_queries.h"
 #include "Game/AI/squad_board.h"
+#include "Math/distance.h"
 
 #include <cmath>
 #include <iostream>
@@ -18,15 +19,6 @@ constexpr size_t kCoverPlaces = 7;
 constexpr float kFarthestCover = 19.0f;
 constexpr float kCoverSeconds = 10.0f;
 constexpr size_t kSearchNodes = 16;
-
-float distance3(const Math::Vector3& a, const Math::Vector3& b) {
-    const Math::Vector3 d = a - b;
-    return std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
-}
-
-float horizontalDistance(const Math::Vector3& a, const Math::Vector3& b) {
-    return std::hypot(a.x - b.x, a.z - b.z);
-}
 
 Math::Vector3 raised(const Math::Vector3& point, float height) {
     return point + Math::Vector3{0.0f, height, 0.0f};
@@ -98,7 +90,7 @@ bool Hunter::takeCover(float minimum, const HunterWorld& world, bool away) {
         return score > 0.0f ? std::optional<float>(score) : std::nullopt;
     });
     if (node >= 0) {
-        const float fromPlayer = distance3(world.graph->nodes[size_t(node)].position, playerAt);
+        const float fromPlayer = Math::distance(world.graph->nodes[size_t(node)].position, playerAt);
         if (fromPlayer < minimum || fromPlayer > kFarthestCover)
             node = -1;
     }
@@ -111,7 +103,7 @@ bool Hunter::takeCover(float minimum, const HunterWorld& world, bool away) {
     const Math::Vector3 goal = world.graph->nodes[size_t(node)].position;
     if (world.aiLog)
         std::cerr << "[cover] " << name << " takes cover at node " << node << " ("
-                  << distance3(goal, playerAt) << " m from him, " << distance3(goal, footPoint)
+                  << Math::distance(goal, playerAt) << " m from him, " << Math::distance(goal, footPoint)
                   << " m away)\n";
     setGunState(2, kCoverSeconds, world);
     gunNode = node;
@@ -130,17 +122,17 @@ bool Hunter::leaveCover(const HunterWorld& world) {
     const int32_t node = bestNode(split.seen, name, [&](int32_t candidate) -> std::optional<float> {
         if (candidate == gunNode)
             return std::nullopt;
-        return -distance3(world.graph->nodes[size_t(candidate)].position, footPoint);
+        return -Math::distance(world.graph->nodes[size_t(candidate)].position, footPoint);
     });
     if (node < 0)
         return false;
     const Math::Vector3 goal = world.graph->nodes[size_t(node)].position;
-    const float fromPlayer = distance3(goal, playerAt);
+    const float fromPlayer = Math::distance(goal, playerAt);
     if (fromPlayer < 4.0f || fromPlayer > kFarthestCover)
         return false;
     if (world.aiLog)
         std::cerr << "[cover] " << name << " leaves cover for node " << node << " (" << fromPlayer
-                  << " m from him, " << distance3(goal, footPoint) << " m away)\n";
+                  << " m from him, " << Math::distance(goal, footPoint) << " m away)\n";
     setGunState(5, kCoverSeconds, world, false);
     gunNode = node;
     gunStuckTimer = 0.0f;

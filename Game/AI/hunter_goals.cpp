@@ -1,6 +1,7 @@
 #include "Game/AI/ai_director.h"
 #include "Game/AI/hunter.h"
 #include "Game/Tables/type_data.h"
+#include "Math/distance.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,19 +12,6 @@ namespace Game {
 namespace {
 
 constexpr float kHeightTolerance = 2.5f;
-
-float horizontalDistance(const Math::Vector3& a, const Math::Vector3& b) {
-    return std::hypot(a.x - b.x, a.z - b.z);
-}
-
-float distance3(const Math::Vector3& a, const Math::Vector3& b) {
-    const Math::Vector3 d = a - b;
-    return std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
-}
-
-float uniform(const HunterWorld& world) {
-    return world.rng ? uniformDraw(*world.rng) : 0.0f;
-}
 
 // An integer in [0, count) from one generator output (multiply and shift: the same on every platform).
 size_t pick(const HunterWorld& world, size_t count) {
@@ -353,7 +341,7 @@ bool Hunter::hideGoal(bool backwards, float dt, const HunterWorld& world) {
                 if (score <= 0.0f)
                     continue;
             } else {
-                score = -distance3(offset, {}); // nearer is better
+                score = -Math::distance(offset, {}); // nearer is better
             }
             if (best < 0 || depth < bestDepth || (depth == bestDepth && score > bestScore)) {
                 best = node;

@@ -38,10 +38,6 @@ constexpr size_t kCoverSearchNodes = 64;
 constexpr size_t kCoverPlaces = 7;
 constexpr float kAimCone = 8.0f; // degrees
 
-float uniform(const HunterWorld& world) {
-    return world.rng ? uniformDraw(*world.rng) : 0.0f;
-}
-
 uint32_t nonZeroDraw(const HunterWorld& world) {
     if (!world.rng)
         return 1;

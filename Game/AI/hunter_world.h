@@ -73,5 +73,12 @@ struct HunterWorld {
 float uniformDraw(std::mt19937& rng);
 // (output AND 2047) / 2047, in [0, 1].
 float elevenBitDraw(std::mt19937& rng);
+// A uniform draw from the world's generator; 0 when the world has none.
+inline float uniform(const HunterWorld& world) {
+    return world.rng ? uniformDraw(*world.rng) : 0.0f;
+}
+
+// A hunter's fall acceleration in m/s^2.
+inline constexpr float kHunterGravity = 22.0f;
 
 } // namespace Game

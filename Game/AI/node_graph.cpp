@@ -18,7 +18,7 @@ float distanceSquared(const Math::Vector3& a, const Math::Vector3& b) {
     return Math::dot(d, d);
 }
 
-float horizontalDistance(const Math::Vector3& a, const Math::Vector3& b) {
+float groundSpan(const Math::Vector3& a, const Math::Vector3& b) {
     const float dx = a.x - b.x;
     const float dz = a.z - b.z;
     return std::sqrt(dx * dx + dz * dz);
@@ -213,7 +213,7 @@ int NodeGraph::setLinkOpen(const Math::Vector3& point, float radius, bool open) 
                                    lengthSquared,
                                0.0f, 1.0f);
             const Math::Vector3 onLink{a.position.x + u * ex, 0.0f, a.position.z + u * ez};
-            if (horizontalDistance(point, onLink) <= radius) {
+            if (groundSpan(point, onLink) <= radius) {
                 a.linkOpen[i] = open ? 1 : 0;
                 ++written;
             }
@@ -316,7 +316,7 @@ bool NodeGraph::isNearNodeBelow(const std::vector<float>& values, const Math::Ve
         if (size_t(i) >= values.size() || values[size_t(i)] >= limit)
             continue;
         const Node& node = nodes[size_t(i)];
-        if (horizontalDistance(node.position, point) <= std::max(node.radius, radius) &&
+        if (groundSpan(node.position, point) <= std::max(node.radius, radius) &&
             std::fabs(node.position.y - point.y) < 2.5f)
             return true;
     }

@@ -14,7 +14,7 @@ constexpr float kDegreesPerRate = -18.0f;
 constexpr float kGravityPerStep = 0.8333334f; // 25 m/s² over one step
 constexpr float kHeldLift = 0.8333333f;
 
-float horizontalDistance(const Math::Vector3& a, const Math::Vector3& b) {
+float ropeSpan(const Math::Vector3& a, const Math::Vector3& b) {
     const float dx = a.x - b.x, dz = a.z - b.z;
     return std::sqrt(dx * dx + dz * dz);
 }
@@ -133,7 +133,7 @@ bool nearestCraneYaw(const Math::Vector3& pivot, const Math::Vector3& offset,
             break;
         const Math::Vector3 anchor = pivot + turnAboutVertical(offset, theta);
         for (const Math::Vector3& target : targets) {
-            const float distance = horizontalDistance(anchor, target);
+            const float distance = ropeSpan(anchor, target);
             if (!(distance < best))
                 continue;
             best = distance;

@@ -1,5 +1,6 @@
 // Hunters of the level: spawning from placed instances, skins and the items in their hands.
 #include "Game/AI/melee_profile.h"
+#include "Game/Characters/bone_ids.h"
 #include "Game/Characters/character_body.h"
 #include "Game/Characters/dff_library.h"
 #include "Game/Runtime/hunter_spawn_rules.h"
@@ -15,9 +16,6 @@
 namespace Game {
 
 namespace {
-
-constexpr int16_t kWeaponBone = 1075;
-constexpr int16_t kHeadBone = 1001;
 
 Character* characterOf(Hunter& hunter) {
     return hunter.character ? hunter.character->character() : nullptr;

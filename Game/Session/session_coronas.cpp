@@ -10,6 +10,7 @@
 #include "Renderer/light.h"
 
 #include "Assets/record_text.h"
+#include "Game/Characters/bone_ids.h"
 
 #include <bit>
 #include <cmath>
@@ -19,7 +20,6 @@ namespace Game {
 
 namespace {
 
-constexpr int16_t kWeaponBone = 1075;
 constexpr size_t kMaxTorches = 10;
 const float kTorchCone = std::bit_cast<float>(0x3EAFA0D6u); // 0.343024 rad, to the bit
 constexpr float kDegreesToRadians = 0.017453292f;

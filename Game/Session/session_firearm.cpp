@@ -2,6 +2,7 @@
 #include "Game/AI/hunter.h"
 #include "Game/Session/game_session.h"
 #include "Game/Tables/entity_types.h"
+#include "Math/distance.h"
 #include "Renderer/camera.h"
 
 #include <algorithm>
@@ -37,10 +38,6 @@ constexpr float kSwingRange = 30.0f;
 constexpr float kDefaultAimSpeed = 2.5f;
 constexpr int32_t kObstructKind = 5;
 constexpr int32_t kSniper = 2;
-
-float horizontalDistance(const Math::Vector3& a, const Math::Vector3& b) {
-    return std::hypot(a.x - b.x, a.z - b.z);
-}
 
 bool hasTag(const std::string& clip, const char* tag) {
     return clip.find(tag) != std::string::npos;

@@ -3,6 +3,7 @@
 #include "Game/Objects/ladders.h"
 #include "Game/Session/game_session.h"
 #include "Game/World/physics_world.h"
+#include "Math/distance.h"
 
 #include <algorithm>
 #include <cmath>
