@@ -358,18 +358,14 @@ template <class Types> void MainLoop<Types>::pause() {
 }
 
 template <class Types> void MainLoop<Types>::continueToNextScene() {
-    // After the game-complete page nothing leads on, even where the last scene's level is also listed
-    // for an earlier scene: the front end opens, and shows the credits.
-    if (m_start.frontend.gameCompleted) {
-        session().reset();
-        m_start.frontend.open();
-        return;
-    }
     const auto& levels = m_start.frontend.levels;
     auto found = std::find_if(levels.begin(), levels.end(), [&](const auto& entry) {
         return Assets::iequals(entry.levelName, m_start.currentSetup.level);
     });
-    if (found != levels.end() && std::next(found) != levels.end() && found->sceneNumber <= 19) {
+    // After the game-complete page nothing leads on, even where the last scene's level is also listed
+    // for an earlier scene: the front end opens, and shows the credits.
+    if (!m_start.frontend.gameCompleted && found != levels.end() && std::next(found) != levels.end() &&
+        found->sceneNumber <= 19) {
         const auto& next = *std::next(found);
         std::cerr << "main: scene " << found->sceneNumber << " complete, starting scene " << next.sceneNumber
                   << "\n";
