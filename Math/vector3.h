@@ -57,6 +57,13 @@ inline Vector3 normalize(const Vector3& v) {
     return len > 0.0f ? v / len : Vector3{};
 }
 
+// The vector with its height dropped.
+constexpr Vector3 horizontal(const Vector3& v) {
+    return {v.x, 0.0f, v.z};
+}
+
+inline constexpr Vector3 kUp{0.0f, 1.0f, 0.0f};
+
 // The forward direction of a yaw angle: yaw 0 faces -Z.
 inline Vector3 forwardFromYaw(float yaw) {
     return {-std::sin(yaw), 0.0f, -std::cos(yaw)};

@@ -12,26 +12,9 @@ namespace Game {
 
 namespace {
 
-constexpr float kNodeTolerance = 2.5f;
-constexpr float kCoverRadius = 5.2f;
-constexpr size_t kCoverNodes = 64;
-constexpr size_t kCoverPlaces = 7;
 constexpr float kFarthestCover = 19.0f;
 constexpr float kCoverSeconds = 10.0f;
 constexpr size_t kSearchNodes = 16;
-
-Math::Vector3 raised(const Math::Vector3& point, float height) {
-    return point + Math::Vector3{0.0f, height, 0.0f};
-}
-
-std::string subpackName(const Hunter& hunter, const HunterWorld& world) {
-    const AiSubpack* subpack = world.director ? world.director->subpackOf(hunter.name) : nullptr;
-    return subpack ? subpack->name : std::string();
-}
-
-bool validNode(const HunterWorld& world, int32_t node) {
-    return world.graph && node >= 0 && size_t(node) < world.graph->nodes.size();
-}
 
 // Of the candidates (in hop order), the one with the highest score that no other gunman holds; the
 // scan ends at the first candidate farther in hops than the best so far. -1 when none scores.
@@ -64,10 +47,10 @@ Hunter::CoverSplit Hunter::coverCandidates(const HunterWorld& world) const {
     if (!world.graph)
         return split;
     const Math::Vector3 footPoint = feet();
-    const int32_t start = world.graph->nearestNode(footPoint, kNodeTolerance);
+    const int32_t start = world.graph->nearestNode(footPoint, kNodeHeightTolerance);
     if (start < 0)
         return split;
-    const auto near = world.graph->reachableNear(start, footPoint, kCoverRadius, kCoverNodes);
+    const auto near = world.graph->reachableNear(start, footPoint, kCoverSearchRadius, kCoverSearchNodes);
     for (size_t i = 1; i < near.size() && i <= kCoverPlaces; ++i)
         (nodeHiddenFromPlayer(near[i].first, world) ? split.hidden : split.seen).push_back(near[i]);
     return split;
@@ -217,7 +200,7 @@ bool Hunter::squadSearch(float dt, const HunterWorld& world, const std::string& 
                 sighting = entry.lastSeenPosition;
             }
         search.centre = raised(sighting, 0.6f);
-        search.centreNode = world.graph ? world.graph->nearestNode(sighting, kNodeTolerance) : -1;
+        search.centreNode = world.graph ? world.graph->nearestNode(sighting, kNodeHeightTolerance) : -1;
         search.nodes.clear();
         if (search.centreNode >= 0) {
             for (int32_t node : world.graph->reachableWithin(search.centreNode, 5.0f)) {
@@ -257,7 +240,7 @@ bool Hunter::squadSearch(float dt, const HunterWorld& world, const std::string& 
 
     if (!searching) {
         leaveGunCombat();
-        const int32_t start = world.graph->nearestNode(feet(), kNodeTolerance);
+        const int32_t start = world.graph->nearestNode(feet(), kNodeHeightTolerance);
         const std::vector<int32_t> path =
             start >= 0 ? world.graph->findPath(start, search.centreNode, false) : std::vector<int32_t>{};
         if (path.size() < 20) {

@@ -11,8 +11,6 @@ namespace Game {
 
 namespace {
 
-constexpr float kHeightTolerance = 2.5f;
-
 // An integer in [0, count) from one generator output (multiply and shift: the same on every platform).
 size_t pick(const HunterWorld& world, size_t count) {
     if (!world.rng || count == 0)
@@ -24,10 +22,6 @@ size_t pick(const HunterWorld& world, size_t count) {
 float randomSpan(const AiIdleAction& action, const HunterWorld& world) {
     const float high = std::max(action.maxTime, action.minTime) + 0.001f;
     return action.minTime + uniform(world) * (high - action.minTime);
-}
-
-bool validNode(const HunterWorld& world, int32_t node) {
-    return world.graph && node >= 0 && size_t(node) < world.graph->nodes.size();
 }
 
 bool isNodeGoal(AiGoalType type) {
@@ -152,7 +146,7 @@ void Hunter::runIdleActions(const AiEntity& entity, float dt, const HunterWorld&
 // hunter has none, then walking there and standing 2 to 5 s on arrival.
 void Hunter::wander(float radius, float speed_, float dt, const HunterWorld& world) {
     if (route.empty()) {
-        const int32_t home = world.graph ? world.graph->nearestNode(homePosition, kHeightTolerance) : -1;
+        const int32_t home = world.graph ? world.graph->nearestNode(homePosition, kNodeHeightTolerance) : -1;
         const std::vector<int32_t> candidates =
             home >= 0 ? world.graph->reachableWithin(home, std::max(radius, 3.0f)) : std::vector<int32_t>{};
         if (candidates.empty()) {

@@ -25,15 +25,6 @@ float uniformOrHalf(const HunterWorld& world) {
     return world.rng ? uniformDraw(*world.rng) : 0.5f;
 }
 
-Math::Vector3 raised(const Math::Vector3& point, float height) {
-    return point + Math::Vector3{0.0f, height, 0.0f};
-}
-
-std::string subpackName(const Hunter& hunter, const HunterWorld& world) {
-    const AiSubpack* subpack = world.director ? world.director->subpackOf(hunter.name) : nullptr;
-    return subpack ? subpack->name : std::string();
-}
-
 bool inFight(int32_t state) {
     return state >= 1 && state <= 10;
 }

@@ -15,7 +15,6 @@ constexpr float kTurnRate = 5.0f;       // rad/s
 constexpr float kLookAroundRate = 1.2f; // rad/s
 constexpr float kStuckSeconds = 1.5f;   // without 0.1 m of progress a route point counts as passed
 constexpr float kRepathSeconds = 0.8f;
-constexpr float kNodeHeightTolerance = 2.5f;
 constexpr size_t kStartCandidates = 8;
 
 } // namespace

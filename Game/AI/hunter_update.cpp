@@ -10,13 +10,7 @@
 
 namespace Game {
 
-namespace {
-
-bool startsWith(const std::string& text, const char* prefix) {
-    return text.rfind(prefix, 0) == 0;
-}
-
-} // namespace
+namespace {} // namespace
 
 void Hunter::update(float dt, const HunterWorld& world) {
     if (removed)
@@ -252,7 +246,7 @@ void Hunter::move(float dt, const HunterWorld& world) {
             clip = moveClipOverride;
         if (!idleClip.empty() && speed <= 0.05f) {
             clip = idleClip;
-            loop = !startsWith(idleClip, "Peek_");
+            loop = !idleClip.starts_with("Peek_");
         }
         if (actionTimer <= 0.0f)
             playLoop(clip, speed, loop);

@@ -10,8 +10,6 @@ namespace Game {
 
 namespace {
 
-constexpr float kShortest = 0.00001f;
-
 Math::Vector3 normalisedOrZero(const Math::Vector3& v) {
     const float length = Math::length(v);
     return length == 0.0f ? Math::Vector3{} : v / length;

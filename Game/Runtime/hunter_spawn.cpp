@@ -15,14 +15,6 @@
 
 namespace Game {
 
-namespace {
-
-Character* characterOf(Hunter& hunter) {
-    return hunter.character ? hunter.character->character() : nullptr;
-}
-
-} // namespace
-
 uint32_t LevelRuntime::spawnHunter(const Assets::InstRecord& instance) {
     if (!modelLibrary && !openModelLibrary()) {
         std::cerr << "runtime: cannot read " << setup.levelFolder << "pak/modelspc.dff\n";
@@ -110,7 +102,7 @@ uint32_t LevelRuntime::spawnHunter(const Assets::InstRecord& instance) {
 }
 
 void LevelRuntime::setHunterSkin(Hunter& hunter, const std::string& bodyModel, int32_t variant) {
-    Character* character = characterOf(hunter);
+    Character* character = hunterCharacter(hunter);
     if (!character)
         return;
     const std::vector<TextureSwap> pairs = hunterSkinSwaps(typeData, bodyModel, variant);
@@ -121,7 +113,7 @@ void LevelRuntime::setHunterSkin(Hunter& hunter, const std::string& bodyModel, i
 void LevelRuntime::equipHunter(Hunter& hunter, const EntityType* item) {
     if (!item || !modelLibrary)
         return;
-    Character* character = characterOf(hunter);
+    Character* character = hunterCharacter(hunter);
     if (!character)
         return;
     if (hunter.heldItemType)
@@ -140,7 +132,7 @@ void LevelRuntime::equipHunter(Hunter& hunter, const EntityType* item) {
 
 void LevelRuntime::unequipHunter(Hunter& hunter) {
     if (hunter.heldItemType)
-        if (Character* character = characterOf(hunter))
+        if (Character* character = hunterCharacter(hunter))
             character->detach(hunter.heldItemType->model, kWeaponBone);
     hunter.firearm = nullptr;
     hunter.roundsInClip = 0;

@@ -21,7 +21,7 @@ constexpr float kByteToAngle = 0.02453125f; // a random byte as an angle of (alm
 constexpr float kTurnStep = 0.4f;
 constexpr float kProbeDrop = 22.0f;
 constexpr float kLureReach = 25.0f;
-constexpr float kLeaveDistance = 30.0f;
+constexpr float kRatLeaveDistance = 30.0f;
 constexpr float kFleeDistance = 3.0f;
 constexpr float kSquashDistance = 0.35f;
 constexpr float kShotReach = 0.5f;
@@ -88,7 +88,7 @@ void Rats::step(const RatWorld& world, std::mt19937& random, std::vector<Vector3
 
     if (const auto slot = static_cast<int32_t>(n % kSlots); rats[size_t(slot)].active) {
         randomByte(random); // drawn and not used
-        if (groundGap(rats[size_t(slot)].position, world.centre) > kLeaveDistance)
+        if (groundGap(rats[size_t(slot)].position, world.centre) > kRatLeaveDistance)
             remove(slot);
     }
 

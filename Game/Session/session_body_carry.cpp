@@ -15,12 +15,8 @@ namespace Game {
 namespace {
 
 constexpr float kBodyReach = 1.3f;
-constexpr float kMinClipTime = 0.1f;
 constexpr float kCarrySpeedWithoutClip = 2.0f;
 constexpr int16_t kCarryBone = 1095;
-constexpr int32_t kPickingUp = 1;
-constexpr int32_t kCarrying = 2;
-constexpr int32_t kPuttingDown = 3;
 constexpr float kPeekStillSpeedSquared = 0.01f;
 
 } // namespace

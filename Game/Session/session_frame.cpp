@@ -6,6 +6,7 @@
 #include "Game/Session/game_session.h"
 #include "Game/Session/player_snapshot_rules.h"
 #include "Math/angles.h"
+#include "Math/distance.h"
 #include "Renderer/camera.h"
 #include "Renderer/vulkan_renderer.h"
 
@@ -19,10 +20,6 @@ namespace {
 
 constexpr float kTurnInPlaceRate = 0.34906584f; // 20 degrees per second
 constexpr float kTurnInPlaceTime = 0.25f;
-
-float horizontalSpeed(const Math::Vector3& velocity) {
-    return std::hypot(velocity.x, velocity.z);
-}
 
 } // namespace
 
@@ -168,7 +165,7 @@ void GameSession::updateWithRuntime(float dt, const PlayerInput& input) {
     for (Hunter* hunter : bursts)
         burstHead(*hunter, false);
     // 11.7
-    const float speed = horizontalSpeed(motion.velocity);
+    const float speed = Math::horizontalLength(motion.velocity);
     const bool moving = speed > kStandingSpeed;
     stamina.update(dt, input.sprint && moving && !motion.crouched && !actions.executing,
                    !moving ? 0 : (motion.crouched ? 1 : 2));

@@ -15,7 +15,6 @@ namespace Game {
 
 namespace {
 
-constexpr uint32_t kBloodDecal = 1;
 constexpr uint32_t kDeadBloodDecal = 4;
 constexpr float kPoolDelay = 1.0f;
 constexpr float kPoolGrowth = 0.3f; // metres per second

@@ -17,7 +17,6 @@ namespace Game {
 namespace {
 
 constexpr float kShellPriority = 0.8f;
-constexpr float kMaxDistance = 1000.0f;
 constexpr uint32_t kCrowDecal = 2; // feathers and blood
 
 } // namespace

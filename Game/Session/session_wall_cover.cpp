@@ -28,14 +28,6 @@ constexpr float kIntoWall = 0.5f;   // m/s toward the wall while moving
 constexpr float kMoveBlend = 0.15f; // crossfade of the move, peek and still clips
 constexpr uint16_t kRootBone = 1000;
 
-Math::Vector3 horizontal(const Math::Vector3& v) {
-    return {v.x, 0.0f, v.z};
-}
-
-const char* sideWord(int32_t side) {
-    return side < 0 ? "Left" : "Right";
-}
-
 } // namespace
 
 float GameSession::wallProbeHeight(bool crouched) const {
@@ -53,7 +45,7 @@ WallProbe GameSession::probeWall(const Math::Vector3& origin, const Math::Vector
             return {};
         hits[i] = starts[i] + direction * (length * *t);
     }
-    const Math::Vector3 tangent = horizontal(hits[1] - hits[0]);
+    const Math::Vector3 tangent = Math::horizontal(hits[1] - hits[0]);
     const float tangentLength = Math::length(tangent);
     if (!(tangentLength >= kLeastTangent))
         return {};
