@@ -1,5 +1,6 @@
 #include "Assets/game_text.h"
 
+#include "Assets/little_endian.h"
 #include "Assets/read_file.h"
 
 #include <cstring>
@@ -11,10 +12,6 @@ namespace {
 
 constexpr size_t kKeyEntryBytes = 12;
 constexpr size_t kKeyNameBytes = 8;
-
-uint32_t readU32(const uint8_t* p) {
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
 
 Engine::Status gxtError(const std::string& what, const std::string& path) {
     return Engine::Status{2, "gxt: " + what + " in " + path};

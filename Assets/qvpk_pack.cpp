@@ -1,5 +1,6 @@
 #include "Assets/qvpk_pack.h"
 
+#include "Assets/little_endian.h"
 #include "Assets/qvpk_scramble.h"
 #include "Assets/read_file.h"
 
@@ -12,10 +13,6 @@ namespace {
 constexpr size_t kHeaderBytes = 12;
 constexpr size_t kEntryBytes = 276;
 constexpr size_t kNameBytes = 260;
-
-uint32_t readU32(const uint8_t* p) {
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
 
 Engine::Status packError(const std::string& message) {
     return Engine::Status{2, message};

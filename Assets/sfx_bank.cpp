@@ -1,5 +1,6 @@
 #include "Assets/sfx_bank.h"
 
+#include "Assets/little_endian.h"
 #include "Assets/read_file.h"
 #include "Engine/paths.h"
 
@@ -11,10 +12,6 @@ namespace Assets {
 namespace {
 
 constexpr size_t kRecordBytes = 20;
-
-uint32_t readU32(const uint8_t* p) {
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
 
 // Every line "-- <name>" names the next sample; other lines take no number.
 void readNameList(std::istream& in, std::unordered_map<std::string, int32_t>& index,

@@ -13,7 +13,6 @@ namespace Renderer {
 namespace {
 
 constexpr uint32_t kPlainMeshFlags = 0x101829;
-constexpr uint32_t kNoVertex = 0xFFFFFFFF;
 // Every material's mesh carries the atomic's whole vertex list while the copies stay within this
 // many times the atomic's own vertices and corners; beyond that (thousands of materials over one
 // large vertex list) each mesh keeps only the vertices its triangles use.

@@ -1,5 +1,6 @@
 #include "Renderer/frame_builder.h"
 
+#include "Renderer/gpu_matrix.h"
 #include "Renderer/light.h"
 #include "Renderer/material_cache.h"
 #include "Renderer/mesh.h"
@@ -27,16 +28,8 @@ private:
     MaterialCache& m_cache;
 };
 
-GpuMatrix identityMatrix() {
-    return Math::Matrix4::identity().m;
-}
-
-GpuMatrix toGpu(const Math::Matrix4& matrix) {
-    return matrix.transposed().m;
-}
-
 // Right-handed look-at: rows side, up', -forward, each translated by minus its dot with the eye.
-Math::Matrix4 lookAt(const Math::Vector3& eye, const Math::Vector3& forward, const Math::Vector3& up) {
+Math::Matrix4 lookAlong(const Math::Vector3& eye, const Math::Vector3& forward, const Math::Vector3& up) {
     Math::Vector3 side = Math::normalize(Math::cross(forward, up));
     Math::Vector3 trueUp = Math::cross(side, forward);
     Math::Matrix4 view;
@@ -163,8 +156,8 @@ void FrameBuilder::build(const Scene& scene, DrawResources& resources) {
                     float angle = std::min(2.0f * light->outerAngle + 0.1f, kMaxLampShadowAngle);
                     float farPlane = std::max(light->range, 0.2f);
                     Math::Matrix4 shadow =
-                        lampProjection(angle, farPlane) * lookAt(light->position, direction, up);
-                    record.shadowMatrix = toGpu(shadow);
+                        lampProjection(angle, farPlane) * lookAlong(light->position, direction, up);
+                    record.shadowMatrix = columnMajor(shadow);
                     lampShadowHash = fnv1a(lampShadowHash, record.shadowMatrix.data(), sizeof(GpuMatrix));
                 }
             }
@@ -210,7 +203,7 @@ void FrameBuilder::build(const Scene& scene, DrawResources& resources) {
                 boneMatrices.insert(boneMatrices.end(), kBonesWithoutPose, identityMatrix());
             }
         } else {
-            push.model = toGpu(mesh->transform);
+            push.model = columnMajor(mesh->transform);
             if (mesh->hasBounds) {
                 Math::Vector3 centre = (mesh->boundsMin + mesh->boundsMax) * 0.5f;
                 Math::Vector3 world = mesh->transform.transformPoint(centre);

@@ -2,6 +2,7 @@
 
 #include "Math/matrix4.h"
 #include "Renderer/camera.h"
+#include "Renderer/gpu_matrix.h"
 #include "Renderer/scene.h"
 #include "Renderer/shadow_cascades.h"
 
@@ -10,17 +11,6 @@
 namespace Renderer {
 
 namespace {
-
-GpuMatrix columnMajor(const Math::Matrix4& matrix) {
-    const Math::Matrix4 transposed = matrix.transposed();
-    GpuMatrix out;
-    std::memcpy(out.data(), transposed.m.data(), sizeof(out));
-    return out;
-}
-
-GpuMatrix identityMatrix() {
-    return columnMajor(Math::Matrix4{});
-}
 
 bool lightingModeHasSun(uint32_t mode) {
     return mode == kLightingMidday || mode == kLightingDynamic;

@@ -13,14 +13,14 @@ namespace {
 constexpr std::array<VkFormat, GBufferPass::kColourTargets> kTargetFormats = {
     VK_FORMAT_R8G8B8A8_UNORM, VK_FORMAT_A2B10G10R10_UNORM_PACK32, VK_FORMAT_R8G8B8A8_UNORM,
     VK_FORMAT_R8G8B8A8_UNORM};
-constexpr VkFormat kDepthFormat = VK_FORMAT_D32_SFLOAT;
+constexpr VkFormat kGBufferDepthFormat = VK_FORMAT_D32_SFLOAT;
 
 VkRenderPass createGBufferRenderPass(VkDevice device) {
     std::array<VkAttachmentDescription, GBufferPass::kColourTargets + 1> attachments{};
     std::array<VkAttachmentReference, GBufferPass::kColourTargets> colourReferences{};
     for (uint32_t i = 0; i < attachments.size(); ++i) {
         VkAttachmentDescription& attachment = attachments[i];
-        attachment.format = i < GBufferPass::kColourTargets ? kTargetFormats[i] : kDepthFormat;
+        attachment.format = i < GBufferPass::kColourTargets ? kTargetFormats[i] : kGBufferDepthFormat;
         attachment.samples = VK_SAMPLE_COUNT_1_BIT;
         attachment.loadOp = VK_ATTACHMENT_LOAD_OP_CLEAR;
         attachment.storeOp = VK_ATTACHMENT_STORE_OP_STORE;
@@ -95,7 +95,7 @@ void GBufferPass::init(const VulkanDevice& gpu, uint32_t targetWidth, uint32_t t
         desc.width = width;
         desc.height = height;
         bool isDepth = i == kColourTargets;
-        desc.format = isDepth ? kDepthFormat : kTargetFormats[i];
+        desc.format = isDepth ? kGBufferDepthFormat : kTargetFormats[i];
         desc.usage =
             (isDepth ? VK_IMAGE_USAGE_DEPTH_STENCIL_ATTACHMENT_BIT : VK_IMAGE_USAGE_COLOR_ATTACHMENT_BIT) |
             VK_IMAGE_USAGE_SAMPLED_BIT;

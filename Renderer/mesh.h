@@ -14,6 +14,9 @@ namespace Renderer {
 
 struct RgbaImage;
 
+// Marks a source vertex not yet copied into a mesh's vertex list.
+inline constexpr uint32_t kNoVertex = 0xFFFFFFFF;
+
 struct MeshVertex {
     Math::Vector3 position;
     Math::Vector3 normal;

@@ -1,6 +1,7 @@
 #include "Renderer/shadow_cascades.h"
 
 #include "Math/matrix4.h"
+#include "Renderer/gpu_matrix.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,10 +11,6 @@ namespace Renderer {
 namespace {
 
 const Math::Matrix4 kIdentity;
-
-std::array<float, 16> columnMajor(const Math::Matrix4& m) {
-    return m.transposed().m;
-}
 
 Math::Matrix4 fromColumnMajor(const std::array<float, 16>& columns) {
     Math::Matrix4 m;

@@ -13,7 +13,7 @@ namespace Renderer {
 
 namespace {
 
-constexpr VkFormat kDepthFormat = VK_FORMAT_D32_SFLOAT;
+constexpr VkFormat kShadowDepthFormat = VK_FORMAT_D32_SFLOAT;
 constexpr VkFormat kTintFormat = VK_FORMAT_R16G16B16A16_SFLOAT;
 
 struct DepthBias {
@@ -27,7 +27,7 @@ GpuImage createLayers(const VulkanDevice& gpu, uint32_t size, uint32_t layers, b
     ImageDesc desc;
     desc.width = size;
     desc.height = size;
-    desc.format = depth ? kDepthFormat : kTintFormat;
+    desc.format = depth ? kShadowDepthFormat : kTintFormat;
     desc.usage = (depth ? VK_IMAGE_USAGE_DEPTH_STENCIL_ATTACHMENT_BIT : VK_IMAGE_USAGE_COLOR_ATTACHMENT_BIT) |
                  VK_IMAGE_USAGE_SAMPLED_BIT;
     desc.aspect = depth ? VK_IMAGE_ASPECT_DEPTH_BIT : VK_IMAGE_ASPECT_COLOR_BIT;
@@ -193,9 +193,9 @@ void createShadowMaps(ShadowMaps& maps, const VulkanDevice& gpu, VkPipelineLayou
     maps.layout = sharedLayout;
     VkDevice vk = gpu.device;
     const std::string depthName = d.depthName, tintName = d.tintName;
-    maps.depthRenderPass =
-        createSingleAttachmentPass(vk, {kDepthFormat, true, VK_ATTACHMENT_LOAD_OP_CLEAR, d.afterShaderReads},
-                                   ("vkCreateRenderPass(" + depthName + ")").c_str());
+    maps.depthRenderPass = createSingleAttachmentPass(
+        vk, {kShadowDepthFormat, true, VK_ATTACHMENT_LOAD_OP_CLEAR, d.afterShaderReads},
+        ("vkCreateRenderPass(" + depthName + ")").c_str());
     maps.tintRenderPass =
         createSingleAttachmentPass(vk, {kTintFormat, false, VK_ATTACHMENT_LOAD_OP_CLEAR, d.afterShaderReads},
                                    ("vkCreateRenderPass(" + tintName + ")").c_str());

@@ -7,6 +7,16 @@ namespace Renderer {
 
 struct RgbaImage;
 
+// A UiQuad colour of its four channels.
+constexpr uint32_t rgba(uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
+    return uint32_t(r) | uint32_t(g) << 8 | uint32_t(b) << 16 | uint32_t(a) << 24;
+}
+
+// Whether two UiQuad colours differ at most in alpha.
+constexpr bool sameRgb(uint32_t a, uint32_t b) {
+    return (a & 0x00ffffffu) == (b & 0x00ffffffu);
+}
+
 // One screen quad of the frame's UI list. Screen units run from 0 to 1 across the screen.
 struct UiQuad {
     std::array<float, 4> rect{};        // x0, y0, x1, y1

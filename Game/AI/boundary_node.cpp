@@ -3,6 +3,7 @@
 #include "Game/AI/ai_director.h"
 #include "Game/AI/hunter.h"
 #include "Game/AI/node_graph.h"
+#include "Math/distance.h"
 
 #include <algorithm>
 #include <utility>
@@ -11,7 +12,6 @@ namespace Game {
 
 namespace {
 
-constexpr float kHeightTolerance = 2.5f;
 constexpr size_t kTriedNodes = 8;
 
 void flagTerritory(const AiSubpack& subpack, const NodeGraph& graph, BoundaryNodeCaches::Territory& entry) {
@@ -32,16 +32,11 @@ void flagTerritory(const AiSubpack& subpack, const NodeGraph& graph, BoundaryNod
     }
 }
 
-float distanceSquared(const Math::Vector3& a, const Math::Vector3& b) {
-    const Math::Vector3 d = a - b;
-    return d.x * d.x + d.y * d.y + d.z * d.z;
-}
-
 int32_t nearestPlayerNode(const NodeGraph& graph, const Math::Vector3& position,
                           BoundaryNodeCaches::PlayerNode& kept) {
     if (kept.graph != &graph || kept.nodeCount != graph.nodes.size() || kept.position.x != position.x ||
         kept.position.y != position.y || kept.position.z != position.z) {
-        kept = {&graph, graph.nodes.size(), position, graph.nearestNode(position, kHeightTolerance)};
+        kept = {&graph, graph.nodes.size(), position, graph.nearestNode(position, kNodeHeightTolerance)};
     }
     return kept.node;
 }
@@ -71,11 +66,11 @@ int32_t boundaryNode(const Hunter& hunter, const AiDirector& director, const Nod
     std::vector<std::pair<float, int32_t>> listed;
     for (size_t i = 0; i < graph.nodes.size(); ++i)
         if (territory.flags[i])
-            listed.emplace_back(distanceSquared(graph.nodes[i].position, playerPosition), int32_t(i));
+            listed.emplace_back(Math::distanceSquared(graph.nodes[i].position, playerPosition), int32_t(i));
     std::sort(listed.begin(), listed.end());
 
     int32_t answer = -2;
-    const int32_t own = graph.nearestNode(hunter.feet(), kHeightTolerance);
+    const int32_t own = graph.nearestNode(hunter.feet(), kNodeHeightTolerance);
     if (own >= 0) {
         for (size_t i = 0; i < listed.size() && i < kTriedNodes; ++i) {
             const int32_t node = listed[i].second;

@@ -1,5 +1,6 @@
 #include "Game/AI/hunter.h"
 
+#include "Game/AI/ai_director.h"
 #include "Game/AI/buddy_lines.h"
 #include "Game/AI/hunter_celebration.h"
 #include "Game/AI/squad_board.h"
@@ -74,6 +75,11 @@ float uniformDraw(std::mt19937& rng) {
         if (value < 1.0f)
             return value;
     }
+}
+
+std::string subpackName(const Hunter& hunter, const HunterWorld& world) {
+    const AiSubpack* subpack = world.director ? world.director->subpackOf(hunter.name) : nullptr;
+    return subpack ? subpack->name : std::string();
 }
 
 float elevenBitDraw(std::mt19937& rng) {

@@ -462,6 +462,15 @@ private:
     bool buddyEngages(Hunter* enemy, float enemyDistance, float buddyDistance, float sincePlayerActive);
 };
 
+inline bool living(const Hunter& hunter) {
+    return hunter.state != HunterState::Dead;
+}
+
+// The hunter's animated model; null while it has none.
+inline Character* hunterCharacter(Hunter& hunter) {
+    return hunter.character ? hunter.character->character() : nullptr;
+}
+
 // Clears every process-wide piece of hunter state (tests only; the game keeps it across levels).
 void resetHunterSharedState();
 

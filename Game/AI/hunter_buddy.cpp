@@ -1,6 +1,7 @@
 #include "Game/AI/ai_director.h"
 #include "Game/AI/buddy_lines.h"
 #include "Game/AI/hunter.h"
+#include "Math/distance.h"
 
 #include <algorithm>
 #include <cmath>
@@ -14,15 +15,6 @@ namespace {
 constexpr float kBuddyRepathSeconds = 0.8f;
 constexpr float kFightForSeconds = 4.0f; // after the player's last attack or shot
 constexpr int kLineDraws = 64;
-
-float distance3(const Math::Vector3& a, const Math::Vector3& b) {
-    const Math::Vector3 d = a - b;
-    return std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
-}
-
-float horizontalDistance(const Math::Vector3& a, const Math::Vector3& b) {
-    return std::hypot(a.x - b.x, a.z - b.z);
-}
 
 bool isPlayerName(const std::string& text) {
     static constexpr char kPlayer[] = "player";
@@ -112,7 +104,7 @@ bool Hunter::updateBuddy(const AiGoalDefinition& goal, float dt, const HunterWor
         return false;
     const Math::Vector3 buddy = *buddyAt;
     const Math::Vector3 footPoint = feet();
-    const float buddyDistance = distance3(footPoint, buddy);
+    const float buddyDistance = Math::distance(footPoint, buddy);
 
     if (buddyDistance <= goal.followDistance && buddyInside != 1) {
         buddyInside = 1;
@@ -149,7 +141,7 @@ bool Hunter::updateBuddy(const AiGoalDefinition& goal, float dt, const HunterWor
     buddyLastHealth = health;
 
     Hunter* enemy = world.nearestEnemy ? world.nearestEnemy(*this, false) : nullptr;
-    const float enemyDistance = enemy ? distance3(footPoint, enemy->feet()) : 1e9f;
+    const float enemyDistance = enemy ? Math::distance(footPoint, enemy->feet()) : 1e9f;
 
     if (int8_t(follow) != buddyAnnounced) {
         buddyAnnounced = int8_t(follow);
@@ -176,7 +168,7 @@ bool Hunter::updateBuddy(const AiGoalDefinition& goal, float dt, const HunterWor
     };
     auto fightStep = [&](float limit) {
         if (foe && foe == enemy && foe->state != HunterState::Dead && !foe->removed &&
-            distance3(footPoint, foe->feet()) <= limit)
+            Math::distance(footPoint, foe->feet()) <= limit)
             fightFoe(dt, world);
         else
             stopFighting();

@@ -3,6 +3,7 @@
 #include "Game/AI/ai_director.h"
 #include "Game/AI/collision_queries.h"
 #include "Game/AI/squad_board.h"
+#include "Math/distance.h"
 
 #include <cmath>
 #include <iostream>
@@ -11,35 +12,9 @@ namespace Game {
 
 namespace {
 
-constexpr float kNodeTolerance = 2.5f;
-constexpr float kCoverRadius = 5.2f;
-constexpr size_t kCoverNodes = 64;
-constexpr size_t kCoverPlaces = 7;
 constexpr float kFarthestCover = 19.0f;
 constexpr float kCoverSeconds = 10.0f;
 constexpr size_t kSearchNodes = 16;
-
-float distance3(const Math::Vector3& a, const Math::Vector3& b) {
-    const Math::Vector3 d = a - b;
-    return std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
-}
-
-float horizontalDistance(const Math::Vector3& a, const Math::Vector3& b) {
-    return std::hypot(a.x - b.x, a.z - b.z);
-}
-
-Math::Vector3 raised(const Math::Vector3& point, float height) {
-    return point + Math::Vector3{0.0f, height, 0.0f};
-}
-
-std::string subpackName(const Hunter& hunter, const HunterWorld& world) {
-    const AiSubpack* subpack = world.director ? world.director->subpackOf(hunter.name) : nullptr;
-    return subpack ? subpack->name : std::string();
-}
-
-bool validNode(const HunterWorld& world, int32_t node) {
-    return world.graph && node >= 0 && size_t(node) < world.graph->nodes.size();
-}
 
 // Of the candidates (in hop order), the one with the highest score that no other gunman holds; the
 // scan ends at the first candidate farther in hops than the best so far. -1 when none scores.
@@ -72,10 +47,10 @@ Hunter::CoverSplit Hunter::coverCandidates(const HunterWorld& world) const {
     if (!world.graph)
         return split;
     const Math::Vector3 footPoint = feet();
-    const int32_t start = world.graph->nearestNode(footPoint, kNodeTolerance);
+    const int32_t start = world.graph->nearestNode(footPoint, kNodeHeightTolerance);
     if (start < 0)
         return split;
-    const auto near = world.graph->reachableNear(start, footPoint, kCoverRadius, kCoverNodes);
+    const auto near = world.graph->reachableNear(start, footPoint, kCoverSearchRadius, kCoverSearchNodes);
     for (size_t i = 1; i < near.size() && i <= kCoverPlaces; ++i)
         (nodeHiddenFromPlayer(near[i].first, world) ? split.hidden : split.seen).push_back(near[i]);
     return split;
@@ -98,7 +73,7 @@ bool Hunter::takeCover(float minimum, const HunterWorld& world, bool away) {
         return score > 0.0f ? std::optional<float>(score) : std::nullopt;
     });
     if (node >= 0) {
-        const float fromPlayer = distance3(world.graph->nodes[size_t(node)].position, playerAt);
+        const float fromPlayer = Math::distance(world.graph->nodes[size_t(node)].position, playerAt);
         if (fromPlayer < minimum || fromPlayer > kFarthestCover)
             node = -1;
     }
@@ -111,7 +86,7 @@ bool Hunter::takeCover(float minimum, const HunterWorld& world, bool away) {
     const Math::Vector3 goal = world.graph->nodes[size_t(node)].position;
     if (world.aiLog)
         std::cerr << "[cover] " << name << " takes cover at node " << node << " ("
-                  << distance3(goal, playerAt) << " m from him, " << distance3(goal, footPoint)
+                  << Math::distance(goal, playerAt) << " m from him, " << Math::distance(goal, footPoint)
                   << " m away)\n";
     setGunState(2, kCoverSeconds, world);
     gunNode = node;
@@ -130,17 +105,17 @@ bool Hunter::leaveCover(const HunterWorld& world) {
     const int32_t node = bestNode(split.seen, name, [&](int32_t candidate) -> std::optional<float> {
         if (candidate == gunNode)
             return std::nullopt;
-        return -distance3(world.graph->nodes[size_t(candidate)].position, footPoint);
+        return -Math::distance(world.graph->nodes[size_t(candidate)].position, footPoint);
     });
     if (node < 0)
         return false;
     const Math::Vector3 goal = world.graph->nodes[size_t(node)].position;
-    const float fromPlayer = distance3(goal, playerAt);
+    const float fromPlayer = Math::distance(goal, playerAt);
     if (fromPlayer < 4.0f || fromPlayer > kFarthestCover)
         return false;
     if (world.aiLog)
         std::cerr << "[cover] " << name << " leaves cover for node " << node << " (" << fromPlayer
-                  << " m from him, " << distance3(goal, footPoint) << " m away)\n";
+                  << " m from him, " << Math::distance(goal, footPoint) << " m away)\n";
     setGunState(5, kCoverSeconds, world, false);
     gunNode = node;
     gunStuckTimer = 0.0f;
@@ -225,7 +200,7 @@ bool Hunter::squadSearch(float dt, const HunterWorld& world, const std::string& 
                 sighting = entry.lastSeenPosition;
             }
         search.centre = raised(sighting, 0.6f);
-        search.centreNode = world.graph ? world.graph->nearestNode(sighting, kNodeTolerance) : -1;
+        search.centreNode = world.graph ? world.graph->nearestNode(sighting, kNodeHeightTolerance) : -1;
         search.nodes.clear();
         if (search.centreNode >= 0) {
             for (int32_t node : world.graph->reachableWithin(search.centreNode, 5.0f)) {
@@ -265,7 +240,7 @@ bool Hunter::squadSearch(float dt, const HunterWorld& world, const std::string& 
 
     if (!searching) {
         leaveGunCombat();
-        const int32_t start = world.graph->nearestNode(feet(), kNodeTolerance);
+        const int32_t start = world.graph->nearestNode(feet(), kNodeHeightTolerance);
         const std::vector<int32_t> path =
             start >= 0 ? world.graph->findPath(start, search.centreNode, false) : std::vector<int32_t>{};
         if (path.size() < 20) {

@@ -12,7 +12,6 @@ namespace Game {
 
 namespace {
 
-constexpr float kGravity = 22.0f;   // m/s^2, as in the update
 constexpr float kLethalDrop = 8.0f; // metres
 constexpr float kUntilFurtherNotice = 1e9f;
 
@@ -317,7 +316,7 @@ void Hunter::updateLying(float dt, const HunterWorld& world) {
 
 void Hunter::updateFall(float dt, const HunterWorld& world) {
     position.z += velocity.z * dt;
-    velocity.y -= kGravity * dt;
+    velocity.y -= kHunterGravity * dt;
     position.x += velocity.x * dt;
     position.y += velocity.y * dt;
     // Without a collision world there is nothing to fall onto: the body lands where it is.

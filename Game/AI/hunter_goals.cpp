@@ -1,6 +1,7 @@
 #include "Game/AI/ai_director.h"
 #include "Game/AI/hunter.h"
 #include "Game/Tables/type_data.h"
+#include "Math/distance.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,21 +10,6 @@
 namespace Game {
 
 namespace {
-
-constexpr float kHeightTolerance = 2.5f;
-
-float horizontalDistance(const Math::Vector3& a, const Math::Vector3& b) {
-    return std::hypot(a.x - b.x, a.z - b.z);
-}
-
-float distance3(const Math::Vector3& a, const Math::Vector3& b) {
-    const Math::Vector3 d = a - b;
-    return std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
-}
-
-float uniform(const HunterWorld& world) {
-    return world.rng ? uniformDraw(*world.rng) : 0.0f;
-}
 
 // An integer in [0, count) from one generator output (multiply and shift: the same on every platform).
 size_t pick(const HunterWorld& world, size_t count) {
@@ -36,10 +22,6 @@ size_t pick(const HunterWorld& world, size_t count) {
 float randomSpan(const AiIdleAction& action, const HunterWorld& world) {
     const float high = std::max(action.maxTime, action.minTime) + 0.001f;
     return action.minTime + uniform(world) * (high - action.minTime);
-}
-
-bool validNode(const HunterWorld& world, int32_t node) {
-    return world.graph && node >= 0 && size_t(node) < world.graph->nodes.size();
 }
 
 bool isNodeGoal(AiGoalType type) {
@@ -164,7 +146,7 @@ void Hunter::runIdleActions(const AiEntity& entity, float dt, const HunterWorld&
 // hunter has none, then walking there and standing 2 to 5 s on arrival.
 void Hunter::wander(float radius, float speed_, float dt, const HunterWorld& world) {
     if (route.empty()) {
-        const int32_t home = world.graph ? world.graph->nearestNode(homePosition, kHeightTolerance) : -1;
+        const int32_t home = world.graph ? world.graph->nearestNode(homePosition, kNodeHeightTolerance) : -1;
         const std::vector<int32_t> candidates =
             home >= 0 ? world.graph->reachableWithin(home, std::max(radius, 3.0f)) : std::vector<int32_t>{};
         if (candidates.empty()) {
@@ -353,7 +335,7 @@ bool Hunter::hideGoal(bool backwards, float dt, const HunterWorld& world) {
                 if (score <= 0.0f)
                     continue;
             } else {
-                score = -distance3(offset, {}); // nearer is better
+                score = -Math::distance(offset, {}); // nearer is better
             }
             if (best < 0 || depth < bestDepth || (depth == bestDepth && score > bestScore)) {
                 best = node;

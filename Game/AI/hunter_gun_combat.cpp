@@ -6,6 +6,7 @@
 #include "Game/AI/squad_board.h"
 #include "Game/Tables/entity_types.h"
 #include "Game/Tables/type_data.h"
+#include "Math/distance.h"
 
 #include <algorithm>
 #include <cmath>
@@ -20,26 +21,8 @@ constexpr float kHoldDistance = 36.0f;
 constexpr int kMaxOthersToJoin = 6;
 constexpr float kStandSeconds = 3.0f;
 
-float uniform(const HunterWorld& world) {
+float uniformOrHalf(const HunterWorld& world) {
     return world.rng ? uniformDraw(*world.rng) : 0.5f;
-}
-
-float horizontalDistance(const Math::Vector3& a, const Math::Vector3& b) {
-    return std::hypot(a.x - b.x, a.z - b.z);
-}
-
-float distance3(const Math::Vector3& a, const Math::Vector3& b) {
-    const Math::Vector3 d = a - b;
-    return std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
-}
-
-Math::Vector3 raised(const Math::Vector3& point, float height) {
-    return point + Math::Vector3{0.0f, height, 0.0f};
-}
-
-std::string subpackName(const Hunter& hunter, const HunterWorld& world) {
-    const AiSubpack* subpack = world.director ? world.director->subpackOf(hunter.name) : nullptr;
-    return subpack ? subpack->name : std::string();
 }
 
 bool inFight(int32_t state) {
@@ -114,7 +97,7 @@ void claimCallout(const Hunter& hunter, int32_t state, const HunterWorld& world)
     } else if (state == 2) {
         HunterGunSlots::claim(0, hunter.name, now, now + 10.0f);
     } else if (state == 3 && board.activeCount() > 1) {
-        HunterGunSlots::claim(4, hunter.name, now + 1.5f + 3.0f * uniform(world), now + 9.0f);
+        HunterGunSlots::claim(4, hunter.name, now + 1.5f + 3.0f * uniformOrHalf(world), now + 9.0f);
     } else if (state == 8 && board.countInState(7, hunter.name) == 0) {
         HunterGunSlots::claim(3, hunter.name, now, now + 4.0f);
     }
@@ -144,7 +127,7 @@ void Hunter::setGunState(int32_t newState, float duration, const HunterWorld& wo
 }
 
 void Hunter::resetGunState(const HunterWorld& world) {
-    setGunState(1, 0.5f + 0.2f * uniform(world), world, false);
+    setGunState(1, 0.5f + 0.2f * uniformOrHalf(world), world, false);
 }
 
 bool Hunter::updateGunCombat(float dt, const HunterWorld& world) {
@@ -313,9 +296,9 @@ void Hunter::updateGunStates(float dt, const HunterWorld& world, float d) {
                 if (!world.player.holdsFirearm)
                     board.nextAdvanceTime = now + 1.5f;
                 else if (bodyClass == 1 || bodyClass == 2)
-                    board.nextAdvanceTime = now + 12.0f + 5.0f * uniform(world);
+                    board.nextAdvanceTime = now + 12.0f + 5.0f * uniformOrHalf(world);
                 else
-                    board.nextAdvanceTime = now + 6.0f + 6.0f * uniform(world);
+                    board.nextAdvanceTime = now + 6.0f + 6.0f * uniformOrHalf(world);
             }
             advancePending = true;
             const bool stillThere = horizontalDistance(playerAt, lastSeenPosition) <= 4.0f;
@@ -351,7 +334,7 @@ void Hunter::updateGunStates(float dt, const HunterWorld& world, float d) {
         const Math::Vector3 goal = nodePosition(gunNode);
         if (horizontalDistance(feet(), goal) <= 0.75f) {
             if (gunState == 2)
-                setGunState(3, 1.5f + 1.5f * uniform(world), world);
+                setGunState(3, 1.5f + 1.5f * uniformOrHalf(world), world);
             else
                 setGunState(6, kStandSeconds, world);
             break;
@@ -399,7 +382,7 @@ void Hunter::updateGunStates(float dt, const HunterWorld& world, float d) {
         if (clear && d <= maxRange) {
             if (aimAndFire(dt, world, d, peekPosition) && !peekShotFired) {
                 peekShotFired = true;
-                gunStateTime = now + 1.5f + 2.5f * uniform(world);
+                gunStateTime = now + 1.5f + 2.5f * uniformOrHalf(world);
             }
         } else if (clear) {
             stopAiming();
@@ -407,7 +390,7 @@ void Hunter::updateGunStates(float dt, const HunterWorld& world, float d) {
         const bool goOn = now < stateEnd && d <= 20.0f && d >= 1.0f && (clear || now - peekStartTime <= 2.0f);
         if (!goOn) {
             nextPeekTime = now + 4.0f;
-            setGunState(3, 1.5f + 1.5f * uniform(world), world);
+            setGunState(3, 1.5f + 1.5f * uniformOrHalf(world), world);
         }
         break;
     }
@@ -443,7 +426,7 @@ void Hunter::updateGunStates(float dt, const HunterWorld& world, float d) {
             else
                 followReplanned(lastSeenPosition, closingIn < 2 ? runSpeed() : walkSpeed(), 1.0f, dt, world);
         } else {
-            setGunState(1, 0.5f + 0.2f * uniform(world), world);
+            setGunState(1, 0.5f + 0.2f * uniformOrHalf(world), world);
         }
         break;
     case 9:
@@ -524,12 +507,12 @@ bool Hunter::aimAndFire(float dt, const HunterWorld& world, float distance,
     const Math::Vector3 from = muzzle ? *muzzle : raised(feet(), 1.65f);
     const Math::Vector3 aimPoint = raised(player.position, player.crouched ? 0.72f : 1.2f);
     bool hit = false;
-    if (!target || distance3(*target, player.position) <= 1.0f) {
+    if (!target || Math::distance(*target, player.position) <= 1.0f) {
         const bool clear = !world.collision || world.collision->lineOfSight(from, aimPoint);
         if (clear) {
             const float chance =
                 std::clamp(hitAccuracy / 100.0f, 0.0f, 1.0f) * TypeData::rangeFalloff(gun, distance);
-            hit = uniform(world) < chance;
+            hit = uniformOrHalf(world) < chance;
         }
     }
     if (world.fireAtPlayer)
@@ -619,7 +602,7 @@ void Hunter::shootFoe(float dt, const HunterWorld& world, float distance) {
         return;
     const float chance =
         std::clamp(hitAccuracy / 100.0f, 0.0f, 1.0f) * TypeData::rangeFalloff(*firearm, distance);
-    if (!(uniform(world) < chance))
+    if (!(uniformOrHalf(world) < chance))
         return;
     HitResult hit;
     hit.zone = 2;

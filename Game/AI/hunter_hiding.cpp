@@ -1,5 +1,6 @@
 #include "Game/AI/collision_queries.h"
 #include "Game/AI/hunter.h"
+#include "Math/distance.h"
 
 #include <algorithm>
 #include <cmath>
@@ -18,10 +19,6 @@ constexpr float kHideBarSeconds = 60.0f;
 constexpr float kHideTurnCosine = 0.95f; // about 18 degrees
 constexpr float kEvadeReach = 30.0f;
 constexpr float kEvadeDistance = 20.0f; // the distance from the player an evade node should have
-
-float horizontalDistance(const Math::Vector3& a, const Math::Vector3& b) {
-    return std::hypot(a.x - b.x, a.z - b.z);
-}
 
 bool isUsed(const std::vector<UsedHideNode>& used, int32_t node) {
     return std::any_of(used.begin(), used.end(),

@@ -4,6 +4,7 @@
 #include "Game/AI/melee_profile.h"
 #include "Game/AI/melee_situation.h"
 #include "Game/Tables/type_data.h"
+#include "Math/distance.h"
 
 #include <algorithm>
 #include <cmath>
@@ -21,14 +22,6 @@ constexpr float kFightDistance = 2.5f; // a combo is abandoned this far from the
 constexpr float kRepeatWindow = 0.2f;  // the same situation is not decided again within this
 
 const char* const kAnswerWords[] = {"wait", "quick", "hard", "grapple", "block", "taunt"};
-
-float uniform(const HunterWorld& world) {
-    return world.rng ? uniformDraw(*world.rng) : 0.0f;
-}
-
-float horizontalDistance(const Math::Vector3& a, const Math::Vector3& b) {
-    return std::hypot(a.x - b.x, a.z - b.z);
-}
 
 int32_t playerClass(const PlayerSnapshot& player) {
     if (player.blocking)

@@ -2,6 +2,7 @@
 #include "Game/AI/melee_profile.h"
 #include "Game/Tables/entity_types.h"
 #include "Game/Tables/type_data.h"
+#include "Math/distance.h"
 
 #include <algorithm>
 #include <cmath>
@@ -16,10 +17,6 @@ namespace {
 constexpr float kChest = 1.2f; // the hunter's chest above its feet
 constexpr float kPlayerChest = 1.15f;
 constexpr unsigned short kSwingSoundCode = 11; // a melee swing
-
-float horizontalDistance(const Math::Vector3& a, const Math::Vector3& b) {
-    return std::hypot(a.x - b.x, a.z - b.z);
-}
 
 // The target lies ahead of the facing, or the two stand on one spot.
 bool ahead(const Hunter& hunter, const Math::Vector3& target) {

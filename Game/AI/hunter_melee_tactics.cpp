@@ -3,6 +3,7 @@
 #include "Game/AI/melee_profile.h"
 #include "Game/AI/melee_stance.h"
 #include "Game/AI/squad_board.h"
+#include "Math/distance.h"
 
 #include <cmath>
 #include <cstdint>
@@ -33,14 +34,7 @@ constexpr float kStanceMinimum = 1.8f; // nearer than this no stance is taken
 constexpr float kCircleMaximum = 4.5f;
 constexpr float kWaitNear = 2.2f; // a waiting hunter keeps between these two distances
 constexpr float kWaitFar = 3.5f;
-constexpr float kCoverSearchRadius = 5.2f;
-constexpr size_t kCoverSearchNodes = 64;
-constexpr size_t kCoverPlaces = 7;
 constexpr float kAimCone = 8.0f; // degrees
-
-float uniform(const HunterWorld& world) {
-    return world.rng ? uniformDraw(*world.rng) : 0.0f;
-}
 
 uint32_t nonZeroDraw(const HunterWorld& world) {
     if (!world.rng)
@@ -48,10 +42,6 @@ uint32_t nonZeroDraw(const HunterWorld& world) {
     for (;;)
         if (const uint32_t value = (*world.rng)(); value != 0)
             return value;
-}
-
-float horizontalLength(const Math::Vector3& v) {
-    return std::hypot(v.x, v.z);
 }
 
 // Right of a horizontal direction (x, z): (-z, x).
@@ -89,7 +79,7 @@ int32_t gunCoverNode(const Hunter& hunter, const HunterWorld& world) {
 
     Math::Vector3 away = hunter.position - world.player.position;
     away.y = 0.0f;
-    const float length = horizontalLength(away);
+    const float length = Math::horizontalLength(away);
     away = length > 0.001f ? away / length
                            : Math::Vector3{-std::sin(hunter.heading), 0.0f, -std::cos(hunter.heading)};
 
@@ -368,7 +358,7 @@ bool Hunter::meleeTactics(float dt, const HunterWorld& world, float distance, co
         const bool open = distance < 3.5f || !world.collision ||
                           world.collision->lineOfSight(footPoint + raise, world.player.position + raise);
         followRoute(open ? runSpeed() : walkSpeed(), dt);
-        if (horizontalLength(footPoint - tacticStuckPosition) > 0.5f) {
+        if (Math::horizontalLength(footPoint - tacticStuckPosition) > 0.5f) {
             tacticStuckPosition = footPoint;
             tacticStuckTimer = 0.0f;
         } else {

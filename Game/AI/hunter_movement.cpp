@@ -1,6 +1,7 @@
 #include "Game/AI/collision_queries.h"
 #include "Game/AI/hunter.h"
 #include "Game/Tables/ped_anim_table.h"
+#include "Math/distance.h"
 
 #include <algorithm>
 #include <cmath>
@@ -14,12 +15,7 @@ constexpr float kTurnRate = 5.0f;       // rad/s
 constexpr float kLookAroundRate = 1.2f; // rad/s
 constexpr float kStuckSeconds = 1.5f;   // without 0.1 m of progress a route point counts as passed
 constexpr float kRepathSeconds = 0.8f;
-constexpr float kNodeHeightTolerance = 2.5f;
 constexpr size_t kStartCandidates = 8;
-
-float horizontalDistance(const Math::Vector3& a, const Math::Vector3& b) {
-    return std::hypot(a.x - b.x, a.z - b.z);
-}
 
 } // namespace
 

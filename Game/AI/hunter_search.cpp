@@ -1,6 +1,7 @@
 #include "Game/AI/collision_queries.h"
 #include "Game/AI/hunter.h"
 #include "Game/Tables/type_data.h"
+#include "Math/distance.h"
 
 #include <cmath>
 #include <iostream>
@@ -13,10 +14,6 @@ constexpr float kInvestigateSeconds = 30.0f; // a body or head not reached by th
 constexpr float kInvestigateRepath = 2.0f;
 constexpr float kChaseRepath = 0.8f;
 constexpr float kChaseStraightRange = 7.0f; // a seen player nearer than this over clear ground is run at
-
-float horizontalDistance(const Math::Vector3& a, const Math::Vector3& b) {
-    return std::hypot(a.x - b.x, a.z - b.z);
-}
 
 const AiBehaviour& behaviourOf(const HunterWorld& world) {
     static const AiBehaviour defaults;

@@ -2,6 +2,7 @@
 #include "Game/AI/collision_queries.h"
 #include "Game/AI/hunter.h"
 #include "Game/Tables/type_data.h"
+#include "Math/distance.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,19 +10,7 @@
 
 namespace Game {
 
-namespace {
-
-constexpr float kGravity = 22.0f; // m/s^2
-
-float horizontalDistance(const Math::Vector3& a, const Math::Vector3& b) {
-    return std::hypot(a.x - b.x, a.z - b.z);
-}
-
-bool startsWith(const std::string& text, const char* prefix) {
-    return text.rfind(prefix, 0) == 0;
-}
-
-} // namespace
+namespace {} // namespace
 
 void Hunter::update(float dt, const HunterWorld& world) {
     if (removed)
@@ -220,7 +209,7 @@ void Hunter::chooseBehaviour(float dt, const HunterWorld& world) {
 
 void Hunter::move(float dt, const HunterWorld& world) {
     position.z += velocity.z * dt;
-    velocity.y -= kGravity * dt;
+    velocity.y -= kHunterGravity * dt;
     position.x += velocity.x * dt;
     position.y += velocity.y * dt;
     bool grounded = true;
@@ -257,7 +246,7 @@ void Hunter::move(float dt, const HunterWorld& world) {
             clip = moveClipOverride;
         if (!idleClip.empty() && speed <= 0.05f) {
             clip = idleClip;
-            loop = !startsWith(idleClip, "Peek_");
+            loop = !idleClip.starts_with("Peek_");
         }
         if (actionTimer <= 0.0f)
             playLoop(clip, speed, loop);

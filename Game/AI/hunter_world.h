@@ -73,5 +73,28 @@ struct HunterWorld {
 float uniformDraw(std::mt19937& rng);
 // (output AND 2047) / 2047, in [0, 1].
 float elevenBitDraw(std::mt19937& rng);
+// A uniform draw from the world's generator; 0 when the world has none.
+inline float uniform(const HunterWorld& world) {
+    return world.rng ? uniformDraw(*world.rng) : 0.0f;
+}
+
+inline bool validNode(const HunterWorld& world, int32_t node) {
+    return world.graph && node >= 0 && size_t(node) < world.graph->nodes.size();
+}
+
+// The name of the subpack the hunter belongs to; empty when none.
+std::string subpackName(const Hunter& hunter, const HunterWorld& world);
+
+inline Math::Vector3 raised(const Math::Vector3& point, float height) {
+    return point + Math::Vector3{0.0f, height, 0.0f};
+}
+
+// Where a hunter looks for cover: nodes within this radius, this many at most, the nearest few tried.
+inline constexpr float kCoverSearchRadius = 5.2f;
+inline constexpr size_t kCoverSearchNodes = 64;
+inline constexpr size_t kCoverPlaces = 7;
+
+// A hunter's fall acceleration in m/s^2.
+inline constexpr float kHunterGravity = 22.0f;
 
 } // namespace Game

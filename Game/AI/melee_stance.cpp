@@ -6,14 +6,14 @@ namespace Game {
 
 namespace {
 
-using Table = std::array<MeleeStance, kMeleeProfileCount>;
+using StanceTable = std::array<MeleeStance, kMeleeProfileCount>;
 
 constexpr MeleeStance kKeen{{80, 0, 0, 20}, 100};
 constexpr MeleeStance kKeenHolding{{80, 0, 5, 15}, 100};
 constexpr MeleeStance kMixed{{40, 10, 30, 20}, 100};
 constexpr MeleeStance kWary{{70, 40, 0, 50}, 100};
 
-constexpr Table kNormal{{
+constexpr StanceTable kNormal{{
     kKeen,                   // 0
     kKeen,                   // 1
     kKeen,                   // 2
@@ -49,8 +49,8 @@ constexpr Table kNormal{{
     {{0, 0, 0, 10}, 0},      // 32
 }};
 
-constexpr Table hardSet() {
-    Table table = kNormal;
+constexpr StanceTable hardSet() {
+    StanceTable table = kNormal;
     for (int i = 1; i <= 3; ++i)
         table[i] = {{60, 0, 20, 20}, 100};
     for (int i = 4; i <= 6; ++i)
@@ -61,7 +61,7 @@ constexpr Table hardSet() {
     return table;
 }
 
-constexpr Table kHard = hardSet();
+constexpr StanceTable kHard = hardSet();
 
 } // namespace
 

@@ -2,6 +2,7 @@
 
 #include "Assets/node_graph.h"
 #include "Game/Script/value.h"
+#include "Math/distance.h"
 
 #include <algorithm>
 #include <cmath>
@@ -13,12 +14,7 @@ using Script::toLower;
 
 namespace {
 
-float distanceSquared(const Math::Vector3& a, const Math::Vector3& b) {
-    const Math::Vector3 d = a - b;
-    return Math::dot(d, d);
-}
-
-float horizontalDistance(const Math::Vector3& a, const Math::Vector3& b) {
+float groundSpan(const Math::Vector3& a, const Math::Vector3& b) {
     const float dx = a.x - b.x;
     const float dz = a.z - b.z;
     return std::sqrt(dx * dx + dz * dz);
@@ -101,7 +97,7 @@ int32_t NodeGraph::nearestNode(const Math::Vector3& point, float heightTolerance
     int32_t nearestLevel = -1, nearestAny = -1;
     float bestLevel = 0.0f, bestAny = 0.0f;
     for (size_t i = 0; i < nodes.size(); ++i) {
-        const float d = distanceSquared(nodes[i].position, point);
+        const float d = Math::distanceSquared(nodes[i].position, point);
         if (std::fabs(nodes[i].position.y - point.y) <= heightTolerance &&
             (nearestLevel < 0 || d < bestLevel)) {
             nearestLevel = int32_t(i);
@@ -120,7 +116,7 @@ int32_t NodeGraph::nearestNodeWhere(const Math::Vector3& point, const NodeTest& 
     std::vector<std::pair<float, int32_t>> candidates;
     for (size_t i = 0; i < nodes.size(); ++i)
         if (std::fabs(nodes[i].position.y - point.y) <= heightTolerance)
-            candidates.emplace_back(distanceSquared(nodes[i].position, point), int32_t(i));
+            candidates.emplace_back(Math::distanceSquared(nodes[i].position, point), int32_t(i));
     const size_t ordered = std::min(k, candidates.size());
     std::partial_sort(candidates.begin(), candidates.begin() + std::ptrdiff_t(ordered), candidates.end());
     for (size_t i = 0; i < ordered; ++i) {
@@ -145,7 +141,8 @@ std::vector<int32_t> NodeGraph::findPath(int32_t from, int32_t to, bool allowPar
     queue.push_back(from);
     const Math::Vector3& goal = nodes[size_t(to)].position;
     int32_t closest = from;
-    float closestDistance = distanceSquared(nodes[size_t(from)].position, goal); // squares keep the order
+    float closestDistance =
+        Math::distanceSquared(nodes[size_t(from)].position, goal); // squares keep the order
     bool found = false;
     for (size_t head = 0; head < queue.size() && !found; ++head) {
         const Node& node = nodes[size_t(queue[head])];
@@ -161,7 +158,7 @@ std::vector<int32_t> NodeGraph::findPath(int32_t from, int32_t to, bool allowPar
                 found = true;
                 break;
             }
-            const float d = distanceSquared(nodes[size_t(n)].position, goal);
+            const float d = Math::distanceSquared(nodes[size_t(n)].position, goal);
             if (d < closestDistance) {
                 closest = n;
                 closestDistance = d;
@@ -213,7 +210,7 @@ int NodeGraph::setLinkOpen(const Math::Vector3& point, float radius, bool open) 
                                    lengthSquared,
                                0.0f, 1.0f);
             const Math::Vector3 onLink{a.position.x + u * ex, 0.0f, a.position.z + u * ez};
-            if (horizontalDistance(point, onLink) <= radius) {
+            if (groundSpan(point, onLink) <= radius) {
                 a.linkOpen[i] = open ? 1 : 0;
                 ++written;
             }
@@ -245,7 +242,7 @@ std::vector<int32_t> NodeGraph::reachableWithin(int32_t start, float radius) con
             const int32_t n = node.links[i];
             // "At most the radius" on squares; a negative or NaN radius keeps only the start.
             if (!node.linkOpen[i] || marked[size_t(n)] || !(radius >= 0.0f) ||
-                distanceSquared(nodes[size_t(n)].position, origin) > limit)
+                Math::distanceSquared(nodes[size_t(n)].position, origin) > limit)
                 continue;
             marked[size_t(n)] = 1;
             stack.push_back(n);
@@ -269,7 +266,7 @@ std::vector<std::pair<int32_t, int32_t>> NodeGraph::reachableNear(int32_t start,
             if (!node.linkOpen[i] || marked[size_t(n)])
                 continue;
             marked[size_t(n)] = 1;
-            if (radius > 0.0f && distanceSquared(nodes[size_t(n)].position, point) < radius * radius)
+            if (radius > 0.0f && Math::distanceSquared(nodes[size_t(n)].position, point) < radius * radius)
                 result.emplace_back(n, depth + 1);
         }
     }
@@ -316,7 +313,7 @@ bool NodeGraph::isNearNodeBelow(const std::vector<float>& values, const Math::Ve
         if (size_t(i) >= values.size() || values[size_t(i)] >= limit)
             continue;
         const Node& node = nodes[size_t(i)];
-        if (horizontalDistance(node.position, point) <= std::max(node.radius, radius) &&
+        if (groundSpan(node.position, point) <= std::max(node.radius, radius) &&
             std::fabs(node.position.y - point.y) < 2.5f)
             return true;
     }

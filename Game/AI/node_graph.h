@@ -20,6 +20,9 @@ namespace Game {
 // The navigation graph of one level: waypoints with directed links that can be opened and closed,
 // named node paths and area names. Nodes are addressed by their index in the file; -1 is no node.
 // Every query is a linear pass over the nodes or a graph walk; graphs are one level's waypoints.
+// How far above or below a point a node may lie and still count as the point's nearest.
+inline constexpr float kNodeHeightTolerance = 2.5f;
+
 class NodeGraph {
 public:
     struct Node {

@@ -4,6 +4,7 @@
 #include "Assets/txd_reader.h"
 #include "Engine/utf8.h"
 #include "Game/Characters/dff_library.h"
+#include "Math/projective_point.h"
 #include "Renderer/clump_meshes.h"
 #include "Renderer/mesh.h"
 #include "Renderer/scene.h"
@@ -24,7 +25,7 @@ namespace {
 
 constexpr uint32_t kCharacterMaterialFlags = 0x101809;
 constexpr uint32_t kMaxPaletteBones = 256; // skinned vertices carry 8-bit bone indices
-constexpr uint32_t kNoVertex = std::numeric_limits<uint32_t>::max();
+using Renderer::kNoVertex;
 constexpr int32_t kPushParent = 2;
 constexpr int32_t kPopParent = 1;
 constexpr int16_t kRootMotionBone = 1000;
@@ -40,12 +41,6 @@ Math::Matrix4 fromStored(const Assets::RwMatrix& stored) {
 }
 
 // M × (p, 1), divided by w when w is not 0.
-Math::Vector3 projectPoint(const Math::Matrix4& m, const Math::Vector3& p) {
-    Math::Vector3 out = m.transformPoint(p);
-    const float w = m[12] * p.x + m[13] * p.y + m[14] * p.z + m[15];
-    return w != 0.0f ? out / w : out;
-}
-
 float component(const Assets::DffVertex& v, int axis) {
     return axis == 0 ? v.px : axis == 1 ? v.py : v.pz;
 }
@@ -187,9 +182,9 @@ void buildAtomicMeshes(CharacterMeshBuild& build, Character& character, const As
                 out.normal = {v.nx, v.ny, v.nz};
                 appendSkin(*mesh, geometry, corner, character.boneCount);
             } else {
-                out.position = projectPoint(character.world, {v.px, v.py, v.pz});
+                out.position = Math::transformPoint(character.world, {v.px, v.py, v.pz});
                 out.normal =
-                    Math::normalize(projectPoint(character.world, {v.nx, v.ny, v.nz}) - build.origin);
+                    Math::normalize(Math::transformPoint(character.world, {v.nx, v.ny, v.nz}) - build.origin);
             }
             slot = static_cast<uint32_t>(mesh->vertices.size() - 1);
             return slot;
@@ -406,7 +401,7 @@ bool Character::load(const LoadOptions& options, Renderer::Scene& scene) {
         else if (build.bodyTexture == nullptr)
             build.bodyTexture = &entry.image;
     }
-    build.origin = projectPoint(world, {0.0f, 0.0f, 0.0f});
+    build.origin = Math::transformPoint(world, {0.0f, 0.0f, 0.0f});
     for (const Assets::DffAtomic& atomic : clump->atomics) {
         const Assets::DffGeometry& geometry = *atomic.geometry;
         if (!geometry.vertices.empty() && !geometry.triangles.empty())

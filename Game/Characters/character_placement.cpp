@@ -15,11 +15,11 @@ namespace {
 
 // A bone id with this bit set (any negative 16-bit id) means the highest bone when attaching and any
 // bone when detaching or testing.
-constexpr uint16_t kAnyBone = 0x8000;
+constexpr uint16_t kAnyBoneBit = 0x8000;
 constexpr float kCharacterSpaceDistance = 0.5f;
 
 bool anyBone(int16_t id) {
-    return (uint16_t(id) & kAnyBone) != 0;
+    return (uint16_t(id) & kAnyBoneBit) != 0;
 }
 
 Math::Matrix4 fromRw(const Assets::RwMatrix& stored) {

@@ -2,6 +2,7 @@
 #include "Game/FrontEnd/bonus_rewards.h"
 #include "Game/FrontEnd/frontend.h"
 #include "Game/FrontEnd/menu_quads.h"
+#include "Game/FrontEnd/picture_tabs.h"
 #include "Game/Tables/exe_tables.h"
 
 // The bonus features: the list (page 9) shows the twenty story scenes four at a time with three grade
@@ -15,21 +16,20 @@ using MenuQuads::addQuad;
 using MenuQuads::kBlack;
 using MenuQuads::kLightGrey;
 using MenuQuads::kSelectionBar;
+using PictureTabs::kPicture;
+using PictureTabs::kSelectedPicture;
+using PictureTabs::kTabRow;
+using PictureTabs::kTabRowStart;
+using PictureTabs::kTabStep;
 
 constexpr int32_t kListPage = 9;
 constexpr int32_t kPicturePage = 10;
-constexpr int32_t kTabRow = 2;
 constexpr int32_t kUnlockGrade = 3;
 constexpr int32_t kRewardGrade = 5;
-constexpr uint32_t kSelectedPicture = 0xffc8c8c8;
-constexpr uint32_t kPicture = 0xff606060;
 constexpr uint32_t kRewardBand = 0xa4000000;
 constexpr uint32_t kRewardText = 0xff808080;
 
-// The step before each tab and where the tab row starts by the number of open pages after the first.
 constexpr int32_t kTabCount = 5;
-constexpr float kTabStep[5] = {0, 0.074f, 0.08f, 0.085f, 0.09f};
-constexpr float kTabRowStart[5] = {0.48f, 0.436f, 0.389f, 0.343f, 0.294f};
 constexpr const char* kTabLabels[5] = {"1-4", "5-8", "9-12", "13-16", "17-20"};
 
 // The best grade of a scene; 0 without a progress or outside the story scenes.

@@ -17,7 +17,6 @@ using MenuQuads::drawText;
 using MenuQuads::kBlack;
 using MenuQuads::kLightGrey;
 
-constexpr int32_t kGameCompletePage = 7;
 constexpr int32_t kCreditsPage = 8;
 constexpr int32_t kShownLines = 16;
 constexpr float kStep = 0.002f;      // the rise of one step, a thirtieth of a line
@@ -51,7 +50,7 @@ std::string creditKey(int64_t number) {
 } // namespace
 
 FrontendAction Frontend::handleGameCompleteInput(int32_t input) {
-    if (page == kGameCompletePage && input == Accept) {
+    if (page == GameCompletePage && input == Accept) {
         gameCompleted = true;
         return actionOfKind(6);
     }
@@ -59,8 +58,8 @@ FrontendAction Frontend::handleGameCompleteInput(int32_t input) {
 }
 
 void Frontend::drawGameComplete(std::vector<Renderer::UiQuad>& quads) const {
-    drawFrame(quads, kGameCompletePage, text("GAMCOMP"));
-    const BitmapFont style = pageArt(kGameCompletePage);
+    drawFrame(quads, GameCompletePage, text("GAMCOMP"));
+    const BitmapFont style = pageArt(GameCompletePage);
     auto centred = [&](const std::string& line, float y) {
         drawText(quads, style, line, 0.5f - style.measure(line, 0.7f) / 2, y, 0.7f, kLightGrey);
     };

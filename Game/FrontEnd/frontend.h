@@ -60,6 +60,11 @@ public:
     static constexpr int32_t QuitPage = 3;
     static constexpr int32_t InGamePage = 11;
     static constexpr int32_t ControlsPage = 16;
+    static constexpr int32_t OptionsPage = 2;
+    static constexpr int32_t GameCompletePage = 7;
+    static constexpr int32_t BrightnessPage = 20;
+    // Scenes after this one are bonus scenes.
+    static constexpr int32_t LastStoryScene = 19;
 
     // Loads fonts, pictures, page sets, text and level list and opens the first page; false when the
     // menu font, the main set's "lcd" or the level list is missing. Problems are reported on stderr.

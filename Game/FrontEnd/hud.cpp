@@ -30,10 +30,6 @@ constexpr std::array<float, 4> kIconRect{0.84f, 0.768f, 0.9220312f, 0.98675f};
 constexpr double kSlowPeriod = 0.512;
 constexpr double kSlowHidden = 0.256;
 
-uint32_t pack(Rgb c, uint8_t alpha = 255) {
-    return uint32_t(c[0]) | uint32_t(c[1]) << 8 | uint32_t(c[2]) << 16 | uint32_t(alpha) << 24;
-}
-
 Renderer::UiQuad texturedQuad(std::array<float, 4> rect, std::array<float, 4> uv, uint32_t colour,
                               const Renderer::RgbaImage* texture, uint8_t blend) {
     Renderer::UiQuad q;
@@ -60,13 +56,13 @@ void Hud::addBar(std::vector<Renderer::UiQuad>& quads, const Renderer::RgbaImage
                  bool useAlternative) {
     const float bottom = y + kBarHeight;
     quads.push_back(
-        texturedQuad({x, y, x + kBarWidth, bottom}, {0.0f, 0.0f, 1.0f, 1.0f}, pack(base), frame, 0));
+        texturedQuad({x, y, x + kBarWidth, bottom}, {0.0f, 0.0f, 1.0f, 1.0f}, packRgb(base), frame, 0));
     const float h = std::clamp(fraction, 0.0f, 1.0f) * kFullFill;
     if (!(h > 0.0f))
         return;
     quads.push_back(texturedQuad({x, bottom - h, x + kBarWidth, bottom},
                                  {0.0f, (kBarHeight - h) / kBarHeight, 1.0f, 1.0f},
-                                 pack(useAlternative ? alternative : base), fill, 1));
+                                 packRgb(useAlternative ? alternative : base), fill, 1));
 }
 
 void Hud::build(std::vector<Renderer::UiQuad>& quads, const HudState& state, double clock) const {
@@ -98,8 +94,9 @@ void Hud::build(std::vector<Renderer::UiQuad>& quads, const HudState& state, dou
                        : state.inSafeZone   ? Rgb{60, 90, 255}
                                             : Rgb{160, 160, 160};
     if (action && actionBackdrop)
-        quads.push_back(texturedQuad(kIconRect, {0.0f, 0.0f, 1.0f, 1.0f}, pack(colour), actionBackdrop, 0));
-    quads.push_back(texturedQuad(kIconRect, {0.0f, 0.0f, 1.0f, 1.0f}, pack(colour), icon, 0));
+        quads.push_back(
+            texturedQuad(kIconRect, {0.0f, 0.0f, 1.0f, 1.0f}, packRgb(colour), actionBackdrop, 0));
+    quads.push_back(texturedQuad(kIconRect, {0.0f, 0.0f, 1.0f, 1.0f}, packRgb(colour), icon, 0));
 }
 
 bool Hud::loadArt(std::vector<Assets::TxdImage> pictures) {

@@ -10,6 +10,11 @@
 
 namespace Game {
 
+// A quad colour of an RGB colour and an alpha: red in the low byte.
+inline uint32_t packRgb(std::array<uint8_t, 3> rgb, uint8_t alpha = 255) {
+    return uint32_t(rgb[0]) | uint32_t(rgb[1]) << 8 | uint32_t(rgb[2]) << 16 | uint32_t(alpha) << 24;
+}
+
 // The HUD art: every picture of "pictures/frontend_pc.txd" (where the radar, the inventory HUD and
 // the session look up their textures too) and the HUD frame's own named textures.
 class Hud {

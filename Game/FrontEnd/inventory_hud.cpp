@@ -52,13 +52,13 @@ constexpr int32_t kMaxAlpha = 230;
 constexpr std::array<std::array<uint8_t, 3>, 4> kStrapColours = {
     {{128, 54, 54}, {62, 98, 120}, {98, 133, 49}, {128, 128, 0}}};
 
-uint32_t rgba(uint32_t r, uint32_t g, uint32_t b, uint32_t a) {
+uint32_t packRgba(uint32_t r, uint32_t g, uint32_t b, uint32_t a) {
     return r | g << 8 | b << 16 | a << 24;
 }
 
-const uint32_t kIconColour = rgba(48, 48, 32, 255);
-const uint32_t kGreen = rgba(120, 200, 120, 255);
-const uint32_t kGrey = rgba(200, 200, 200, 255);
+const uint32_t kIconColour = packRgba(48, 48, 32, 255);
+const uint32_t kGreen = packRgba(120, 200, 120, 255);
+const uint32_t kGrey = packRgba(200, 200, 200, 255);
 
 bool fontReady(const BitmapFont& font) {
     return font.font && font.image;
@@ -136,14 +136,14 @@ void InventoryHud::draw(std::vector<Renderer::UiQuad>& quads, const BitmapFont& 
     if (const int32_t a = flashAlpha(); a > 0 && fontReady(font)) {
         const float w = font.measure(message, kTextScaleX);
         font.layout(quads, message, kShadowRight - w, kMessageShadowY, kTextScaleX, kTextScaleY,
-                    rgba(0, 0, 0, uint32_t(a)));
+                    packRgba(0, 0, 0, uint32_t(a)));
         font.layout(quads, message, kTextRight - w, kMessageY, kTextScaleX, kTextScaleY,
-                    rgba(uint32_t(a), uint32_t(a), uint32_t(a), uint32_t(a)));
+                    packRgba(uint32_t(a), uint32_t(a), uint32_t(a), uint32_t(a)));
     }
     if (!strap || view.holster < 1 || view.holster > 4)
         return;
     const auto& [r, g, b] = kStrapColours[size_t(view.holster - 1)];
-    const uint32_t strapColour = rgba(r, g, b, 255);
+    const uint32_t strapColour = packRgba(r, g, b, 255);
     addQuad(quads, strap, kStrapX, kStrapY, kStrapWidth, kStrapHeight, strapColour, 0);
     const Renderer::RgbaImage* heldIcon = icon(view.type);
     if (heldIcon)
@@ -156,7 +156,8 @@ void InventoryHud::draw(std::vector<Renderer::UiQuad>& quads, const BitmapFont& 
         if (const Renderer::RgbaImage* offered = icon(view.offerType))
             addQuad(quads, offered, kOfferIconX, kSwapIconY, kIconWidth, kIconHeight, kIconColour, 1);
         if (swap)
-            addQuad(quads, swap, kArrowX, kArrowY, kArrowWidth, kArrowHeight, rgba(128, 128, 128, 255), 1);
+            addQuad(quads, swap, kArrowX, kArrowY, kArrowWidth, kArrowHeight, packRgba(128, 128, 128, 255),
+                    1);
     }
 
     if (!view.hasFirearm || view.type == kChainsawNoRounds || !fontReady(font))
@@ -177,7 +178,7 @@ void InventoryHud::draw(std::vector<Renderer::UiQuad>& quads, const BitmapFont& 
     for (const auto& [string, colour] : texts) {
         x += font.measure(string, kTextScaleX);
         font.layout(quads, string, kShadowRight - x, kRoundsShadowY, kTextScaleX, kTextScaleY,
-                    rgba(0, 0, 0, 255));
+                    packRgba(0, 0, 0, 255));
         font.layout(quads, string, kTextRight - x, kRoundsY, kTextScaleX, kTextScaleY, colour);
     }
 }

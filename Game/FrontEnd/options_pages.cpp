@@ -12,13 +12,11 @@ namespace Game {
 
 namespace {
 
-constexpr int32_t kOptionsPage = 2;
 constexpr int32_t kDifficultyPage = 14;
 constexpr int32_t kControlsPage = 15;
 constexpr int32_t kLanguagePage = 17;
 constexpr int32_t kAudioPage = 18;
 constexpr int32_t kVideoPage = 19;
-constexpr int32_t kBrightnessPage = 20;
 constexpr int32_t kDefaultsPage = 21;
 
 // The languages of the language page's rows (English, French, Italian, German, Spanish).
@@ -53,7 +51,7 @@ EditedWord editedWord(int32_t page, int32_t row) {
                                        {ShadowDetail, false, 3}};
         return row >= 0 && row < 5 ? rows[row] : EditedWord{};
     }
-    case kBrightnessPage:
+    case Frontend::BrightnessPage:
         return row == 0 ? EditedWord{Brightness, false, 20} : EditedWord{};
     default:
         return {};
@@ -76,7 +74,7 @@ void restoreWords(OptionsBlock& options, const OptionsBlock& snapshot, std::init
 
 int32_t rowCountOf(int32_t kind, size_t optionsRowCount) {
     switch (kind) {
-    case kOptionsPage:
+    case Frontend::OptionsPage:
         return static_cast<int32_t>(optionsRowCount);
     case kDifficultyPage:
     case kDefaultsPage:
@@ -120,9 +118,9 @@ void Frontend::reloadText() {
 
 std::vector<int32_t> Frontend::optionsRows() const {
     if (inGame)
-        return {kControlsPage, kAudioPage, kVideoPage, kBrightnessPage, kDefaultsPage};
-    return {kDifficultyPage, kControlsPage,   kLanguagePage, kAudioPage,
-            kVideoPage,      kBrightnessPage, kDefaultsPage};
+        return {kControlsPage, kAudioPage, kVideoPage, BrightnessPage, kDefaultsPage};
+    return {kDifficultyPage, kControlsPage,  kLanguagePage, kAudioPage,
+            kVideoPage,      BrightnessPage, kDefaultsPage};
 }
 
 int32_t Frontend::optionWord(int word) const {
@@ -135,7 +133,7 @@ void Frontend::enterPage(int32_t kind) {
     const std::vector<int32_t> rows = optionsRows();
     const int32_t count = rowCountOf(kind, rows.size());
     cursor.reset(count, count);
-    if (kind == kAudioPage || kind == kVideoPage || kind == kBrightnessPage)
+    if (kind == kAudioPage || kind == kVideoPage || kind == BrightnessPage)
         optionsSnapshot = options ? *options : defaultOptionsBlock();
     if (kind == ControlsPage)
         prepareRemapPage();
@@ -143,7 +141,7 @@ void Frontend::enterPage(int32_t kind) {
         return;
 
     int32_t row = 0;
-    if (kind == kOptionsPage) {
+    if (kind == OptionsPage) {
         // Back from control remapping counts as back from the controls page.
         const int32_t from = previousPage == ControlsPage ? kControlsPage : previousPage;
         const auto found = std::find(rows.begin(), rows.end(), from);
@@ -201,14 +199,14 @@ FrontendAction Frontend::handleOptionsInput(int32_t input) {
     case Back: {
         using namespace OptionWord;
         switch (page) {
-        case kOptionsPage:
+        case OptionsPage:
             if (inGame)
                 page = InGamePage; // the in-game menu keeps its own row
             else
                 showPage(MainPage);
             return {};
         case kDifficultyPage:
-            enterPage(newGamePending ? kBrightnessPage : kOptionsPage);
+            enterPage(newGamePending ? BrightnessPage : OptionsPage);
             return {};
         case kAudioPage:
             restoreWords(words, optionsSnapshot, {Subtitles, EffectVolume, MusicVolume});
@@ -217,7 +215,7 @@ FrontendAction Frontend::handleOptionsInput(int32_t input) {
             restoreWords(words, optionsSnapshot,
                          {ScreenNoise, CameraEffects, Widescreen, GameDetail, ShadowDetail});
             break;
-        case kBrightnessPage:
+        case BrightnessPage:
             restoreWords(words, optionsSnapshot, {Brightness});
             if (newGamePending) {
                 newGamePending = false;
@@ -228,7 +226,7 @@ FrontendAction Frontend::handleOptionsInput(int32_t input) {
         default:
             break;
         }
-        enterPage(kOptionsPage);
+        enterPage(OptionsPage);
         return {};
     }
     default:
@@ -237,7 +235,7 @@ FrontendAction Frontend::handleOptionsInput(int32_t input) {
 
     // Accept.
     switch (page) {
-    case kOptionsPage: {
+    case OptionsPage: {
         const std::vector<int32_t> rows = optionsRows();
         if (!rows.empty())
             enterPage(rows[static_cast<size_t>(std::clamp(row, 0, static_cast<int32_t>(rows.size()) - 1))]);
@@ -246,7 +244,7 @@ FrontendAction Frontend::handleOptionsInput(int32_t input) {
     case kDifficultyPage:
         words[OptionWord::Difficulty] = row;
         if (!newGamePending) {
-            enterPage(kOptionsPage);
+            enterPage(OptionsPage);
             return {};
         }
         if (!saveSlots)
@@ -254,15 +252,15 @@ FrontendAction Frontend::handleOptionsInput(int32_t input) {
         openSavePage(0);
         return {};
     case kControlsPage:
-        enterPage(row == 3 ? ControlsPage : kOptionsPage);
+        enterPage(row == 3 ? ControlsPage : OptionsPage);
         return {};
     case kLanguagePage:
         words[OptionWord::Language] = kLanguageOfRow[std::clamp(row, 0, 4)];
         reloadText();
-        enterPage(kOptionsPage);
+        enterPage(OptionsPage);
         return {};
-    case kBrightnessPage:
-        enterPage(newGamePending ? kDifficultyPage : kOptionsPage);
+    case BrightnessPage:
+        enterPage(newGamePending ? kDifficultyPage : OptionsPage);
         return {};
     case kDefaultsPage:
         if (row == 1) {
@@ -270,10 +268,10 @@ FrontendAction Frontend::handleOptionsInput(int32_t input) {
             const OptionsBlock defaults = defaultOptionsBlock();
             std::copy(defaults.begin() + 1, defaults.end(), words.begin() + 1);
         }
-        enterPage(kOptionsPage);
+        enterPage(OptionsPage);
         return {};
     default: // audio and video keep their changes
-        enterPage(kOptionsPage);
+        enterPage(OptionsPage);
         return {};
     }
 }

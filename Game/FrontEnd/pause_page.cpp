@@ -18,15 +18,12 @@ using MenuQuads::kBlack;
 using MenuQuads::kLightGrey;
 using MenuQuads::lineHeight;
 
-constexpr int32_t kOptionsPage = 2;
 constexpr int32_t kInGameSaveMode = 2;
 constexpr int32_t kSettingsRow = 0, kSaveRow = 1, kQuitRow = 2, kContinueRow = 3;
 constexpr uint32_t kQuestionText = 0xffc8c8c8;
 constexpr uint32_t kDimAnswer = 0xff505050;
 
-bool sameRgb(uint32_t a, uint32_t b) {
-    return (a & 0x00ffffffu) == (b & 0x00ffffffu);
-}
+using Renderer::sameRgb;
 
 } // namespace
 
@@ -92,7 +89,7 @@ FrontendAction Frontend::handlePauseInput(int32_t input) {
     }
     switch (pauseRow) {
     case kSettingsRow:
-        enterPage(kOptionsPage);
+        enterPage(OptionsPage);
         return {};
     case kSaveRow:
         if (canSave)

@@ -37,10 +37,6 @@ Rgb drawn(Rgb stored) {
             uint8_t(std::max(0, stored[2] - 20))};
 }
 
-uint32_t pack(Rgb c, uint8_t alpha) {
-    return uint32_t(c[0]) | uint32_t(c[1]) << 8 | uint32_t(c[2]) << 16 | uint32_t(alpha) << 24;
-}
-
 Point rimPoint(float angle) {
     return {Radar::kCentreX + Radar::kRadiusX * std::cos(angle),
             Radar::kCentreY + Radar::kRadiusY * std::sin(angle)};
@@ -87,7 +83,7 @@ void addRotated(std::vector<Renderer::UiQuad>& quads, const Renderer::RgbaImage*
     quads.push_back(cornerQuad(
         {Point{cx + (nx + ny) * w, cy + (ny - nx) * s}, Point{cx + (nx - ny) * w, cy + (ny + nx) * s},
          Point{cx + (-nx - ny) * w, cy + (nx - ny) * s}, Point{cx + (ny - nx) * w, cy + (-ny - nx) * s}},
-        {Point{0, 0}, Point{1, 0}, Point{1, 1}, Point{0, 1}}, pack(colour, alpha), texture, 0));
+        {Point{0, 0}, Point{1, 0}, Point{1, 1}, Point{0, 1}}, packRgb(colour, alpha), texture, 0));
 }
 
 } // namespace
@@ -159,7 +155,7 @@ void Radar::draw(std::vector<Renderer::UiQuad>& quads, const RadarView& view) co
     for (int k = 1; k <= kWedges; ++k)
         quads.push_back(cornerQuad({centre, rimPoint(float(k - 1) * kWedgeAngle),
                                     rimPoint(float(k) * kWedgeAngle), rimPoint(float(k) * kWedgeAngle)},
-                                   noUv, pack({81, 81, 81}, 128), nullptr, 0));
+                                   noUv, packRgb({81, 81, 81}, 128), nullptr, 0));
 
     if (noiseRing)
         for (const RadarBlip& blip : blips) {
@@ -170,7 +166,7 @@ void Radar::draw(std::vector<Renderer::UiQuad>& quads, const RadarView& view) co
             const float rx = kRadiusX * blip.size / kRange;
             const float ry = kRadiusY * blip.size / kRange;
             const int f = int(std::clamp(blip.fade, 0.0f, 255.0f));
-            const uint32_t colour = pack({uint8_t(f / 2), uint8_t(f / 5), uint8_t(f / 5)}, 255);
+            const uint32_t colour = packRgb({uint8_t(f / 2), uint8_t(f / 5), uint8_t(f / 5)}, 255);
             const auto ringPoint = [&](int k) {
                 const float a = float(k) * kWedgeAngle;
                 return Point{c[0] + rx * std::cos(a), c[1] + ry * std::sin(a)};
@@ -190,7 +186,7 @@ void Radar::draw(std::vector<Renderer::UiQuad>& quads, const RadarView& view) co
     Renderer::UiQuad rim;
     rim.rect = kRimRect;
     rim.uvRect = {0.0f, 0.0f, 1.0f, 1.0f};
-    rim.colour = pack({0, 0, 0}, 255);
+    rim.colour = packRgb({0, 0, 0}, 255);
     rim.texture = disc;
     quads.push_back(rim);
 

@@ -18,7 +18,6 @@ using MenuQuads::kBlack;
 constexpr int32_t kCompletePage = 12;
 constexpr int32_t kFailedPage = 13;
 constexpr int32_t kAfterLevelSaveMode = 1;
-constexpr int32_t kLastStoryScene = 19;
 constexpr float kWaitSeconds = 1.0f;
 constexpr uint32_t kFailedTitle = 0xc8a8a8a8;
 constexpr uint32_t kCompleteTitle = 0xc8a8c8a8;
@@ -73,7 +72,7 @@ FrontendAction Frontend::handleResultInput(int32_t input) {
         return answerQuitQuestion(input) ? actionOfKind(5) : FrontendAction{};
     if (resultClock < kWaitSeconds)
         return {};
-    const bool storyScene = levelResult.scene >= 0 && levelResult.scene <= kLastStoryScene;
+    const bool storyScene = levelResult.scene >= 0 && levelResult.scene <= LastStoryScene;
     if (input == Accept) {
         if (page == kFailedPage)
             return actionOfKind(7);
@@ -83,7 +82,7 @@ FrontendAction Frontend::handleResultInput(int32_t input) {
         return {};
     }
     // After the last story scene the game goes on only forwards.
-    if (input == Back && (page == kFailedPage || levelResult.scene != kLastStoryScene)) {
+    if (input == Back && (page == kFailedPage || levelResult.scene != LastStoryScene)) {
         quitQuestion = true;
         questionRow = 0;
     }
@@ -113,7 +112,7 @@ void Frontend::drawLevelComplete(std::vector<Renderer::UiQuad>& quads) const {
     const std::string title = text("LEVEL_C");
     style.layout(quads, title, 0.5f - style.measure(title, 1.5f) / 2, 0.15f, a * 1.5f, 0.9f, kCompleteTitle);
 
-    if (r.scene <= kLastStoryScene) {
+    if (r.scene <= LastStoryScene) {
         auto label = [&](const std::string& key, float y, float scaleY) {
             style.layout(quads, text(key), kLabelX, y, a, scaleY, kRowText);
         };
@@ -148,7 +147,7 @@ void Frontend::drawLevelComplete(std::vector<Renderer::UiQuad>& quads) const {
     }
 
     if (resultClock >= kWaitSeconds) {
-        const std::string back = r.scene == kLastStoryScene ? "" : expandResultPrompts(text("QUITT"));
+        const std::string back = r.scene == LastStoryScene ? "" : expandResultPrompts(text("QUITT"));
         drawPromptBar(quads, "", back, expandResultPrompts(text("CONTC")), "");
     }
     if (quitQuestion)

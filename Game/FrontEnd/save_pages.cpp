@@ -16,9 +16,6 @@ namespace {
 constexpr int32_t kLoadChoicePage = 4;
 constexpr int32_t kLoadPage = 5;
 constexpr int32_t kSavePage = 6;
-constexpr int32_t kGameCompletePage = 7;
-constexpr int32_t kBrightnessPage = 20;
-constexpr int32_t kLastStoryScene = 19;
 
 FrontendAction startScene(int64_t scene, bool useCheckpoint) {
     FrontendAction action;
@@ -65,7 +62,7 @@ FrontendAction Frontend::continueGame() {
 void Frontend::beginNewGame(int32_t returnPage) {
     newGameReturnPage = returnPage;
     newGamePending = true;
-    enterPage(kBrightnessPage);
+    enterPage(BrightnessPage);
 }
 
 void Frontend::openSavePage(int32_t mode) {
@@ -114,8 +111,8 @@ FrontendAction Frontend::leaveSavePage() {
             progress->reset();
         return startScene(1, false);
     case 1:
-        if (levelResult.scene == kLastStoryScene) {
-            page = kGameCompletePage;
+        if (levelResult.scene == LastStoryScene) {
+            page = GameCompletePage;
             return {};
         }
         return actionOfKind(6);

@@ -1,6 +1,7 @@
 #include "Game/FrontEnd/frontend.h"
 
 #include "Game/FrontEnd/menu_quads.h"
+#include "Game/FrontEnd/picture_tabs.h"
 
 #include <algorithm>
 
@@ -16,16 +17,14 @@ using MenuQuads::kLightGrey;
 using MenuQuads::kSelectionBar;
 using MenuQuads::lineHeight;
 
-constexpr int32_t kTabRow = 2;
-constexpr int32_t kBonusPage = 5;
-constexpr uint32_t kSelectedPicture = 0xffc8c8c8;
-constexpr uint32_t kPicture = 0xff606060;
-constexpr uint32_t kGradeMarks = 0x64ffffff;
+using PictureTabs::kPicture;
+using PictureTabs::kSelectedPicture;
+using PictureTabs::kTabRow;
+using PictureTabs::kTabRowStart;
+using PictureTabs::kTabStep;
 
-// The horizontal step before each tab, and where the tab row starts by the number of open story pages
-// after the first.
-constexpr float kTabStep[6] = {0, 0.074f, 0.08f, 0.085f, 0.09f, 0.1f};
-constexpr float kTabRowStart[5] = {0.48f, 0.436f, 0.389f, 0.343f, 0.294f};
+constexpr int32_t kBonusPage = 5;
+constexpr uint32_t kGradeMarks = 0x64ffffff;
 
 } // namespace
 

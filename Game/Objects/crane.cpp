@@ -8,13 +8,13 @@ namespace Game {
 
 namespace {
 
-constexpr float kStep = 1.0f / 30.0f;
+constexpr float kCraneStep = 1.0f / 30.0f;
 constexpr float kRateStep = 0.05f;
 constexpr float kDegreesPerRate = -18.0f;
 constexpr float kGravityPerStep = 0.8333334f; // 25 m/s² over one step
 constexpr float kHeldLift = 0.8333333f;
 
-float horizontalDistance(const Math::Vector3& a, const Math::Vector3& b) {
+float ropeSpan(const Math::Vector3& a, const Math::Vector3& b) {
     const float dx = a.x - b.x, dz = a.z - b.z;
     return std::sqrt(dx * dx + dz * dz);
 }
@@ -24,8 +24,8 @@ float horizontalDistance(const Math::Vector3& a, const Math::Vector3& b) {
 float CraneTurn::step(float dt, bool left, bool right) {
     accumulator += dt;
     float change = 0;
-    while (accumulator >= kStep) {
-        accumulator -= kStep;
+    while (accumulator >= kCraneStep) {
+        accumulator -= kCraneStep;
         if (left)
             rate -= kRateStep;
         else if (right)
@@ -35,7 +35,7 @@ float CraneTurn::step(float dt, bool left, bool right) {
         // Kept on whole multiples of 0.05: summed in float, 40 steps would stop short of the limit
         // and the way back would take a 41st step.
         rate = std::clamp(std::round(rate * 20.0f) / 20.0f, -2.0f, 2.0f);
-        change += rate * kDegreesPerRate * kStep * std::numbers::pi_v<float> / 180.0f;
+        change += rate * kDegreesPerRate * kCraneStep * std::numbers::pi_v<float> / 180.0f;
     }
     return change;
 }
@@ -48,9 +48,9 @@ void CraneCable::step(float dt, const Math::Vector3& anchor, float length, float
     }
     const float keep = 1.0f - std::min(1.0f, damping);
     accumulator += dt;
-    while (accumulator >= kStep) {
+    while (accumulator >= kCraneStep) {
         velocity.y -= kGravityPerStep;
-        accumulator -= kStep;
+        accumulator -= kCraneStep;
         end += velocity / 30.0f;
         const Math::Vector3 d = end - anchor;
         const float distance = Math::length(d);
@@ -133,7 +133,7 @@ bool nearestCraneYaw(const Math::Vector3& pivot, const Math::Vector3& offset,
             break;
         const Math::Vector3 anchor = pivot + turnAboutVertical(offset, theta);
         for (const Math::Vector3& target : targets) {
-            const float distance = horizontalDistance(anchor, target);
+            const float distance = ropeSpan(anchor, target);
             if (!(distance < best))
                 continue;
             best = distance;

@@ -12,6 +12,7 @@ namespace Game {
 
 namespace {
 
+using Math::horizontal;
 using Math::Vector3;
 
 // Rotation about the vertical axis: (x, z) -> (x cos a + z sin a, -x sin a + z cos a).
@@ -36,10 +37,6 @@ Vector3 clampToBox(const Vector3& l, const Vector3& lo, const Vector3& hi) {
     // trip std::clamp's precondition.
     return {std::min(std::max(l.x, lo.x), hi.x), std::min(std::max(l.y, lo.y), hi.y),
             std::min(std::max(l.z, lo.z), hi.z)};
-}
-
-Vector3 horizontal(const Vector3& v) {
-    return {v.x, 0.0f, v.z};
 }
 
 // Whether a point lies horizontally farther than `margin` from every point of the door's box in any

@@ -16,7 +16,7 @@ bool isDigit(char c) {
     return c >= '0' && c <= '9';
 }
 
-bool isBlank(char c) {
+bool isWhiteSpace(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
@@ -30,7 +30,7 @@ struct NumberSpan {
 
 NumberSpan decimalSpan(std::string_view text, bool real) {
     size_t i = 0;
-    while (i < text.size() && isBlank(text[i]))
+    while (i < text.size() && isWhiteSpace(text[i]))
         ++i;
     const size_t begin = i;
     if (i < text.size() && (text[i] == '+' || text[i] == '-'))
@@ -117,9 +117,9 @@ void readMatrix(std::string_view value, std::array<std::array<float, 3>, 4>& mat
 
 std::string_view trimmed(std::string_view text) {
     size_t first = 0, last = text.size();
-    while (first < last && isBlank(text[first]))
+    while (first < last && isWhiteSpace(text[first]))
         ++first;
-    while (last > first && isBlank(text[last - 1]))
+    while (last > first && isWhiteSpace(text[last - 1]))
         --last;
     return text.substr(first, last - first);
 }

@@ -1,6 +1,7 @@
 // The per-frame step of the particle effects: emission by burst and by rate, motion, ageing and the
 // removal of dead particles and finished instances.
 #include "Game/Objects/fx_system.h"
+#include "Math/angles.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,10 +9,6 @@
 namespace Game {
 
 namespace {
-
-constexpr float kShortest = 0.00001f;
-constexpr float kPi = 3.1415927f;
-constexpr float kTwoPi = 6.2831855f;
 
 Math::Vector3 normalisedOrZero(const Math::Vector3& v) {
     const float length = Math::length(v);
@@ -30,8 +27,8 @@ Math::Vector3 FxSystem::randomInCone(const Math::Vector3& axis, float halfAngleD
     const Math::Vector3 n = axisLength > kShortest ? axis / axisLength : Math::Vector3{0.0f, 1.0f, 0.0f};
     if (!(halfAngleDegrees > 0.0f))
         return n;
-    const float theta = halfAngleDegrees * kPi / 180.0f * draw(random);
-    const float phi = draw(random) * kTwoPi;
+    const float theta = halfAngleDegrees * Math::kPi / 180.0f * draw(random);
+    const float phi = draw(random) * Math::kTwoPi;
     const Math::Vector3 w =
         std::fabs(n.y) < 0.9f ? Math::Vector3{0.0f, 1.0f, 0.0f} : Math::Vector3{1.0f, 0.0f, 0.0f};
     const Math::Vector3 t = normalisedOrZero(Math::cross(n, w));

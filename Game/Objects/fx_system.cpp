@@ -3,12 +3,6 @@
 
 namespace Game {
 
-namespace {
-
-constexpr float kShortest = 0.00001f;
-
-} // namespace
-
 const FxSystem::Effect* FxSystem::findEffect(const std::string& name) const {
     auto found = effects.find(Script::toLower(name));
     return found == effects.end() ? nullptr : &found->second;

@@ -29,6 +29,8 @@ public:
     // At most this many particles live at once; an emission is refused while the list is full.
     static constexpr size_t kMaxParticles = 512;
     static constexpr float kMinLife = 0.05f;
+    // A direction shorter than this has none.
+    static constexpr float kShortest = 0.00001f;
 
     struct Key {
         float time = 0.0f;

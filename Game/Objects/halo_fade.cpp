@@ -1,5 +1,6 @@
 #include "Game/Objects/halo_fade.h"
 
+#include "Math/angles.h"
 #include "Renderer/mesh.h"
 
 #include <algorithm>
@@ -8,8 +9,6 @@
 namespace Game {
 
 namespace {
-
-constexpr float kTwoPi = 6.2831853f;
 
 float channel(float fade, int32_t value) {
     const float c = std::min(fade * static_cast<float>(value), static_cast<float>(value));
@@ -39,7 +38,7 @@ void distanceFade(Renderer::Mesh& halo, const ItemGlow& glow, const Math::Vector
 
     float size = glow.scale;
     if (glow.pulse)
-        size += 0.08f * std::sin(static_cast<float>(ticks % 1024) * kTwoPi / 1024.0f);
+        size += 0.08f * std::sin(static_cast<float>(ticks % 1024) * Math::kTwoPi / 1024.0f);
     const Math::Vector3 x = right * size, yAxis = up * size;
     const Math::Vector3 z = Math::cross(x, yAxis);
     const float zLength = Math::length(z);

@@ -1,6 +1,7 @@
 #include "Game/Objects/hit_zones.h"
 
 #include "Game/AI/hunter_world.h"
+#include "Game/Characters/bone_ids.h"
 #include "Game/Tables/type_data.h"
 
 #include <algorithm>
@@ -39,7 +40,6 @@ const std::array<BoneRow, 16> kBoneRows{{
 }};
 
 constexpr int16_t kNeckBone = 1040;
-constexpr int16_t kHeadBone = 1001;
 
 // Doubles inside the capsule search: a grazing ray meets the surface at a shallow slope, where float
 // rounding of the distance would move the entry point by millimetres.

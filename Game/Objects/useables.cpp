@@ -17,7 +17,7 @@ struct ClassClips {
     const char* offClip;
 };
 
-constexpr std::array<ClassClips, 12> kClasses{{
+constexpr std::array<ClassClips, 12> kClassClips{{
     {"SWITCH", "Gen_Switch_On", "Gen_Switch_Off"},
     {"BUTTON", "Gen_Wall_Button_On", "Gen_Wall_Button_On"},
     {"CONSOLE_BUTTON", "Gen_Console_Button_On", "Gen_Console_Button_On"},
@@ -43,15 +43,15 @@ std::string stringOr(const Assets::RecordFile::Record& record, const char* key) 
 } // namespace
 
 std::string useableOnClip(int32_t useableClass) {
-    if (useableClass < 0 || useableClass >= static_cast<int32_t>(kClasses.size()))
+    if (useableClass < 0 || useableClass >= static_cast<int32_t>(kClassClips.size()))
         return {};
-    return kClasses[static_cast<size_t>(useableClass)].onClip;
+    return kClassClips[static_cast<size_t>(useableClass)].onClip;
 }
 
 std::string useableOffClip(int32_t useableClass) {
-    if (useableClass < 0 || useableClass >= static_cast<int32_t>(kClasses.size()))
+    if (useableClass < 0 || useableClass >= static_cast<int32_t>(kClassClips.size()))
         return {};
-    const ClassClips& clips = kClasses[static_cast<size_t>(useableClass)];
+    const ClassClips& clips = kClassClips[static_cast<size_t>(useableClass)];
     return *clips.offClip ? clips.offClip : clips.onClip;
 }
 
@@ -70,8 +70,8 @@ std::optional<Useable> makeUseable(const Assets::InstRecord& instance, const Ass
     useable.name = Script::toLower(instance.name);
     useable.position = position;
     if (const std::optional<std::string> value = record->stringField("USEABLE_CLASS", 1))
-        for (size_t i = 0; i < kClasses.size(); ++i)
-            if (Assets::iequals(*value, kClasses[i].value)) {
+        for (size_t i = 0; i < kClassClips.size(); ++i)
+            if (Assets::iequals(*value, kClassClips[i].value)) {
                 useable.useableClass = static_cast<int32_t>(i);
                 break;
             }

@@ -14,7 +14,7 @@ constexpr float kTurnPerPixel = 0.0022f;
 constexpr float kPitchLimit = 1.553343f; // 89 degrees
 constexpr float kSpeed = 14.0f;
 constexpr float kFastSpeed = 45.0f;
-constexpr float kDegrees = 57.29578f;
+constexpr float kDegreesPerRadian = 57.29578f;
 
 } // namespace
 
@@ -79,7 +79,7 @@ void DebugCamera::update(float dt, Renderer::Camera& camera, const Engine::Devic
         return;
     lastLogged = now;
     log << "main: [cam] pos=" << position.x << "," << position.y << "," << position.z
-        << " yawDeg=" << yaw * kDegrees << " pitchDeg=" << pitch * kDegrees << "\n";
+        << " yawDeg=" << yaw * kDegreesPerRadian << " pitchDeg=" << pitch * kDegreesPerRadian << "\n";
 }
 
 } // namespace Game

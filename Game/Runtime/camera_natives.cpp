@@ -25,10 +25,6 @@ constexpr double kLeastPathSeconds = 0.05;
 constexpr float kWhiteNoiseShown = 0.01f;
 
 // The text of an argument exactly as passed; empty for every kind that is not a string.
-std::string textArg(const Value& value) {
-    return value.kind == ValueKind::String ? value.text : std::string();
-}
-
 // A zoom end: the value when it is above 0.1 as a float. NaN and a value beyond the float range count
 // as 0.1 too: the session divides the field of view by the zoom, and an infinite zoom would give the
 // camera a zero angle.

@@ -12,7 +12,6 @@ namespace Game {
 
 namespace {
 
-constexpr int32_t kBloodDecal = 1;
 constexpr float kBlowHeight = 1.2f;     // the target's height within this of the player's
 constexpr float kBlowFacing = 0.4f;     // forward . direction at least this
 constexpr float kBlowCloseRange = 0.3f; // nearer than this passes any facing test

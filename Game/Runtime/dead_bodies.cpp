@@ -13,18 +13,13 @@ namespace {
 constexpr int32_t kSeveredHead = 101;
 constexpr float kBackupDelay = 6.0f;
 constexpr float kBackupArrived = 3.0f;
-constexpr float kNoFloorLight = 0.1f;
 constexpr int32_t kRoleCheck = 0;
 constexpr int32_t kRoleHead = 1;
 constexpr int32_t kRoleSquad = 2;
 constexpr int32_t kRoleBackup = 3;
 
-bool alive(const Hunter& hunter) {
-    return hunter.state != HunterState::Dead;
-}
-
 bool heldForRole(const Hunter& hunter, int32_t role) {
-    return alive(hunter) && hunter.investigating && hunter.investigateKind == role;
+    return living(hunter) && hunter.investigating && hunter.investigateKind == role;
 }
 
 } // namespace
@@ -51,7 +46,7 @@ void LevelRuntime::updateDeadBodies(const HunterWorld& view) {
         const AiSubpack* subpack = director.subpackOf(finder.name);
         for (const std::unique_ptr<Hunter>& hunter : hunters)
             if (hunter.get() == &finder ||
-                (subpack && alive(*hunter) && director.subpackOf(hunter->name) == subpack))
+                (subpack && living(*hunter) && director.subpackOf(hunter->name) == subpack))
                 squad.push_back(hunter.get());
         return squad;
     };
@@ -69,7 +64,7 @@ void LevelRuntime::updateDeadBodies(const HunterWorld& view) {
         std::vector<BodySighting> sightings;
         for (Hunter* body : bodies) {
             const Math::Vector3 point = bodySightPoint(body->feet(), body->posed);
-            float light = kNoFloorLight;
+            float light = CollisionWorld::FloorColour::kNoFloorLight;
             if (collision) {
                 const CollisionWorld::FloorColour floor =
                     collision->floorBelow(point + Math::Vector3{0, 0.5f, 0});
@@ -96,7 +91,7 @@ void LevelRuntime::updateDeadBodies(const HunterWorld& view) {
             std::vector<BackupCandidate> candidates;
             for (size_t i = 0; i < hunters.size(); ++i) {
                 Hunter& other = *hunters[i];
-                if (!alive(other) ||
+                if (!living(other) ||
                     std::find(call.squad.begin(), call.squad.end(), &other) != call.squad.end())
                     continue;
                 const AiEntity* entry = director.findEntity(other.name);

@@ -20,7 +20,6 @@ using Script::NativeCall;
 using Script::Value;
 
 constexpr Math::Vector3 kAlongX{1.0f, 0.0f, 0.0f};
-constexpr Math::Vector3 kUp{0.0f, 1.0f, 0.0f};
 
 // An effect id argument: the number kept to its low 32 bits.
 int32_t effectIdArg(const Value& value) {
@@ -68,7 +67,7 @@ void LevelRuntime::bindParticleEffectNatives() {
     // Made at the player and held until "createeffect" starts it.
     scripts.registerNative("newparticleeffect", [this](NativeCall& call) {
         return Value::fromInteger(
-            fx.spawn(fx.findEffect(call.argName(0)), playerSnapshot.position, kUp, false));
+            fx.spawn(fx.findEffect(call.argName(0)), playerSnapshot.position, Math::kUp, false));
     });
     const auto stopEffect = [this](NativeCall& call) {
         fx.stop(effectIdArg(call.arg(0)));

@@ -12,6 +12,9 @@ struct EffectAttachment {
     Math::Vector3 offset;
 };
 
+// The decal kind of a blood splat.
+inline constexpr int32_t kBloodDecal = 1;
+
 // A decal the session hands its decal layer: a negative size lets the layer pick one.
 struct DecalRequest {
     int32_t kind = 0;

@@ -29,10 +29,6 @@ void applyMask(uint32_t& flags, const NativeCall& call) {
 }
 
 // The text of an argument exactly as passed; empty for every kind that is not a string.
-std::string textArg(const Script::Value& value) {
-    return value.kind == Script::ValueKind::String ? value.text : std::string();
-}
-
 // minutes × 60 + seconds, held at the ends of the 64-bit range instead of overflowing.
 int64_t timerTotal(int64_t minutes, int64_t seconds) {
     int64_t product = 0;

@@ -1,4 +1,5 @@
 // What the hunters' blows, shots and reloads do to the player and leave for the session.
+#include "Game/Characters/bone_ids.h"
 #include "Game/Characters/character.h"
 #include "Game/Runtime/hunter_attack_rules.h"
 #include "Game/Runtime/level_runtime.h"
@@ -7,12 +8,6 @@
 #include <iostream>
 
 namespace Game {
-
-namespace {
-
-constexpr int16_t kWeaponBone = 1075;
-
-} // namespace
 
 void LevelRuntime::addAttackCallbacks(HunterWorld& view) {
     view.meleeHitPlayer = [this](float damage, const Math::Vector3& source, bool hard,

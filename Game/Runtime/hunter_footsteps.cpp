@@ -17,7 +17,7 @@ namespace {
 constexpr float kRayAbove = 0.5f; // metres above the feet the floor ray starts
 constexpr float kRayBelow = 1.0f; // and below them it ends
 constexpr float kStepHeight = 0.25f;
-constexpr float kStepPriority = 0.3f;
+constexpr float kHunterStepPriority = 0.3f;
 
 struct StepLoudness {
     int32_t specialVolume;
@@ -141,7 +141,7 @@ void LevelRuntime::hunterFootsteps(Hunter& hunter) {
     const std::to_chars_result digits = std::to_chars(name + 1, name + sizeof(name), sample);
     sound.name.assign(name, digits.ptr);
     sound.position = feet + Math::Vector3{0.0f, kStepHeight, 0.0f};
-    sound.priority = kStepPriority;
+    sound.priority = kHunterStepPriority;
     sound.positional = 1;
     sound.range = loudness.range;
     sound.volume = float(voice.special ? loudness.specialVolume : loudness.otherVolume) / 127.0f;

@@ -20,10 +20,6 @@ using Script::Value;
 using Script::ValueKind;
 
 // A number argument clamped to int32.
-int32_t clampedArgument(const Value& value) {
-    return int32_t(std::clamp<int64_t>(intArg(value), INT32_MIN, INT32_MAX));
-}
-
 } // namespace
 
 void LevelRuntime::bindHunterNatives() {
@@ -32,7 +28,7 @@ void LevelRuntime::bindHunterNatives() {
         if (record && record->hunter) {
             auto model = hunterModels.find(record->hunter);
             setHunterSkin(*record->hunter, model != hunterModels.end() ? model->second : std::string(),
-                          clampedArgument(call.arg(1)));
+                          clampedIntArg(call.arg(1)));
         }
         return Value::nil();
     };
@@ -41,7 +37,7 @@ void LevelRuntime::bindHunterNatives() {
     scripts.registerNative("sethunterdropammo", [this](NativeCall& call) {
         const EntityRecord* record = entity(entityArgument(call.arg(0)));
         if (record && record->hunter)
-            hunterDropAmmo[record->hunter] = clampedArgument(call.arg(1));
+            hunterDropAmmo[record->hunter] = clampedIntArg(call.arg(1));
         return Value::nil();
     });
     scripts.registerNative("mutilatehunter", [this](NativeCall& call) {

@@ -20,12 +20,6 @@ using Script::NativeCall;
 using Script::Value;
 using Script::ValueKind;
 
-constexpr float kNodeHeightTolerance = 2.5f;
-
-bool living(const Hunter& hunter) {
-    return hunter.state != HunterState::Dead;
-}
-
 int32_t clampedInteger(const Value& value) {
     return static_cast<int32_t>(std::clamp<int64_t>(intArg(value), INT32_MIN, INT32_MAX));
 }

@@ -1,5 +1,6 @@
 // Hunters of the level: spawning from placed instances, skins and the items in their hands.
 #include "Game/AI/melee_profile.h"
+#include "Game/Characters/bone_ids.h"
 #include "Game/Characters/character_body.h"
 #include "Game/Characters/dff_library.h"
 #include "Game/Runtime/hunter_spawn_rules.h"
@@ -13,17 +14,6 @@
 #include <iostream>
 
 namespace Game {
-
-namespace {
-
-constexpr int16_t kWeaponBone = 1075;
-constexpr int16_t kHeadBone = 1001;
-
-Character* characterOf(Hunter& hunter) {
-    return hunter.character ? hunter.character->character() : nullptr;
-}
-
-} // namespace
 
 uint32_t LevelRuntime::spawnHunter(const Assets::InstRecord& instance) {
     if (!modelLibrary && !openModelLibrary()) {
@@ -112,7 +102,7 @@ uint32_t LevelRuntime::spawnHunter(const Assets::InstRecord& instance) {
 }
 
 void LevelRuntime::setHunterSkin(Hunter& hunter, const std::string& bodyModel, int32_t variant) {
-    Character* character = characterOf(hunter);
+    Character* character = hunterCharacter(hunter);
     if (!character)
         return;
     const std::vector<TextureSwap> pairs = hunterSkinSwaps(typeData, bodyModel, variant);
@@ -123,7 +113,7 @@ void LevelRuntime::setHunterSkin(Hunter& hunter, const std::string& bodyModel, i
 void LevelRuntime::equipHunter(Hunter& hunter, const EntityType* item) {
     if (!item || !modelLibrary)
         return;
-    Character* character = characterOf(hunter);
+    Character* character = hunterCharacter(hunter);
     if (!character)
         return;
     if (hunter.heldItemType)
@@ -142,7 +132,7 @@ void LevelRuntime::equipHunter(Hunter& hunter, const EntityType* item) {
 
 void LevelRuntime::unequipHunter(Hunter& hunter) {
     if (hunter.heldItemType)
-        if (Character* character = characterOf(hunter))
+        if (Character* character = hunterCharacter(hunter))
             character->detach(hunter.heldItemType->model, kWeaponBone);
     hunter.firearm = nullptr;
     hunter.roundsInClip = 0;

@@ -7,7 +7,7 @@ namespace Game {
 
 namespace {
 
-constexpr float kSpeechRange = 40.0f; // from the camera
+constexpr float kCameraSpeechRange = 40.0f; // from the camera
 constexpr float kPlainSoundRange = 30.0f;
 
 } // namespace
@@ -15,7 +15,7 @@ constexpr float kPlainSoundRange = 30.0f;
 void LevelRuntime::hunterSpeak(const std::string& text, const Math::Vector3& position, float priority) {
     if (cutsceneActive)
         return;
-    const bool heard = Math::length(position - cameraPosition) <= kSpeechRange;
+    const bool heard = Math::length(position - cameraPosition) <= kCameraSpeechRange;
     // A picked sample plays with the speech bank entry's own volume and range.
     auto queuePick = [&](int voice, int slot) {
         const HunterSpeech::Pick pick = hunterSpeech.pickLine(voice, slot, clock, random);

@@ -31,9 +31,6 @@ constexpr VoiceGroup kVoiceGroups[] = {
 
 constexpr std::string_view kVoicePrefix = "voice_";
 constexpr std::string_view kVoiceWord = "voice";
-constexpr float kMouthHeight = 1.65f;
-constexpr float kSpeechPriority = 0.8f;
-constexpr float kSpeechRange = 30.0f;
 
 } // namespace
 

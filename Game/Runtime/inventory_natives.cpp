@@ -15,10 +15,6 @@ using Script::NativeCall;
 using Script::Value;
 using Script::ValueKind;
 
-int32_t clampedArgument(const Value& value) {
-    return int32_t(std::clamp<int64_t>(intArg(value), INT32_MIN, INT32_MAX));
-}
-
 } // namespace
 
 void LevelRuntime::bindInventoryNatives() {
@@ -72,7 +68,7 @@ void LevelRuntime::bindInventoryNatives() {
             return Value::nil();
         const EntityType* type = itemType(call.arg(1));
         if (const Firearm* firearm = type ? typeData.findFirearm(type->weapon) : nullptr)
-            ammo.addReserve(*firearm, Script::toLower(type->weapon), clampedArgument(call.arg(2)));
+            ammo.addReserve(*firearm, Script::toLower(type->weapon), clampedIntArg(call.arg(2)));
         return Value::nil();
     });
 }

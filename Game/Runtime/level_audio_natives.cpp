@@ -23,7 +23,7 @@ constexpr float kOneShotRange = 30.0f; // metres
 constexpr int32_t kUnlistedVolume = 127;
 constexpr int32_t kUnlistedRange = 40;     // metres
 constexpr float kSlotPlayingWindow = 0.1f; // seconds a once slot counts as playing before the session sees it
-constexpr size_t kSlotCount = 8;
+constexpr size_t kAudioSlotCount = 8;
 
 bool present(const NativeCall& call, uint64_t i) {
     return call.arg(i).kind != ValueKind::Nil;
@@ -40,7 +40,7 @@ int32_t emitterValue(const NativeCall& call, uint64_t i) {
 
 std::optional<size_t> slotArgument(const NativeCall& call, uint64_t i) {
     const int64_t slot = intArg(call.arg(i));
-    if (slot < 0 || slot >= int64_t(kSlotCount))
+    if (slot < 0 || slot >= int64_t(kAudioSlotCount))
         return std::nullopt;
     return size_t(slot);
 }

@@ -14,10 +14,6 @@ namespace {
 constexpr float kTintStep = 0.875f; // per 1/30 s
 constexpr float kTintDeadBand = 0.001f;
 
-Character* characterOf(Hunter& hunter) {
-    return hunter.character ? hunter.character->character() : nullptr;
-}
-
 // While a cut-scene runs, only its actors and the hunters in the player's hands keep acting.
 bool actsDuringCutscene(const Hunter& hunter, const LevelRuntime& runtime) {
     if (hunter.state == HunterState::Held || hunter.state == HunterState::BeingExecuted ||
@@ -33,7 +29,7 @@ void LevelRuntime::updateHunters(float dt, const HunterWorld& view) {
     for (const std::unique_ptr<Hunter>& owned : hunters) {
         Hunter& hunter = *owned;
         if (const AiEntity* record = director.findEntity(hunter.name); record && record->leaderInvisible) {
-            if (Character* character = characterOf(hunter))
+            if (Character* character = hunterCharacter(hunter))
                 character->setVisible(false);
             continue;
         }
@@ -71,7 +67,7 @@ void LevelRuntime::updateHunterTint(Hunter& hunter, float dt) {
     tint.red = std::max(tint.red, 0.08f);
     tint.green = std::max(tint.green, 0.08f);
     tint.blue = std::max(tint.blue, 0.12f);
-    if (Character* character = characterOf(hunter))
+    if (Character* character = hunterCharacter(hunter))
         character->setTint({tint.red, tint.green, tint.blue, 1.0f});
 }
 

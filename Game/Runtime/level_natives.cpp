@@ -14,7 +14,6 @@ using Script::NativeCall;
 using Script::Value;
 
 constexpr uint64_t kTwoTo32 = uint64_t(1) << 32;
-constexpr float kAreaHeightTolerance = 2.5f;
 
 } // namespace
 
@@ -56,7 +55,7 @@ void LevelRuntime::bindNatives() {
         const EntityRecord* record = entity(entityArgument(call.arg(0)));
         if (!record || !record->hunter || graph.nodes.empty())
             return Value::fromString("");
-        const int32_t node = graph.nearestNode(record->hunter->feet(), kAreaHeightTolerance);
+        const int32_t node = graph.nearestNode(record->hunter->feet(), kNodeHeightTolerance);
         if (node < 0)
             return Value::fromString("");
         return Value::fromString(graph.areaName(graph.nodes[size_t(node)].area));

@@ -4,6 +4,7 @@
 #include "Assets/record_text.h"
 #include "Game/Characters/character.h"
 #include "Game/Objects/halo_fade.h"
+#include "Math/angles.h"
 #include "Renderer/mesh.h"
 
 #include <algorithm>
@@ -13,8 +14,6 @@
 namespace Game {
 
 namespace {
-
-constexpr float kTwoPi = 6.2831853f;
 
 // T(anchor) x R(angle) x S(scale) x T(-centre): the level's meshes of an item turned about their
 // centre and lifted to the anchor.
@@ -57,7 +56,7 @@ void LevelRuntime::updateWorldItem(size_t index, float dt, std::vector<const Ent
     if (setup.animations && !type.modelDisplayAnim.empty())
         if (const Assets::IfpClip* clip = setup.animations->findClip(type.modelDisplayAnim))
             clipDuration = clip->duration;
-    const float angle = clock / itemSpinPeriod(clipDuration) * kTwoPi;
+    const float angle = clock / itemSpinPeriod(clipDuration) * Math::kTwoPi;
     const Math::Vector3 anchor = item.centre + Math::Vector3{0.0f, item.fallHeight, 0.0f};
     if (!item.meshes.empty()) {
         const Math::Matrix4 spin = spinAbout(anchor, item.centre, angle, type.displayScale);

@@ -69,10 +69,6 @@ std::optional<FallOrder> parseFall(const std::string& text) {
     return FallOrder{Script::toLower(text.substr(0, colon)), *metres, *time};
 }
 
-bool living(const Hunter& hunter) {
-    return hunter.state != HunterState::Dead;
-}
-
 } // namespace
 
 void LevelRuntime::runEarlyTestSwitches(const HunterWorld&) {

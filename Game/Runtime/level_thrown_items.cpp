@@ -14,7 +14,7 @@ namespace {
 
 // A severed head (its item-type number) leaves a blood splash where it strikes the level.
 constexpr int32_t kSeveredHeadNumber = 101;
-constexpr int32_t kBloodDecal = 2;
+constexpr int32_t kHeadSplashDecal = 2;
 
 // A hunter a thrown item can strike: not dead or lying, with a body on screen (a body that is not a
 // full character stands for a loaded one).
@@ -75,7 +75,7 @@ void LevelRuntime::updateThrownItems(float dt, const HunterWorld& view) {
             const Math::Vector3 at = p0 + (p1 - p0) * hit.t;
             const float speed = Math::length(item.velocity);
             if (item.type->number == kSeveredHeadNumber && speed > 1.0f)
-                decalRequests.push_back({kBloodDecal, at, hit.normal, headSplashSize(speed)});
+                decalRequests.push_back({kHeadSplashDecal, at, hit.normal, headSplashSize(speed)});
             landThrownItem(item, at);
             continue;
         }

@@ -1,6 +1,7 @@
 #include "Game/Runtime/level_runtime.h"
 #include "Game/Runtime/runtime_natives.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace Game {
@@ -22,6 +23,14 @@ int64_t intArg(const Value& value) {
     if (value.kind == ValueKind::Real)
         return Script::realToInteger(value.real);
     return holdsNumber(value) ? value.integer : 0;
+}
+
+int32_t clampedIntArg(const Value& value) {
+    return int32_t(std::clamp<int64_t>(intArg(value), INT32_MIN, INT32_MAX));
+}
+
+std::string textArg(const Value& value) {
+    return value.kind == ValueKind::String ? value.text : std::string();
 }
 
 double realArg(const Value& value) {

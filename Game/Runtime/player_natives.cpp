@@ -17,7 +17,6 @@ using Script::NativeCall;
 using Script::Value;
 using Script::ValueKind;
 
-constexpr float kAreaHeightTolerance = 2.5f;
 constexpr int32_t kGasCanNumber = 2;
 
 // A pad-button mask: the argument's low 32 bits.
@@ -41,7 +40,7 @@ void LevelRuntime::bindPlayerNatives() {
         return Value::fromVector(toScript(playerSnapshot.position));
     });
     scripts.registerNative("getplayerareaname", [this](NativeCall&) {
-        const int32_t node = graph.nearestNode(playerSnapshot.position, kAreaHeightTolerance);
+        const int32_t node = graph.nearestNode(playerSnapshot.position, kNodeHeightTolerance);
         if (node < 0)
             return Value::fromString("");
         return Value::fromString(graph.areaName(graph.nodes[size_t(node)].area));

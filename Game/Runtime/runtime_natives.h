@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <random>
+#include <string>
 
 namespace Game {
 
@@ -25,6 +26,10 @@ int64_t intArg(const Script::Value& value);
 double realArg(const Script::Value& value);
 // A truth: a real when not 0.0 (NaN is true), an integer, boolean or handle when not 0; else false.
 bool boolArg(const Script::Value& value);
+// intArg held to the 32-bit range.
+int32_t clampedIntArg(const Script::Value& value);
+// A string's text; empty for every other kind.
+std::string textArg(const Script::Value& value);
 // A vector's three components; (0, 0, 0) for every other kind.
 Math::Vector3 vectorArg(const Script::Value& value);
 

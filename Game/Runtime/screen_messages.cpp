@@ -18,8 +18,8 @@ constexpr uint32_t packColour(uint32_t r, uint32_t g, uint32_t b, uint32_t a = 2
 }
 
 constexpr uint32_t kDefaultColour = packColour(230, 230, 230);
-constexpr uint32_t kShadowColour = 0xC8000000u; // black, alpha 200
-constexpr float kTextScale = 0.5f;
+constexpr uint32_t kMessageShadowColour = 0xC8000000u; // black, alpha 200
+constexpr float kMessageTextScale = 0.5f;
 constexpr float kShadowOffset = 0.002f;
 constexpr float kMessageTop = 0.86f;
 constexpr float kMessageWidth = 0.84f;
@@ -48,16 +48,15 @@ bool colourOfWord(std::string word, uint32_t& colour) {
     return false;
 }
 
-bool sameRgb(uint32_t a, uint32_t b) {
-    return (a & 0x00FFFFFFu) == (b & 0x00FFFFFFu);
-}
+using Renderer::sameRgb;
 
 // One piece of text with its drop shadow.
 void drawShadowed(std::vector<Renderer::UiQuad>& quads, const BitmapFont& font, std::string_view text,
                   float x, float y, uint32_t colour) {
-    const float scaleX = kTextScale * font.measureScale;
-    font.layout(quads, text, x + kShadowOffset, y + kShadowOffset, scaleX, kTextScale, kShadowColour);
-    font.layout(quads, text, x, y, scaleX, kTextScale, colour);
+    const float scaleX = kMessageTextScale * font.measureScale;
+    font.layout(quads, text, x + kShadowOffset, y + kShadowOffset, scaleX, kMessageTextScale,
+                kMessageShadowColour);
+    font.layout(quads, text, x, y, scaleX, kMessageTextScale, colour);
 }
 
 } // namespace
@@ -201,7 +200,7 @@ void ScreenMessages::drawGameTextBox(std::vector<Renderer::UiQuad>& quads, const
         return;
     const float lineHeight = 0.5f * font.font->lineHeight;
     const std::vector<TextLine> lines =
-        wrapTextRuns(parseTextMarkup(gameText), font, kTextScale, boxWidth - 2.0f * kBoxMargin, 0);
+        wrapTextRuns(parseTextMarkup(gameText), font, kMessageTextScale, boxWidth - 2.0f * kBoxMargin, 0);
     Renderer::UiQuad panel;
     const float height = std::min(float(lines.size()) * lineHeight + 2.0f * kBoxMargin, boxMaxHeight);
     panel.rect = {boxX, boxY, boxX + boxWidth, boxY + height};
@@ -223,7 +222,7 @@ void ScreenMessages::drawGameTextBox(std::vector<Renderer::UiQuad>& quads, const
                 return;
             const size_t n = std::min(run.text.size(), budget);
             drawShadowed(quads, font, std::string_view(run.text).substr(0, n), x, y, run.colour);
-            x += font.measure(run.text, kTextScale);
+            x += font.measure(run.text, kMessageTextScale);
             budget -= n;
         }
         y += lineHeight;
@@ -236,14 +235,14 @@ void ScreenMessages::drawTimedMessage(std::vector<Renderer::UiQuad>& quads, cons
     const float lineHeight = 0.5f * font.font->lineHeight;
     float y = kMessageTop;
     for (const TextLine& line :
-         wrapTextRuns(parseTextMarkup(messageText), font, kTextScale, kMessageWidth, 0)) {
+         wrapTextRuns(parseTextMarkup(messageText), font, kMessageTextScale, kMessageWidth, 0)) {
         float width = 0.0f;
         for (const TextRun& run : line)
-            width += font.measure(run.text, kTextScale);
+            width += font.measure(run.text, kMessageTextScale);
         float x = 0.5f - width / 2.0f;
         for (const TextRun& run : line) {
             drawShadowed(quads, font, run.text, x, y, run.colour);
-            x += font.measure(run.text, kTextScale);
+            x += font.measure(run.text, kMessageTextScale);
         }
         y += lineHeight;
     }

@@ -1,5 +1,6 @@
 // The natives of the director's and the hunters' speech, the script audio slots' completion and the
 // scripted sound stream. They only record requests; the session plays them.
+#include "Game/Runtime/hunter_voices.h"
 #include "Game/Runtime/level_runtime.h"
 #include "Game/Runtime/runtime_natives.h"
 #include "Game/Script/native_call.h"
@@ -19,9 +20,6 @@ using Script::Value;
 constexpr int64_t kFirstStream = 73;
 constexpr int64_t kLastStream = 86;
 constexpr int64_t kLoudestClip = 127;
-constexpr float kMouthHeight = 1.65f;
-constexpr float kSpeechPriority = 0.8f;
-constexpr float kSpeechRange = 30.0f;
 
 // The scripted streams 73 to 86 below "audio/PC/SCRIPTED/". Which files of the base game's data
 // streams 76 and 77 name is not known here: they keep placeholder names in a folder of their own.

@@ -40,7 +40,7 @@ bool LoadedSave::load(const std::string& path, Renderer::Scene& scene) {
               << "')"
               << " breakable=" << counts[Breakable] << " dynamic=" << counts[Dynamic]
               << " light=" << counts[Light] << " camera=" << counts[Camera] << " corpse=" << counts[Corpse]
-              << " savepoint=" << counts[SavePoint] << " trigger=" << counts[Trigger]
+              << " savepoint=" << counts[SavePoint] << " trigger=" << counts[SaveRecordKind::Trigger]
               << " unknown=" << counts[Unknown] << "\n";
     if (player) {
         std::cerr << "  player=(" << player->position.x << "," << player->position.y << ","

@@ -1,5 +1,7 @@
 #include "Game/Saves/save_file.h"
 
+#include "Assets/little_endian.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -20,21 +22,14 @@ constexpr size_t MarkerMatchLength = 7; // "wibble" and one zero byte
 constexpr size_t ItemEntrySize = 28;
 constexpr size_t ItemNameSize = 24;
 
-uint32_t readU32(const uint8_t* p) {
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
+using Assets::readU32;
 
 void writeU32(uint8_t* p, uint32_t v) {
     for (int i = 0; i < 4; ++i)
         p[i] = static_cast<uint8_t>(v >> (8 * i));
 }
 
-float readFloat(const uint8_t* p) {
-    uint32_t bits = readU32(p);
-    float f;
-    std::memcpy(&f, &bits, 4);
-    return f;
-}
+using Assets::readF32;
 
 uint32_t floatBits(float f) {
     uint32_t bits;
@@ -75,7 +70,7 @@ bool parseRecord(const uint8_t* record, size_t size, SaveRecord& out) {
     const size_t p = roundUp4(g + *subLength + 1);
     if (p > size || size - p < 12)
         return false;
-    out.position = {readFloat(record + p), readFloat(record + p + 4), readFloat(record + p + 8)};
+    out.position = {readF32(record + p), readF32(record + p + 4), readF32(record + p + 8)};
 
     const size_t q = p + 12;
     if (size - q < MarkerMatchLength)
@@ -87,7 +82,7 @@ bool parseRecord(const uint8_t* record, size_t size, SaveRecord& out) {
         return false;
     // A marker that does not start on a word boundary overlaps the last value's word.
     for (size_t w = q; w < m; w += 4)
-        out.values.push_back(readFloat(record + w));
+        out.values.push_back(readF32(record + w));
     const size_t t = roundUp4(m + MarkerMatchLength);
     if (t > size)
         return false;

@@ -27,7 +27,7 @@ int SaveRecord::kindOf(size_t rawLength) const {
     if (name.starts_with("Gen_Save_Point"))
         return SavePoint;
     if (name == "Trigger")
-        return Trigger;
+        return SaveRecordKind::Trigger;
     if (name.starts_with("Hod_Bod"))
         return Corpse;
     if (endsWith(name.data(), name.size(), "(L)"))
@@ -52,7 +52,7 @@ SaveRecordFields SaveRecord::decodeFields() const {
             w[0] = rawWord(bytes, 0);
         break;
     case SavePoint:
-    case Trigger:
+    case SaveRecordKind::Trigger:
         if (n >= 8) {
             w[1] = rawWord(bytes, 0);
             w[2] = rawWord(bytes, 4);

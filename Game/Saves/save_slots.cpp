@@ -1,5 +1,6 @@
 #include "Game/Saves/save_slots.h"
 
+#include "Assets/little_endian.h"
 #include "Engine/path_names.h"
 #include "Engine/paths.h"
 #include "Game/Saves/game_settings.h"
@@ -21,10 +22,7 @@ constexpr size_t OptionsCopySize = 96;
 constexpr int32_t kBestGrade = 5;
 constexpr size_t DifficultyOffset = SaveSlots::ProgressAreaOffset + 92; // the options copy's last word
 
-int32_t readI32(const uint8_t* p) {
-    return static_cast<int32_t>(uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 |
-                                uint32_t(p[3]) << 24);
-}
+using Assets::readI32;
 
 void writeI32(uint8_t* p, int32_t value) {
     for (int i = 0; i < 4; ++i)

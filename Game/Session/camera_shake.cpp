@@ -6,7 +6,7 @@ namespace Game {
 
 namespace {
 
-int32_t draw(std::mt19937& random) {
+int32_t shakeDraw(std::mt19937& random) {
     return static_cast<int32_t>(random() >> 17);
 }
 
@@ -21,14 +21,14 @@ void spring(float& velocity, float difference, const HandCamShake& set) {
 
 // One in `chance` steps, on average; a chance of 0 or 1 never kicks.
 bool kicks(int32_t chance, std::mt19937& random) {
-    return chance != 0 && draw(random) % chance == 1;
+    return chance != 0 && shakeDraw(random) % chance == 1;
 }
 
 } // namespace
 
 float CameraShake::noise(float amplitude, std::mt19937& random) {
-    const int32_t first = draw(random);
-    const int32_t second = draw(random);
+    const int32_t first = shakeDraw(random);
+    const int32_t second = shakeDraw(random);
     return amplitude * static_cast<float>(second % 2000 - first % 2000);
 }
 

@@ -11,6 +11,11 @@
 
 namespace Game {
 
+// "Left" for a side below 0, else "Right", as the cover clips name their sides.
+inline const char* sideWord(int32_t side) {
+    return side < 0 ? "Left" : "Right";
+}
+
 // The player's wall cover beyond what the frame reads: "in cover" is `PlayerActionState::inCover`, the
 // gap to the wall `PlayerActionState::coverOffset` and the wall normal (out of the wall, toward the
 // player) `GameSession::wallDirection`. Cleared as a whole when cover ends.

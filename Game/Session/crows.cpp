@@ -2,6 +2,8 @@
 
 #include "Game/Session/point_segment.h"
 #include "Game/Session/session_random.h"
+#include "Math/angles.h"
+#include "Math/distance.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,7 +12,6 @@ namespace Game {
 
 namespace {
 
-constexpr float kTau = 6.2831855f;
 constexpr float kFlyInDistance = 27.0f;
 constexpr float kLeaveDistance = 30.0f;
 constexpr float kBodyNear = 22.0f;
@@ -20,10 +21,6 @@ constexpr float kHitRadius = 0.5f;
 constexpr float kTiny = 0.00001f;
 constexpr int32_t kTakeOffTries = 11;
 
-float horizontalDistance(const Math::Vector3& a, const Math::Vector3& b) {
-    return std::hypot(a.x - b.x, a.z - b.z);
-}
-
 bool clearLine(const CrowWorld& world, const Math::Vector3& from, const Math::Vector3& to) {
     return !world.sightTest || world.sightTest(from, to);
 }
@@ -31,7 +28,7 @@ bool clearLine(const CrowWorld& world, const Math::Vector3& from, const Math::Ve
 // sin of the phase (clock + offset) within the period, as an angle over a whole turn.
 float flapWave(int32_t clock, uint32_t offset, uint32_t period) {
     const uint32_t phase = (static_cast<uint32_t>(clock) + offset) & (period - 1);
-    return std::sin(static_cast<float>(phase) * kTau / static_cast<float>(period));
+    return std::sin(static_cast<float>(phase) * Math::kTwoPi / static_cast<float>(period));
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "Game/Session/session_random.h"
 #include "Game/World/level_world.h"
+#include "Math/angles.h"
 #include "Renderer/clump_meshes.h"
 #include "Renderer/mesh.h"
 #include "Renderer/scene.h"
@@ -15,7 +16,6 @@ namespace Game {
 
 namespace {
 
-constexpr float kDegreesToRadians = 0.017453292f;
 constexpr uint32_t kDecalMaterialFlags = 0x105809;
 
 bool finite(const Math::Vector3& v) {
@@ -71,7 +71,7 @@ uint32_t Decals::add(uint32_t kind, const Math::Vector3& position, const Math::V
         Math::length(normal) > 1e-5f ? Math::normalize(normal) : Math::Vector3{0.0f, 1.0f, 0.0f};
     const Math::Vector3 t = Math::normalize(std::fabs(n.y) < 0.9f ? Math::cross({0.0f, 1.0f, 0.0f}, n)
                                                                   : Math::cross({1.0f, 0.0f, 0.0f}, n));
-    const float radians = angle * kDegreesToRadians;
+    const float radians = angle * Math::kRadiansPerDegree;
     const Math::Vector3 u = t * std::cos(radians) + Math::cross(n, t) * std::sin(radians);
     const Math::Vector3 v = Math::cross(n, u);
     const float k = size * 0.5f;

@@ -89,6 +89,18 @@ public:
     static constexpr uint32_t kShakeSeed = 0x48434D53;    // "HCMS"
     static constexpr uint32_t kLitterSeed = 0x4C495454;   // "LITT"
 
+    // Figures the player's action parts share.
+    static constexpr float kMinClipTime = 0.1f;  // the shortest an action clip's timer is set to
+    static constexpr float kDefaultBlend = 0.1f; // a clip change's blend when the table names none
+    static constexpr float kSwingSoundHeight = 1.2f;
+    static constexpr float kSwingRange = 30.0f;    // how far a swing is heard
+    static constexpr float kStompReach = 2.0f;     // how far ahead a lying hunter can be stomped on
+    static constexpr float kThrowHeight = 1.5f;    // a thrown item leaves from this high above the feet
+    static constexpr float kThrowAhead = 0.3f;     // and this far ahead
+    static constexpr float kMaxDistance = 1000.0f; // how far gunfire and body sounds are heard
+    static constexpr float kShownDistance = 27.0f; // rats and crows are drawn within this range
+    static constexpr uint16_t kLandingStep = 19;   // the footstep kind of a landing
+
     // Keeps the four references and builds every member with its default; loads nothing.
     GameSession(const StartupOptions& options, Renderer::VulkanRenderer& renderer, Audio::AudioEngine& audio,
                 AssetStore& assets);

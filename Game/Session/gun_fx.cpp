@@ -7,6 +7,7 @@
 #include "Game/Tables/entity_types.h"
 #include "Game/World/collision_world.h"
 #include "Game/World/surface_materials.h"
+#include "Math/projective_point.h"
 #include "Renderer/clump_meshes.h"
 #include "Renderer/light.h"
 #include "Renderer/mesh.h"
@@ -22,17 +23,11 @@ namespace Game {
 namespace {
 
 constexpr uint32_t kQuadMaterialFlags = 0x105809;
-constexpr float kGravity = 9.81f;
+constexpr float kShellGravity = 9.81f;
 constexpr float kRestSpeed = 0.4f;
 constexpr float kMinRestOffset = 0.003f;
 
 // The point times the matrix with w = 1, divided by the product's w when that is not 0.
-Math::Vector3 projectPoint(const Math::Matrix4& m, const Math::Vector3& p) {
-    const Math::Vector3 out = m.transformPoint(p);
-    const float w = m[12] * p.x + m[13] * p.y + m[14] * p.z + m[15];
-    return w != 0.0f ? out / w : out;
-}
-
 void setColumns(Math::Matrix4& m, const Math::Vector3& x, const Math::Vector3& y, const Math::Vector3& z,
                 const Math::Vector3& origin) {
     m = Math::Matrix4{};
@@ -69,7 +64,7 @@ float GunFx::draw() {
 }
 
 Math::Vector3 GunFx::muzzlePoint(const EntityType& type, const Math::Matrix4& weapon) {
-    return projectPoint(weapon, type.flashPos);
+    return Math::transformPoint(weapon, type.flashPos);
 }
 
 GunFx::Quad* GunFx::acquireQuad(uint8_t kind) {
@@ -301,9 +296,9 @@ void GunFx::update(float dt, const Math::Vector3& camera, const CollisionWorld* 
             if (shell.delay > 0.0f)
                 continue;
             shell.pending = false;
-            shell.position = projectPoint(shell.spawnBasis, shell.ejectOffset);
-            shell.velocity = projectPoint(shell.spawnBasis, shell.localVelocity) -
-                             projectPoint(shell.spawnBasis, Math::Vector3{});
+            shell.position = Math::transformPoint(shell.spawnBasis, shell.ejectOffset);
+            shell.velocity = Math::transformPoint(shell.spawnBasis, shell.localVelocity) -
+                             Math::transformPoint(shell.spawnBasis, Math::Vector3{});
             shell.armedFloor = shell.floorHeight;
         }
         if (shell.flying && !shell.atRest) {
@@ -319,7 +314,7 @@ void GunFx::update(float dt, const Math::Vector3& camera, const CollisionWorld* 
             if (shell.removeOnArrival)
                 shell.lifetime = 0.0f;
         } else if (!shell.atRest) {
-            shell.velocity.y -= kGravity * dt;
+            shell.velocity.y -= kShellGravity * dt;
             const Math::Vector3 from = shell.position;
             const Math::Vector3 to = from + shell.velocity * dt;
             bool contact = false;

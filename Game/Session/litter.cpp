@@ -26,7 +26,7 @@ uint32_t draw(std::mt19937& random) {
 
 // std::hypot's float result without the call: the squares of floats are exact in double, and the
 // double root rounds once to float as it does there.
-float horizontalDistance(const Math::Vector3& a, const Math::Vector3& b) {
+float planeDistance(const Math::Vector3& a, const Math::Vector3& b) {
     const double dx = a.x - b.x, dz = a.z - b.z;
     return static_cast<float>(std::sqrt(dx * dx + dz * dz));
 }
@@ -192,7 +192,7 @@ void Litter::whirl(const LitterWorld& world, std::mt19937& random) {
         radius = distance;
     }
     for (LitterItem& item : items) {
-        const float distance = horizontalDistance(item.rest, spot);
+        const float distance = planeDistance(item.rest, spot);
         if (item.state != LitterItem::Resting || !(distance < radius))
             continue;
         item.state = LitterItem::Flying;
@@ -212,7 +212,7 @@ void Litter::whirl(const LitterWorld& world, std::mt19937& random) {
 int32_t Litter::fadeLevel(size_t slot, const Math::Vector3& camera) const {
     if (items[slot].state == LitterItem::Free)
         return 0;
-    const float distance = horizontalDistance(shownPosition(slot), camera);
+    const float distance = planeDistance(shownPosition(slot), camera);
     if (!(distance < 19.0f))
         return 0;
     if (distance < 16.0f)

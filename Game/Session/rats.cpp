@@ -2,6 +2,7 @@
 
 #include "Game/Session/point_segment.h"
 #include "Game/Session/session_random.h"
+#include "Math/angles.h"
 
 #include <algorithm>
 #include <cmath>
@@ -17,11 +18,10 @@ constexpr uint8_t kRun = 2;
 constexpr int64_t kWalkMs = 2000;
 constexpr int64_t kRunMs = 600;
 constexpr float kByteToAngle = 0.02453125f; // a random byte as an angle of (almost) a whole turn
-constexpr float kPi = 3.14159265f;
 constexpr float kTurnStep = 0.4f;
 constexpr float kProbeDrop = 22.0f;
 constexpr float kLureReach = 25.0f;
-constexpr float kLeaveDistance = 30.0f;
+constexpr float kRatLeaveDistance = 30.0f;
 constexpr float kFleeDistance = 3.0f;
 constexpr float kSquashDistance = 0.35f;
 constexpr float kShotReach = 0.5f;
@@ -29,7 +29,7 @@ constexpr float kDarkEnough = 1.5f; // a rat appears only on floors darker than 
 constexpr float kTooBright = 1.7f;  // and walks onto brighter ones only when they are not brighter
 constexpr float kSpawnHeightRange = 7.0f;
 
-float horizontalDistance(const Vector3& a, const Vector3& b) {
+float groundGap(const Vector3& a, const Vector3& b) {
     const float dx = a.x - b.x, dz = a.z - b.z;
     return std::sqrt(dx * dx + dz * dz);
 }
@@ -88,7 +88,7 @@ void Rats::step(const RatWorld& world, std::mt19937& random, std::vector<Vector3
 
     if (const auto slot = static_cast<int32_t>(n % kSlots); rats[size_t(slot)].active) {
         randomByte(random); // drawn and not used
-        if (horizontalDistance(rats[size_t(slot)].position, world.centre) > kLeaveDistance)
+        if (groundGap(rats[size_t(slot)].position, world.centre) > kRatLeaveDistance)
             remove(slot);
     }
 
@@ -96,7 +96,7 @@ void Rats::step(const RatWorld& world, std::mt19937& random, std::vector<Vector3
         Rat& rat = rats[size_t(i)];
         if (!rat.active)
             continue;
-        const float playerDistance = horizontalDistance(rat.position, world.playerFeet);
+        const float playerDistance = groundGap(rat.position, world.playerFeet);
         const int64_t age = moveAge(rat, world.clock);
         if ((rat.moveKind == kWalk && age >= kWalkMs) || (rat.moveKind == kRun && age >= kRunMs)) {
             rat.moveKind = 0;
@@ -105,8 +105,8 @@ void Rats::step(const RatWorld& world, std::mt19937& random, std::vector<Vector3
             think(i, world, random);
         }
         float turn = rat.headingTarget - rat.heading;
-        if (std::fabs(turn) > kPi)
-            turn = std::remainder(turn, 2.0f * kPi);
+        if (std::fabs(turn) > Math::kPi)
+            turn = std::remainder(turn, 2.0f * Math::kPi);
         if (std::fabs(turn) < kTurnStep)
             rat.heading = rat.headingTarget;
         else
@@ -144,7 +144,7 @@ void Rats::spawn(const RatWorld& world, std::mt19937& random) {
 
 void Rats::think(int32_t slot, const RatWorld& world, std::mt19937& random) {
     const Vector3 p = rats[size_t(slot)].position;
-    const float playerDistance = horizontalDistance(p, world.playerFeet);
+    const float playerDistance = groundGap(p, world.playerFeet);
     if (world.playerAlive && playerDistance < kFleeDistance) {
         const float scale = kFleeDistance / std::max(playerDistance, 0.001f);
         const Vector3 v{(world.playerFeet.x - p.x) * scale, 0.0f, (world.playerFeet.z - p.z) * scale};
@@ -157,7 +157,7 @@ void Rats::think(int32_t slot, const RatWorld& world, std::mt19937& random) {
         return;
 
     if (lureActive) {
-        const float d = horizontalDistance(p, lure);
+        const float d = groundGap(p, lure);
         if (d <= 10.0f) {
             if (d > 1.0f)
                 tryMove(slot, partWay(p, lure, d), kRun, world);
@@ -169,7 +169,7 @@ void Rats::think(int32_t slot, const RatWorld& world, std::mt19937& random) {
         const auto b1 = static_cast<float>(randomByte(random));
         const auto b2 = static_cast<float>(randomByte(random));
         const Vector3 target{p.x + (b1 - 128.0f) * 0.03f + 0.01f, p.y, p.z + (b2 - 128.0f) * 0.03f};
-        if (horizontalDistance(target, world.playerFeet) > kFleeDistance)
+        if (groundGap(target, world.playerFeet) > kFleeDistance)
             tryMove(slot, target, kWalk, world);
         return;
     }
@@ -179,15 +179,14 @@ void Rats::think(int32_t slot, const RatWorld& world, std::mt19937& random) {
     float nearestDistance = 0.0f;
     for (int32_t i = 0; i < kSlots; ++i)
         if (i != slot && rats[size_t(i)].active)
-            if (const float d = horizontalDistance(p, rats[size_t(i)].position);
-                nearest < 0 || d < nearestDistance) {
+            if (const float d = groundGap(p, rats[size_t(i)].position); nearest < 0 || d < nearestDistance) {
                 nearest = i;
                 nearestDistance = d;
             }
     if (nearest < 0 || nearestDistance < 1.0f || nearestDistance > 20.0f)
         return;
     const Vector3 target = partWay(p, rats[size_t(nearest)].position, nearestDistance);
-    if (horizontalDistance(target, world.playerFeet) > kFleeDistance)
+    if (groundGap(target, world.playerFeet) > kFleeDistance)
         tryMove(slot, target, kRun, world);
 }
 

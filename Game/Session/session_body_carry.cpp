@@ -3,6 +3,7 @@
 #include "Game/AI/hunter.h"
 #include "Game/Characters/hunter_body.h"
 #include "Game/Session/game_session.h"
+#include "Math/angles.h"
 
 #include <algorithm>
 #include <cmath>
@@ -13,14 +14,9 @@ namespace Game {
 
 namespace {
 
-constexpr float kPi = std::numbers::pi_v<float>;
 constexpr float kBodyReach = 1.3f;
-constexpr float kMinClipTime = 0.1f;
 constexpr float kCarrySpeedWithoutClip = 2.0f;
 constexpr int16_t kCarryBone = 1095;
-constexpr int32_t kPickingUp = 1;
-constexpr int32_t kCarrying = 2;
-constexpr int32_t kPuttingDown = 3;
 constexpr float kPeekStillSpeedSquared = 0.01f;
 
 } // namespace
@@ -34,7 +30,7 @@ bool GameSession::pickUpBody(const Math::Vector3& feet, float yaw) {
     const bool turned = (front && d < 0.0f) || (!front && d > 0.0f);
     const std::string clip =
         std::string("DeadBody_Pickup_") + (turned ? "180_" : "") + (front ? "Fwd" : "Bkw");
-    const float heading = front == turned ? hunter->heading + kPi : hunter->heading;
+    const float heading = front == turned ? hunter->heading + Math::kPi : hunter->heading;
     const float m = front ? -1.0f : 1.0f;
     const float s = std::sin(heading);
     const float c = std::cos(heading);
@@ -88,7 +84,7 @@ bool GameSession::updateCarriedBody(float dt, PlayerInput& input) {
         input = PlayerInput{};
         carry.bodyDelay -= dt;
         if (carry.bodyDelay <= 0.0f)
-            hunter.placeBody(carry.clip, feet + carry.offset, motion.yaw + kPi, false);
+            hunter.placeBody(carry.clip, feet + carry.offset, motion.yaw + Math::kPi, false);
         else
             hunter.placeBody(hunter.character->currentClipName(), hunter.feet(), hunter.heading, false);
         carry.clipTimer -= dt;
@@ -120,7 +116,7 @@ bool GameSession::updateCarriedBody(float dt, PlayerInput& input) {
         carry.clipTimer = std::max(kMinClipTime, player.clipDuration(clip));
         carry.bodyDelay = 0.0f;
         carry.offset = {};
-        hunter.placeBody(clip, feet, motion.yaw + kPi, false);
+        hunter.placeBody(clip, feet, motion.yaw + Math::kPi, false);
         input = PlayerInput{};
         return true;
     }

@@ -19,9 +19,7 @@ uint32_t grey(uint8_t g, uint8_t a) {
     return uint32_t(g) | uint32_t(g) << 8 | uint32_t(g) << 16 | uint32_t(a) << 24;
 }
 
-uint32_t rgba(uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
-    return uint32_t(r) | uint32_t(g) << 8 | uint32_t(b) << 16 | uint32_t(a) << 24;
-}
+using Renderer::rgba;
 
 UiQuad plain(float x0, float y0, float x1, float y1, uint32_t colour) {
     UiQuad q;

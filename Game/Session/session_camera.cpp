@@ -2,6 +2,7 @@
 #include "Game/Saves/options_block.h"
 #include "Game/Session/game_session.h"
 #include "Game/Session/test_hooks.h"
+#include "Math/angles.h"
 #include "Renderer/camera.h"
 
 #include <algorithm>
@@ -12,8 +13,6 @@ namespace Game {
 
 namespace {
 
-constexpr float kPi = std::numbers::pi_v<float>;
-constexpr float kDegrees = kPi / 180.0f;
 constexpr float kWidescreenFactor = 0.89028573f;
 constexpr float kBoomGrowth = 1.24f; // per 1/30 s once the obstruction clears
 
@@ -29,7 +28,8 @@ Look lookAt(const Math::Vector3& eye, const Math::Vector3& target) {
 }
 
 float widescreenFieldOfView(float degrees) {
-    return 2.0f * std::atan(std::tan(degrees * kDegrees / 2.0f) * kWidescreenFactor) / kDegrees;
+    return 2.0f * std::atan(std::tan(degrees * Math::kRadiansPerDegree / 2.0f) * kWidescreenFactor) /
+           Math::kRadiansPerDegree;
 }
 
 } // namespace
@@ -55,11 +55,11 @@ void GameSession::runFocusHook() {
     for (const auto& hunter : runtime->hunters) {
         if (hunter->name != focus->hunter || hunter->state == HunterState::Dead)
             continue;
-        const float yaw = hunter->heading + focus->yawDegrees * kDegrees;
+        const float yaw = hunter->heading + focus->yawDegrees * Math::kRadiansPerDegree;
         const Math::Vector3 feet = hunter->feet();
         debugCamera.position =
             feet + Math::forwardFromYaw(yaw) * focus->distance + Math::Vector3{0.0f, focus->height, 0.0f};
-        debugCamera.yaw = yaw + kPi;
+        debugCamera.yaw = yaw + Math::kPi;
         debugCamera.pitch = 0.0f;
         testCamera = true;
         return;
@@ -116,7 +116,7 @@ void GameSession::updateCameraPose(float dt) {
     float yaw = motion.yaw;
     if (controls.lookBackHeld) {
         point = {2.0f * pivot.x - point.x, point.y, 2.0f * pivot.z - point.z};
-        yaw += kPi;
+        yaw += Math::kPi;
     }
     Math::Vector3 eye;
     if (actions.zoomFactor > 1.01f || controls.firstPersonHeld) {

@@ -12,11 +12,9 @@ namespace Game {
 
 namespace {
 
-constexpr float kDefaultBlend = 0.1f;
 constexpr float kDamageTimerShare = 0.6f; // of the damage clip, before the player may act again
 constexpr float kMinPushDistance = 0.001f;
 constexpr float kFailDelay = 4.0f;
-constexpr float kSwingSoundHeight = 1.2f;
 constexpr uint16_t kSwingEvent = 11;
 constexpr int32_t kBareHandsCode = 16;
 const std::string kQuickDamageClip = "Damage_Melee_Quick1_Fist";

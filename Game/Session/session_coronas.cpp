@@ -5,11 +5,13 @@
 #include "Game/Session/game_session.h"
 #include "Game/Tables/entity_types.h"
 #include "Game/World/level_world.h"
+#include "Math/angles.h"
 #include "Math/projective_point.h"
 #include "Renderer/camera.h"
 #include "Renderer/light.h"
 
 #include "Assets/record_text.h"
+#include "Game/Characters/bone_ids.h"
 
 #include <bit>
 #include <cmath>
@@ -19,10 +21,8 @@ namespace Game {
 
 namespace {
 
-constexpr int16_t kWeaponBone = 1075;
 constexpr size_t kMaxTorches = 10;
 const float kTorchCone = std::bit_cast<float>(0x3EAFA0D6u); // 0.343024 rad, to the bit
-constexpr float kDegreesToRadians = 0.017453292f;
 
 struct TorchHolder {
     Math::Matrix4 bone;
@@ -141,8 +141,8 @@ void GameSession::updateTorches() {
         }
         const TorchHolder& holder = holders[i];
         const Math::Vector3& q = holder.type->torchLightPos;
-        const float b = holder.type->torchLightOrien.y * kDegreesToRadians;
-        const float a = holder.type->torchLightOrien.z * kDegreesToRadians;
+        const float b = holder.type->torchLightOrien.y * Math::kRadiansPerDegree;
+        const float a = holder.type->torchLightOrien.z * Math::kRadiansPerDegree;
         const Math::Vector3 along{std::cos(a) * std::cos(b), std::sin(a) * std::cos(b), -std::sin(b)};
         light.position = throughMatrix(holder.bone, q);
         light.direction = Math::normalize(throughMatrix(holder.bone, q + along) - light.position);

@@ -15,22 +15,15 @@ namespace {
 constexpr float kOverTheWallHeight = 1.8f; // a low wall is clear this high above the feet
 constexpr float kOverTheWallReach = 1.2f;
 constexpr float kSideStep = 0.5f; // how far around the wall end a blow, throw or shot reaches
-constexpr float kThrowHeight = 1.5f;
-constexpr float kThrowAhead = 0.3f;
 constexpr float kShotHeight = 1.5f;
 constexpr float kOverTheWallShotHeight = 1.2f;
 constexpr float kActionBlend = 0.1f;
 constexpr float kLeastActionTime = 0.1f;
 constexpr float kLeastRefire = 0.1f;
 constexpr float kRefusedShotWait = 0.3f;
-const Math::Vector3 kUp{0.0f, 1.0f, 0.0f};
 
 float yawAlong(const Math::Vector3& direction) {
     return std::atan2(-direction.x, -direction.z);
-}
-
-const char* sideWord(int32_t side) {
-    return side < 0 ? "Left" : "Right";
 }
 
 const char* handWord(const Firearm& firearm) {
@@ -73,8 +66,8 @@ bool GameSession::runCoverAction(float dt) {
         } else {
             const std::array<float, 3>& most = level.typeData.maxThrowVelocity; // sideways, up, forward
             const Math::Vector3 velocity =
-                along * most[2] + kUp * most[1] + Math::Vector3{-along.z, 0.0f, along.x} * most[0];
-            level.throwItem(point + kUp * kThrowHeight + along * kThrowAhead, velocity);
+                along * most[2] + Math::kUp * most[1] + Math::Vector3{-along.z, 0.0f, along.x} * most[0];
+            level.throwItem(point + Math::kUp * kThrowHeight + along * kThrowAhead, velocity);
         }
     }
     cover.actionTimeLeft -= dt;
@@ -92,7 +85,7 @@ bool GameSession::startCoverAction(int32_t weaponClass, bool crouched) {
     std::string clip;
     int32_t stance = 0;
     if (!melee && crouched) {
-        const Math::Vector3 high = feet + kUp * kOverTheWallHeight;
+        const Math::Vector3 high = feet + Math::kUp * kOverTheWallHeight;
         if (!collision.raycast(high, high - wallDirection * kOverTheWallReach)) {
             clip = "Wall_Crouch_Fire_Throw";
             stance = 2;
@@ -125,7 +118,7 @@ bool GameSession::coverFirearm(float dt, const Firearm& firearm, bool crouched, 
         if (!crouched) {
             const int32_t preferred = preferredCoverSide();
             int32_t side = 0;
-            const Math::Vector3 eye = feet + kUp * kShotHeight;
+            const Math::Vector3 eye = feet + Math::kUp * kShotHeight;
             if (const Hunter* target = level.lockOnTarget(eye, yawAlong(wallDirection), 0.0f)) {
                 const Math::Vector3 aim = aimOrigin(target->feet(), true);
                 for (const int32_t candidate : {preferred, -preferred})
@@ -141,7 +134,7 @@ bool GameSession::coverFirearm(float dt, const Firearm& firearm, bool crouched, 
                 clip = std::string("Wall_Fire_") + handWord(firearm) + "_" + sideWord(side);
             }
         } else {
-            const Math::Vector3 high = feet + kUp * kOverTheWallHeight;
+            const Math::Vector3 high = feet + Math::kUp * kOverTheWallHeight;
             if (!collision.raycast(high, high - wallDirection * kOverTheWallReach)) {
                 cover.fireStance = 2;
                 clip = std::string("Wall_Crouch_Fire_") + handWord(firearm) + (cover.secondCrouch ? "2" : "");
@@ -159,8 +152,8 @@ bool GameSession::coverFirearm(float dt, const Firearm& firearm, bool crouched, 
     cover.refireTimer -= dt;
     if (cover.refireTimer <= 0.0f && action1) {
         const Math::Vector3 origin =
-            overTheWall ? feet + kUp * kOverTheWallShotHeight
-                        : feet + kUp * kShotHeight + right * (float(cover.fireStance) * kSideStep);
+            overTheWall ? feet + Math::kUp * kOverTheWallShotHeight
+                        : feet + Math::kUp * kShotHeight + right * (float(cover.fireStance) * kSideStep);
         Math::Vector3 direction = overTheWall ? wallDirection * -1.0f : wallDirection;
         if (const Hunter* target = level.lockOnTarget(origin, yawAlong(direction), 0.0f)) {
             const Math::Vector3 to = aimOrigin(target->feet(), true) - origin;

@@ -14,7 +14,6 @@ namespace Game {
 namespace {
 
 constexpr uint32_t kWingMaterialFlags = 0x105809;
-constexpr float kShownDistance = 27.0f;
 constexpr float kFullWingDistance = 18.0f;
 constexpr float kWingFadeLength = 9.0f;
 

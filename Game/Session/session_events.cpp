@@ -20,7 +20,6 @@ constexpr int32_t kReload = 2;
 constexpr int32_t kInventory1 = 32;
 constexpr int32_t kInventoryUp = 36;
 constexpr int32_t kInventoryDown = 37;
-constexpr float kStompReach = 2.0f;
 constexpr float kKillDamage = 1000000.0f;
 constexpr uint32_t kLeftButton = 1;
 

@@ -6,6 +6,7 @@
 #include "Game/AI/hunter.h"
 #include "Game/Characters/dff_library.h"
 #include "Game/Session/game_session.h"
+#include "Game/Session/session_random.h"
 #include "Game/World/level_world.h"
 #include "Renderer/mesh.h"
 #include "Renderer/vulkan_renderer.h"
@@ -20,15 +21,6 @@ namespace {
 
 // A uniform whole number below n from one generator: the high half of output × n, drawn again while
 // the low half falls in the uneven remainder.
-uint32_t uniformBelow(std::mt19937& generator, uint32_t n) {
-    const uint32_t threshold = static_cast<uint32_t>((0x100000000ull % n));
-    for (;;) {
-        const uint64_t product = static_cast<uint64_t>(generator()) * n;
-        if (static_cast<uint32_t>(product) >= threshold)
-            return static_cast<uint32_t>(product >> 32);
-    }
-}
-
 } // namespace
 
 void GameSession::startExecution(int32_t level) {

@@ -1,7 +1,9 @@
 // Executions: the hold next to an unaware hunter, the director's prompt, the test hook and the
 // running execution with its timed events.
 #include "Game/AI/hunter.h"
+#include "Game/Characters/bone_ids.h"
 #include "Game/Session/game_session.h"
+#include "Math/distance.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -12,11 +14,6 @@ namespace Game {
 namespace {
 
 constexpr float kKeepCandidateDistance = 2.0f;
-constexpr int16_t kAnyBone = INT16_MIN; // detach from whichever bone holds the part
-
-float horizontalDistance(const Math::Vector3& a, const Math::Vector3& b) {
-    return std::hypot(a.x - b.x, a.z - b.z);
-}
 
 } // namespace
 

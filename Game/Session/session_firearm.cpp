@@ -2,6 +2,7 @@
 #include "Game/AI/hunter.h"
 #include "Game/Session/game_session.h"
 #include "Game/Tables/entity_types.h"
+#include "Math/distance.h"
 #include "Renderer/camera.h"
 
 #include <algorithm>
@@ -31,16 +32,9 @@ constexpr float kLeastObstructLength = 0.3f;
 constexpr float kObstructHeightGap = 1.2f;
 constexpr float kObstructTouching = 0.3f;
 constexpr float kObstructCone = 0.5f;
-constexpr float kSwingSoundHeight = 1.2f;
 constexpr float kSwingPriority = 0.5f;
-constexpr float kSwingRange = 30.0f;
 constexpr float kDefaultAimSpeed = 2.5f;
 constexpr int32_t kObstructKind = 5;
-constexpr int32_t kSniper = 2;
-
-float horizontalDistance(const Math::Vector3& a, const Math::Vector3& b) {
-    return std::hypot(a.x - b.x, a.z - b.z);
-}
 
 bool hasTag(const std::string& clip, const char* tag) {
     return clip.find(tag) != std::string::npos;
@@ -122,7 +116,7 @@ void GameSession::updateZoom(float dt, const Firearm& firearm, bool mayAct) {
     const TypeData& types = runtime->typeData;
     const float rate = (types.zoomLevels[1] - 1.0f) / std::max(types.zoomSpeed, kMinZoomSpeed) * dt;
     if (actions.aimHeld && mayAct) {
-        const int32_t most = firearm.handClass == kSniper ? 2 : 1;
+        const int32_t most = firearm.handClass == Firearm::kSniperHandClass ? 2 : 1;
         combat.zoomLevel = std::clamp(combat.zoomLevel + actions.zoomStep, 0, most);
     } else {
         combat.zoomLevel = 0;
@@ -318,7 +312,7 @@ void GameSession::updateAimPose(const Firearm& firearm, PlayerInput& input, bool
         input.sprint = 0;
         const float speed = player.clipRootSpeed("Gun_Move_Fwd");
         input.speedCap = speed > 0.0f ? speed : kDefaultAimSpeed;
-        if (combat.zoomLevel > 0 && firearm.handClass == kSniper) {
+        if (combat.zoomLevel > 0 && firearm.handClass == Firearm::kSniperHandClass) {
             input.moveRight = 0.0f;
             input.moveForward = 0.0f;
         }

@@ -5,6 +5,8 @@
 #include "Game/Saves/options_block.h"
 #include "Game/Session/game_session.h"
 #include "Game/Session/player_snapshot_rules.h"
+#include "Math/angles.h"
+#include "Math/distance.h"
 #include "Renderer/camera.h"
 #include "Renderer/vulkan_renderer.h"
 
@@ -18,11 +20,6 @@ namespace {
 
 constexpr float kTurnInPlaceRate = 0.34906584f; // 20 degrees per second
 constexpr float kTurnInPlaceTime = 0.25f;
-constexpr float kTau = 2.0f * std::numbers::pi_v<float>;
-
-float horizontalSpeed(const Math::Vector3& velocity) {
-    return std::hypot(velocity.x, velocity.z);
-}
 
 } // namespace
 
@@ -127,7 +124,7 @@ void GameSession::moveBody(float dt, const PlayerInput& input) {
 
 void GameSession::updateTurning(float dt) {
     if (dt > 0.0f) {
-        const float yawChange = std::remainder(motion.yaw - previousYaw, kTau);
+        const float yawChange = std::remainder(motion.yaw - previousYaw, Math::kTwoPi);
         turnRates = {yawChange / dt, (motion.pitch - previousPitch) / dt};
         if (std::fabs(turnRates[0]) > kTurnInPlaceRate && std::fabs(turnRates[1]) < kTurnInPlaceRate)
             turnInPlaceTimer = kTurnInPlaceTime;
@@ -161,14 +158,14 @@ void GameSession::updateWithRuntime(float dt, const PlayerInput& input) {
         level.cameraUp = {view.at(1, 0), view.at(1, 1), view.at(1, 2)};
     }
     level.update(dt, snapshot); // 11.3
-    updateCoronas(); // 11.4
-    updateCrane(dt, input); // 11.5: the frame's look x turns it (taken before the deltas were cleared)
+    updateCoronas();            // 11.4
+    updateCrane(dt, input);     // 11.5: the frame's look x turns it (taken before the deltas were cleared)
     const std::vector<Hunter*> bursts = std::move(level.mutilatedHunters); // 11.6
     level.mutilatedHunters.clear();
     for (Hunter* hunter : bursts)
         burstHead(*hunter, false);
     // 11.7
-    const float speed = horizontalSpeed(motion.velocity);
+    const float speed = Math::horizontalLength(motion.velocity);
     const bool moving = speed > kStandingSpeed;
     stamina.update(dt, input.sprint && moving && !motion.crouched && !actions.executing,
                    !moving ? 0 : (motion.crouched ? 1 : 2));
@@ -178,7 +175,8 @@ void GameSession::updateWithRuntime(float dt, const PlayerInput& input) {
     for (const RadarNoise& noise : level.radarNoises) // 11.9
         radar.addBlip(noise.position, noise.loudness);
     level.radarNoises.clear();
-    radar.updateBlips(dt, motion.position - Math::Vector3{0.0f, collision.bodyCentreHeight, 0.0f}, playerLoudness);
+    radar.updateBlips(dt, motion.position - Math::Vector3{0.0f, collision.bodyCentreHeight, 0.0f},
+                      playerLoudness);
     if (renderState.inventoryShown) // 11.10: only after a frame that drew the inventory HUD
         inventoryHud.tick(dt);
     // 11.11
@@ -241,7 +239,7 @@ void GameSession::updateRuntimeAftermath(float dt) {
     level.subtitlesOn = options.optionsBlock[OptionWord::Subtitles] != 0; // 22.5
     playFrontEndStream();                                                 // 22.6
     silenceSlots();                                                       // 22.7
-    reportDirectorStats(dt);                                              // 22.8 (pick-ups and blood pools join here)
+    reportDirectorStats(dt); // 22.8 (pick-ups and blood pools join here)
     updateDirector(dt);
     updatePickups();
     updateBloodPools(dt);

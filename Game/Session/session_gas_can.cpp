@@ -19,12 +19,8 @@ constexpr float kCanReach = 1.3f;
 constexpr float kPutDownAhead = 0.5f;
 constexpr float kCanRayHeight = 0.2f;
 constexpr float kCanRadius = 0.2f;
-constexpr float kMinClipTime = 0.1f;
 constexpr int16_t kCanHandBone = 1075;
-constexpr int32_t kPickingUp = 1;
 constexpr int32_t kHolding = 2;
-constexpr int32_t kPuttingDown = 3;
-constexpr int32_t kPouring = 4;
 
 } // namespace
 

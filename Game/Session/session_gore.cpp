@@ -1,8 +1,10 @@
 // Blood splats, blood pools under bodies, the runtime's queued decals, head bursts and their debris.
 #include "Game/AI/hunter.h"
+#include "Game/Characters/bone_ids.h"
 #include "Game/Characters/dff_library.h"
 #include "Game/Session/game_session.h"
 #include "Game/Session/session_random.h"
+#include "Math/angles.h"
 
 #include <algorithm>
 #include <climits>
@@ -13,17 +15,13 @@ namespace Game {
 
 namespace {
 
-constexpr uint32_t kBloodDecal = 1;
 constexpr uint32_t kDeadBloodDecal = 4;
 constexpr float kPoolDelay = 1.0f;
 constexpr float kPoolGrowth = 0.3f; // metres per second
-constexpr int16_t kHeadBone = 1001;
-constexpr int16_t kAnyBone = INT16_MIN; // detach from whichever bone holds the part
 constexpr int32_t kHeadBurstSample = 228;
 constexpr int32_t kFirstSplatSample = 230;
 constexpr float kDebrisSoundRange = 15.0f;
 constexpr float kGravity = 9.81f;
-constexpr float kTau = 6.2831855f;
 
 } // namespace
 
@@ -102,7 +100,7 @@ void GameSession::burstHead(Hunter& hunter, bool countIt) {
         std::unique_ptr<Character> piece = packCharacter("DedBit" + std::to_string(i));
         if (!piece)
             continue;
-        const float angle = kTau * unitDraw(goreRandom);
+        const float angle = Math::kTwoPi * unitDraw(goreRandom);
         const float speed = 2.0f + 2.0f * unitDraw(goreRandom);
         const float spin = 20.0f * (unitDraw(goreRandom) - 0.5f);
         GoreDebris debris;

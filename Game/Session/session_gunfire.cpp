@@ -1,5 +1,6 @@
 // The frame's gunfire as the player sees and hears it: flashes, streaks and shells of every shot.
 #include "Game/AI/hunter.h"
+#include "Game/Characters/bone_ids.h"
 #include "Game/Characters/dff_library.h"
 #include "Game/Session/game_session.h"
 #include "Game/Session/session_sfx.h"
@@ -15,9 +16,7 @@ namespace Game {
 
 namespace {
 
-constexpr int16_t kWeaponBone = 1075;
 constexpr float kShellPriority = 0.8f;
-constexpr float kMaxDistance = 1000.0f;
 constexpr uint32_t kCrowDecal = 2; // feathers and blood
 
 } // namespace

@@ -3,16 +3,11 @@
 #include "Game/Saves/options_block.h"
 #include "Game/Session/game_session.h"
 #include "Game/Session/test_hooks.h"
+#include "Math/angles.h"
 
 #include <iostream>
 
 namespace Game {
-
-namespace {
-
-constexpr float kDegrees = 0.017453292f;
-
-} // namespace
 
 bool GameSession::hasControl() const {
     if (!levelMode || testCamera || videoPlaying() || levelCompleteFade >= 0.0f)
@@ -100,7 +95,8 @@ void GameSession::runInputHooks(float dt, PlayerInput& input) {
             input.sprint = 1;
     }
     if (const auto move = SessionTestHooks::move(dt); move && move->numbers >= 2) {
-        motion.place({move->x, motion.position.y + 1.0f, move->z}, move->yawDegrees * kDegrees, motion.pitch);
+        motion.place({move->x, motion.position.y + 1.0f, move->z}, move->yawDegrees * Math::kRadiansPerDegree,
+                     motion.pitch);
         std::cerr << "session: test: moved to (" << move->x << ", " << move->z << ")\n";
     }
 }

@@ -15,7 +15,6 @@ constexpr float kFlailDrop = 1.0f;  // a jump that has dropped further flails
 constexpr float kDeadlyDrop = 8.0f; // a drop this deep kills on landing
 constexpr float kMinAirTime = 0.1f; // a landing before this is none
 constexpr float kJumpProbeAhead = 0.7f;
-constexpr uint16_t kLandingStep = 19;
 constexpr int32_t kOnGround = 0;
 constexpr int32_t kInAir = 1;
 constexpr int32_t kLanded = 2;

@@ -3,6 +3,7 @@
 #include "Game/Objects/ladders.h"
 #include "Game/Session/game_session.h"
 #include "Game/World/physics_world.h"
+#include "Math/distance.h"
 
 #include <algorithm>
 #include <cmath>
@@ -21,7 +22,6 @@ constexpr float kBaseClimbLift = 1.523f;
 constexpr float kTopClimbDrop = 1.003f;
 constexpr float kTopMountDrop = 2.003f;
 constexpr float kKnockBack = 0.3f;
-constexpr float kMinClipTime = 0.1f;
 constexpr float kMinClimbSpeed = 0.1f;
 constexpr float kFeetTolerance = 0.6f;
 

@@ -10,6 +10,7 @@
 #include "Game/Tables/ped_anim_table.h"
 #include "Game/World/asset_store.h"
 #include "Game/World/level_world.h"
+#include "Math/angles.h"
 #include "Renderer/camera.h"
 #include "Renderer/vulkan_renderer.h"
 
@@ -24,7 +25,6 @@ namespace {
 
 constexpr int kPlayerAtTries = 400;
 constexpr float kPlayerAtStep = 0.25f;
-constexpr float kDegrees = 0.017453292f;
 
 // The health stored with a checkpoint: the first integer of the last "Player_Inst" whose list is not
 // empty and starts at 1 or more; 0 without one.
@@ -158,8 +158,8 @@ bool GameSession::load(const SessionStart& setup) {
 
     if (options.hasCamera) {
         debugCamera.position = {options.camera[0], options.camera[1], options.camera[2]};
-        debugCamera.yaw = options.camera[3] * kDegrees;
-        debugCamera.pitch = options.camera[4] * kDegrees;
+        debugCamera.yaw = options.camera[3] * Math::kRadiansPerDegree;
+        debugCamera.pitch = options.camera[4] * Math::kRadiansPerDegree;
         testCamera = true;
     }
 
@@ -189,7 +189,7 @@ void GameSession::placePlayerAt() {
             break;
         point.y -= kPlayerAtStep;
     }
-    motion.place(point, options.playerAt[2] * kDegrees, 0.0f);
+    motion.place(point, options.playerAt[2] * Math::kRadiansPerDegree, 0.0f);
 }
 
 void GameSession::fillRuntimeSetup(LevelRuntime::Setup& setup) {

@@ -3,6 +3,7 @@
 #include "Game/Session/game_session.h"
 
 #include "Game/Tables/ped_anim_table.h"
+#include "Math/distance.h"
 
 #include <algorithm>
 #include <cmath>
@@ -18,9 +19,8 @@ constexpr float kMinRate = 0.4f;
 constexpr float kMaxRate = 1.6f;
 constexpr float kFootstepMinSpeed = 0.3f;
 constexpr int32_t kGasCanHeld = 2;
-constexpr int32_t kBodyCarried = 2;
 constexpr uint16_t kSneakRunStep = 15;
-constexpr uint16_t kStep = 16;
+constexpr uint16_t kWalkStep = 16;
 constexpr uint16_t kRunStep = 17;
 
 // One clip of a four-way family by the stick: forward or backward while |mx| <= |my|, else sideways.
@@ -28,10 +28,6 @@ std::string directional(const std::string& family, float mx, float my) {
     if (std::fabs(mx) <= std::fabs(my))
         return family + (my > 0.0f ? "Fwd" : "Bkw");
     return family + (mx > 0.0f ? "Right" : "Left");
-}
-
-float horizontalSpeed(const Math::Vector3& velocity) {
-    return std::hypot(velocity.x, velocity.z);
 }
 
 // Whether the phase passed 0.25 or 0.75 going from `prev` to `phase` (wrapping at 1).
@@ -56,7 +52,7 @@ void GameSession::updateLocomotion(const PlayerInput& input) {
         blend = {};
     };
     const bool gasCan = actions.gasCanState == kGasCanHeld;
-    const bool carrying = actions.bodyState == kBodyCarried;
+    const bool carrying = actions.bodyState == kCarrying;
     const auto gasCanChoice = [&](bool turning) {
         throwStance = false;
         if (gasCan)
@@ -130,14 +126,15 @@ void GameSession::updateLocomotion(const PlayerInput& input) {
     player.setBlendAnimation(blend.clip, blend.weight);
     const float rootSpeed = player.clipRootSpeed(main);
     if (rootSpeed > 0.0f)
-        player.main.speed = std::clamp(horizontalSpeed(motion.velocity) / rootSpeed, kMinRate, kMaxRate);
+        player.main.speed =
+            std::clamp(Math::horizontalLength(motion.velocity) / rootSpeed, kMinRate, kMaxRate);
 }
 
 void GameSession::updateLocomotionPhase(float) {
     const std::string& clip = player.currentClipName();
     const float duration = player.clipDuration(clip);
-    if (!grounded || horizontalSpeed(motion.velocity) < kFootstepMinSpeed || !(duration > 0.0f) || !runtime ||
-        runtime->cutsceneActive) {
+    if (!grounded || Math::horizontalLength(motion.velocity) < kFootstepMinSpeed || !(duration > 0.0f) ||
+        !runtime || runtime->cutsceneActive) {
         locomotionPhase = -1.0f;
         return;
     }
@@ -153,7 +150,7 @@ void GameSession::updateLocomotionPhase(float) {
         return;
     const uint16_t kind = clip == "Sneak_Run_Fwd"                     ? kSneakRunStep
                           : clip == "Run_Fwd" || clip == "Sprint_Fwd" ? kRunStep
-                                                                      : kStep;
+                                                                      : kWalkStep;
     playFootstep(kind, motion.position - Math::Vector3{0.0f, collision.bodyCentreHeight, 0.0f});
 }
 

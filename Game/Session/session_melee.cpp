@@ -13,7 +13,6 @@ namespace Game {
 
 namespace {
 
-constexpr float kStompReach = 2.0f;
 constexpr float kStrikeReachSquared = 2.3f * 2.3f;
 constexpr float kGrabReach = 1.6f;
 constexpr float kSignalLeast = 0.2f;
@@ -21,7 +20,6 @@ constexpr float kReactionLeast = 0.15f;
 constexpr float kStrikeSoundHeight = 0.6f;
 constexpr float kKickSoundPriority = 0.4f;
 constexpr float kStompSoundPriority = 0.5f;
-constexpr float kSwingRange = 30.0f;
 constexpr float kThreatDistance = 3.0f;
 constexpr float kThreatTouching = 0.2f;
 constexpr float kThreatCone = 0.5f;

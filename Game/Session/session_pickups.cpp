@@ -16,7 +16,6 @@ namespace Game {
 namespace {
 
 constexpr int16_t kHandBone = 1075;
-constexpr int32_t kPouring = 4;
 constexpr float kPickupPriority = 1.0f;
 constexpr float kPickupRange = 30.0f;
 

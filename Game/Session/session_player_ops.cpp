@@ -6,12 +6,6 @@
 
 namespace Game {
 
-namespace {
-
-constexpr float kDefaultBlend = 0.1f;
-
-} // namespace
-
 void GameSession::playPlayerClip(const std::string& clip, bool stripRoot) {
     const float duration = player.clipDuration(clip);
     if (!(duration > 0.0f))

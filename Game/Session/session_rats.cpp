@@ -13,8 +13,7 @@ namespace Game {
 
 namespace {
 
-constexpr float kHeadHeight = 1.6f; // the rats' centre above the player's feet
-constexpr float kShownDistance = 27.0f;
+constexpr float kRatsCentreHeight = 1.6f; // the rats' centre above the player's feet
 constexpr float kSpawnDistance = 27.0f;
 constexpr float kNearSpawnDistance = 4.0f;
 constexpr float kLift = 0.1f; // the model stands this far above the floor
@@ -46,7 +45,7 @@ RatWorld GameSession::ratWorld() {
         return collision.lineOfSight(from, to);
     };
     const Math::Vector3 feet = playerFeet();
-    world.centre = {motion.cameraPoint.x, feet.y + kHeadHeight, motion.cameraPoint.z};
+    world.centre = {motion.cameraPoint.x, feet.y + kRatsCentreHeight, motion.cameraPoint.z};
     // The forward direction (-sin yaw, -cos yaw) as (sin facing, cos facing).
     world.facing = motion.yaw + 3.14159265f;
     world.playerFeet = feet;

@@ -30,11 +30,8 @@ constexpr float kHeadRise = 2.1f;
 constexpr float kMinDepth = 0.1f;
 constexpr float kMarkerHalfWidth = 0.01875f;
 constexpr float kMarkerHalfHeight = 0.025f;
-constexpr int kSniper = 2;
 
-uint32_t rgba(uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
-    return uint32_t(r) | uint32_t(g) << 8 | uint32_t(b) << 16 | uint32_t(a) << 24;
-}
+using Renderer::rgba;
 
 UiQuad quad(float x0, float y0, float x1, float y1, uint32_t colour,
             const Renderer::RgbaImage* texture = nullptr, uint8_t blend = 0) {
@@ -219,7 +216,7 @@ void GameSession::addAimOverlay(std::vector<UiQuad>& quads) const {
     if (!firearm || !camera || renderState.executionVictim || !actions.aimingPose)
         return;
     const Renderer::RgbaImage* scope = hud.art.find("scope");
-    if (actions.zoomFactor > 1.01f && firearm->handClass == kSniper && scope) {
+    if (actions.zoomFactor > 1.01f && firearm->handClass == Firearm::kSniperHandClass && scope) {
         quads.push_back(quad(0.0f, 0.0f, 0.125f, 1.0f, rgba(0, 0, 0, 255)));
         quads.push_back(quad(0.875f, 0.0f, 1.0f, 1.0f, rgba(0, 0, 0, 255)));
         quads.push_back(quad(0.125f, 0.0f, 0.875f, 1.0f, rgba(255, 255, 255, 255), scope));

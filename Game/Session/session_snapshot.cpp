@@ -6,12 +6,6 @@
 
 namespace Game {
 
-namespace {
-
-constexpr float kNoFloorLight = 0.1f;
-
-} // namespace
-
 PlayerSnapshot GameSession::playerSnapshot() const {
     PlayerSnapshot s;
     const float speed = std::hypot(motion.velocity.x, motion.velocity.z);
@@ -19,7 +13,8 @@ PlayerSnapshot GameSession::playerSnapshot() const {
     s.facing = facingYaw();
     const CollisionWorld::FloorColour floor =
         collision.floorBelow(s.position + Math::Vector3{0.0f, 0.5f, 0.0f});
-    s.light = floor.found ? (floor.colour.x + floor.colour.y + floor.colour.z) / 3.0f : kNoFloorLight;
+    s.light = floor.found ? (floor.colour.x + floor.colour.y + floor.colour.z) / 3.0f
+                          : CollisionWorld::FloorColour::kNoFloorLight;
     s.movementNoise = playerMovementNoise(speed, motion.crouched, grounded, motion.runSpeed);
     s.swing = actions.swingStarted;
     if (actions.executing)

@@ -24,10 +24,7 @@ constexpr float kWeaponPriority = 0.8f;
 constexpr float kGorePriority = 0.6f;
 constexpr float kHeartbeatPriority = 0.4f;
 constexpr float kStepPriority = 0.3f;
-constexpr float kMaxDistance = 1000.0f;
-constexpr int32_t kBodyCarried = 2;
 constexpr int32_t kDragSample = 267; // and 268, alternating
-constexpr uint16_t kLandingStep = 19;
 
 std::string sampleName(int32_t sample) {
     std::string name = "#";
@@ -46,7 +43,7 @@ SampleDefaults footstepLoudness(uint16_t kind) {
         return {12, 10.0f};
     case 17:
         return {60, 20.0f};
-    case kLandingStep:
+    case GameSession::kLandingStep:
         return {67, 30.0f};
     default:
         return {25, 20.0f};
@@ -147,7 +144,7 @@ void GameSession::playFootstep(uint16_t kind, const Math::Vector3& feet) {
     playSfx(sampleName(sample), point, kStepPriority, true, kMaxDistance, gain, nullptr, randomPitch(),
             -1.0f);
 
-    if (actions.bodyState != kBodyCarried)
+    if (actions.bodyState != kCarrying)
         return;
     bodySoundToggle = !bodySoundToggle;
     const int32_t drag = bodySoundToggle ? kDragSample : kDragSample + 1;

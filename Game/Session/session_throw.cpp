@@ -9,8 +9,6 @@ namespace Game {
 
 namespace {
 
-constexpr float kThrowHeight = 1.5f;
-constexpr float kThrowAhead = 0.3f;
 constexpr float kThrowAside = 0.2f;
 constexpr float kLeastRecovery = 0.2f;
 constexpr float kRecoveryWithoutClip = 0.4f;

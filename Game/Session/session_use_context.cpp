@@ -18,7 +18,6 @@ constexpr int32_t kContextLyingHunter = 8;
 constexpr int32_t kContextNone = 9;
 constexpr float kNear = 1.3f;
 constexpr float kLyingReach = 2.0f;
-constexpr int32_t kCarrying = 2;
 constexpr int32_t kHoldingCan = 2;
 
 } // namespace

@@ -2,6 +2,7 @@
 // and leaving it. The blows, throws and shots from cover are in session_cover_actions.cpp.
 #include "Game/AI/hunter.h"
 #include "Game/Session/game_session.h"
+#include "Math/angles.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,7 +13,6 @@ namespace Game {
 
 namespace {
 
-constexpr float kPi = std::numbers::pi_v<float>;
 constexpr float kProbeSpread = 0.15f;    // the two rays either side of the probe's origin
 constexpr float kLeastTangent = 0.0001f; // hit points closer than this give no tangent
 constexpr float kFacingWall = -0.7f;     // normal · direction at most this: the wall faces the probe
@@ -27,14 +27,6 @@ constexpr float kWalkSpeed = 1.0f;  // m/s along the wall without a walk clip's 
 constexpr float kIntoWall = 0.5f;   // m/s toward the wall while moving
 constexpr float kMoveBlend = 0.15f; // crossfade of the move, peek and still clips
 constexpr uint16_t kRootBone = 1000;
-
-Math::Vector3 horizontal(const Math::Vector3& v) {
-    return {v.x, 0.0f, v.z};
-}
-
-const char* sideWord(int32_t side) {
-    return side < 0 ? "Left" : "Right";
-}
 
 } // namespace
 
@@ -53,7 +45,7 @@ WallProbe GameSession::probeWall(const Math::Vector3& origin, const Math::Vector
             return {};
         hits[i] = starts[i] + direction * (length * *t);
     }
-    const Math::Vector3 tangent = horizontal(hits[1] - hits[0]);
+    const Math::Vector3 tangent = Math::horizontal(hits[1] - hits[0]);
     const float tangentLength = Math::length(tangent);
     if (!(tangentLength >= kLeastTangent))
         return {};
@@ -88,11 +80,11 @@ bool GameSession::enterWallCover(float yaw) {
     clearWallCover();
     actions.inCover = true;
     wallDirection = wall.normal;
-    const float turn = std::remainder(facingYaw() - yaw, 2.0f * kPi);
+    const float turn = std::remainder(facingYaw() - yaw, 2.0f * Math::kPi);
     const std::string clip =
         std::string(crouched ? "Wall_Crouch_Trans_" : "Wall_Stand_Trans_") + (turn > 0.0f ? "Left" : "Right");
     playPlayerClip(clip, true);
-    motion.place(motion.position, facingYaw() + kPi, motion.pitch);
+    motion.place(motion.position, facingYaw() + Math::kPi, motion.pitch);
     std::cerr << "session: wall strafe (" << clip << ")\n";
     return true;
 }

@@ -13,7 +13,7 @@ struct ThrowHook {
     bool fired = false;
 };
 
-ThrowHook& state() {
+ThrowHook& throwHookState() {
     static ThrowHook hook;
     return hook;
 }
@@ -21,7 +21,7 @@ ThrowHook& state() {
 } // namespace
 
 bool throwPress(float dt) {
-    ThrowHook& s = state();
+    ThrowHook& s = throwHookState();
     if (!s.read) {
         s.read = true;
         if (const auto& text = TestSwitches::value("TAVOMIRE_THROW"))
@@ -37,7 +37,7 @@ bool throwPress(float dt) {
 }
 
 void resetThrowHook() {
-    state() = ThrowHook{};
+    throwHookState() = ThrowHook{};
 }
 
 } // namespace Game::SessionTestHooks

@@ -17,13 +17,13 @@ struct TraversalHooks {
     float useClock = 0.0f;
 };
 
-TraversalHooks& state() {
+TraversalHooks& traversalState() {
     static TraversalHooks hooks;
     return hooks;
 }
 
-TraversalHooks& hooks() {
-    TraversalHooks& s = state();
+TraversalHooks& traversalHooks() {
+    TraversalHooks& s = traversalState();
     if (s.read)
         return s;
     s.read = true;
@@ -52,7 +52,7 @@ TraversalHooks& hooks() {
 } // namespace
 
 std::optional<FallLift> fallLift(float dt) {
-    TraversalHooks& s = hooks();
+    TraversalHooks& s = traversalHooks();
     if (!s.lift || s.lifted)
         return std::nullopt;
     s.liftClock += dt;
@@ -63,7 +63,7 @@ std::optional<FallLift> fallLift(float dt) {
 }
 
 int usePresses(float dt) {
-    TraversalHooks& s = hooks();
+    TraversalHooks& s = traversalHooks();
     if (s.nextUse >= s.useTimes.size())
         return 0;
     s.useClock += dt;
@@ -76,7 +76,7 @@ int usePresses(float dt) {
 }
 
 void resetTraversalHooks() {
-    state() = TraversalHooks{};
+    traversalState() = TraversalHooks{};
 }
 
 } // namespace Game::SessionTestHooks

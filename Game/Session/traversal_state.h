@@ -34,6 +34,12 @@ struct FallState {
     bool fromLadder = false;
 };
 
+// The steps of `PlayerActionState::bodyState` and `gasCanState`; 0 is none.
+inline constexpr int32_t kPickingUp = 1;
+inline constexpr int32_t kCarrying = 2; // the body carried, the can held
+inline constexpr int32_t kPuttingDown = 3;
+inline constexpr int32_t kPouring = 4; // the can only
+
 // A dead hunter's body in the player's hands; its state is `PlayerActionState::bodyState` (0 none,
 // 1 picking up, 2 carrying, 3 putting down). The hunter stays valid while the runtime lives: the runtime
 // frees no hunter.

@@ -3,6 +3,7 @@
 #include "Assets/ima_adpcm.h"
 #include "Assets/read_file.h"
 #include "Audio/audio_engine.h"
+#include "Game/Script/value.h"
 
 #include <algorithm>
 #include <cmath>
@@ -51,7 +52,7 @@ constexpr int32_t kRate = 22050;
 constexpr float kAlertLevel = 50.0f;
 constexpr float kStingerLevel = 45.0f;
 constexpr float kCompleteLevel = 50.0f;
-constexpr float kHoldSeconds = 3.0000002f;
+constexpr float kMusicHoldSeconds = 3.0000002f;
 constexpr float kRiseSeconds = 0.33333334f;
 constexpr float kFallSeconds = 5.0000005f;
 constexpr float kFirstSeconds = 1.6666667f;
@@ -61,17 +62,10 @@ bool placesPair(uint32_t number) {
     return number == 5 || number == 11 || number == 15;
 }
 
-std::string lowerCase(std::string text) {
-    for (char& c : text)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return text;
-}
-
 } // namespace
 
 uint32_t musicLevelNumber(const std::string& levelName) {
-    const std::string key = lowerCase(levelName);
+    const std::string key = Script::toLower(levelName);
     for (size_t i = 0; i < std::size(kMusicTable); ++i)
         if (key == kMusicTable[i].level)
             return static_cast<uint32_t>(i + 1);
@@ -187,8 +181,8 @@ void MusicPlayer::start(Audio::AudioEngine& audio) {
 void MusicPlayer::update(Audio::AudioEngine& audio, float dt, bool searching, bool chasing, float nearest,
                          const AmbienceCommands& ambience) {
     if (!finished) {
-        const float search = searching ? kHoldSeconds : searchHold;
-        const float chase = chasing ? kHoldSeconds : chaseHold;
+        const float search = searching ? kMusicHoldSeconds : searchHold;
+        const float chase = chasing ? kMusicHoldSeconds : chaseHold;
         int32_t next = 0;
         if (chase > 0.0f)
             next = nearest < 4.0f ? 3 : 2;

@@ -8,7 +8,7 @@ namespace Game {
 namespace {
 
 constexpr float kTick = 1.0f / 30.0f;
-constexpr float kDefaultFade = 0.5f;
+constexpr float kDefaultAudioFade = 0.5f;
 constexpr float kEmitterPairFade = 0.33333334f;
 constexpr float kStemRate = 381.5f; // stems 4 and 5 jump to their level within a frame
 constexpr int32_t kSettledFadeTicks = 10;
@@ -266,13 +266,13 @@ AmbienceCommands ScriptAudio::update(const Context& context, float dt) {
         break;
     }
     case 16:
-        sendLevel(commands[2], 100, kDefaultFade);
-        sendLevel(commands[3], 100, kDefaultFade);
+        sendLevel(commands[2], 100, kDefaultAudioFade);
+        sendLevel(commands[3], 100, kDefaultAudioFade);
         break;
     case 18: {
         // The hush after a shot: silence at once, back to 110 over 300 ticks.
         const int32_t level = roundLevel((1.0 - gunfireTicks / 300.0) * 110.0);
-        const float duration = gunfireTicks <= 0.0f ? kDefaultFade : kTick;
+        const float duration = gunfireTicks <= 0.0f ? kDefaultAudioFade : kTick;
         sendLevel(commands[2], level, duration);
         sendLevel(commands[3], level, duration);
         gunfireTicks = std::max(gunfireTicks - dt * 30.0f, 0.0f);
@@ -283,8 +283,8 @@ AmbienceCommands ScriptAudio::update(const Context& context, float dt) {
         break;
     default: {
         const int32_t level = roundLevel(std::clamp(context.rain, 0.0f, 1.0f) * 127.0);
-        sendLevel(commands[2], level, kDefaultFade);
-        sendLevel(commands[3], level, kDefaultFade);
+        sendLevel(commands[2], level, kDefaultAudioFade);
+        sendLevel(commands[3], level, kDefaultAudioFade);
         break;
     }
     }

@@ -1,5 +1,7 @@
 #include "Game/Startup/dib_image.h"
 
+#include "Assets/little_endian.h"
+
 namespace Game {
 
 namespace {
@@ -7,9 +9,7 @@ namespace {
 uint32_t readU16(const uint8_t* p) {
     return p[0] | (uint32_t(p[1]) << 8);
 }
-uint32_t readU32(const uint8_t* p) {
-    return readU16(p) | (readU16(p + 2) << 16);
-}
+using Assets::readU32;
 
 constexpr uint32_t kUncompressed = 0; // BI_RGB
 constexpr int64_t kMaxSide = 4096;    // keeps the RGBA copy of a hostile header within 64 MiB

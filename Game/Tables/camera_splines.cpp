@@ -1,5 +1,6 @@
 #include "Game/Tables/camera_splines.h"
 
+#include "Assets/little_endian.h"
 #include "Assets/read_file.h"
 #include "Assets/record_text.h"
 #include "Game/Tables/record_fields.h"
@@ -16,17 +17,9 @@ constexpr size_t kBlockHeader = 52;
 constexpr size_t kCountOffset = 44;
 constexpr size_t kPointSize = 12;
 
-uint32_t readU32(const uint8_t* at) {
-    return static_cast<uint32_t>(at[0]) | static_cast<uint32_t>(at[1]) << 8 |
-           static_cast<uint32_t>(at[2]) << 16 | static_cast<uint32_t>(at[3]) << 24;
-}
+using Assets::readU32;
 
-float readF32(const uint8_t* at) {
-    const uint32_t bits = readU32(at);
-    float value;
-    std::memcpy(&value, &bits, sizeof value);
-    return value;
-}
+using Assets::readF32;
 
 // A flag that is on unless its value is 0; no value leaves it on.
 bool readSwitch(const TuningRecord& record, const std::string& key) {

@@ -2,22 +2,12 @@
 #include "Engine/paths.h"
 
 #include "Engine/utf8.h"
+#include "Game/Script/value.h"
 
 #include <fstream>
 #include <sstream>
 
 namespace Game {
-
-namespace {
-
-std::string lowerAscii(std::string text) {
-    for (char& c : text)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return text;
-}
-
-} // namespace
 
 PedAnimTable& PedAnimTable::instance() {
     static PedAnimTable table;
@@ -41,7 +31,7 @@ bool PedAnimTable::load(const std::string& path) {
             int id;
             std::string name;
             if (fields >> id >> name)
-                clips[lowerAscii(name)] = id;
+                clips[Script::toLower(name)] = id;
         } else if (keyword == "behaviour") {
             int id, firstClip;
             float blend;
@@ -54,7 +44,7 @@ bool PedAnimTable::load(const std::string& path) {
 }
 
 int PedAnimTable::clipId(const std::string& name) const {
-    auto it = clips.find(lowerAscii(name));
+    auto it = clips.find(Script::toLower(name));
     return it == clips.end() ? -1 : it->second;
 }
 

@@ -141,6 +141,7 @@ struct Firearm {
     std::string weaponCode = "NAIL_GUN";
     std::string material = "PLASTIC";
     int handClass = 0; // 0 one-handed, 1 two-handed, 2 sniper
+    static constexpr int kSniperHandClass = 2;
 
     // Damage of one hit in body zone `zone` on a target with `hitPoints`.
     static float hitDamage(const Firearm& firearm, int32_t zone, float hitPoints, bool hardHead);

@@ -9,11 +9,11 @@ namespace Game {
 namespace {
 
 // Voice groups and their voices; a hunter's voice number picks one in turn.
-struct VoiceGroup {
+struct GroupVoices {
     const char* group;
     std::initializer_list<const char*> voices;
 };
-const VoiceGroup kVoiceGroups[] = {
+const GroupVoices kGroupVoices[] = {
     {"HOODED_SMALL", {"H3V1", "H3V2"}},
     {"HOODED_MEDIUM", {"H1V1", "H1V2"}},
     {"HOODED_BIG", {"H2V1", "H2V2"}},
@@ -102,7 +102,7 @@ float TypeData::rangeFalloff(const Firearm& firearm, float distance) {
 }
 
 std::string TypeData::hunterVoiceName(const std::string& group, int number) {
-    for (const VoiceGroup& row : kVoiceGroups) {
+    for (const GroupVoices& row : kGroupVoices) {
         if (!Assets::iequals(row.group, group))
             continue;
         const auto count = static_cast<uint32_t>(row.voices.size());

@@ -70,6 +70,7 @@ public:
     struct FloorColour {
         Math::Vector3 colour; // red, green, blue
         bool found = false;
+        static constexpr float kNoFloorLight = 0.1f; // the light taken where no floor was found
     };
 
     // Build and props.

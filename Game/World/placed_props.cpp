@@ -14,7 +14,7 @@ namespace Game {
 
 namespace {
 
-constexpr uint32_t kNoVertex = std::numeric_limits<uint32_t>::max();
+using Renderer::kNoVertex;
 constexpr uint32_t kPropMaterialFlags = 0x101809;
 
 } // namespace

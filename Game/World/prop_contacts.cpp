@@ -149,7 +149,7 @@ Manifold findContacts(const Body& in, const Body& ref, const BoxFrame& inFrame, 
     return result;
 }
 
-Quaternion product(const Quaternion& a, const Quaternion& b) {
+PropQuaternion product(const PropQuaternion& a, const PropQuaternion& b) {
     return {a[0] * b[0] - a[1] * b[1] - a[2] * b[2] - a[3] * b[3],
             a[0] * b[1] + a[1] * b[0] + a[2] * b[3] - a[3] * b[2],
             a[0] * b[2] - a[1] * b[3] + a[2] * b[0] + a[3] * b[1],
@@ -267,7 +267,7 @@ void PropPhysics::solveContacts(int ia, int ib, bool firstPass) {
         Body& turned = turnI ? bodyI : bodyR;
         // I's face normal m goes onto -n; R's normal n goes onto -m.
         const Vector3 axis = turnI ? Math::cross(m, t) : Math::cross(t, m);
-        Quaternion delta{1 + Math::dot(m, t), axis.x, axis.y, axis.z};
+        PropQuaternion delta{1 + Math::dot(m, t), axis.x, axis.y, axis.z};
         normalise(delta);
         turned.orientation = product(delta, turned.orientation);
         normalise(turned.orientation);

@@ -16,7 +16,7 @@ float massOf(const PhysicsType& type) {
     return std::max(0.001f, type.mass);
 }
 
-Matrix3 quaternionMatrix(const Quaternion& q) {
+Matrix3 quaternionMatrix(const PropQuaternion& q) {
     const float w = q[0], x = q[1], y = q[2], z = q[3];
     return {1 - 2 * (y * y + z * z), 2 * (x * y - w * z),     2 * (x * z + w * y),
             2 * (x * y + w * z),     1 - 2 * (x * x + z * z), 2 * (y * z - w * x),
@@ -108,7 +108,7 @@ Vector3 PropPhysics::velocityAt(const Body& body, const Vector3& x) {
     return body.velocity + Math::cross(body.angularVelocity, x - body.centre);
 }
 
-void PropPhysics::normalise(Quaternion& q) {
+void PropPhysics::normalise(PropQuaternion& q) {
     const float length = std::sqrt(q[0] * q[0] + q[1] * q[1] + q[2] * q[2] + q[3] * q[3]);
     if (!(length > 0.0f)) {
         q = {1, 0, 0, 0};
@@ -241,7 +241,7 @@ void PropPhysics::integrate(Body& body, float h) {
     body.centre += body.velocity * h;
 
     // q += (h/2) (0, w) q, the angular velocity on the left (world axes).
-    Quaternion& q = body.orientation;
+    PropQuaternion& q = body.orientation;
     const Vector3 w = body.angularVelocity;
     const Vector3 v{q[1], q[2], q[3]};
     const float half = h / 2;

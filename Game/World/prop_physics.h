@@ -15,7 +15,7 @@ namespace Game {
 // Nine floats in row-major order, applied to column vectors.
 using Matrix3 = std::array<float, 9>;
 // A rotation quaternion stored as w, x, y, z.
-using Quaternion = std::array<float, 4>;
+using PropQuaternion = std::array<float, 4>;
 
 // The level's loose props (crates, barrels) as rigid boxes, advanced in fixed substeps of 1/30 s. It
 // knows no meshes, scripts or sounds: the caller hands it a ray query into the level's collision and
@@ -35,9 +35,9 @@ public:
         Matrix3 placedRotation{1, 0, 0, 0, 1, 0, 0, 0, 1}; // model axes to world
         Math::Vector3 boxCentre;                           // model space
         Math::Vector3 halfExtents;
-        Math::Vector3 centreOffset;         // the centre of mass in model space
-        Math::Vector3 centre;               // the centre of mass in the world: the body's position
-        Quaternion orientation{1, 0, 0, 0}; // turned since placement, world axes
+        Math::Vector3 centreOffset;             // the centre of mass in model space
+        Math::Vector3 centre;                   // the centre of mass in the world: the body's position
+        PropQuaternion orientation{1, 0, 0, 0}; // turned since placement, world axes
         Math::Vector3 velocity;
         Math::Vector3 angularVelocity; // rad/s, world axes
         Math::Vector3 invInertia;      // about the model box's axes
@@ -111,7 +111,7 @@ public:
     static void applyImpulse(Body& body, const Math::Vector3& r, const Math::Vector3& impulse);
     static void integrate(Body& body, float h);
     // Divides by the length; a zero or vanishing quaternion becomes the identity.
-    static void normalise(Quaternion& q);
+    static void normalise(PropQuaternion& q);
     static Math::Vector3 multiply(const Matrix3& m, const Math::Vector3& v);
     static Math::Vector3 multiplyTransposed(const Matrix3& m, const Math::Vector3& v);
     // The velocity of the body's material at a world point.

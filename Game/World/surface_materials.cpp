@@ -1,6 +1,8 @@
 #include "Game/World/surface_materials.h"
 
+#include "Assets/little_endian.h"
 #include "Assets/read_file.h"
+#include "Game/Script/value.h"
 
 #include <cstring>
 
@@ -110,17 +112,7 @@ constexpr SurfaceClass kClasses[kClassCount] = {
 };
 // clang-format on
 
-std::string lowerAscii(std::string text) {
-    for (char& c : text)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return text;
-}
-
-int32_t readI32(const uint8_t* p) {
-    return static_cast<int32_t>(uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 |
-                                uint32_t(p[3]) << 24);
-}
+using Assets::readI32;
 
 } // namespace
 
@@ -147,7 +139,7 @@ bool SurfaceMaterials::load(const std::string& path) {
             const void* nul = std::memchr(slot, 0, kNameSlotBytes);
             const size_t length =
                 nul ? static_cast<size_t>(static_cast<const uint8_t*>(nul) - slot) : kNameSlotBytes;
-            types.emplace(lowerAscii(std::string(reinterpret_cast<const char*>(slot), length)),
+            types.emplace(Script::toLower(std::string(reinterpret_cast<const char*>(slot), length)),
                           static_cast<uint8_t>(type));
             cursor += kNameSlotBytes;
         }
@@ -156,7 +148,7 @@ bool SurfaceMaterials::load(const std::string& path) {
 }
 
 uint8_t SurfaceMaterials::find(const std::string& name) const {
-    auto found = types.find(lowerAscii(name));
+    auto found = types.find(Script::toLower(name));
     return found != types.end() ? found->second : 0;
 }
 

@@ -15,7 +15,7 @@ namespace Game {
 
 namespace {
 
-constexpr uint32_t kNoVertex = std::numeric_limits<uint32_t>::max();
+using Renderer::kNoVertex;
 
 // 100·x rounded half away from zero, clamped to 64 bits; NaN gives 0. The product of a float and 100
 // is exact in a double, so adding one half rounds it exactly.

@@ -115,7 +115,7 @@ TEST(PropContacts, SharedAndSinglePointRestitution) {
     addCube(props, 2, {0.3f, 0, 0.2f}, 1, boxType(10));
     // Turns the corner (-,-,-) straight down: (1 + u.v, u x v) for u = (-1,-1,-1)/sqrt 3, v = -Y.
     const float third = 1 / std::sqrt(3.0f);
-    Game::Quaternion down{1 + third, -third, 0, third};
+    Game::PropQuaternion down{1 + third, -third, 0, third};
     PropPhysics::normalise(down);
     props.bodies[0].orientation = down;
     props.bodies[0].velocity = {0, -1, 0};
