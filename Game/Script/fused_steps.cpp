@@ -58,9 +58,8 @@ StepKind stepKind(const Instruction& ins, const FusedStep& fused, size_t codeSiz
     case Opcode::Load:
         if (fused.shape == FusedShape::None)
             return StepKind::Load;
-        return fused.fast != 0
-                   ? fastStepKind(fused.shape, fused.op, (fused.fast & 1) != 0, fused.realImmediate)
-                   : StepKind::FusedLoad;
+        return fused.fast != 0 ? fastStepKind(fused.shape, fused.op, (fused.fast & 1) != 0)
+                               : StepKind::FusedLoad;
     case Opcode::Store:
         return StepKind::Store;
     case Opcode::Add:
@@ -201,25 +200,21 @@ std::vector<FusedStep> findFusedSteps(const std::vector<Instruction>& code,
 
 static_assert(
     static_cast<int>(StepKind::TopDivImmediate) - static_cast<int>(StepKind::TopAdd) == 7 &&
-    static_cast<int>(StepKind::CompareJumpGeRealImmediate) - static_cast<int>(StepKind::CompareJumpEq) ==
-        17 &&
-    static_cast<int>(StepKind::OperateDivRealImmediate) - static_cast<int>(StepKind::OperateAdd) == 11 &&
-    static_cast<int>(StepKind::OperateStoreDivRealImmediate) - static_cast<int>(StepKind::OperateStoreAdd) ==
-        11 &&
-    static_cast<int>(StepKind::OperateStoreJumpDivRealImmediate) -
+    static_cast<int>(StepKind::CompareJumpGeImmediate) - static_cast<int>(StepKind::CompareJumpEq) == 11 &&
+    static_cast<int>(StepKind::OperateDivImmediate) - static_cast<int>(StepKind::OperateAdd) == 7 &&
+    static_cast<int>(StepKind::OperateStoreDivImmediate) - static_cast<int>(StepKind::OperateStoreAdd) == 7 &&
+    static_cast<int>(StepKind::OperateStoreJumpDivImmediate) -
             static_cast<int>(StepKind::OperateStoreJumpAdd) ==
-        11 &&
+        7 &&
     static_cast<int>(StepKind::OperateCallMulImmediate) - static_cast<int>(StepKind::OperateCallAdd) == 5 &&
     static_cast<int>(StepKind::OperateReturnMulImmediate) - static_cast<int>(StepKind::OperateReturnAdd) ==
         5 &&
     static_cast<int>(Opcode::Ge) - static_cast<int>(Opcode::Eq) == 5 &&
     static_cast<int>(Opcode::Div) - static_cast<int>(Opcode::Add) == 3);
 
-StepKind fastStepKind(FusedShape shape, Opcode op, bool immediate, bool realImmediate) {
+StepKind fastStepKind(FusedShape shape, Opcode op, bool immediate) {
     // Laid out as TAVOMIRE_STEP_KINDS lists them: each shape's operations in opcode order, each with
-    // its Immediate form after it, and its RealImmediate form after that where the shape computes
-    // reals.
-    int forms = 3;
+    // its Immediate form after it.
     StepKind first = StepKind::OperateReturnAdd;
     Opcode firstOp = Opcode::Add;
     switch (shape) {
@@ -238,15 +233,13 @@ StepKind fastStepKind(FusedShape shape, Opcode op, bool immediate, bool realImme
         break;
     case FusedShape::OperateCall:
         first = StepKind::OperateCallAdd;
-        forms = 2;
         break;
     default:
-        forms = 2;
         break;
     }
-    const int form = realImmediate ? 2 : immediate ? 1 : 0;
     return static_cast<StepKind>(static_cast<int>(first) +
-                                 (static_cast<int>(op) - static_cast<int>(firstOp)) * forms + form);
+                                 (static_cast<int>(op) - static_cast<int>(firstOp)) * 2 +
+                                 (immediate ? 1 : 0));
 }
 
 StepKind topStepKind(Opcode op, bool immediate) {
@@ -341,34 +334,6 @@ void findReturns(Routine& routine) {
     }
 }
 
-// The AddStore to DivStore step of + - * or / followed by a Store of a local or global, unless that
-// Store is one into the function's result that its Return follows (a StoreReturn step then); none
-// for anything else.
-std::optional<StepKind> operateStoreStep(const Routine& routine, size_t at) {
-    const std::vector<Instruction>& code = routine.code;
-    if (at + 1 >= code.size())
-        return std::nullopt;
-    const Instruction& store = code[at + 1];
-    if (store.opcode != Opcode::Store || (store.scope != Scope::Local && store.scope != Scope::Global) ||
-        store.operand < 0)
-        return std::nullopt;
-    if (storesResult(routine, store.scope, static_cast<uint32_t>(store.operand)) &&
-        returnReached(code, at + 2))
-        return std::nullopt;
-    switch (code[at].opcode) {
-    case Opcode::Add:
-        return StepKind::AddStore;
-    case Opcode::Sub:
-        return StepKind::SubStore;
-    case Opcode::Mul:
-        return StepKind::MulStore;
-    case Opcode::Div:
-        return StepKind::DivStore;
-    default:
-        return std::nullopt;
-    }
-}
-
 } // namespace
 
 void linkRoutine(Routine& routine, const Program& program) {
@@ -388,8 +353,6 @@ void linkRoutine(Routine& routine, const Program& program) {
         if (routine.fused[i].shape == FusedShape::None)
             if (const std::optional<StepKind> top = topStep(code, i, constants))
                 step.kind = *top;
-        if (const std::optional<StepKind> stored = operateStoreStep(routine, i))
-            step.kind = *stored;
         // Neither leaves the straight line, so the slice counts them as the plain instructions.
         if (ins.opcode == Opcode::PushRef && ins.scope == Scope::Local &&
             readByValueAtCall(code, i, program.routines)) {

@@ -427,7 +427,8 @@ TAVOMIRE_ALWAYS_INLINE bool runFast(const FusedStep& step, const FastVariables& 
     if constexpr (op == Opcode::Div) {
         return runFastReal<shape, op, immediate>(step, variables, *left, ip, steps, stack);
     } else {
-        if (left->kind != ValueKind::Integer || !fastRight<immediate>(step, variables, r)) [[unlikely]]
+        if (left->kind != ValueKind::Integer || (immediate && step.realImmediate) ||
+            !fastRight<immediate>(step, variables, r)) [[unlikely]]
             return runFastRealApart<shape, op, immediate>(step, variables, *left, ip, steps, stack);
     }
     if constexpr (op == Opcode::Div) {
@@ -449,53 +450,6 @@ TAVOMIRE_ALWAYS_INLINE bool runFast(const FusedStep& step, const FastVariables& 
         ip = shape == FusedShape::OperateStoreJump ? steps + step.target : ip + 3;
     }
     return true;
-}
-
-// An operation on the stack's two top values whose result the Store `store` takes, done when both
-// are Integers or numbers with a Real (or a /) and the stored variable is an Integer or Real local or
-// global that keeps its kind: the operands are popped and the variable set. False, with nothing
-// changed, otherwise.
-template <Opcode op>
-TAVOMIRE_ALWAYS_INLINE bool operateStore(ValueStack& stack, const FastVariables& variables,
-                                         const Step& store) {
-    if (!stack.holds(2))
-        return false;
-    Value* var = variables.find(static_cast<OperandSource>(store.scope), slotOf(store));
-    if (!var)
-        return false;
-    const Value& l = stack.end()[-2];
-    const Value& r = stack.end()[-1];
-    if (op != Opcode::Div && var->kind == ValueKind::Integer && l.kind == ValueKind::Integer &&
-        r.kind == ValueKind::Integer) {
-        NumberResult result;
-        integerResult<op>(l.integer, r.integer, result);
-        var->integer = result.integer;
-    } else if (var->kind == ValueKind::Real && (l.kind == ValueKind::Integer || l.kind == ValueKind::Real) &&
-               (r.kind == ValueKind::Integer || r.kind == ValueKind::Real) &&
-               (op == Opcode::Div || l.kind == ValueKind::Real || r.kind == ValueKind::Real)) {
-        const double a = l.asReal(), b = r.asReal();
-        if constexpr (op == Opcode::Add)
-            var->real = a + b;
-        else if constexpr (op == Opcode::Sub)
-            var->real = a - b;
-        else if constexpr (op == Opcode::Mul)
-            var->real = a * b;
-        else
-            var->real = b == 0.0 ? 0.0 : a / b;
-    } else {
-        return false;
-    }
-    stack.pop_back();
-    stack.pop_back();
-    return true;
-}
-
-// A fast fused step whose right operand is a Real constant.
-template <FusedShape shape, Opcode op>
-TAVOMIRE_ALWAYS_INLINE bool runFastWithReal(const FusedStep& step, const FastVariables& variables,
-                                            const Step*& ip, const Step* steps, ValueStack& stack) {
-    const Value* left = variables.find(step.leftSource, step.left);
-    return left && runFastReal<shape, op, true>(step, variables, *left, ip, steps, stack);
 }
 
 // A Top step: the stack's top combined in place with a constant (immediate) or a local or global, as
@@ -881,14 +835,7 @@ void Engine::runSteps(Task& task, uint32_t budget) {
     TAVOMIRE_NEXT();
 #define TAVOMIRE_FAST_STEPS(shape, op)                                                                       \
     TAVOMIRE_FAST_STEP(shape, op, false, shape##op)                                                          \
-    TAVOMIRE_FAST_STEP(shape, op, true, shape##op##Immediate)                                                \
-    TAVOMIRE_CASE(shape##op##RealImmediate)                                                                  \
-        : if (FusedShape::shape == FusedShape::Operate) TAVOMIRE_STACK_ROOM();                               \
-    if (!runFastWithReal<FusedShape::shape, Opcode::op>(fused[ip - 1 - steps], variables, ip, steps, stack)) \
-        goto fusedLoad;                                                                                      \
-    if (FusedShape::shape == FusedShape::CompareJump || FusedShape::shape == FusedShape::OperateStoreJump)   \
-        TAVOMIRE_ARRIVE();                                                                                   \
-    TAVOMIRE_NEXT();
+    TAVOMIRE_FAST_STEP(shape, op, true, shape##op##Immediate)
                     TAVOMIRE_FAST_STEPS(CompareJump, Eq)
                     TAVOMIRE_FAST_STEPS(CompareJump, Ne)
                     TAVOMIRE_FAST_STEPS(CompareJump, Lt)
@@ -1022,22 +969,11 @@ void Engine::runSteps(Task& task, uint32_t budget) {
                         TAVOMIRE_NEXT();
                     }
 #define TAVOMIRE_OPERATION(op)                                                                               \
-    TAVOMIRE_CASE(op) : plain##op : if (!operateInPlace<Opcode::op>(stack)) goto general;                    \
+    TAVOMIRE_CASE(op) : if (!operateInPlace<Opcode::op>(stack)) goto general;                                \
     TAVOMIRE_NEXT();
-// An operation whose result the Store after it takes; one that cannot store directly runs as the plain
-// operation.
-#define TAVOMIRE_OPERATE_STORE(op)                                                                           \
-    TAVOMIRE_CASE(op##Store) : if (!operateStore<Opcode::op>(stack, variables, *ip)) goto plain##op;         \
-    ++ip;                                                                                                    \
-    TAVOMIRE_NEXT();
-                    TAVOMIRE_OPERATE_STORE(Add)
-                    TAVOMIRE_OPERATE_STORE(Sub)
-                    TAVOMIRE_OPERATE_STORE(Mul)
-                    TAVOMIRE_OPERATE_STORE(Div)
-#undef TAVOMIRE_OPERATE_STORE
                     TAVOMIRE_CASE(Add)
-                        : plainAdd : if (stack.holds(2) &&
-                                         numbersInPlace<Opcode::Add>(stack.end()[-2], stack.end()[-1])) {
+                        : if (stack.holds(2) &&
+                              numbersInPlace<Opcode::Add>(stack.end()[-2], stack.end()[-1])) {
                         stack.pop_back();
                         TAVOMIRE_NEXT();
                     }

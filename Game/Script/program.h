@@ -105,29 +105,26 @@ constexpr uint8_t fastFusedKind(FusedShape shape, Opcode op, bool immediate) {
 // LoadArgument is a PushRef whose variable a call reads by value with nothing run in between that
 // could change it (see linkRoutine); StoreReturn is a Store into a function's result followed by its Return,
 // directly or through a Jump; the Top steps are a PushConst (Immediate) or a Load followed by + - * or /,
-// which combine the stack's top with the constant or variable in place; AddStore to DivStore are
-// + - * / followed by a Store of a local or global, which takes the result; the rest after Guard are the
-// fast fused steps, by shape, operation and an Integer (Immediate) or Real (RealImmediate) constant as
-// right operand.
+// which combine the stack's top with the constant or variable in place; the rest after Guard are the
+// fast fused steps, by shape, operation and a number constant as right operand.
 // clang-format off
 #define TAVOMIRE_FAST_STEP_KINDS(X, shape, op) X(shape##op) X(shape##op##Immediate)
-#define TAVOMIRE_REAL_STEP_KINDS(X, shape, op) X(shape##op) X(shape##op##Immediate) X(shape##op##RealImmediate)
 #define TAVOMIRE_STEP_KINDS(X)                                                                          \
     X(General) X(PushConst) X(Load) X(LoadArgument) X(Store) X(StoreReturn)                             \
     X(Add) X(Sub) X(Mul) X(Div) X(Eq) X(Ne) X(Lt) X(Gt) X(Le) X(Ge) X(PushRef)                          \
     X(Jump) X(JumpIfFalse) X(Call) X(Return) X(CallNative) X(FusedLoad) X(JumpOut) X(JumpIfFalseOut)    \
-    X(Guard) X(AddStore) X(SubStore) X(MulStore) X(DivStore)                                            \
+    X(Guard)                                                                                            \
     TAVOMIRE_FAST_STEP_KINDS(X, Top, Add) TAVOMIRE_FAST_STEP_KINDS(X, Top, Sub)                         \
     TAVOMIRE_FAST_STEP_KINDS(X, Top, Mul) TAVOMIRE_FAST_STEP_KINDS(X, Top, Div)                         \
-    TAVOMIRE_REAL_STEP_KINDS(X, CompareJump, Eq) TAVOMIRE_REAL_STEP_KINDS(X, CompareJump, Ne)           \
-    TAVOMIRE_REAL_STEP_KINDS(X, CompareJump, Lt) TAVOMIRE_REAL_STEP_KINDS(X, CompareJump, Gt)           \
-    TAVOMIRE_REAL_STEP_KINDS(X, CompareJump, Le) TAVOMIRE_REAL_STEP_KINDS(X, CompareJump, Ge)           \
-    TAVOMIRE_REAL_STEP_KINDS(X, Operate, Add) TAVOMIRE_REAL_STEP_KINDS(X, Operate, Sub)                 \
-    TAVOMIRE_REAL_STEP_KINDS(X, Operate, Mul) TAVOMIRE_REAL_STEP_KINDS(X, Operate, Div)                 \
-    TAVOMIRE_REAL_STEP_KINDS(X, OperateStore, Add) TAVOMIRE_REAL_STEP_KINDS(X, OperateStore, Sub)       \
-    TAVOMIRE_REAL_STEP_KINDS(X, OperateStore, Mul) TAVOMIRE_REAL_STEP_KINDS(X, OperateStore, Div)       \
-    TAVOMIRE_REAL_STEP_KINDS(X, OperateStoreJump, Add) TAVOMIRE_REAL_STEP_KINDS(X, OperateStoreJump, Sub) \
-    TAVOMIRE_REAL_STEP_KINDS(X, OperateStoreJump, Mul) TAVOMIRE_REAL_STEP_KINDS(X, OperateStoreJump, Div) \
+    TAVOMIRE_FAST_STEP_KINDS(X, CompareJump, Eq) TAVOMIRE_FAST_STEP_KINDS(X, CompareJump, Ne)           \
+    TAVOMIRE_FAST_STEP_KINDS(X, CompareJump, Lt) TAVOMIRE_FAST_STEP_KINDS(X, CompareJump, Gt)           \
+    TAVOMIRE_FAST_STEP_KINDS(X, CompareJump, Le) TAVOMIRE_FAST_STEP_KINDS(X, CompareJump, Ge)           \
+    TAVOMIRE_FAST_STEP_KINDS(X, Operate, Add) TAVOMIRE_FAST_STEP_KINDS(X, Operate, Sub)                 \
+    TAVOMIRE_FAST_STEP_KINDS(X, Operate, Mul) TAVOMIRE_FAST_STEP_KINDS(X, Operate, Div)                 \
+    TAVOMIRE_FAST_STEP_KINDS(X, OperateStore, Add) TAVOMIRE_FAST_STEP_KINDS(X, OperateStore, Sub)       \
+    TAVOMIRE_FAST_STEP_KINDS(X, OperateStore, Mul) TAVOMIRE_FAST_STEP_KINDS(X, OperateStore, Div)       \
+    TAVOMIRE_FAST_STEP_KINDS(X, OperateStoreJump, Add) TAVOMIRE_FAST_STEP_KINDS(X, OperateStoreJump, Sub) \
+    TAVOMIRE_FAST_STEP_KINDS(X, OperateStoreJump, Mul) TAVOMIRE_FAST_STEP_KINDS(X, OperateStoreJump, Div) \
     TAVOMIRE_FAST_STEP_KINDS(X, OperateCall, Add) TAVOMIRE_FAST_STEP_KINDS(X, OperateCall, Sub)         \
     TAVOMIRE_FAST_STEP_KINDS(X, OperateCall, Mul)                                                       \
     TAVOMIRE_FAST_STEP_KINDS(X, OperateReturn, Add) TAVOMIRE_FAST_STEP_KINDS(X, OperateReturn, Sub)     \
@@ -139,7 +136,7 @@ enum class StepKind : uint8_t { TAVOMIRE_STEP_KINDS(TAVOMIRE_STEP_KIND_NAME) Cou
 #undef TAVOMIRE_STEP_KIND_NAME
 
 // The step kind of a fast fused step (see FusedStep::fast).
-StepKind fastStepKind(FusedShape shape, Opcode op, bool immediate, bool realImmediate = false);
+StepKind fastStepKind(FusedShape shape, Opcode op, bool immediate);
 // The step kind of a Top step: + - * or / with a constant (immediate) or a variable.
 StepKind topStepKind(Opcode op, bool immediate);
 

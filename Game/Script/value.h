@@ -115,7 +115,7 @@ public:
     Value& emplace_back() {
         if (m_end == m_capacity)
             grow(1);
-        return *new (m_end++) Value;
+        return *new (m_end++) Value();
     }
     void push_back(const Value& v) {
         if (m_end == m_capacity) {
@@ -142,20 +142,18 @@ public:
             grow(count);
         Value* const first = m_end;
         for (size_t i = 0; i < count; ++i)
-            new (first + i) Value;
+            new (first + i) Value();
         m_end = first + count;
         return first;
     }
     // Adds one value of each kind, every payload zero (see defaultValue), and returns the first. (The
-    // end is written once: a kind is a byte, which the compiler must assume could alias it. Values
-    // here are default-initialised, which sets every member, rather than value-initialised, which
-    // would clear the whole record first.)
+    // end is written once: a kind is a byte, which the compiler must assume could alias it.)
     TAVOMIRE_ALWAYS_INLINE Value* appendKinds(const ValueKind* kinds, size_t count) {
         if (static_cast<size_t>(m_capacity - m_end) < count)
             grow(count);
         Value* const first = m_end;
         for (size_t i = 0; i < count; ++i)
-            (new (first + i) Value)->kind = kinds[i];
+            (new (first + i) Value())->kind = kinds[i];
         m_end = first + count;
         return first;
     }
