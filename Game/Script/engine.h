@@ -38,6 +38,7 @@ public:
     std::unordered_map<std::string, std::vector<uint32_t>> entityPrograms;
     std::vector<Value> levelVars;
     std::unordered_map<std::string, uint32_t> levelVarIndex;
+    // Changed through registerNative and registerBuiltins only: calls keep what a name finds until then.
     std::unordered_map<std::string, NativeFunction> natives;
     std::unordered_map<std::string, uint32_t> entityHandles;
     std::vector<std::unique_ptr<Task>> tasks;
@@ -118,9 +119,31 @@ private:
     void pushFrame(Task& task, uint32_t program, uint32_t routine);
     void applyPendingNatives();
 
-    // Reused storage, so that calls and native calls allocate nothing once warm.
-    std::vector<std::vector<Value>> m_spareArgs;
-    std::vector<std::vector<std::optional<RefLocation>>> m_spareRefs;
+    // The functions a program's native names find, looked up again whenever a registration may
+    // have changed what they find (m_nativeGeneration).
+    struct NativeLookup {
+        uint64_t generation = 0;
+        std::vector<const NativeFunction*> functions; // null for a name that finds nothing
+    };
+    // The function a program's native name finds; null when it finds none.
+    const NativeFunction* boundNative(uint32_t program, uint32_t nameIndex) {
+        if (program < m_nativeLookups.size()) {
+            const NativeLookup& lookup = m_nativeLookups[program];
+            if (lookup.generation == m_nativeGeneration && nameIndex < lookup.functions.size())
+                return lookup.functions[nameIndex];
+        }
+        return lookUpNatives(program, nameIndex);
+    }
+    const NativeFunction* lookUpNatives(uint32_t program, uint32_t nameIndex);
+    uint64_t m_nativeGeneration = 1;
+    std::vector<NativeLookup> m_nativeLookups; // one per program, made when it first calls a native
+    // Reused argument lists, one pair per depth of native calls, so that native calls allocate
+    // nothing once warm.
+    struct NativeArguments {
+        std::vector<Value> args;
+        std::vector<std::optional<RefLocation>> refs;
+    };
+    std::vector<NativeArguments> m_nativeArgs;
     // Natives running now; a registration that would replace one of them waits until they return.
     int m_nativeDepth = 0;
     std::vector<std::pair<std::string, NativeFunction>> m_pendingNatives;

@@ -116,17 +116,32 @@ void markFast(FusedStep& step, const std::vector<Value>& constants) {
         return;
     bool immediate = false;
     if (step.rightSource == OperandSource::Constant) {
-        if (step.right >= constants.size() || constants[step.right].kind != ValueKind::Integer)
+        if (step.right >= constants.size())
             return;
+        const Value& constant = constants[step.right];
+        if (constant.kind == ValueKind::Integer) {
+            step.immediate = constant.integer;
+            step.realValue = static_cast<double>(constant.integer);
+        } else if (constant.kind == ValueKind::Real) {
+            step.realImmediate = true;
+            step.realValue = constant.real;
+        } else {
+            return;
+        }
         immediate = true;
-        step.immediate = constants[step.right].integer;
     } else if (!variable(step.rightSource)) {
         return;
     }
+    // OperateCall hands on Integers only.
+    const bool realForms = step.shape != FusedShape::OperateCall;
+    if (!realForms && (step.realImmediate || step.op == Opcode::Div))
+        return;
+    const bool stored = step.shape == FusedShape::OperateStore || step.shape == FusedShape::OperateStoreJump;
     if ((step.shape == FusedShape::CompareJump && comparison) ||
-        ((step.shape == FusedShape::Operate || step.shape == FusedShape::OperateCall) && arithmetic) ||
-        ((step.shape == FusedShape::OperateStore || step.shape == FusedShape::OperateStoreJump) &&
-         variable(static_cast<OperandSource>(step.storeScope)) && arithmetic))
+        ((step.shape == FusedShape::Operate || step.shape == FusedShape::OperateCall) &&
+         (arithmetic || step.op == Opcode::Div)) ||
+        (stored && variable(static_cast<OperandSource>(step.storeScope)) &&
+         (arithmetic || step.op == Opcode::Div)))
         step.fast = fastFusedKind(step.shape, step.op, immediate);
 }
 
@@ -184,30 +199,53 @@ std::vector<FusedStep> findFusedSteps(const std::vector<Instruction>& code,
 }
 
 static_assert(
-    static_cast<int>(StepKind::CompareJumpGeImmediate) + 1 == static_cast<int>(StepKind::OperateAdd) &&
-    static_cast<int>(StepKind::OperateMulImmediate) + 1 == static_cast<int>(StepKind::OperateStoreAdd) &&
-    static_cast<int>(StepKind::OperateStoreMulImmediate) + 1 ==
-        static_cast<int>(StepKind::OperateStoreJumpAdd) &&
-    static_cast<int>(StepKind::OperateStoreJumpMulImmediate) + 1 ==
-        static_cast<int>(StepKind::OperateCallAdd) &&
-    static_cast<int>(StepKind::OperateCallMulImmediate) + 1 == static_cast<int>(StepKind::OperateReturnAdd) &&
+    static_cast<int>(StepKind::TopDivImmediate) - static_cast<int>(StepKind::TopAdd) == 7 &&
+    static_cast<int>(StepKind::CompareJumpGeImmediate) - static_cast<int>(StepKind::CompareJumpEq) == 11 &&
+    static_cast<int>(StepKind::OperateDivImmediate) - static_cast<int>(StepKind::OperateAdd) == 7 &&
+    static_cast<int>(StepKind::OperateStoreDivImmediate) - static_cast<int>(StepKind::OperateStoreAdd) == 7 &&
+    static_cast<int>(StepKind::OperateStoreJumpDivImmediate) -
+            static_cast<int>(StepKind::OperateStoreJumpAdd) ==
+        7 &&
+    static_cast<int>(StepKind::OperateCallMulImmediate) - static_cast<int>(StepKind::OperateCallAdd) == 5 &&
+    static_cast<int>(StepKind::OperateReturnMulImmediate) - static_cast<int>(StepKind::OperateReturnAdd) ==
+        5 &&
     static_cast<int>(Opcode::Ge) - static_cast<int>(Opcode::Eq) == 5 &&
-    static_cast<int>(Opcode::Mul) - static_cast<int>(Opcode::Add) == 2);
+    static_cast<int>(Opcode::Div) - static_cast<int>(Opcode::Add) == 3);
 
 StepKind fastStepKind(FusedShape shape, Opcode op, bool immediate) {
-    // Laid out as TAVOMIRE_STEP_KINDS lists them: six comparisons, then three operations per shape.
-    int first = static_cast<int>(StepKind::CompareJumpEq);
-    int index = static_cast<int>(op) - static_cast<int>(Opcode::Eq);
-    if (shape != FusedShape::CompareJump) {
-        const int shapeIndex = shape == FusedShape::Operate            ? 0
-                               : shape == FusedShape::OperateStore     ? 1
-                               : shape == FusedShape::OperateStoreJump ? 2
-                               : shape == FusedShape::OperateCall      ? 3
-                                                                       : 4;
-        first = static_cast<int>(StepKind::OperateAdd) + shapeIndex * 6;
-        index = static_cast<int>(op) - static_cast<int>(Opcode::Add);
+    // Laid out as TAVOMIRE_STEP_KINDS lists them: each shape's operations in opcode order, each with
+    // its Immediate form after it.
+    StepKind first = StepKind::OperateReturnAdd;
+    Opcode firstOp = Opcode::Add;
+    switch (shape) {
+    case FusedShape::CompareJump:
+        first = StepKind::CompareJumpEq;
+        firstOp = Opcode::Eq;
+        break;
+    case FusedShape::Operate:
+        first = StepKind::OperateAdd;
+        break;
+    case FusedShape::OperateStore:
+        first = StepKind::OperateStoreAdd;
+        break;
+    case FusedShape::OperateStoreJump:
+        first = StepKind::OperateStoreJumpAdd;
+        break;
+    case FusedShape::OperateCall:
+        first = StepKind::OperateCallAdd;
+        break;
+    default:
+        break;
     }
-    return static_cast<StepKind>(first + index * 2 + (immediate ? 1 : 0));
+    return static_cast<StepKind>(static_cast<int>(first) +
+                                 (static_cast<int>(op) - static_cast<int>(firstOp)) * 2 +
+                                 (immediate ? 1 : 0));
+}
+
+StepKind topStepKind(Opcode op, bool immediate) {
+    return static_cast<StepKind>(static_cast<int>(StepKind::TopAdd) +
+                                 (static_cast<int>(op) - static_cast<int>(Opcode::Add)) * 2 +
+                                 (immediate ? 1 : 0));
 }
 
 namespace {
@@ -246,6 +284,29 @@ std::optional<size_t> returnReached(const std::vector<Instruction>& code, size_t
     return std::nullopt;
 }
 
+// The Top step of a PushConst of a number or an unfused Load of a local or global followed by + - * or
+// /; none for anything else.
+std::optional<StepKind> topStep(const std::vector<Instruction>& code, size_t at,
+                                const std::vector<Value>& constants) {
+    if (at + 1 >= code.size())
+        return std::nullopt;
+    const Opcode op = code[at + 1].opcode;
+    if (op != Opcode::Add && op != Opcode::Sub && op != Opcode::Mul && op != Opcode::Div)
+        return std::nullopt;
+    const Instruction& ins = code[at];
+    if (ins.opcode == Opcode::PushConst) {
+        if (ins.operand < 0 || static_cast<size_t>(ins.operand) >= constants.size())
+            return std::nullopt;
+        const ValueKind kind = constants[static_cast<size_t>(ins.operand)].kind;
+        if (kind != ValueKind::Integer && kind != ValueKind::Real)
+            return std::nullopt;
+        return topStepKind(op, true);
+    }
+    if (ins.opcode == Opcode::Load && (ins.scope == Scope::Local || ins.scope == Scope::Global))
+        return topStepKind(op, false);
+    return std::nullopt;
+}
+
 // Whether a store into the variable is one into the function's result.
 bool storesResult(const Routine& routine, Scope scope, uint32_t slot) {
     return routine.hasResult && scope == Scope::Local && slot == routine.resultSlot;
@@ -265,6 +326,9 @@ void findReturns(Routine& routine) {
             continue;
         fused.shape = FusedShape::OperateReturn;
         fused.target = static_cast<uint32_t>(*at);
+        // Like OperateCall, the fast return hands on Integers only.
+        if (fused.realImmediate || fused.op == Opcode::Div)
+            fused.fast = 0;
         if (fused.fast != 0)
             fused.fast = fastFusedKind(FusedShape::OperateReturn, fused.op, (fused.fast & 1) != 0);
     }
@@ -286,6 +350,9 @@ void linkRoutine(Routine& routine, const Program& program) {
         step.field = ins.field;
         step.operand = ins.operand;
         step.count = ins.count;
+        if (routine.fused[i].shape == FusedShape::None)
+            if (const std::optional<StepKind> top = topStep(code, i, constants))
+                step.kind = *top;
         // Neither leaves the straight line, so the slice counts them as the plain instructions.
         if (ins.opcode == Opcode::PushRef && ins.scope == Scope::Local &&
             readByValueAtCall(code, i, program.routines)) {

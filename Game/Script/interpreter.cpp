@@ -227,6 +227,33 @@ struct FusedRun {
     bool jumped = false;
 };
 
+// A fused Add with a String operand whose sum is stored: the joined text is written straight into
+// the stored variable (see Text::assignJoined), which then holds a String as the Store would leave it.
+// Not run for any other step.
+FusedRun joinInto(const FusedStep& step, const Value& l, const Value& r, const Step* ip, const Step* steps,
+                  Value* locals, size_t localCount, Program& program, std::vector<Value>& levelVars) {
+    if (step.op != Opcode::Add || (l.kind != ValueKind::String && r.kind != ValueKind::String) ||
+        (step.shape != FusedShape::OperateStore && step.shape != FusedShape::OperateStoreJump))
+        return {};
+    Value* target = fusedVariable(static_cast<OperandSource>(step.storeScope), step.store, locals, localCount,
+                                  program, levelVars);
+    if (!target)
+        return {};
+    if (l.text.size() + r.text.size() > Engine::kMaxStringBytes)
+        throw ScriptError("string too long");
+    target->text.assignJoined(l.text, r.text);
+    target->kind = ValueKind::String;
+    target->integer = 0;
+    target->real = 0.0;
+    target->vector = {};
+    target->refScope = Scope::Local;
+    target->refSlot = 0;
+    target->refDepth = 0;
+    if (step.shape == FusedShape::OperateStoreJump)
+        return {steps + step.target, true};
+    return {ip + 3, false};
+}
+
 // Runs a fused step whose Load was just fetched (ip is past it); the slice has already counted its
 // instructions. (The step pointer goes in and comes out by value, so that the dispatch loop can keep
 // its own in a register.)
@@ -238,7 +265,7 @@ FusedRun runFusedStep(const FusedStep& step, const Step* ip, const Step* steps, 
         return {};
     NumberResult result;
     if (!numberResult(step.op, *l, *r, result))
-        return {};
+        return joinInto(step, *l, *r, ip, steps, locals, localCount, program, levelVars);
     ip += 2;
     switch (step.shape) {
     case FusedShape::CompareJump:
@@ -318,16 +345,95 @@ TAVOMIRE_ALWAYS_INLINE bool fastOperands(const FusedStep& step, const FastVariab
 // A fast fused step (see FusedStep::fast) on Integer variables, whose Load was just fetched (ip is
 // past it); false, with nothing changed, when an operand or the stored variable is not an Integer
 // one of them (the general step then decides). An Operate step pushes its result.
+// A fast fused step with a Real operand, or a /: the operands taken as doubles, with the results
+// numberResult gives. False, with nothing changed, when an operand is neither an Integer nor a Real
+// or the stored variable is not a Real one.
+template <FusedShape shape, Opcode op, bool immediate>
+TAVOMIRE_ALWAYS_INLINE bool runFastReal(const FusedStep& step, const FastVariables& variables,
+                                        const Value& left, const Step*& ip, const Step* steps,
+                                        ValueStack& stack) {
+    double a = 0.0, b = 0.0;
+    bool real = op == Opcode::Div;
+    if (left.kind == ValueKind::Real) {
+        a = left.real;
+        real = true;
+    } else if (left.kind == ValueKind::Integer) {
+        a = static_cast<double>(left.integer);
+    } else {
+        return false;
+    }
+    if constexpr (immediate) {
+        b = step.realValue;
+        real = real || step.realImmediate;
+    } else {
+        const Value* right = variables.find(step.rightSource, step.right);
+        if (!right)
+            return false;
+        if (right->kind == ValueKind::Real) {
+            b = right->real;
+            real = true;
+        } else if (right->kind == ValueKind::Integer) {
+            b = static_cast<double>(right->integer);
+        } else {
+            return false;
+        }
+    }
+    if (!real)
+        return false; // two Integers: the Integer form decides
+    if constexpr (shape == FusedShape::CompareJump) {
+        ip = detail::compare<op>(a, b) ? ip + 3 : steps + step.target;
+        return true;
+    } else {
+        double result = 0.0;
+        if constexpr (op == Opcode::Add)
+            result = a + b;
+        else if constexpr (op == Opcode::Sub)
+            result = a - b;
+        else if constexpr (op == Opcode::Mul)
+            result = a * b;
+        else
+            result = b == 0.0 ? 0.0 : a / b;
+        if constexpr (shape == FusedShape::Operate) {
+            Value& top = stack.emplace_back();
+            top.kind = ValueKind::Real;
+            top.real = result;
+            ip += 2;
+        } else {
+            Value* stored = variables.find(static_cast<OperandSource>(step.storeScope), step.store);
+            if (!stored || stored->kind != ValueKind::Real)
+                return false;
+            stored->real = result;
+            ip = shape == FusedShape::OperateStoreJump ? steps + step.target : ip + 3;
+        }
+        return true;
+    }
+}
+
+// The same, out of line: the Integer forms of + - * and the comparisons keep their code short.
+template <FusedShape shape, Opcode op, bool immediate>
+TAVOMIRE_NEVER_INLINE bool runFastRealApart(const FusedStep& step, const FastVariables& variables,
+                                            const Value& left, const Step*& ip, const Step* steps,
+                                            ValueStack& stack) {
+    return runFastReal<shape, op, immediate>(step, variables, left, ip, steps, stack);
+}
+
 template <FusedShape shape, Opcode op, bool immediate>
 TAVOMIRE_ALWAYS_INLINE bool runFast(const FusedStep& step, const FastVariables& variables, const Step*& ip,
                                     const Step* steps, ValueStack& stack) {
     const Value* left = variables.find(step.leftSource, step.left);
-    if (!left || left->kind != ValueKind::Integer)
+    if (!left)
         return false;
     int64_t r = 0;
-    if (!fastRight<immediate>(step, variables, r))
-        return false;
-    if constexpr (shape == FusedShape::CompareJump) {
+    if constexpr (op == Opcode::Div) {
+        return runFastReal<shape, op, immediate>(step, variables, *left, ip, steps, stack);
+    } else {
+        if (left->kind != ValueKind::Integer || (immediate && step.realImmediate) ||
+            !fastRight<immediate>(step, variables, r)) [[unlikely]]
+            return runFastRealApart<shape, op, immediate>(step, variables, *left, ip, steps, stack);
+    }
+    if constexpr (op == Opcode::Div) {
+        return false; // not reached: a / always takes the real form
+    } else if constexpr (shape == FusedShape::CompareJump) {
         ip = detail::compare<op>(left->integer, r) ? ip + 3 : steps + step.target;
     } else if constexpr (shape == FusedShape::Operate) {
         NumberResult result;
@@ -344,6 +450,28 @@ TAVOMIRE_ALWAYS_INLINE bool runFast(const FusedStep& step, const FastVariables& 
         ip = shape == FusedShape::OperateStoreJump ? steps + step.target : ip + 3;
     }
     return true;
+}
+
+// A Top step: the stack's top combined in place with a constant (immediate) or a local or global, as
+// the PushConst or Load and the operation after it would leave it; false, with nothing changed, when
+// the operands need the plain instructions.
+template <Opcode op, bool immediate>
+TAVOMIRE_ALWAYS_INLINE bool runTop(const Step& step, const Value* constants, size_t constantCount,
+                                   const FastVariables& variables, ValueStack& stack) {
+    if (stack.empty())
+        return false;
+    const uint32_t slot = slotOf(step);
+    const Value* right = nullptr;
+    if constexpr (immediate) {
+        if (slot >= constantCount)
+            return false;
+        right = constants + slot;
+    } else {
+        right = variables.find(static_cast<OperandSource>(step.scope), slot);
+        if (!right)
+            return false;
+    }
+    return numbersInPlace<op>(stack.back(), *right);
 }
 
 } // namespace
@@ -668,7 +796,7 @@ void Engine::runSteps(Task& task, uint32_t budget) {
             for (;;) {
                 step = ip++;
                 switch (step->kind) {
-                    TAVOMIRE_CASE(PushConst) : {
+                    TAVOMIRE_CASE(PushConst) : plainPushConst : {
                         const uint32_t slot = slotOf(*step);
                         if (slot >= constantCount)
                             goto general;
@@ -687,6 +815,7 @@ void Engine::runSteps(Task& task, uint32_t budget) {
                     }
                     TAVOMIRE_CASE(FusedLoad) : fusedLoad : TAVOMIRE_STACK_ROOM();
                     {
+                        frame->pc = TAVOMIRE_PC() + 2; // past the operation, which joining strings may fail
                         const FusedRun ran = runFusedStep(fused[ip - 1 - steps], ip, steps, variables.locals,
                                                           variables.localCount, program, levelVars, stack);
                         if (!ran.next)
@@ -716,14 +845,33 @@ void Engine::runSteps(Task& task, uint32_t budget) {
                     TAVOMIRE_FAST_STEPS(Operate, Add)
                     TAVOMIRE_FAST_STEPS(Operate, Sub)
                     TAVOMIRE_FAST_STEPS(Operate, Mul)
+                    TAVOMIRE_FAST_STEPS(Operate, Div)
                     TAVOMIRE_FAST_STEPS(OperateStore, Add)
                     TAVOMIRE_FAST_STEPS(OperateStore, Sub)
                     TAVOMIRE_FAST_STEPS(OperateStore, Mul)
+                    TAVOMIRE_FAST_STEPS(OperateStore, Div)
                     TAVOMIRE_FAST_STEPS(OperateStoreJump, Add)
                     TAVOMIRE_FAST_STEPS(OperateStoreJump, Sub)
                     TAVOMIRE_FAST_STEPS(OperateStoreJump, Mul)
+                    TAVOMIRE_FAST_STEPS(OperateStoreJump, Div)
 #undef TAVOMIRE_FAST_STEPS
 #undef TAVOMIRE_FAST_STEP
+// A Top step that cannot compute in place runs as its PushConst or Load.
+#define TAVOMIRE_TOP_STEPS(op)                                                                               \
+    TAVOMIRE_CASE(Top##op)                                                                                   \
+        : if (!runTop<Opcode::op, false>(*step, constants, constantCount, variables, stack)) goto plainLoad; \
+    ++ip;                                                                                                    \
+    TAVOMIRE_NEXT();                                                                                         \
+    TAVOMIRE_CASE(Top##op##Immediate)                                                                        \
+        : if (!runTop<Opcode::op, true>(*step, constants, constantCount, variables,                          \
+                                        stack)) goto plainPushConst;                                         \
+    ++ip;                                                                                                    \
+    TAVOMIRE_NEXT();
+                    TAVOMIRE_TOP_STEPS(Add)
+                    TAVOMIRE_TOP_STEPS(Sub)
+                    TAVOMIRE_TOP_STEPS(Mul)
+                    TAVOMIRE_TOP_STEPS(Div)
+#undef TAVOMIRE_TOP_STEPS
 // The fast OperateCall and OperateReturn steps compute their Integer result into operationResult and
 // go on at operateCall or operateReturn below.
 #define TAVOMIRE_INTEGER_RESULT(op, immediate, name, then)                                                   \
@@ -908,13 +1056,22 @@ void Engine::runSteps(Task& task, uint32_t budget) {
                     TAVOMIRE_NEXT();
                     TAVOMIRE_CASE(CallNative) : {
                         frame->pc = TAVOMIRE_PC();
+                        const size_t frameCount = task.frames.size();
+                        const uint32_t routineIndex = frame->routine;
+                        const Program* const programsBefore = programs.data();
                         frame = nullptr;
                         Value result =
                             callNative(task, slotOf(*step), static_cast<uint32_t>(std::max(step->count, 0)));
                         push(task, std::move(result));
                         if (task.stopped)
                             return;
-                        break; // look everything up again
+                        // The usual native leaves the programs, the frames and the task's waking as they
+                        // were: go on here; otherwise look everything up again.
+                        if (programs.data() != programsBefore || task.frames.size() != frameCount ||
+                            task.frames.back().routine != routineIndex || clock < task.wakeTime)
+                            break;
+                        TAVOMIRE_RESUME_FRAME();
+                        TAVOMIRE_NEXT();
                     }
                     TAVOMIRE_CASE(Guard) : frame->pc = static_cast<uint32_t>(routine->code.size());
                     throw ScriptError("ran off the end of " + routine->name);

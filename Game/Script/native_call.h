@@ -31,7 +31,7 @@ struct NativeCall {
     uint64_t refCount = 0;
 
     // Argument i, or Nil when there is none.
-    const Value& arg(uint64_t i) const;
+    const Value& arg(uint64_t i) const { return i < args.size() ? args[i] : missingArg(); }
     // Lower-cased text of argument i; empty for a missing or non-String argument.
     std::string argName(uint64_t i) const;
     // Writes back into a by-reference argument with the store rule; nothing for a by-value one.
@@ -41,6 +41,9 @@ struct NativeCall {
     // Stops the calling task and disables its program.
     Program& removeThisScript();
     uint32_t thisEntity() const;
+
+private:
+    static const Value& missingArg();
 };
 
 using NativeFunction = std::function<Value(NativeCall&)>;

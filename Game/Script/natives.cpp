@@ -21,8 +21,8 @@ float narrow(double v) {
 
 } // namespace
 
-const Value& NativeCall::arg(uint64_t i) const {
-    return i < args.size() ? args[i] : kNil;
+const Value& NativeCall::missingArg() {
+    return kNil;
 }
 
 std::string NativeCall::argName(uint64_t i) const {
@@ -70,6 +70,7 @@ void Engine::registerNative(const std::string& name, NativeFunction function) {
         it->second = std::move(function);
     else
         natives.emplace(std::move(key), std::move(function));
+    ++m_nativeGeneration;
 }
 
 void Engine::applyPendingNatives() {
@@ -77,77 +78,91 @@ void Engine::applyPendingNatives() {
     m_pendingNatives.clear();
     for (auto& [name, function] : pending)
         natives[name] = std::move(function);
+    ++m_nativeGeneration;
+}
+
+const NativeFunction* Engine::lookUpNatives(uint32_t program, uint32_t nameIndex) {
+    if (m_nativeLookups.size() < programs.size())
+        m_nativeLookups.resize(programs.size());
+    NativeLookup& lookup = m_nativeLookups[program];
+    const std::vector<std::string>& names = programs[program].nativeNames;
+    lookup.functions.assign(names.size(), nullptr);
+    for (size_t i = 0; i < names.size(); ++i) {
+        auto found = natives.find(names[i]);
+        if (found != natives.end() && found->second)
+            lookup.functions[i] = &found->second;
+    }
+    lookup.generation = m_nativeGeneration;
+    return nameIndex < lookup.functions.size() ? lookup.functions[nameIndex] : nullptr;
 }
 
 Value Engine::callNative(Task& task, uint32_t nameIndex, uint32_t argCount) {
     const Program& program = programs[task.program];
     if (nameIndex >= program.nativeNames.size())
         throw ScriptError("bad native");
-    const std::string& name = program.nativeNames[nameIndex];
-    if (task.stack.size() < argCount)
-        throw ScriptError("stack underflow calling " + name);
+    if (!task.stack.holds(argCount))
+        throw ScriptError("stack underflow calling " + program.nativeNames[nameIndex]);
     // The found function stays where it is while it runs: map entries never move, and a replacement
-    // registered meanwhile waits (registerNative). `name` is not used once the native may have run.
-    auto found = natives.find(name);
-    if (found == natives.end() || !found->second) {
+    // registered meanwhile waits (registerNative).
+    const NativeFunction* function = boundNative(task.program, nameIndex);
+    if (!function) {
+        const std::string& name = program.nativeNames[nameIndex];
         if (reportedNatives.insert(name).second)
             std::fprintf(stderr, "[script] unimplemented native '%s' (%s)\n", name.c_str(),
                          task.name.c_str());
-        task.stack.resize(task.stack.size() - argCount);
+        task.stack.drop(argCount);
         return Value::fromInteger(0);
     }
-    const NativeFunction& function = found->second;
 
-    // Argument lists come from spare storage and go back to it, so a warm call allocates nothing.
-    std::vector<Value> args;
-    if (!m_spareArgs.empty()) {
-        args = std::move(m_spareArgs.back());
-        m_spareArgs.pop_back();
-    }
-    std::vector<std::optional<RefLocation>> refs;
-    if (!m_spareRefs.empty()) {
-        refs = std::move(m_spareRefs.back());
-        m_spareRefs.pop_back();
-    }
-    const size_t base = task.stack.size() - argCount;
-    args.assign(std::make_move_iterator(task.stack.begin() + static_cast<ptrdiff_t>(base)),
-                std::make_move_iterator(task.stack.end()));
-    task.stack.resize(base);
-    refs.assign(argCount, std::nullopt);
+    // Each depth of native calls keeps its argument lists, so a warm call allocates nothing.
+    const auto depth = static_cast<size_t>(m_nativeDepth);
+    if (m_nativeArgs.size() <= depth)
+        m_nativeArgs.resize(depth + 1);
+    NativeArguments& spare = m_nativeArgs[depth];
+    NativeCall call{*this, task, std::move(spare.args), argCount, std::move(spare.refs), argCount};
+    Value* const first = task.stack.end() - argCount;
     for (size_t i = 0; i < argCount; ++i) {
-        Value& a = args[i];
+        Value& a = call.args.emplace_back(std::move(first[i]));
+        std::optional<RefLocation>& ref = call.refs.emplace_back();
         if (a.kind == ValueKind::Reference) {
-            refs[i] = RefLocation{a.refScope, a.refDepth, a.refSlot};
-            a = deref(task, a);
+            ref = RefLocation{a.refScope, a.refDepth, a.refSlot};
+            if (const Value* var = referencedVariable(task, a))
+                a = *var;
+            else
+                a = deref(task, a); // reports what cannot be followed
         }
     }
-    NativeCall call{*this, task, std::move(args), argCount, std::move(refs), argCount};
+    task.stack.drop(argCount);
+    // Gives the lists back, emptied, when the native returns or throws.
     struct Finish {
         Engine& engine;
         NativeCall& call;
+        size_t depth;
         ~Finish() {
             call.args.clear();
             call.refs.clear();
-            const bool outermost = --engine.m_nativeDepth == 0;
-            try {
-                engine.m_spareArgs.push_back(std::move(call.args));
-                engine.m_spareRefs.push_back(std::move(call.refs));
-                if (outermost && !engine.m_pendingNatives.empty())
+            NativeArguments& spare = engine.m_nativeArgs[depth];
+            spare.args = std::move(call.args);
+            spare.refs = std::move(call.refs);
+            if (--engine.m_nativeDepth == 0 && !engine.m_pendingNatives.empty()) {
+                try {
                     engine.applyPendingNatives();
-            } catch (const std::bad_alloc&) {
-                // Only the spare storage is lost; a pending registration is dropped with it.
+                } catch (const std::bad_alloc&) {
+                    // A pending registration is dropped.
+                }
             }
         }
     };
     ++m_nativeDepth;
-    Finish finish{*this, call};
-    return function(call);
+    Finish finish{*this, call, depth};
+    return (*function)(call);
 }
 
 void Engine::registerBuiltins() {
     auto add = [this](const char* name, NativeFunction fn) {
         if (!natives.count(name))
             natives.emplace(name, std::move(fn));
+        ++m_nativeGeneration;
     };
     add("this", [](NativeCall& call) {
         uint32_t handle = call.thisEntity();

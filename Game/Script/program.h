@@ -77,14 +77,17 @@ struct FusedStep {
     OperandSource rightSource = OperandSource::Local;
     Scope storeScope = Scope::Local;
     uint8_t length = 0; // instructions covered
-    // Non-zero when the step has only locals, globals and Integer constants as operands and a
-    // comparison as condition or + - * as stored or pushed operation: names the specialised form (see
-    // fastFusedKind).
+    // Non-zero when the step has only locals, globals and number constants as operands and a
+    // comparison as condition or + - * (and / where the result is pushed or stored) as operation:
+    // names the specialised form (see fastFusedKind). A Real constant or a / is only taken by the
+    // forms that compute reals.
     uint8_t fast = 0;
+    bool realImmediate = false; // the right operand is a Real constant, in realValue
     uint32_t left = 0, right = 0;
-    uint32_t store = 0;    // Store's slot
-    uint32_t target = 0;   // JumpIfFalse's or the closing Jump's target
-    int64_t immediate = 0; // the right operand when it is an Integer constant of a fast step
+    uint32_t store = 0;     // Store's slot
+    uint32_t target = 0;    // JumpIfFalse's or the closing Jump's target
+    int64_t immediate = 0;  // the right operand when it is an Integer constant of a fast step
+    double realValue = 0.0; // the right operand when it is a number constant, as a real
 };
 
 // The specialised form of a fast fused step: its shape, operation and whether the right operand is
@@ -101,8 +104,9 @@ constexpr uint8_t fastFusedKind(FusedShape shape, Opcode op, bool immediate) {
 // jump past the routine's end; Guard closes the routine (reaching it is running off its end);
 // LoadArgument is a PushRef whose variable a call reads by value with nothing run in between that
 // could change it (see linkRoutine); StoreReturn is a Store into a function's result followed by its Return,
-// directly or through a Jump; the rest after Guard are the fast fused steps, by shape, operation and an
-// Integer constant as right operand.
+// directly or through a Jump; the Top steps are a PushConst (Immediate) or a Load followed by + - * or /,
+// which combine the stack's top with the constant or variable in place; the rest after Guard are the
+// fast fused steps, by shape, operation and a number constant as right operand.
 // clang-format off
 #define TAVOMIRE_FAST_STEP_KINDS(X, shape, op) X(shape##op) X(shape##op##Immediate)
 #define TAVOMIRE_STEP_KINDS(X)                                                                          \
@@ -110,15 +114,17 @@ constexpr uint8_t fastFusedKind(FusedShape shape, Opcode op, bool immediate) {
     X(Add) X(Sub) X(Mul) X(Div) X(Eq) X(Ne) X(Lt) X(Gt) X(Le) X(Ge) X(PushRef)                          \
     X(Jump) X(JumpIfFalse) X(Call) X(Return) X(CallNative) X(FusedLoad) X(JumpOut) X(JumpIfFalseOut)    \
     X(Guard)                                                                                            \
+    TAVOMIRE_FAST_STEP_KINDS(X, Top, Add) TAVOMIRE_FAST_STEP_KINDS(X, Top, Sub)                         \
+    TAVOMIRE_FAST_STEP_KINDS(X, Top, Mul) TAVOMIRE_FAST_STEP_KINDS(X, Top, Div)                         \
     TAVOMIRE_FAST_STEP_KINDS(X, CompareJump, Eq) TAVOMIRE_FAST_STEP_KINDS(X, CompareJump, Ne)           \
     TAVOMIRE_FAST_STEP_KINDS(X, CompareJump, Lt) TAVOMIRE_FAST_STEP_KINDS(X, CompareJump, Gt)           \
     TAVOMIRE_FAST_STEP_KINDS(X, CompareJump, Le) TAVOMIRE_FAST_STEP_KINDS(X, CompareJump, Ge)           \
     TAVOMIRE_FAST_STEP_KINDS(X, Operate, Add) TAVOMIRE_FAST_STEP_KINDS(X, Operate, Sub)                 \
-    TAVOMIRE_FAST_STEP_KINDS(X, Operate, Mul)                                                           \
+    TAVOMIRE_FAST_STEP_KINDS(X, Operate, Mul) TAVOMIRE_FAST_STEP_KINDS(X, Operate, Div)                 \
     TAVOMIRE_FAST_STEP_KINDS(X, OperateStore, Add) TAVOMIRE_FAST_STEP_KINDS(X, OperateStore, Sub)       \
-    TAVOMIRE_FAST_STEP_KINDS(X, OperateStore, Mul)                                                      \
+    TAVOMIRE_FAST_STEP_KINDS(X, OperateStore, Mul) TAVOMIRE_FAST_STEP_KINDS(X, OperateStore, Div)       \
     TAVOMIRE_FAST_STEP_KINDS(X, OperateStoreJump, Add) TAVOMIRE_FAST_STEP_KINDS(X, OperateStoreJump, Sub) \
-    TAVOMIRE_FAST_STEP_KINDS(X, OperateStoreJump, Mul)                                                  \
+    TAVOMIRE_FAST_STEP_KINDS(X, OperateStoreJump, Mul) TAVOMIRE_FAST_STEP_KINDS(X, OperateStoreJump, Div) \
     TAVOMIRE_FAST_STEP_KINDS(X, OperateCall, Add) TAVOMIRE_FAST_STEP_KINDS(X, OperateCall, Sub)         \
     TAVOMIRE_FAST_STEP_KINDS(X, OperateCall, Mul)                                                       \
     TAVOMIRE_FAST_STEP_KINDS(X, OperateReturn, Add) TAVOMIRE_FAST_STEP_KINDS(X, OperateReturn, Sub)     \
@@ -131,6 +137,8 @@ enum class StepKind : uint8_t { TAVOMIRE_STEP_KINDS(TAVOMIRE_STEP_KIND_NAME) Cou
 
 // The step kind of a fast fused step (see FusedStep::fast).
 StepKind fastStepKind(FusedShape shape, Opcode op, bool immediate);
+// The step kind of a Top step: + - * or / with a constant (immediate) or a variable.
+StepKind topStepKind(Opcode op, bool immediate);
 
 // One instruction as the interpreter runs it, made from the routine's code when its program is added.
 struct Step {

@@ -37,6 +37,33 @@ void Text::append(std::string_view more) {
     }
 }
 
+void Text::assignJoined(const Text& a, const Text& b) {
+    if (a.empty() && b.empty()) {
+        release();
+        m_block = nullptr;
+        return;
+    }
+    if (m_block && m_block->refs == 1) {
+        std::string& out = m_block->text;
+        if (a.m_block == m_block) {
+            out.append(b.str()); // b may be this block too: appending a string to itself is allowed
+        } else if (b.m_block == m_block) {
+            out.insert(0, a.str());
+        } else {
+            out.assign(a.str());
+            out.append(b.str());
+        }
+        return;
+    }
+    std::string joined;
+    joined.reserve(a.size() + b.size());
+    joined += a.str();
+    joined += b.str();
+    Block* own = new Block{1, std::move(joined)};
+    release();
+    m_block = own;
+}
+
 std::ostream& operator<<(std::ostream& out, const Text& text) {
     return out << text.str();
 }

@@ -53,6 +53,9 @@ public:
 
     // Adds more at the end; a block another value shares is copied first.
     void append(std::string_view more);
+    // Becomes a followed by b (either may be this text), writing into the own block when no other
+    // value shares it, so that a variable that is built again and again keeps its storage.
+    void assignJoined(const Text& a, const Text& b);
 
     friend bool operator==(const Text& a, const Text& b) {
         return a.m_block == b.m_block || a.str() == b.str();
