@@ -112,6 +112,22 @@ void LightingPass::record(VkCommandBuffer commands, VkDescriptorSet frameSet) {
     vkCmdEndRenderPass(commands);
 }
 
+void LightingPass::recordBlack(VkCommandBuffer commands) {
+    VkRenderPassBeginInfo begin{};
+    begin.sType = VK_STRUCTURE_TYPE_RENDER_PASS_BEGIN_INFO;
+    begin.renderPass = renderPass;
+    begin.framebuffer = framebuffer;
+    begin.renderArea = {{0, 0}, {width, height}};
+    vkCmdBeginRenderPass(commands, &begin, VK_SUBPASS_CONTENTS_INLINE);
+    VkClearAttachment clear{};
+    clear.aspectMask = VK_IMAGE_ASPECT_COLOR_BIT;
+    clear.colorAttachment = 0;
+    clear.clearValue.color = {{0.0f, 0.0f, 0.0f, 1.0f}};
+    const VkClearRect rect{{{0, 0}, {width, height}}, 0, 1};
+    vkCmdClearAttachments(commands, 1, &clear, 1, &rect);
+    vkCmdEndRenderPass(commands);
+}
+
 void LightingPass::destroy() {
     if (!device)
         return;

@@ -23,6 +23,8 @@ public:
               const GBufferPass& gbuffer, const ShadowPass& shadow, const LampShadowPass& lampShadow,
               PipelineBuilds& builds);
     void record(VkCommandBuffer commands, VkDescriptorSet frameSet);
+    // The lit image of an empty g-buffer, opaque black, without the pipeline.
+    void recordBlack(VkCommandBuffer commands);
     void destroy();
 
     const VulkanDevice* device = nullptr;
