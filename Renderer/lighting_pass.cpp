@@ -97,12 +97,7 @@ void LightingPass::init(const VulkanDevice& gpu, uint32_t targetWidth, uint32_t 
 }
 
 void LightingPass::record(VkCommandBuffer commands, VkDescriptorSet frameSet) {
-    VkRenderPassBeginInfo begin{};
-    begin.sType = VK_STRUCTURE_TYPE_RENDER_PASS_BEGIN_INFO;
-    begin.renderPass = renderPass;
-    begin.framebuffer = framebuffer;
-    begin.renderArea = {{0, 0}, {width, height}};
-    vkCmdBeginRenderPass(commands, &begin, VK_SUBPASS_CONTENTS_INLINE);
+    beginPass(commands);
     setViewportScissor(commands, width, height);
     vkCmdBindPipeline(commands, VK_PIPELINE_BIND_POINT_GRAPHICS, pipeline);
     const VkDescriptorSet sets[2] = {frameSet, set};
@@ -113,12 +108,7 @@ void LightingPass::record(VkCommandBuffer commands, VkDescriptorSet frameSet) {
 }
 
 void LightingPass::recordBlack(VkCommandBuffer commands) {
-    VkRenderPassBeginInfo begin{};
-    begin.sType = VK_STRUCTURE_TYPE_RENDER_PASS_BEGIN_INFO;
-    begin.renderPass = renderPass;
-    begin.framebuffer = framebuffer;
-    begin.renderArea = {{0, 0}, {width, height}};
-    vkCmdBeginRenderPass(commands, &begin, VK_SUBPASS_CONTENTS_INLINE);
+    beginPass(commands);
     VkClearAttachment clear{};
     clear.aspectMask = VK_IMAGE_ASPECT_COLOR_BIT;
     clear.colorAttachment = 0;
@@ -126,6 +116,15 @@ void LightingPass::recordBlack(VkCommandBuffer commands) {
     const VkClearRect rect{{{0, 0}, {width, height}}, 0, 1};
     vkCmdClearAttachments(commands, 1, &clear, 1, &rect);
     vkCmdEndRenderPass(commands);
+}
+
+void LightingPass::beginPass(VkCommandBuffer commands) const {
+    VkRenderPassBeginInfo begin{};
+    begin.sType = VK_STRUCTURE_TYPE_RENDER_PASS_BEGIN_INFO;
+    begin.renderPass = renderPass;
+    begin.framebuffer = framebuffer;
+    begin.renderArea = {{0, 0}, {width, height}};
+    vkCmdBeginRenderPass(commands, &begin, VK_SUBPASS_CONTENTS_INLINE);
 }
 
 void LightingPass::destroy() {

@@ -39,6 +39,9 @@ public:
     VkDescriptorSet set = VK_NULL_HANDLE;
     VkPipelineLayout pipelineLayout = VK_NULL_HANDLE;
     VkPipeline pipeline = VK_NULL_HANDLE;
+
+private:
+    void beginPass(VkCommandBuffer commands) const;
 };
 
 } // namespace Renderer
