@@ -217,7 +217,7 @@ void CompositePass::recordQuads(VkCommandBuffer commands, const std::vector<UiQu
     const float factor = brightnessFactor(brightness);
     VkPipeline bound = VK_NULL_HANDLE;
     for (const UiBatch& batch : buildUiBatches(quads)) {
-        VkDescriptorSet materialSet = materials.screenSet(batch.texture);
+        VkDescriptorSet materialSet = materials.materialSet(batch.texture);
         VkPipeline pipeline = batch.blend == 1 ? uiAdditivePipeline : uiAlphaPipeline;
         if (pipeline != bound) {
             vkCmdBindPipeline(commands, VK_PIPELINE_BIND_POINT_GRAPHICS, pipeline);

@@ -106,7 +106,6 @@ void MaterialCache::init(const VulkanDevice& gpu, FallbackUpload upload) {
     info.mipmapMode = VK_SAMPLER_MIPMAP_MODE_LINEAR;
     info.addressModeU = info.addressModeV = info.addressModeW = VK_SAMPLER_ADDRESS_MODE_REPEAT;
     info.maxLod = 1000.0f;
-    vkCheck(vkCreateSampler(gpu.device, &info, nullptr, &screenSampler), "vkCreateSampler(screen)");
     if (gpu.anisotropySupported && gpu.maxAnisotropy > 1.0f) {
         info.anisotropyEnable = VK_TRUE;
         info.maxAnisotropy = std::min(gpu.maxAnisotropy, 8.0f);
@@ -162,7 +161,6 @@ void MaterialCache::destroy() {
     pools.clear();
     vkDestroyDescriptorSetLayout(device->device, setLayout, nullptr);
     vkDestroySampler(device->device, sampler, nullptr);
-    vkDestroySampler(device->device, screenSampler, nullptr);
     setLayout = VK_NULL_HANDLE;
     sampler = VK_NULL_HANDLE;
     fallbackImage.clear();
@@ -206,13 +204,6 @@ VkDescriptorSet MaterialCache::materialSet(const RgbaImage* image) {
         return fallbackTexture.set;
     const TextureRecord& record = texture(*image);
     return record.set ? record.set : fallbackTexture.set;
-}
-
-VkDescriptorSet MaterialCache::screenSet(const RgbaImage* image) {
-    if (!image || image->id == 0)
-        return fallbackTexture.screenSet;
-    const TextureRecord& record = texture(*image);
-    return record.screenSet ? record.screenSet : fallbackTexture.screenSet;
 }
 
 VkImageView MaterialCache::overlayView(const RgbaImage& image, uint32_t targetWidth, uint32_t targetHeight) {
@@ -281,7 +272,16 @@ bool MaterialCache::createTexture(const RgbaImage& image, TextureRecord& record,
     desc.mipCount = smallerLevels ? mipCountFor(image.width, image.height) : 1;
     record.image = createImage(*device, desc);
 
-    allocateSets(record);
+    allocateSet(record);
+    VkDescriptorImageInfo imageInfo{sampler, record.image.view, VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL};
+    VkWriteDescriptorSet write{};
+    write.sType = VK_STRUCTURE_TYPE_WRITE_DESCRIPTOR_SET;
+    write.dstSet = record.set;
+    write.dstBinding = 0;
+    write.descriptorCount = 1;
+    write.descriptorType = VK_DESCRIPTOR_TYPE_COMBINED_IMAGE_SAMPLER;
+    write.pImageInfo = &imageInfo;
+    vkUpdateDescriptorSets(device->device, 1, &write, 0, nullptr);
     return true;
 }
 
@@ -316,36 +316,18 @@ void MaterialCache::recordPixels(VkCommandBuffer commands, const GpuBuffer& stag
     generateMips(commands, target.image, target.desc.width, target.desc.height, target.desc.mipCount);
 }
 
-void MaterialCache::allocateSets(TextureRecord& record) {
-    allocateSet(record.set, record.pool);
-    allocateSet(record.screenSet, record.screenPool);
-    const VkDescriptorImageInfo images[2] = {
-        {sampler, record.image.view, VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL},
-        {screenSampler, record.image.view, VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL}};
-    VkWriteDescriptorSet writes[2] = {};
-    for (int i = 0; i < 2; ++i) {
-        writes[i].sType = VK_STRUCTURE_TYPE_WRITE_DESCRIPTOR_SET;
-        writes[i].dstSet = i == 0 ? record.set : record.screenSet;
-        writes[i].dstBinding = 0;
-        writes[i].descriptorCount = 1;
-        writes[i].descriptorType = VK_DESCRIPTOR_TYPE_COMBINED_IMAGE_SAMPLER;
-        writes[i].pImageInfo = &images[i];
-    }
-    vkUpdateDescriptorSets(device->device, 2, writes, 0, nullptr);
-}
-
-void MaterialCache::allocateSet(VkDescriptorSet& set, VkDescriptorPool& setPool) {
+void MaterialCache::allocateSet(TextureRecord& record) {
     VkDescriptorSetAllocateInfo info{};
     info.sType = VK_STRUCTURE_TYPE_DESCRIPTOR_SET_ALLOCATE_INFO;
     info.descriptorSetCount = 1;
     info.pSetLayouts = &setLayout;
     if (!pools.empty()) {
         info.descriptorPool = pools.back();
-        if (vkAllocateDescriptorSets(device->device, &info, &set) == VK_SUCCESS) {
-            setPool = pools.back();
+        if (vkAllocateDescriptorSets(device->device, &info, &record.set) == VK_SUCCESS) {
+            record.pool = pools.back();
             return;
         }
-        set = VK_NULL_HANDLE;
+        record.set = VK_NULL_HANDLE;
     }
     VkDescriptorPoolSize size{VK_DESCRIPTOR_TYPE_COMBINED_IMAGE_SAMPLER, kSetsPerPool};
     VkDescriptorPoolCreateInfo poolInfo{};
@@ -359,15 +341,14 @@ void MaterialCache::allocateSet(VkDescriptorSet& set, VkDescriptorPool& setPool)
             "vkCreateDescriptorPool(material)");
     pools.push_back(pool);
     info.descriptorPool = pool;
-    vkCheck(vkAllocateDescriptorSets(device->device, &info, &set), "vkAllocateDescriptorSets(material)");
-    setPool = pool;
+    vkCheck(vkAllocateDescriptorSets(device->device, &info, &record.set),
+            "vkAllocateDescriptorSets(material)");
+    record.pool = pool;
 }
 
 void MaterialCache::releaseTextureRecord(TextureRecord& record) {
     if (record.set && record.pool)
         vkFreeDescriptorSets(device->device, record.pool, 1, &record.set);
-    if (record.screenSet && record.screenPool)
-        vkFreeDescriptorSets(device->device, record.screenPool, 1, &record.screenSet);
     destroyImage(*device, record.image);
     record = {};
 }

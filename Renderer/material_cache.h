@@ -29,8 +29,6 @@ struct TextureRecord {
     GpuImage image; // null handles when the upload failed
     VkDescriptorSet set = VK_NULL_HANDLE;
     VkDescriptorPool pool = VK_NULL_HANDLE;
-    VkDescriptorSet screenSet = VK_NULL_HANDLE; // with the screen sampler
-    VkDescriptorPool screenPool = VK_NULL_HANDLE;
 };
 
 constexpr uint32_t kStaticVertexSize = 36;
@@ -73,9 +71,6 @@ public:
     const TextureRecord& texture(const RgbaImage& image);
     // The set to bind for a draw with the image: the fallback's for null, id 0 or a failed upload.
     VkDescriptorSet materialSet(const RgbaImage* image);
-    // The same for a picture drawn flat on the screen, sampled without anisotropic filtering: a flat
-    // picture gains nothing from it, and a software driver takes many samples a pixel for it.
-    VkDescriptorSet screenSet(const RgbaImage* image);
     // The view of the image with its current pixels uploaded again, for a picture stretched over a
     // target of the given size. Its smaller levels are built only when the picture shrinks on that
     // target (overlayShrinks); one uploaded without them is uploaded again with them once its target
@@ -86,13 +81,11 @@ public:
 
     // Without `smallerLevels` the texture has level 0 alone.
     bool uploadTexture(const RgbaImage& image, TextureRecord& record, bool smallerLevels = true);
-    // Both of the record's sets, written with the record's image.
-    void allocateSets(TextureRecord& record);
+    void allocateSet(TextureRecord& record);
     void releaseTextureRecord(TextureRecord& record);
 
     const VulkanDevice* device = nullptr;
     VkSampler sampler = VK_NULL_HANDLE;
-    VkSampler screenSampler = VK_NULL_HANDLE; // as `sampler` without anisotropic filtering
     VkDescriptorSetLayout setLayout = VK_NULL_HANDLE;
     std::vector<VkDescriptorPool> pools;
     std::unordered_map<const Mesh*, MeshBuffers> meshes;
@@ -101,7 +94,6 @@ public:
     TextureRecord fallbackTexture;
 
 private:
-    void allocateSet(VkDescriptorSet& set, VkDescriptorPool& pool);
     void destroyMeshBuffers(MeshBuffers& buffers);
     // Copies pixels of the image's size into level 0 of an image whose levels are in `from`.
     void writePixels(const RgbaImage& image, const GpuImage& target, VkImageLayout from);

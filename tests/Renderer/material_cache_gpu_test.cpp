@@ -108,18 +108,13 @@ TEST_F(MaterialCacheTest, TexturesUploadWithFullMipChainsOrFallBackToWhite) {
         image.pixels.resize(image.pixels.size() - c.missingBytes);
         VkDescriptorSet set = cache.materialSet(&image);
         const Renderer::TextureRecord& record = cache.textures.at(image.id);
-        // Flat pictures on the screen get the same image through a set of their own.
-        const VkDescriptorSet screenSet = cache.screenSet(&image);
         if (c.mips == 0) {
             EXPECT_EQ(set, cache.fallbackTexture.set) << c.name;
-            EXPECT_EQ(screenSet, cache.fallbackTexture.screenSet) << c.name;
             EXPECT_EQ(record.image.image, VK_NULL_HANDLE) << c.name;
             EXPECT_EQ(record.image.desc.width, 1u) << c.name;
         } else {
             EXPECT_NE(set, cache.fallbackTexture.set) << c.name;
             EXPECT_EQ(set, record.set) << c.name;
-            EXPECT_EQ(screenSet, record.screenSet) << c.name;
-            EXPECT_NE(screenSet, set) << c.name;
             EXPECT_EQ(record.image.desc.mipCount, c.mips) << c.name;
             std::vector<uint8_t> level0 = readTexture(record.image);
             EXPECT_EQ(std::vector<uint8_t>(level0.begin(), level0.begin() + 4),
@@ -134,8 +129,6 @@ TEST_F(MaterialCacheTest, TexturesUploadWithFullMipChainsOrFallBackToWhite) {
     Renderer::RgbaImage unsized;
     EXPECT_EQ(cache.materialSet(nullptr), cache.fallbackTexture.set);
     EXPECT_EQ(cache.materialSet(&unsized), cache.fallbackTexture.set);
-    EXPECT_EQ(cache.screenSet(nullptr), cache.fallbackTexture.screenSet);
-    EXPECT_NE(cache.fallbackTexture.screenSet, VK_NULL_HANDLE);
     cache.releaseTexture(123456); // not cached: nothing happens
 }
 
