@@ -18,7 +18,6 @@
 #include "Game/Startup/video_modes.h"
 #include "Game/Tables/exe_tables.h"
 #include "Game/World/asset_store.h"
-#include "Renderer/driver_preload.h"
 #include "Renderer/vulkan_renderer.h"
 
 #include <algorithm>
@@ -27,7 +26,6 @@
 #include <iostream>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -67,11 +65,6 @@ int main(int argc, char** argv) {
         std::cerr << "main: " << *testRun.error << "\n";
         return 2;
     }
-
-    // The Vulkan drivers load and the audio device opens beside the rest of the start-up.
-    Renderer::DriverPreload vulkanDrivers;
-    Audio::AudioEngine audio;
-    std::jthread audioStart([&audio] { audio.init(); }); // a failure reports itself
 
     // 3. The game data.
     std::cerr << "main: game root " << options.gameRoot << "\n";
@@ -139,14 +132,14 @@ int main(int argc, char** argv) {
     // 9. Renderer.
     Renderer::VulkanRenderer renderer;
     renderer.pipelineCachePath = options.userDir + "pipeline.cache";
-    vulkanDrivers.wait();
     if (!renderer.open(options.width, options.height, window)) {
         std::cerr << "main: Vulkan initialisation failed\n";
         return 1;
     }
 
-    // 10-11. Audio engine, asset store and sound bank.
-    audioStart.join();
+    // 10-11. Audio engine (a failure reports itself), asset store and sound bank.
+    Audio::AudioEngine audio;
+    audio.init();
     Game::AssetStore assets;
     assets.loadSfxBank(options.gameRoot);
 

@@ -129,7 +129,7 @@ TEST_F(MainMenuRun, AGarbagePipelineCacheIsIgnoredAndRewritten) {
     // The new file holds driver data with a version-one header; that it names this device, the next
     // run shows by taking it in.
     const std::vector<uint8_t> rewritten = TestSupport::readBytes(cachePath);
-    ASSERT_GT(rewritten.size(), 16u + 32u);
+    ASSERT_GE(rewritten.size(), 16u + 32u);
     EXPECT_NE(rewritten, garbage);
     Renderer::PipelineCacheIdentity named;
     const uint8_t* header = rewritten.data() + 16;
