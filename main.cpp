@@ -131,6 +131,7 @@ int main(int argc, char** argv) {
 
     // 9. Renderer.
     Renderer::VulkanRenderer renderer;
+    renderer.pipelineCachePath = options.userDir + "pipeline.cache";
     if (!renderer.open(options.width, options.height, window)) {
         std::cerr << "main: Vulkan initialisation failed\n";
         return 1;

@@ -97,12 +97,7 @@ void LightingPass::init(const VulkanDevice& gpu, uint32_t targetWidth, uint32_t 
 }
 
 void LightingPass::record(VkCommandBuffer commands, VkDescriptorSet frameSet) {
-    VkRenderPassBeginInfo begin{};
-    begin.sType = VK_STRUCTURE_TYPE_RENDER_PASS_BEGIN_INFO;
-    begin.renderPass = renderPass;
-    begin.framebuffer = framebuffer;
-    begin.renderArea = {{0, 0}, {width, height}};
-    vkCmdBeginRenderPass(commands, &begin, VK_SUBPASS_CONTENTS_INLINE);
+    beginPass(commands);
     setViewportScissor(commands, width, height);
     vkCmdBindPipeline(commands, VK_PIPELINE_BIND_POINT_GRAPHICS, pipeline);
     const VkDescriptorSet sets[2] = {frameSet, set};
@@ -110,6 +105,26 @@ void LightingPass::record(VkCommandBuffer commands, VkDescriptorSet frameSet) {
                             nullptr);
     vkCmdDraw(commands, 3, 1, 0, 0);
     vkCmdEndRenderPass(commands);
+}
+
+void LightingPass::recordBlack(VkCommandBuffer commands) {
+    beginPass(commands);
+    VkClearAttachment clear{};
+    clear.aspectMask = VK_IMAGE_ASPECT_COLOR_BIT;
+    clear.colorAttachment = 0;
+    clear.clearValue.color = {{0.0f, 0.0f, 0.0f, 1.0f}};
+    const VkClearRect rect{{{0, 0}, {width, height}}, 0, 1};
+    vkCmdClearAttachments(commands, 1, &clear, 1, &rect);
+    vkCmdEndRenderPass(commands);
+}
+
+void LightingPass::beginPass(VkCommandBuffer commands) const {
+    VkRenderPassBeginInfo begin{};
+    begin.sType = VK_STRUCTURE_TYPE_RENDER_PASS_BEGIN_INFO;
+    begin.renderPass = renderPass;
+    begin.framebuffer = framebuffer;
+    begin.renderArea = {{0, 0}, {width, height}};
+    vkCmdBeginRenderPass(commands, &begin, VK_SUBPASS_CONTENTS_INLINE);
 }
 
 void LightingPass::destroy() {

@@ -23,6 +23,8 @@ public:
               const GBufferPass& gbuffer, const ShadowPass& shadow, const LampShadowPass& lampShadow,
               PipelineBuilds& builds);
     void record(VkCommandBuffer commands, VkDescriptorSet frameSet);
+    // The lit image of an empty g-buffer, opaque black, without the pipeline.
+    void recordBlack(VkCommandBuffer commands);
     void destroy();
 
     const VulkanDevice* device = nullptr;
@@ -37,6 +39,9 @@ public:
     VkDescriptorSet set = VK_NULL_HANDLE;
     VkPipelineLayout pipelineLayout = VK_NULL_HANDLE;
     VkPipeline pipeline = VK_NULL_HANDLE;
+
+private:
+    void beginPass(VkCommandBuffer commands) const;
 };
 
 } // namespace Renderer

@@ -122,7 +122,7 @@ VkShaderModule loadShaderModule(VkDevice device, const char* fileName) {
     return module;
 }
 
-VkPipeline createGraphicsPipeline(VkDevice device, const PipelineDesc& desc) {
+VkPipeline createGraphicsPipeline(VkDevice device, const PipelineDesc& desc, VkPipelineCache cache) {
     std::vector<VkShaderModule> modules{loadShaderModule(device, desc.vertexShader)};
     if (desc.fragmentShader)
         modules.push_back(loadShaderModule(device, desc.fragmentShader));
@@ -212,7 +212,7 @@ VkPipeline createGraphicsPipeline(VkDevice device, const PipelineDesc& desc) {
     info.renderPass = desc.renderPass;
     info.subpass = 0;
     VkPipeline pipeline = VK_NULL_HANDLE;
-    VkResult result = vkCreateGraphicsPipelines(device, VK_NULL_HANDLE, 1, &info, nullptr, &pipeline);
+    VkResult result = vkCreateGraphicsPipelines(device, cache, 1, &info, nullptr, &pipeline);
     if (result != VK_SUCCESS)
         abortWith(std::string("[Vulkan] ") + desc.vertexShader + " failed (VkResult " +
                   std::to_string(result) + ")");

@@ -37,8 +37,10 @@ struct PipelineDesc {
     bool depthBias = false; // the bias values are set when recording
 };
 
-// The graphics pipeline of the description; the caller destroys it.
-VkPipeline createGraphicsPipeline(VkDevice device, const PipelineDesc& desc);
+// The graphics pipeline of the description, built through the cache when one is given; the caller
+// destroys it.
+VkPipeline createGraphicsPipeline(VkDevice device, const PipelineDesc& desc,
+                                  VkPipelineCache cache = VK_NULL_HANDLE);
 
 // Where a shader file is looked up: the executable's folder, "/" and the name (the name alone when
 // the folder is unknown).

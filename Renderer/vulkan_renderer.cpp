@@ -45,20 +45,23 @@ bool VulkanRenderer::init(const WindowConfig& config) {
     frameDescriptors.init(device);
     pipelineLayout = createPipelineLayout(
         device.device, {frameDescriptors.setLayout, materialCache.setLayout}, sizeof(DrawPushBlock));
+    pipelineCache.open(device.physicalDevice, device.device, pipelineCachePath);
+    screenPipelines.useCache(pipelineCache.handle());
+    scenePipelines.useCache(pipelineCache.handle());
 
     const uint32_t width = device.width;
     const uint32_t height = device.height;
-    shadowPass.init(device, pipelineLayout, pipelineBuilds);
-    lampShadowPass.init(device, pipelineLayout, pipelineBuilds);
+    shadowPass.init(device, pipelineLayout, scenePipelines);
+    lampShadowPass.init(device, pipelineLayout, scenePipelines);
     // After the shadow passes, whose layer transitions wait for the queue: it runs beside the
     // pipeline builds and what the caller does before the first frame.
     materialCache.startFallbackUpload();
-    gbufferPass.init(device, width, height, pipelineLayout, pipelineBuilds);
+    gbufferPass.init(device, width, height, pipelineLayout, scenePipelines);
     lightingPass.init(device, width, height, frameDescriptors.setLayout, gbufferPass, shadowPass,
-                      lampShadowPass, pipelineBuilds);
+                      lampShadowPass, scenePipelines);
     forwardPass.init(device, width, height, frameDescriptors.setLayout, materialCache.setLayout, gbufferPass,
-                     lightingPass, shadowPass, lampShadowPass, pipelineBuilds);
-    compositePass.init(device, materialCache, lightingPass.litImage.view, pipelineBuilds);
+                     lightingPass, shadowPass, lampShadowPass, scenePipelines);
+    compositePass.init(device, materialCache, lightingPass.litImage.view, screenPipelines);
 
     gpuTimer.init(device);
     initialised = true;
@@ -67,7 +70,9 @@ bool VulkanRenderer::init(const WindowConfig& config) {
 
 void VulkanRenderer::shutdown() {
     if (initialised) {
-        pipelineBuilds.wait();
+        screenPipelines.stop();
+        scenePipelines.stop();
+        pipelineCache.save();
         device.waitIdle();
         m_readback.destroy(device);
         m_readbackRequested = false;
@@ -82,6 +87,7 @@ void VulkanRenderer::shutdown() {
         pipelineLayout = VK_NULL_HANDLE;
         frameDescriptors.destroy();
         materialCache.destroy();
+        pipelineCache.destroy();
         initialised = false;
         frameActive = false;
         overlayImageId = 0;
@@ -100,23 +106,35 @@ bool VulkanRenderer::beginFrame() {
 void VulkanRenderer::render(const Scene& scene, const std::vector<UiQuad>& quads) {
     if (!frameActive)
         return;
-    pipelineBuilds.wait();
     VkCommandBuffer commands = device.frameCommands;
     frameBuilder.build(scene, materialCache);
+    // An empty g-buffer leaves the lit picture black and nothing is blended onto it, so a frame
+    // without geometry (the menus) only clears it and needs none of the scene's pipelines.
+    const bool geometry = !frameBuilder.drawItems.empty();
+    screenPipelines.wait();
+    if (geometry)
+        scenePipelines.wait();
     const uint32_t cascadeCount = frameUniforms(m_block, scene);
     frameDescriptors.update(m_block, frameBuilder.boneMatrices, frameBuilder.lights);
     const VkDescriptorSet frameSet = frameDescriptors.set;
 
     gpuTimer.begin(commands);
-    shadowPass.record(commands, frameBuilder, m_block, frameSet, cascadeCount);
+    if (geometry)
+        shadowPass.record(commands, frameBuilder, m_block, frameSet, cascadeCount);
     gpuTimer.mark(commands, 0);
-    lampShadowPass.record(commands, frameBuilder, frameSet);
+    if (geometry)
+        lampShadowPass.record(commands, frameBuilder, frameSet);
     gpuTimer.mark(commands, 1);
-    gbufferPass.record(commands, frameBuilder, m_block.viewProjection, frameSet);
+    if (geometry)
+        gbufferPass.record(commands, frameBuilder, m_block.viewProjection, frameSet);
     gpuTimer.mark(commands, 2);
-    lightingPass.record(commands, frameSet);
+    if (geometry)
+        lightingPass.record(commands, frameSet);
+    else
+        lightingPass.recordBlack(commands);
     gpuTimer.mark(commands, 3);
-    forwardPass.record(commands, frameBuilder, m_block.viewProjection, m_block.cameraPosition, frameSet);
+    if (geometry)
+        forwardPass.record(commands, frameBuilder, m_block.viewProjection, m_block.cameraPosition, frameSet);
     gpuTimer.mark(commands, 4);
     compositePass.record(commands, device.imageIndex, scene.composite, quads, materialCache);
     gpuTimer.mark(commands, 5);

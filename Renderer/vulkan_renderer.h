@@ -12,6 +12,7 @@
 #include "Renderer/material_cache.h"
 #include "Renderer/overlay_screen.h"
 #include "Renderer/pipeline_builds.h"
+#include "Renderer/pipeline_cache.h"
 #include "Renderer/scene.h"
 #include "Renderer/shadow_pass.h"
 #include "Renderer/ui_quad.h"
@@ -20,6 +21,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace Renderer {
@@ -60,6 +62,9 @@ public:
     bool open(uint32_t width, uint32_t height, const WindowConfig& choice);
     bool init(const WindowConfig& config);
     void shutdown();
+    // Starts building the pipelines that draw a scene's geometry, so that they are ready when its
+    // first frame is drawn. Frames without geometry never need them.
+    void prepareScenePipelines() { scenePipelines.release(); }
 
     // False (the frame is skipped) when no image could be acquired or before init.
     bool beginFrame();
@@ -88,9 +93,15 @@ public:
     MaterialCache materialCache;
     FrameDescriptors frameDescriptors;
     VkPipelineLayout pipelineLayout = VK_NULL_HANDLE;
-    // The passes' pipelines, built while set-up and the caller's own start-up go on; the first
-    // render() waits for them.
-    PipelineBuilds pipelineBuilds;
+    // Where the pipeline cache is kept between runs; set before init. Empty: in memory only.
+    std::string pipelineCachePath;
+    PipelineCache pipelineCache;
+    // The composite pass's pipelines, built while set-up and the caller's own start-up go on; the
+    // first render() waits for them.
+    PipelineBuilds screenPipelines;
+    // The geometry, shadow and lighting passes' pipelines: held until prepareScenePipelines() or the
+    // first frame with geometry, which waits for them.
+    PipelineBuilds scenePipelines{PipelineBuilds::Start::Held};
     ShadowPass shadowPass;
     LampShadowPass lampShadowPass;
     GBufferPass gbufferPass;

@@ -79,6 +79,8 @@ template <class Types> struct SessionStarterT {
         for (uint32_t id : oldPictures)
             renderer.releaseTexture(id);
 
+        // The level's pipelines build while it loads.
+        renderer.prepareScenePipelines();
         session.reset();
         session = std::make_unique<typename Types::Session>(options, renderer, audio, assets);
         session->load(setup);

@@ -1,10 +1,14 @@
 #include "Renderer/pipeline_builds.h"
+#include "Renderer/pipeline_cache.h"
+#include "Renderer/pipeline_cache_file.h"
 #include "Renderer/pipelines.h"
 #include "gpu_fixture.h"
+#include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <set>
 
 namespace {
@@ -152,6 +156,27 @@ TEST_F(GpuTest, EveryPassPipelineBuildsAgainstItsLayout) {
         EXPECT_EQ(distinct.size(), std::size(cases));
         for (VkPipeline pipeline : built)
             vkDestroyPipeline(gpu.device, pipeline, nullptr);
+    }
+    // Held builds are only noted: stopping drops them unbuilt, waiting builds them, and once released
+    // the builds start at once again.
+    {
+        VkPipeline dropped = VK_NULL_HANDLE, held = VK_NULL_HANDLE, later = VK_NULL_HANDLE;
+        Renderer::PipelineBuilds builds(Renderer::PipelineBuilds::Start::Held);
+        builds.start(gpu.device, cases[0].desc, dropped);
+        builds.stop();
+        EXPECT_FALSE(builds.pending());
+        EXPECT_EQ(dropped, VK_NULL_HANDLE);
+        builds.start(gpu.device, cases[1].desc, held);
+        EXPECT_TRUE(builds.pending());
+        EXPECT_EQ(held, VK_NULL_HANDLE);
+        builds.wait();
+        EXPECT_NE(held, VK_NULL_HANDLE);
+        EXPECT_FALSE(builds.held());
+        builds.start(gpu.device, cases[2].desc, later);
+        builds.stop();
+        EXPECT_NE(later, VK_NULL_HANDLE);
+        vkDestroyPipeline(gpu.device, held, nullptr);
+        vkDestroyPipeline(gpu.device, later, nullptr);
     }
     for (VkRenderPass pass : {colour, tint, depth, gbuffer, forward})
         vkDestroyRenderPass(gpu.device, pass, nullptr);
@@ -304,6 +329,49 @@ TEST_F(GpuTest, DrawnTriangleBlendsWithTheTargetByMode) {
     vkDestroySampler(gpu.device, sampler, nullptr);
     Renderer::destroyImage(gpu, white);
     vkDestroyRenderPass(gpu.device, pass, nullptr);
+}
+
+// The cache takes in a garbage file of an earlier run only as far as to say it was ignored, builds
+// through the driver's own empty cache and writes the file anew for this device; the next run takes
+// that file in, and writes nothing when the data has not changed.
+TEST_F(GpuTest, PipelineCacheIgnoresAGarbageFileAndRewritesIt) {
+    openDevice();
+    TestSupport::TempDir dir;
+    const std::string path = dir.write("Tavomire/pipeline.cache", std::vector<uint8_t>(300, 0xEE));
+    VkPhysicalDeviceProperties properties;
+    vkGetPhysicalDeviceProperties(gpu.physicalDevice, &properties);
+    const Renderer::PipelineCacheIdentity identity = Renderer::pipelineCacheIdentity(properties);
+
+    Layouts layouts(gpu.device);
+    VkRenderPass colour = createPass(gpu.device, {VK_FORMAT_R8G8B8A8_UNORM}, false);
+    const Renderer::PipelineDesc desc{"ui.vert.spv", "ui.frag.spv", 3, colour, layouts.ui, 1, 1};
+    auto runOnce = [&] {
+        Renderer::PipelineCache cache;
+        testing::internal::CaptureStderr();
+        cache.open(gpu.physicalDevice, gpu.device, path);
+        const std::string log = testing::internal::GetCapturedStderr();
+        EXPECT_NE(cache.handle(), VK_NULL_HANDLE);
+        VkPipeline pipeline = Renderer::createGraphicsPipeline(gpu.device, desc, cache.handle());
+        EXPECT_NE(pipeline, VK_NULL_HANDLE);
+        vkDestroyPipeline(gpu.device, pipeline, nullptr);
+        cache.save();
+        cache.destroy();
+        return log;
+    };
+
+    EXPECT_NE(runOnce().find("[Vulkan] pipeline cache " + path + " ignored: not a pipeline cache"),
+              std::string::npos);
+    const Renderer::PipelineCacheRead rewritten = Renderer::readPipelineCacheFile(path, identity);
+    EXPECT_EQ(rewritten.problem, "");
+    EXPECT_FALSE(rewritten.data.empty());
+
+    const auto writtenAt = std::filesystem::last_write_time(path);
+    std::filesystem::last_write_time(path, writtenAt - std::chrono::hours(1));
+    EXPECT_EQ(runOnce(), "");
+    EXPECT_EQ(std::filesystem::last_write_time(path), writtenAt - std::chrono::hours(1))
+        << "unchanged data is not written again";
+    EXPECT_EQ(Renderer::readPipelineCacheFile(path, identity).data, rewritten.data);
+    vkDestroyRenderPass(gpu.device, colour, nullptr);
 }
 
 // A build that fails ends the program with the line createGraphicsPipeline writes, whether it ran in

@@ -1,3 +1,4 @@
+#include "Renderer/pipeline_cache_file.h"
 #include "tests/support/built_paths.h"
 #include "tests/support/engine_window_run.h"
 #include "tests/support/log_text.h"
@@ -7,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdlib>
@@ -98,6 +100,52 @@ TEST_F(MainMenuRun, MainPageMovesItsBarAndQuitsThroughTheQuestion) {
     EXPECT_TRUE(std::filesystem::exists(saveFolder() + "/Settings.dat"));
     EXPECT_EQ(log.find("Validation Error"), std::string::npos) << log;
     EXPECT_EQ(log.find("LeakSanitizer"), std::string::npos) << log;
+}
+
+// A garbage pipeline cache in the per-user folder is ignored: the program still reaches the main page
+// and draws it, and leaves a cache of its own in the file's place, which the next run takes in.
+TEST_F(MainMenuRun, AGarbagePipelineCacheIsIgnoredAndRewritten) {
+    const long shownFrame = 20;
+    const std::string cachePath = home.str() + "appdata/Tavomire/pipeline.cache";
+    std::vector<uint8_t> garbage(4096);
+    for (size_t i = 0; i < garbage.size(); ++i)
+        garbage[i] = uint8_t(i * 131 + 7);
+    TestSupport::writeBytes(cachePath, garbage);
+
+    std::vector<std::string> env = TestSupport::engineRunEnvironment(home.str(), shownFrame);
+    const TestSupport::FrameCaptures captures{out.file("menu"), {shownFrame}};
+    env.push_back(captures.environment());
+    auto run = TestSupport::runEngineInWindow(TAVOMIRE_EXE, arguments(), env, out.file("engine.log"),
+                                              [](const std::string&) { return false; });
+    ASSERT_TRUE(run.exited) << run.output;
+    EXPECT_TRUE(run.exitedWithZero()) << run.output;
+    EXPECT_NE(run.output.find("[Vulkan] pipeline cache " + cachePath + " ignored: "), std::string::npos)
+        << run.output;
+    const TestSupport::ScreenCapture shown = captures.read(shownFrame);
+    ASSERT_EQ(shown.error, "") << run.output;
+    EXPECT_TRUE(menuShown(menuPixels(shown))) << describe(menuPixels(shown));
+    EXPECT_EQ(run.output.find("Validation Error"), std::string::npos) << run.output;
+
+    // The new file holds driver data with a version-one header; that it names this device, the next
+    // run shows by taking it in.
+    const std::vector<uint8_t> rewritten = TestSupport::readBytes(cachePath);
+    ASSERT_GE(rewritten.size(), 16u + 32u);
+    EXPECT_NE(rewritten, garbage);
+    Renderer::PipelineCacheIdentity named;
+    const uint8_t* header = rewritten.data() + 16;
+    named.vendorId = uint32_t(header[8]) | uint32_t(header[9]) << 8 | uint32_t(header[10]) << 16 |
+                     uint32_t(header[11]) << 24;
+    named.deviceId = uint32_t(header[12]) | uint32_t(header[13]) << 8 | uint32_t(header[14]) << 16 |
+                     uint32_t(header[15]) << 24;
+    std::copy(header + 16, header + 32, named.uuid.begin());
+    EXPECT_EQ(Renderer::readPipelineCacheFile(cachePath, named).problem, "");
+
+    run = TestSupport::runEngineInWindow(TAVOMIRE_EXE, arguments(),
+                                         TestSupport::engineRunEnvironment(home.str(), 1),
+                                         out.file("engine2.log"), [](const std::string&) { return false; });
+    ASSERT_TRUE(run.exited) << run.output;
+    EXPECT_TRUE(run.exitedWithZero()) << run.output;
+    EXPECT_EQ(run.output.find("[Vulkan] pipeline cache"), std::string::npos) << run.output;
 }
 
 // Return on "PLAY" without a game leads through the brightness and difficulty pages and the save

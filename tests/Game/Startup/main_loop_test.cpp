@@ -69,6 +69,7 @@ struct FakeRenderer {
     }
     void endFrame() { note("end"); }
     void releaseTexture(uint32_t id) { note("release " + std::to_string(id)); }
+    void prepareScenePipelines() {}
 
     FakeStats stats;
     std::vector<int> drawn; // tags of the quads of the last render
