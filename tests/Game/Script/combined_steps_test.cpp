@@ -18,18 +18,10 @@ using TestSupport::valueText;
 
 namespace {
 
-Value I(int64_t v) {
-    return Value::fromInteger(v);
-}
-Value R(double v) {
-    return Value::fromReal(v);
-}
-Value B(bool v) {
-    return Value::fromBoolean(v);
-}
-Value S(const char* v) {
-    return Value::fromString(v);
-}
+using ScriptTest::B;
+using ScriptTest::I;
+using ScriptTest::R;
+using ScriptTest::S;
 
 const char* typeOf(const Value& v) {
     switch (v.kind) {

@@ -14,20 +14,12 @@ using TestSupport::valueText;
 
 namespace {
 
-using ScriptTest::vec;
-Value I(int64_t v) {
-    return Value::fromInteger(v);
-}
-Value R(double v) {
-    return Value::fromReal(v);
-}
-Value B(bool v) {
-    return Value::fromBoolean(v);
-}
-Value S(const char* v) {
-    return Value::fromString(v);
-}
+using ScriptTest::B;
+using ScriptTest::I;
 using ScriptTest::kNil;
+using ScriptTest::R;
+using ScriptTest::S;
+using ScriptTest::vec;
 constexpr int64_t kMin = std::numeric_limits<int64_t>::min();
 constexpr int64_t kMax = std::numeric_limits<int64_t>::max();
 

@@ -30,6 +30,20 @@ inline Value vec(float x, float y, float z, int64_t w = 0) {
 }
 inline const Value kNil;
 
+// Short makers for the tables of operands.
+inline Value I(int64_t v) {
+    return Value::fromInteger(v);
+}
+inline Value R(double v) {
+    return Value::fromReal(v);
+}
+inline Value B(bool v) {
+    return Value::fromBoolean(v);
+}
+inline Value S(const char* v) {
+    return Value::fromString(v);
+}
+
 inline std::string describe(const std::vector<Value>& values) {
     std::string out;
     for (const auto& v : values)
