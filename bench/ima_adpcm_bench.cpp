@@ -6,8 +6,8 @@
 //   libavcodec's decoder fed the blocks one packet each, in turn on this thread, each timed in the
 //   thread's CPU time; both read the blocks from memory and keep only the current samples;
 // - whole process against whole process: decode_driver (streams the file one interleave unit at a
-//   time and writes the samples to /dev/null) beside ffmpeg and sox on the same blocks in a WAV file, each timed by
-//   the CPU time of the finished process, with its peak resident memory.
+//   time and writes the samples to /dev/null) beside ffmpeg and sox on the same blocks in a WAV
+//   file, each timed by the CPU time of the finished process, with its peak resident memory.
 // BM_OursWholeFile is our whole-file decode inside this process on its own, in wall time.
 #include "Assets/ima_adpcm.h"
 #include "Assets/read_file.h"
