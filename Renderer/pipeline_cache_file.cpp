@@ -1,5 +1,6 @@
 #include "Renderer/pipeline_cache_file.h"
 
+#include "Assets/little_endian.h"
 #include "Engine/paths.h"
 
 #include <algorithm>
@@ -18,12 +19,8 @@ constexpr std::array<uint8_t, 4> kMagic{'T', 'V', 'P', 'C'};
 constexpr size_t kFileHeaderSize = 16;
 constexpr size_t kDriverHeaderSize = 16 + VK_UUID_SIZE;
 
-uint32_t readLe32(const uint8_t* bytes) {
-    return uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 | uint32_t(bytes[3]) << 24;
-}
-
 uint64_t readLe64(const uint8_t* bytes) {
-    return uint64_t(readLe32(bytes)) | uint64_t(readLe32(bytes + 4)) << 32;
+    return uint64_t(Assets::readU32(bytes)) | uint64_t(Assets::readU32(bytes + 4)) << 32;
 }
 
 void appendLe(std::vector<uint8_t>& out, uint64_t value, size_t size) {
@@ -55,9 +52,10 @@ std::string pipelineCacheDataProblem(const std::vector<uint8_t>& data, const Pip
     if (data.size() < kDriverHeaderSize)
         return "no driver header";
     const uint8_t* header = data.data();
-    if (readLe32(header) != kDriverHeaderSize || readLe32(header + 4) != VK_PIPELINE_CACHE_HEADER_VERSION_ONE)
+    if (Assets::readU32(header) != kDriverHeaderSize ||
+        Assets::readU32(header + 4) != VK_PIPELINE_CACHE_HEADER_VERSION_ONE)
         return "unknown driver header";
-    if (readLe32(header + 8) != device.vendorId || readLe32(header + 12) != device.deviceId ||
+    if (Assets::readU32(header + 8) != device.vendorId || Assets::readU32(header + 12) != device.deviceId ||
         !std::equal(device.uuid.begin(), device.uuid.end(), header + 16))
         return "made for another device or driver";
     return {};
@@ -100,7 +98,7 @@ PipelineCacheRead readPipelineCacheFile(const std::string& path, const PipelineC
         read.problem = "not a pipeline cache";
         return read;
     }
-    const uint32_t dataSize = readLe32(bytes.data() + 4);
+    const uint32_t dataSize = Assets::readU32(bytes.data() + 4);
     if (dataSize != bytes.size() - kFileHeaderSize) {
         read.problem = "truncated or overlong";
         return read;
