@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-
 using namespace TestSupport::RwWriter;
 using TestSupport::TempDir;
 

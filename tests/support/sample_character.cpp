@@ -304,7 +304,7 @@ void writeSampleCharacter(const fs::path& gameRoot) {
     fs::path dictionary = model;
     dictionary.replace_extension(".txd");
     writeBytes(dictionary, RwWriter::texDictionary({solid("player_body", {60, 70, 90, 255}),
-                                                   solid("player_hed", {200, 160, 130, 255})}));
+                                                    solid("player_hed", {200, 160, 130, 255})}));
 }
 
 void writeSampleAnimations(const fs::path& levelDir) {

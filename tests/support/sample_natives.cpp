@@ -41,8 +41,7 @@ QlsScriptChunk sampleNativesProgram() {
                      "  if thislevelbeencompletedalready() then ok := false;\n"
                      "  if ok then setlevelcompleted();\n"
                      "end;\n" +
-                     sampleDoorAndInventoryHandlers() +
-                     "end\n";
+                     sampleDoorAndInventoryHandlers() + "end\n";
     return program;
 }
 

@@ -186,7 +186,7 @@ TEST(HunterPerception, OfTwoNoisesOfOneRankTheLouderWins) {
     hunter->update(kDt, h.world());
     EXPECT_EQ(hunter->hearingRank, 3);
     EXPECT_EQ(hunter->hearingLevel, 2);
-    EXPECT_EQ(hunter->targetPosition.z, 5.0f); // equal in both: the first heard
+    EXPECT_EQ(hunter->targetPosition.z, 5.0f);            // equal in both: the first heard
     EXPECT_EQ(hunter->alertMode, AlertMode::Investigate); // only a sighting leads from calm to chase
 }
 

@@ -172,8 +172,7 @@ TEST(HunterInvestigation, DeadBodyIsRunToLookedAtThenSearchedAround) {
     const std::string log = testing::internal::GetCapturedStderr();
     EXPECT_TRUE(ran);
     ASSERT_GE(lookFrame, 0);
-    EXPECT_NE(log.find("[body] h1 looks at the body (" + lookClip + ", 3 s)\n"), std::string::npos)
-        << log;
+    EXPECT_NE(log.find("[body] h1 looks at the body (" + lookClip + ", 3 s)\n"), std::string::npos) << log;
     EXPECT_NEAR(huntFrame - lookFrame, 90, 1); // the first frame after the 3 s clip
     EXPECT_FALSE(hunter->investigating);
     EXPECT_EQ(hunter->targetPosition, bodyAt);

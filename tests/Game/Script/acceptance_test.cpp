@@ -216,7 +216,8 @@ TEST(ScriptAcceptance, LevelVariablesAndTheEngineInterface) {
     levelRecord.symbols = {{"alarm", 0, 0, 0, {}}, {"count", 4, 0, 0, {}}};
     levelRecord.data = std::vector<uint8_t>(8, 0);
     QlsScriptChunk empty = entityScript("Prop", "");
-    LevelRun run({levelRecord, entityScript("Hunter1", guard), entityScript("Broken", "scriptmain x;\nbegin end"), empty},
+    LevelRun run({levelRecord, entityScript("Hunter1", guard),
+                  entityScript("Broken", "scriptmain x;\nbegin end"), empty},
                  {"level01", "hunter1"});
     EXPECT_EQ(run.loadOut, "[qls] loaded 4 scripts from " + run.path + "\n");
     EXPECT_EQ(run.loadErr, "[script] Broken: line 2: unexpected 'begin' at the top level\n"

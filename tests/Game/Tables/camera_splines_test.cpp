@@ -12,8 +12,8 @@ namespace {
 
 using Game::CameraSplines;
 using Math::Vector3;
-using TestSupport::TextRecord;
 using TestSupport::SplineBlockSpec;
+using TestSupport::TextRecord;
 
 class CameraSplinesTest : public testing::Test {
 protected:
