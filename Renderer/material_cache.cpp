@@ -106,6 +106,7 @@ void MaterialCache::init(const VulkanDevice& gpu, FallbackUpload upload) {
     info.mipmapMode = VK_SAMPLER_MIPMAP_MODE_LINEAR;
     info.addressModeU = info.addressModeV = info.addressModeW = VK_SAMPLER_ADDRESS_MODE_REPEAT;
     info.maxLod = 1000.0f;
+    vkCheck(vkCreateSampler(gpu.device, &info, nullptr, &plainSampler), "vkCreateSampler(material)");
     if (gpu.anisotropySupported && gpu.maxAnisotropy > 1.0f) {
         info.anisotropyEnable = VK_TRUE;
         info.maxAnisotropy = std::min(gpu.maxAnisotropy, 8.0f);
@@ -161,8 +162,10 @@ void MaterialCache::destroy() {
     pools.clear();
     vkDestroyDescriptorSetLayout(device->device, setLayout, nullptr);
     vkDestroySampler(device->device, sampler, nullptr);
+    vkDestroySampler(device->device, plainSampler, nullptr);
     setLayout = VK_NULL_HANDLE;
     sampler = VK_NULL_HANDLE;
+    plainSampler = VK_NULL_HANDLE;
     fallbackImage.clear();
     device = nullptr;
 }
@@ -204,6 +207,22 @@ VkDescriptorSet MaterialCache::materialSet(const RgbaImage* image) {
         return fallbackTexture.set;
     const TextureRecord& record = texture(*image);
     return record.set ? record.set : fallbackTexture.set;
+}
+
+VkDescriptorSet MaterialCache::plainMaterialSet(const RgbaImage* image) {
+    TextureRecord* record = &fallbackTexture;
+    if (image && image->id != 0) {
+        auto found = textures.find(image->id);
+        if (found == textures.end()) {
+            texture(*image); // uploads it
+            found = textures.find(image->id);
+        }
+        if (found->second.image.view)
+            record = &found->second;
+    }
+    if (!record->plainSet && record->image.view)
+        record->plainSet = allocateSet(plainSampler, record->image.view, record->plainPool);
+    return record->plainSet;
 }
 
 VkImageView MaterialCache::overlayView(const RgbaImage& image, uint32_t targetWidth, uint32_t targetHeight) {
@@ -273,15 +292,6 @@ bool MaterialCache::createTexture(const RgbaImage& image, TextureRecord& record,
     record.image = createImage(*device, desc);
 
     allocateSet(record);
-    VkDescriptorImageInfo imageInfo{sampler, record.image.view, VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL};
-    VkWriteDescriptorSet write{};
-    write.sType = VK_STRUCTURE_TYPE_WRITE_DESCRIPTOR_SET;
-    write.dstSet = record.set;
-    write.dstBinding = 0;
-    write.descriptorCount = 1;
-    write.descriptorType = VK_DESCRIPTOR_TYPE_COMBINED_IMAGE_SAMPLER;
-    write.pImageInfo = &imageInfo;
-    vkUpdateDescriptorSets(device->device, 1, &write, 0, nullptr);
     return true;
 }
 
@@ -317,17 +327,36 @@ void MaterialCache::recordPixels(VkCommandBuffer commands, const GpuBuffer& stag
 }
 
 void MaterialCache::allocateSet(TextureRecord& record) {
+    record.set = allocateSet(sampler, record.image.view, record.pool);
+}
+
+VkDescriptorSet MaterialCache::allocateSet(VkSampler with, VkImageView view, VkDescriptorPool& pool) {
+    VkDescriptorSet set = allocateEmptySet(pool);
+    VkDescriptorImageInfo imageInfo{with, view, VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL};
+    VkWriteDescriptorSet write{};
+    write.sType = VK_STRUCTURE_TYPE_WRITE_DESCRIPTOR_SET;
+    write.dstSet = set;
+    write.dstBinding = 0;
+    write.descriptorCount = 1;
+    write.descriptorType = VK_DESCRIPTOR_TYPE_COMBINED_IMAGE_SAMPLER;
+    write.pImageInfo = &imageInfo;
+    vkUpdateDescriptorSets(device->device, 1, &write, 0, nullptr);
+    return set;
+}
+
+VkDescriptorSet MaterialCache::allocateEmptySet(VkDescriptorPool& pool) {
     VkDescriptorSetAllocateInfo info{};
     info.sType = VK_STRUCTURE_TYPE_DESCRIPTOR_SET_ALLOCATE_INFO;
     info.descriptorSetCount = 1;
     info.pSetLayouts = &setLayout;
+    VkDescriptorSet set = VK_NULL_HANDLE;
     if (!pools.empty()) {
         info.descriptorPool = pools.back();
-        if (vkAllocateDescriptorSets(device->device, &info, &record.set) == VK_SUCCESS) {
-            record.pool = pools.back();
-            return;
+        if (vkAllocateDescriptorSets(device->device, &info, &set) == VK_SUCCESS) {
+            pool = pools.back();
+            return set;
         }
-        record.set = VK_NULL_HANDLE;
+        set = VK_NULL_HANDLE;
     }
     VkDescriptorPoolSize size{VK_DESCRIPTOR_TYPE_COMBINED_IMAGE_SAMPLER, kSetsPerPool};
     VkDescriptorPoolCreateInfo poolInfo{};
@@ -336,19 +365,21 @@ void MaterialCache::allocateSet(TextureRecord& record) {
     poolInfo.maxSets = kSetsPerPool;
     poolInfo.poolSizeCount = 1;
     poolInfo.pPoolSizes = &size;
-    VkDescriptorPool pool = VK_NULL_HANDLE;
-    vkCheck(vkCreateDescriptorPool(device->device, &poolInfo, nullptr, &pool),
+    VkDescriptorPool created = VK_NULL_HANDLE;
+    vkCheck(vkCreateDescriptorPool(device->device, &poolInfo, nullptr, &created),
             "vkCreateDescriptorPool(material)");
-    pools.push_back(pool);
-    info.descriptorPool = pool;
-    vkCheck(vkAllocateDescriptorSets(device->device, &info, &record.set),
-            "vkAllocateDescriptorSets(material)");
-    record.pool = pool;
+    pools.push_back(created);
+    info.descriptorPool = created;
+    vkCheck(vkAllocateDescriptorSets(device->device, &info, &set), "vkAllocateDescriptorSets(material)");
+    pool = created;
+    return set;
 }
 
 void MaterialCache::releaseTextureRecord(TextureRecord& record) {
     if (record.set && record.pool)
         vkFreeDescriptorSets(device->device, record.pool, 1, &record.set);
+    if (record.plainSet && record.plainPool)
+        vkFreeDescriptorSets(device->device, record.plainPool, 1, &record.plainSet);
     destroyImage(*device, record.image);
     record = {};
 }

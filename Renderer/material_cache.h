@@ -29,6 +29,9 @@ struct TextureRecord {
     GpuImage image; // null handles when the upload failed
     VkDescriptorSet set = VK_NULL_HANDLE;
     VkDescriptorPool pool = VK_NULL_HANDLE;
+    // The image with the plain sampler, made the first time a draw asks for it.
+    VkDescriptorSet plainSet = VK_NULL_HANDLE;
+    VkDescriptorPool plainPool = VK_NULL_HANDLE;
 };
 
 constexpr uint32_t kStaticVertexSize = 36;
@@ -71,6 +74,9 @@ public:
     const TextureRecord& texture(const RgbaImage& image);
     // The set to bind for a draw with the image: the fallback's for null, id 0 or a failed upload.
     VkDescriptorSet materialSet(const RgbaImage* image);
+    // The same with the plain sampler, for draws that never shrink the image: there anisotropic
+    // filtering gives the same colours, and a software driver spends much of a frame on it.
+    VkDescriptorSet plainMaterialSet(const RgbaImage* image);
     // The view of the image with its current pixels uploaded again, for a picture stretched over a
     // target of the given size. Its smaller levels are built only when the picture shrinks on that
     // target (overlayShrinks); one uploaded without them is uploaded again with them once its target
@@ -82,10 +88,13 @@ public:
     // Without `smallerLevels` the texture has level 0 alone.
     bool uploadTexture(const RgbaImage& image, TextureRecord& record, bool smallerLevels = true);
     void allocateSet(TextureRecord& record);
+    // Allocates a set with the sampler reading the image view; `pool` receives the pool it came from.
+    VkDescriptorSet allocateSet(VkSampler with, VkImageView view, VkDescriptorPool& pool);
     void releaseTextureRecord(TextureRecord& record);
 
     const VulkanDevice* device = nullptr;
     VkSampler sampler = VK_NULL_HANDLE;
+    VkSampler plainSampler = VK_NULL_HANDLE; // the sampler without anisotropic filtering
     VkDescriptorSetLayout setLayout = VK_NULL_HANDLE;
     std::vector<VkDescriptorPool> pools;
     std::unordered_map<const Mesh*, MeshBuffers> meshes;
@@ -101,6 +110,7 @@ private:
     void recordPixels(VkCommandBuffer commands, const GpuBuffer& staging, const GpuImage& target,
                       VkImageLayout from);
     bool createTexture(const RgbaImage& image, TextureRecord& record, bool smallerLevels = true);
+    VkDescriptorSet allocateEmptySet(VkDescriptorPool& pool);
 
     // The fallback's upload while it runs without being waited for.
     std::unique_ptr<SubmittedCommands> m_pendingCommands;

@@ -132,6 +132,31 @@ TEST_F(MaterialCacheTest, TexturesUploadWithFullMipChainsOrFallBackToWhite) {
     cache.releaseTexture(123456); // not cached: nothing happens
 }
 
+// The plain sampler's set reads the same uploaded image as the material set: made once, on first
+// use even before the material set, and the fallback's for what has no image.
+TEST_F(MaterialCacheTest, PlainSetsReadTheCachedImage) {
+    Renderer::RgbaImage blue = filledImage(4, 4, {0, 0, 255, 255});
+    const VkDescriptorSet plain = cache.plainMaterialSet(&blue);
+    ASSERT_EQ(cache.textures.count(blue.id), 1u);
+    const Renderer::TextureRecord& record = cache.textures.at(blue.id);
+    EXPECT_EQ(plain, record.plainSet);
+    EXPECT_NE(plain, VK_NULL_HANDLE);
+    EXPECT_NE(plain, cache.materialSet(&blue));
+    EXPECT_EQ(cache.plainMaterialSet(&blue), plain);
+    EXPECT_EQ(readTexture(record.image), blue.pixels);
+
+    const VkDescriptorSet fallback = cache.plainMaterialSet(nullptr);
+    EXPECT_NE(fallback, VK_NULL_HANDLE);
+    EXPECT_NE(fallback, cache.fallbackTexture.set);
+    Renderer::RgbaImage broken = filledImage(4, 4, {1, 2, 3, 4});
+    broken.pixels.resize(3);
+    EXPECT_EQ(cache.plainMaterialSet(&broken), fallback);
+    EXPECT_EQ(cache.plainMaterialSet(&blue), plain);
+
+    cache.releaseTexture(blue.id);
+    EXPECT_EQ(cache.textures.count(blue.id), 0u);
+}
+
 TEST_F(MaterialCacheTest, OverlayViewUploadsTheCurrentPixelsOnEveryCall) {
     Renderer::RgbaImage frame = filledImage(2, 2, {255, 0, 0, 255});
     VkImageView first = cache.overlayView(frame, 320, 240);
