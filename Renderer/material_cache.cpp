@@ -66,6 +66,33 @@ std::vector<uint32_t> meshIndexData(const Mesh& mesh) {
     return indices;
 }
 
+std::vector<uint8_t> halvedLevels(const std::vector<uint8_t>& pixels, uint32_t width, uint32_t height,
+                                  uint32_t mipCount) {
+    auto mean = [](uint32_t a, uint32_t b) { return (a + b + 1) >> 1; };
+    std::vector<uint8_t> levels;
+    size_t from = 0; // where the larger level starts: in `pixels` for level 0, else in `levels`
+    for (uint32_t level = 1; level < mipCount && width * height > 1; ++level) {
+        const uint8_t* larger = level == 1 ? pixels.data() : levels.data() + from;
+        const uint32_t w = std::max(width / 2, 1u), h = std::max(height / 2, 1u);
+        const uint32_t right = width > 1 ? 4 : 0, down = height > 1 ? width * 4 : 0;
+        std::vector<uint8_t> smaller(size_t(w) * h * 4);
+        for (uint32_t y = 0; y < h; ++y)
+            for (uint32_t x = 0; x < w; ++x) {
+                const uint8_t* top =
+                    larger + (size_t(y) * (height > 1 ? 2 : 1) * width + size_t(x) * (width > 1 ? 2 : 1)) * 4;
+                uint8_t* out = smaller.data() + (size_t(y) * w + x) * 4;
+                for (uint32_t c = 0; c < 4; ++c)
+                    out[c] = static_cast<uint8_t>(
+                        mean(mean(top[c], top[right + c]), mean(top[down + c], top[down + right + c])));
+            }
+        from = level == 1 ? 0 : from + size_t(width) * height * 4;
+        levels.insert(levels.end(), smaller.begin(), smaller.end());
+        width = w;
+        height = h;
+    }
+    return levels;
+}
+
 void generateMips(VkCommandBuffer commands, VkImage image, uint32_t width, uint32_t height,
                   uint32_t mipCount) {
     const LayoutTransition toSource{
@@ -129,8 +156,7 @@ void MaterialCache::init(const VulkanDevice& gpu, FallbackUpload upload) {
 void MaterialCache::startFallbackUpload() {
     if (!device || m_pendingCommands || !fallbackTexture.image.image)
         return;
-    m_pendingStaging = createBuffer(*device, VK_BUFFER_USAGE_TRANSFER_SRC_BIT, fallbackImage.pixels.size(),
-                                    fallbackImage.pixels.data());
+    m_pendingStaging = stagePixels(fallbackImage, fallbackTexture.image);
     m_pendingCommands = std::make_unique<SubmittedCommands>(*device);
     recordPixels(m_pendingCommands->commands(), m_pendingStaging, fallbackTexture.image,
                  VK_IMAGE_LAYOUT_UNDEFINED);
@@ -297,13 +323,28 @@ bool MaterialCache::createTexture(const RgbaImage& image, TextureRecord& record,
 
 void MaterialCache::writePixels(const RgbaImage& image, const GpuImage& target, VkImageLayout from) {
     finishUploads();
-    GpuBuffer staging =
-        createBuffer(*device, VK_BUFFER_USAGE_TRANSFER_SRC_BIT, image.pixels.size(), image.pixels.data());
+    GpuBuffer staging = stagePixels(image, target);
     {
         OneShotCommands oneShot(*device);
         recordPixels(oneShot.commands(), staging, target, from);
     }
     destroyBuffer(*device, staging);
+}
+
+bool MaterialCache::levelsMadeHere(const GpuImage& target) const {
+    return device->processorDevice && target.desc.mipCount > 1 && std::has_single_bit(target.desc.width) &&
+           std::has_single_bit(target.desc.height);
+}
+
+GpuBuffer MaterialCache::stagePixels(const RgbaImage& image, const GpuImage& target) {
+    if (!levelsMadeHere(target))
+        return createBuffer(*device, VK_BUFFER_USAGE_TRANSFER_SRC_BIT, image.pixels.size(),
+                            image.pixels.data());
+    std::vector<uint8_t> all = image.pixels;
+    const std::vector<uint8_t> smaller =
+        halvedLevels(image.pixels, target.desc.width, target.desc.height, target.desc.mipCount);
+    all.insert(all.end(), smaller.begin(), smaller.end());
+    return createBuffer(*device, VK_BUFFER_USAGE_TRANSFER_SRC_BIT, all.size(), all.data());
 }
 
 void MaterialCache::recordPixels(VkCommandBuffer commands, const GpuBuffer& staging, const GpuImage& target,
@@ -318,12 +359,34 @@ void MaterialCache::recordPixels(VkCommandBuffer commands, const GpuBuffer& stag
                                    VK_PIPELINE_STAGE_TRANSFER_BIT};
     transitionImage(commands, target.image, VK_IMAGE_ASPECT_COLOR_BIT, toDestination, 0, target.desc.mipCount,
                     1);
-    VkBufferImageCopy region{};
-    region.imageSubresource = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 0, 1};
-    region.imageExtent = {target.desc.width, target.desc.height, 1};
-    vkCmdCopyBufferToImage(commands, staging.buffer, target.image, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, 1,
-                           &region);
-    generateMips(commands, target.image, target.desc.width, target.desc.height, target.desc.mipCount);
+    if (!levelsMadeHere(target)) {
+        VkBufferImageCopy region{};
+        region.imageSubresource = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 0, 1};
+        region.imageExtent = {target.desc.width, target.desc.height, 1};
+        vkCmdCopyBufferToImage(commands, staging.buffer, target.image, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL,
+                               1, &region);
+        generateMips(commands, target.image, target.desc.width, target.desc.height, target.desc.mipCount);
+        return;
+    }
+    std::vector<VkBufferImageCopy> regions;
+    VkDeviceSize offset = 0;
+    for (uint32_t level = 0; level < target.desc.mipCount; ++level) {
+        const uint32_t w = std::max(target.desc.width >> level, 1u),
+                       h = std::max(target.desc.height >> level, 1u);
+        VkBufferImageCopy region{};
+        region.bufferOffset = offset;
+        region.imageSubresource = {VK_IMAGE_ASPECT_COLOR_BIT, level, 0, 1};
+        region.imageExtent = {w, h, 1};
+        regions.push_back(region);
+        offset += VkDeviceSize(w) * h * 4;
+    }
+    vkCmdCopyBufferToImage(commands, staging.buffer, target.image, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL,
+                           static_cast<uint32_t>(regions.size()), regions.data());
+    const LayoutTransition toRead{
+        VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL,
+        VK_ACCESS_TRANSFER_WRITE_BIT,         VK_ACCESS_SHADER_READ_BIT,
+        VK_PIPELINE_STAGE_TRANSFER_BIT,       VK_PIPELINE_STAGE_FRAGMENT_SHADER_BIT};
+    transitionImage(commands, target.image, VK_IMAGE_ASPECT_COLOR_BIT, toRead, 0, target.desc.mipCount, 1);
 }
 
 void MaterialCache::allocateSet(TextureRecord& record) {

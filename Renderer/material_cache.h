@@ -49,6 +49,12 @@ uint8_t packColourComponent(float value);
 std::vector<uint8_t> meshVertexData(const Mesh& mesh);
 std::vector<uint32_t> meshIndexData(const Mesh& mesh);
 
+// Levels 1 to mipCount - 1 of a picture whose sides are powers of two, one after another: each texel
+// is the rounded mean of the rounded means of the two pairs across the larger level's 2 x 2 block
+// (a side already 1 repeats its texel), as a software driver's linear blits give them.
+std::vector<uint8_t> halvedLevels(const std::vector<uint8_t>& pixels, uint32_t width, uint32_t height,
+                                  uint32_t mipCount);
+
 // Records the mip chain of an image whose levels are all in the transfer-destination layout with
 // level 0 filled; afterwards every level is shader-read-only.
 void generateMips(VkCommandBuffer commands, VkImage image, uint32_t width, uint32_t height,
@@ -106,7 +112,13 @@ private:
     void destroyMeshBuffers(MeshBuffers& buffers);
     // Copies pixels of the image's size into level 0 of an image whose levels are in `from`.
     void writePixels(const RgbaImage& image, const GpuImage& target, VkImageLayout from);
-    // Records that copy (and the levels below it) from a staging buffer holding the pixels.
+    // The staging buffer for the image's pixels, followed by its smaller levels when they are made
+    // here (levelsMadeHere).
+    GpuBuffer stagePixels(const RgbaImage& image, const GpuImage& target);
+    // Whether the target's smaller levels are made on the processor rather than by blits: a software
+    // driver blits on the processor too, through code it compiles on first use.
+    bool levelsMadeHere(const GpuImage& target) const;
+    // Records that copy (and the levels below it) from a staging buffer stagePixels made.
     void recordPixels(VkCommandBuffer commands, const GpuBuffer& staging, const GpuImage& target,
                       VkImageLayout from);
     bool createTexture(const RgbaImage& image, TextureRecord& record, bool smallerLevels = true);
