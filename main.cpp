@@ -138,6 +138,7 @@ int main(int argc, char** argv) {
         std::cerr << "main: Vulkan initialisation failed\n";
         return 1;
     }
+    renderer.warmUpScreen();
 
     // 10-11. Audio engine (a failure reports itself), asset store and sound bank.
     Audio::AudioEngine audio;
