@@ -140,11 +140,11 @@ int main(int argc, char** argv) {
     }
     renderer.warmUpScreen();
 
-    // 10-11. Audio engine (a failure reports itself), asset store and sound bank.
+    // 10-11. Audio engine (a failure reports itself) and asset store; its sound bank loads with the
+    // first level.
     Audio::AudioEngine audio;
     audio.init();
     Game::AssetStore assets;
-    assets.loadSfxBank(options.gameRoot);
 
     // 12. Settings. Without a save folder nothing is read from or written to the file-system root.
     const bool haveSaveFolder = !options.saveDir.empty();
