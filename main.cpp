@@ -21,10 +21,12 @@
 #include "Renderer/vulkan_renderer.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -136,12 +138,13 @@ int main(int argc, char** argv) {
         std::cerr << "main: Vulkan initialisation failed\n";
         return 1;
     }
+    renderer.warmUpScreen();
 
-    // 10-11. Audio engine (a failure reports itself), asset store and sound bank.
+    // 10-11. Audio engine (a failure reports itself) and asset store; its sound bank loads with the
+    // first level.
     Audio::AudioEngine audio;
     audio.init();
     Game::AssetStore assets;
-    assets.loadSfxBank(options.gameRoot);
 
     // 12. Settings. Without a save folder nothing is read from or written to the file-system root.
     const bool haveSaveFolder = !options.saveDir.empty();
@@ -149,7 +152,11 @@ int main(int argc, char** argv) {
     if (!haveSaveFolder)
         std::cerr << "main: no save folder; Settings.dat and the save slots are not used\n";
     Game::GameSettings settings;
-    if (haveSaveFolder && !settings.load(settingsPath))
+    // The file's bytes when it was read whole: a run that changed nothing leaves the file alone.
+    std::optional<std::array<uint8_t, Game::GameSettings::FileSize>> settingsOnDisk;
+    if (haveSaveFolder && settings.load(settingsPath))
+        settingsOnDisk = settings.toBytes();
+    else
         settings = Game::GameSettings();
     options.settings = &settings;
     options.optionsBlock = settings.options;
@@ -205,7 +212,7 @@ int main(int argc, char** argv) {
 
     // Shutdown.
     settings.options = options.optionsBlock;
-    if (haveSaveFolder && !settings.save(settingsPath))
+    if (haveSaveFolder && settings.toBytes() != settingsOnDisk && !settings.save(settingsPath))
         std::cerr << "main: could not save " << settingsPath << "\n";
     session.reset();
     renderer.shutdown();

@@ -81,12 +81,17 @@ void AudioEngine::watchVoices() {
                 if (priorities[v] > 0.0f && sourceState(sources[v]) == AL_STOPPED)
                     priorities[v] = 0.0f;
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(15));
+        std::unique_lock pause(watcherPause);
+        watcherWake.wait_for(pause, std::chrono::milliseconds(15), [this] { return !running.load(); });
     }
 }
 
 void AudioEngine::shutdown() {
-    running.store(false);
+    {
+        std::lock_guard pause(watcherPause);
+        running.store(false);
+    }
+    watcherWake.notify_all();
     if (watcher.joinable())
         watcher.join();
 

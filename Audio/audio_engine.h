@@ -6,6 +6,7 @@
 
 #include <array>
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <mutex>
 #include <thread>
@@ -80,6 +81,9 @@ public:
     std::atomic<bool> opened{false};
     std::atomic<bool> running{false};
     std::thread watcher;
+    // Wakes the watcher from its pause when shutdown clears `running`.
+    std::mutex watcherPause;
+    std::condition_variable watcherWake;
 
 private:
     void watchVoices();

@@ -216,8 +216,9 @@ void CompositePass::recordQuads(VkCommandBuffer commands, const std::vector<UiQu
     vkCmdBindVertexBuffers(commands, 0, 1, &vertexBuffer.buffer, &offset);
     const float factor = brightnessFactor(brightness);
     VkPipeline bound = VK_NULL_HANDLE;
-    for (const UiBatch& batch : buildUiBatches(quads)) {
-        VkDescriptorSet materialSet = materials.materialSet(batch.texture);
+    for (const UiBatch& batch : buildUiBatches(quads, framebufferWidth, framebufferHeight)) {
+        VkDescriptorSet materialSet = batch.keepsTexelSize ? materials.plainMaterialSet(batch.texture)
+                                                           : materials.materialSet(batch.texture);
         VkPipeline pipeline = batch.blend == 1 ? uiAdditivePipeline : uiAlphaPipeline;
         if (pipeline != bound) {
             vkCmdBindPipeline(commands, VK_PIPELINE_BIND_POINT_GRAPHICS, pipeline);

@@ -66,6 +66,33 @@ std::vector<uint32_t> meshIndexData(const Mesh& mesh) {
     return indices;
 }
 
+std::vector<uint8_t> halvedLevels(const std::vector<uint8_t>& pixels, uint32_t width, uint32_t height,
+                                  uint32_t mipCount) {
+    auto mean = [](uint32_t a, uint32_t b) { return (a + b + 1) >> 1; };
+    std::vector<uint8_t> levels;
+    size_t from = 0; // where the larger level starts: in `pixels` for level 0, else in `levels`
+    for (uint32_t level = 1; level < mipCount && width * height > 1; ++level) {
+        const uint8_t* larger = level == 1 ? pixels.data() : levels.data() + from;
+        const uint32_t w = std::max(width / 2, 1u), h = std::max(height / 2, 1u);
+        const uint32_t right = width > 1 ? 4 : 0, down = height > 1 ? width * 4 : 0;
+        std::vector<uint8_t> smaller(size_t(w) * h * 4);
+        for (uint32_t y = 0; y < h; ++y)
+            for (uint32_t x = 0; x < w; ++x) {
+                const uint8_t* top =
+                    larger + (size_t(y) * (height > 1 ? 2 : 1) * width + size_t(x) * (width > 1 ? 2 : 1)) * 4;
+                uint8_t* out = smaller.data() + (size_t(y) * w + x) * 4;
+                for (uint32_t c = 0; c < 4; ++c)
+                    out[c] = static_cast<uint8_t>(
+                        mean(mean(top[c], top[right + c]), mean(top[down + c], top[down + right + c])));
+            }
+        from = level == 1 ? 0 : from + size_t(width) * height * 4;
+        levels.insert(levels.end(), smaller.begin(), smaller.end());
+        width = w;
+        height = h;
+    }
+    return levels;
+}
+
 void generateMips(VkCommandBuffer commands, VkImage image, uint32_t width, uint32_t height,
                   uint32_t mipCount) {
     const LayoutTransition toSource{
@@ -106,6 +133,7 @@ void MaterialCache::init(const VulkanDevice& gpu, FallbackUpload upload) {
     info.mipmapMode = VK_SAMPLER_MIPMAP_MODE_LINEAR;
     info.addressModeU = info.addressModeV = info.addressModeW = VK_SAMPLER_ADDRESS_MODE_REPEAT;
     info.maxLod = 1000.0f;
+    vkCheck(vkCreateSampler(gpu.device, &info, nullptr, &plainSampler), "vkCreateSampler(material)");
     if (gpu.anisotropySupported && gpu.maxAnisotropy > 1.0f) {
         info.anisotropyEnable = VK_TRUE;
         info.maxAnisotropy = std::min(gpu.maxAnisotropy, 8.0f);
@@ -128,8 +156,7 @@ void MaterialCache::init(const VulkanDevice& gpu, FallbackUpload upload) {
 void MaterialCache::startFallbackUpload() {
     if (!device || m_pendingCommands || !fallbackTexture.image.image)
         return;
-    m_pendingStaging = createBuffer(*device, VK_BUFFER_USAGE_TRANSFER_SRC_BIT, fallbackImage.pixels.size(),
-                                    fallbackImage.pixels.data());
+    m_pendingStaging = stagePixels(fallbackImage, fallbackTexture.image);
     m_pendingCommands = std::make_unique<SubmittedCommands>(*device);
     recordPixels(m_pendingCommands->commands(), m_pendingStaging, fallbackTexture.image,
                  VK_IMAGE_LAYOUT_UNDEFINED);
@@ -161,8 +188,10 @@ void MaterialCache::destroy() {
     pools.clear();
     vkDestroyDescriptorSetLayout(device->device, setLayout, nullptr);
     vkDestroySampler(device->device, sampler, nullptr);
+    vkDestroySampler(device->device, plainSampler, nullptr);
     setLayout = VK_NULL_HANDLE;
     sampler = VK_NULL_HANDLE;
+    plainSampler = VK_NULL_HANDLE;
     fallbackImage.clear();
     device = nullptr;
 }
@@ -204,6 +233,22 @@ VkDescriptorSet MaterialCache::materialSet(const RgbaImage* image) {
         return fallbackTexture.set;
     const TextureRecord& record = texture(*image);
     return record.set ? record.set : fallbackTexture.set;
+}
+
+VkDescriptorSet MaterialCache::plainMaterialSet(const RgbaImage* image) {
+    TextureRecord* record = &fallbackTexture;
+    if (image && image->id != 0) {
+        auto found = textures.find(image->id);
+        if (found == textures.end()) {
+            texture(*image); // uploads it
+            found = textures.find(image->id);
+        }
+        if (found->second.image.view)
+            record = &found->second;
+    }
+    if (!record->plainSet && record->image.view)
+        record->plainSet = allocateSet(plainSampler, record->image.view, record->plainPool);
+    return record->plainSet;
 }
 
 VkImageView MaterialCache::overlayView(const RgbaImage& image, uint32_t targetWidth, uint32_t targetHeight) {
@@ -273,27 +318,33 @@ bool MaterialCache::createTexture(const RgbaImage& image, TextureRecord& record,
     record.image = createImage(*device, desc);
 
     allocateSet(record);
-    VkDescriptorImageInfo imageInfo{sampler, record.image.view, VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL};
-    VkWriteDescriptorSet write{};
-    write.sType = VK_STRUCTURE_TYPE_WRITE_DESCRIPTOR_SET;
-    write.dstSet = record.set;
-    write.dstBinding = 0;
-    write.descriptorCount = 1;
-    write.descriptorType = VK_DESCRIPTOR_TYPE_COMBINED_IMAGE_SAMPLER;
-    write.pImageInfo = &imageInfo;
-    vkUpdateDescriptorSets(device->device, 1, &write, 0, nullptr);
     return true;
 }
 
 void MaterialCache::writePixels(const RgbaImage& image, const GpuImage& target, VkImageLayout from) {
     finishUploads();
-    GpuBuffer staging =
-        createBuffer(*device, VK_BUFFER_USAGE_TRANSFER_SRC_BIT, image.pixels.size(), image.pixels.data());
+    GpuBuffer staging = stagePixels(image, target);
     {
         OneShotCommands oneShot(*device);
         recordPixels(oneShot.commands(), staging, target, from);
     }
     destroyBuffer(*device, staging);
+}
+
+bool MaterialCache::levelsMadeHere(const GpuImage& target) const {
+    return device->processorDevice && target.desc.mipCount > 1 && std::has_single_bit(target.desc.width) &&
+           std::has_single_bit(target.desc.height);
+}
+
+GpuBuffer MaterialCache::stagePixels(const RgbaImage& image, const GpuImage& target) {
+    if (!levelsMadeHere(target))
+        return createBuffer(*device, VK_BUFFER_USAGE_TRANSFER_SRC_BIT, image.pixels.size(),
+                            image.pixels.data());
+    std::vector<uint8_t> all = image.pixels;
+    const std::vector<uint8_t> smaller =
+        halvedLevels(image.pixels, target.desc.width, target.desc.height, target.desc.mipCount);
+    all.insert(all.end(), smaller.begin(), smaller.end());
+    return createBuffer(*device, VK_BUFFER_USAGE_TRANSFER_SRC_BIT, all.size(), all.data());
 }
 
 void MaterialCache::recordPixels(VkCommandBuffer commands, const GpuBuffer& staging, const GpuImage& target,
@@ -308,26 +359,67 @@ void MaterialCache::recordPixels(VkCommandBuffer commands, const GpuBuffer& stag
                                    VK_PIPELINE_STAGE_TRANSFER_BIT};
     transitionImage(commands, target.image, VK_IMAGE_ASPECT_COLOR_BIT, toDestination, 0, target.desc.mipCount,
                     1);
-    VkBufferImageCopy region{};
-    region.imageSubresource = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 0, 1};
-    region.imageExtent = {target.desc.width, target.desc.height, 1};
-    vkCmdCopyBufferToImage(commands, staging.buffer, target.image, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, 1,
-                           &region);
-    generateMips(commands, target.image, target.desc.width, target.desc.height, target.desc.mipCount);
+    if (!levelsMadeHere(target)) {
+        VkBufferImageCopy region{};
+        region.imageSubresource = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 0, 1};
+        region.imageExtent = {target.desc.width, target.desc.height, 1};
+        vkCmdCopyBufferToImage(commands, staging.buffer, target.image, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL,
+                               1, &region);
+        generateMips(commands, target.image, target.desc.width, target.desc.height, target.desc.mipCount);
+        return;
+    }
+    std::vector<VkBufferImageCopy> regions;
+    VkDeviceSize offset = 0;
+    for (uint32_t level = 0; level < target.desc.mipCount; ++level) {
+        const uint32_t w = std::max(target.desc.width >> level, 1u),
+                       h = std::max(target.desc.height >> level, 1u);
+        VkBufferImageCopy region{};
+        region.bufferOffset = offset;
+        region.imageSubresource = {VK_IMAGE_ASPECT_COLOR_BIT, level, 0, 1};
+        region.imageExtent = {w, h, 1};
+        regions.push_back(region);
+        offset += VkDeviceSize(w) * h * 4;
+    }
+    vkCmdCopyBufferToImage(commands, staging.buffer, target.image, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL,
+                           static_cast<uint32_t>(regions.size()), regions.data());
+    const LayoutTransition toRead{
+        VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL,
+        VK_ACCESS_TRANSFER_WRITE_BIT,         VK_ACCESS_SHADER_READ_BIT,
+        VK_PIPELINE_STAGE_TRANSFER_BIT,       VK_PIPELINE_STAGE_FRAGMENT_SHADER_BIT};
+    transitionImage(commands, target.image, VK_IMAGE_ASPECT_COLOR_BIT, toRead, 0, target.desc.mipCount, 1);
 }
 
 void MaterialCache::allocateSet(TextureRecord& record) {
+    record.set = allocateSet(sampler, record.image.view, record.pool);
+}
+
+VkDescriptorSet MaterialCache::allocateSet(VkSampler with, VkImageView view, VkDescriptorPool& pool) {
+    VkDescriptorSet set = allocateEmptySet(pool);
+    VkDescriptorImageInfo imageInfo{with, view, VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL};
+    VkWriteDescriptorSet write{};
+    write.sType = VK_STRUCTURE_TYPE_WRITE_DESCRIPTOR_SET;
+    write.dstSet = set;
+    write.dstBinding = 0;
+    write.descriptorCount = 1;
+    write.descriptorType = VK_DESCRIPTOR_TYPE_COMBINED_IMAGE_SAMPLER;
+    write.pImageInfo = &imageInfo;
+    vkUpdateDescriptorSets(device->device, 1, &write, 0, nullptr);
+    return set;
+}
+
+VkDescriptorSet MaterialCache::allocateEmptySet(VkDescriptorPool& pool) {
     VkDescriptorSetAllocateInfo info{};
     info.sType = VK_STRUCTURE_TYPE_DESCRIPTOR_SET_ALLOCATE_INFO;
     info.descriptorSetCount = 1;
     info.pSetLayouts = &setLayout;
+    VkDescriptorSet set = VK_NULL_HANDLE;
     if (!pools.empty()) {
         info.descriptorPool = pools.back();
-        if (vkAllocateDescriptorSets(device->device, &info, &record.set) == VK_SUCCESS) {
-            record.pool = pools.back();
-            return;
+        if (vkAllocateDescriptorSets(device->device, &info, &set) == VK_SUCCESS) {
+            pool = pools.back();
+            return set;
         }
-        record.set = VK_NULL_HANDLE;
+        set = VK_NULL_HANDLE;
     }
     VkDescriptorPoolSize size{VK_DESCRIPTOR_TYPE_COMBINED_IMAGE_SAMPLER, kSetsPerPool};
     VkDescriptorPoolCreateInfo poolInfo{};
@@ -336,19 +428,21 @@ void MaterialCache::allocateSet(TextureRecord& record) {
     poolInfo.maxSets = kSetsPerPool;
     poolInfo.poolSizeCount = 1;
     poolInfo.pPoolSizes = &size;
-    VkDescriptorPool pool = VK_NULL_HANDLE;
-    vkCheck(vkCreateDescriptorPool(device->device, &poolInfo, nullptr, &pool),
+    VkDescriptorPool created = VK_NULL_HANDLE;
+    vkCheck(vkCreateDescriptorPool(device->device, &poolInfo, nullptr, &created),
             "vkCreateDescriptorPool(material)");
-    pools.push_back(pool);
-    info.descriptorPool = pool;
-    vkCheck(vkAllocateDescriptorSets(device->device, &info, &record.set),
-            "vkAllocateDescriptorSets(material)");
-    record.pool = pool;
+    pools.push_back(created);
+    info.descriptorPool = created;
+    vkCheck(vkAllocateDescriptorSets(device->device, &info, &set), "vkAllocateDescriptorSets(material)");
+    pool = created;
+    return set;
 }
 
 void MaterialCache::releaseTextureRecord(TextureRecord& record) {
     if (record.set && record.pool)
         vkFreeDescriptorSets(device->device, record.pool, 1, &record.set);
+    if (record.plainSet && record.plainPool)
+        vkFreeDescriptorSets(device->device, record.plainPool, 1, &record.plainSet);
     destroyImage(*device, record.image);
     record = {};
 }

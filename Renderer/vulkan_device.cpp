@@ -202,6 +202,7 @@ bool VulkanDevice::pickGpu() {
     VkPhysicalDeviceProperties properties;
     vkGetPhysicalDeviceProperties(physicalDevice, &properties);
     maxAnisotropy = properties.limits.maxSamplerAnisotropy;
+    processorDevice = properties.deviceType == VK_PHYSICAL_DEVICE_TYPE_CPU;
     std::cerr << "[Vulkan] using " << properties.deviceName << "\n";
     return true;
 }

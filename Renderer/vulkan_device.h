@@ -28,6 +28,7 @@ struct VulkanDevice {
     uint32_t queueFamily = 0;
     VkCommandPool uploadPool = VK_NULL_HANDLE;
     bool anisotropySupported = false;
+    bool processorDevice = false; // a software driver: its "GPU" work runs on the processor
     float maxAnisotropy = 1.0f;
     Engine::Sdl::Window* window = nullptr;
     VkInstance instance = VK_NULL_HANDLE;

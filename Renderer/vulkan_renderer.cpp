@@ -68,10 +68,18 @@ bool VulkanRenderer::init(const WindowConfig& config) {
     return true;
 }
 
+void VulkanRenderer::warmUpScreen() {
+    if (!initialised)
+        return;
+    screenPipelines.wait();
+    m_warmUp.start(device, lightingPass, compositePass, materialCache);
+}
+
 void VulkanRenderer::shutdown() {
     if (initialised) {
         screenPipelines.stop();
         scenePipelines.stop();
+        m_warmUp.finish();
         pipelineCache.save();
         device.waitIdle();
         m_readback.destroy(device);
@@ -97,6 +105,7 @@ void VulkanRenderer::shutdown() {
 }
 
 bool VulkanRenderer::beginFrame() {
+    m_warmUp.finish(); // it reads buffers the frame writes
     frameActive = initialised && device.acquire();
     if (frameActive)
         compositePass.checkSwapchain(device);
@@ -180,12 +189,14 @@ uint32_t VulkanRenderer::frameUniforms(FrameUniforms& block, const Scene& scene)
 void VulkanRenderer::setOverlayImage(const RgbaImage& image) {
     if (!initialised || image.id == 0 || image.width == 0 || image.height == 0)
         return;
+    m_warmUp.finish(); // it reads the composite set this rewrites
     compositePass.setOverlay(
         materialCache.overlayView(image, compositePass.framebufferWidth, compositePass.framebufferHeight));
     overlayImageId = image.id;
 }
 
 void VulkanRenderer::clearOverlayImage() {
+    m_warmUp.finish();
     if (initialised)
         compositePass.setOverlay(VK_NULL_HANDLE);
     overlayImageId = 0;

@@ -14,6 +14,7 @@
 #include "Renderer/pipeline_builds.h"
 #include "Renderer/pipeline_cache.h"
 #include "Renderer/scene.h"
+#include "Renderer/screen_warm_up.h"
 #include "Renderer/shadow_pass.h"
 #include "Renderer/ui_quad.h"
 #include "Renderer/vulkan_device.h"
@@ -65,6 +66,9 @@ public:
     // Starts building the pipelines that draw a scene's geometry, so that they are ready when its
     // first frame is drawn. Frames without geometry never need them.
     void prepareScenePipelines() { scenePipelines.release(); }
+    // Waits for the screen pipelines and sends one throwaway frame of them (ScreenWarmUp) that runs
+    // while the caller goes on; the first frame waits for it.
+    void warmUpScreen();
 
     // False (the frame is skipped) when no image could be acquired or before init.
     bool beginFrame();
@@ -122,6 +126,7 @@ private:
     FrameUniforms m_block{};
     FrameReadback m_readback;
     bool m_readbackRequested = false;
+    ScreenWarmUp m_warmUp;
 };
 
 } // namespace Renderer

@@ -5,8 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <new>
+#include <random>
+#include <utility>
 
 namespace {
 
@@ -23,9 +26,10 @@ protected:
         GpuTest::TearDown();
     }
 
-    // Level 0 of a cached texture, read back through a transfer and returned to shader reads.
-    std::vector<uint8_t> readTexture(const Renderer::GpuImage& texture) {
-        const uint32_t width = texture.desc.width, height = texture.desc.height;
+    // A level of a cached texture, read back through a transfer and returned to shader reads.
+    std::vector<uint8_t> readTexture(const Renderer::GpuImage& texture, uint32_t level = 0) {
+        const uint32_t width = std::max(texture.desc.width >> level, 1u);
+        const uint32_t height = std::max(texture.desc.height >> level, 1u);
         Renderer::GpuBuffer buffer =
             Renderer::createBuffer(gpu, VK_BUFFER_USAGE_TRANSFER_DST_BIT, width * height * 4);
         {
@@ -35,9 +39,9 @@ protected:
                                        VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL, VK_ACCESS_SHADER_READ_BIT,
                                        VK_ACCESS_TRANSFER_READ_BIT, VK_PIPELINE_STAGE_FRAGMENT_SHADER_BIT,
                                        VK_PIPELINE_STAGE_TRANSFER_BIT},
-                                      0, 1, 1);
+                                      level, 1, 1);
             VkBufferImageCopy region{};
-            region.imageSubresource = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 0, 1};
+            region.imageSubresource = {VK_IMAGE_ASPECT_COLOR_BIT, level, 0, 1};
             region.imageExtent = {width, height, 1};
             vkCmdCopyImageToBuffer(oneShot.commands(), texture.image, VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL,
                                    buffer.buffer, 1, &region);
@@ -46,7 +50,7 @@ protected:
                                        VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL, VK_ACCESS_TRANSFER_READ_BIT,
                                        VK_ACCESS_SHADER_READ_BIT, VK_PIPELINE_STAGE_TRANSFER_BIT,
                                        VK_PIPELINE_STAGE_FRAGMENT_SHADER_BIT},
-                                      0, 1, 1);
+                                      level, 1, 1);
         }
         const auto* bytes = static_cast<const uint8_t*>(buffer.mapped);
         std::vector<uint8_t> result(bytes, bytes + width * height * 4);
@@ -130,6 +134,86 @@ TEST_F(MaterialCacheTest, TexturesUploadWithFullMipChainsOrFallBackToWhite) {
     EXPECT_EQ(cache.materialSet(nullptr), cache.fallbackTexture.set);
     EXPECT_EQ(cache.materialSet(&unsized), cache.fallbackTexture.set);
     cache.releaseTexture(123456); // not cached: nothing happens
+}
+
+// On the software driver the smaller levels are made on the processor; they hold what the linear
+// blits of generateMips give, so pictures look the same either way.
+TEST_F(MaterialCacheTest, HostMadeLevelsMatchTheBlits) {
+    std::mt19937 random(94);
+    for (auto [width, height] : {std::pair{64u, 16u}, std::pair{8u, 8u}, std::pair{1u, 4u}}) {
+        Renderer::RgbaImage image = filledImage(width, height, {0, 0, 0, 0});
+        for (uint8_t& byte : image.pixels)
+            byte = static_cast<uint8_t>(random());
+        const uint32_t mips = Renderer::mipCountFor(width, height);
+        const std::vector<uint8_t> host = Renderer::halvedLevels(image.pixels, width, height, mips);
+
+        Renderer::ImageDesc desc;
+        desc.width = width;
+        desc.height = height;
+        desc.format = VK_FORMAT_R8G8B8A8_UNORM;
+        desc.usage =
+            VK_IMAGE_USAGE_TRANSFER_SRC_BIT | VK_IMAGE_USAGE_TRANSFER_DST_BIT | VK_IMAGE_USAGE_SAMPLED_BIT;
+        desc.mipCount = mips;
+        Renderer::GpuImage blitted = Renderer::createImage(gpu, desc);
+        Renderer::GpuBuffer staging = Renderer::createBuffer(gpu, VK_BUFFER_USAGE_TRANSFER_SRC_BIT,
+                                                             image.pixels.size(), image.pixels.data());
+        {
+            Renderer::OneShotCommands oneShot(gpu);
+            Renderer::transitionImage(oneShot.commands(), blitted.image, VK_IMAGE_ASPECT_COLOR_BIT,
+                                      {VK_IMAGE_LAYOUT_UNDEFINED, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, 0,
+                                       VK_ACCESS_TRANSFER_WRITE_BIT, VK_PIPELINE_STAGE_TOP_OF_PIPE_BIT,
+                                       VK_PIPELINE_STAGE_TRANSFER_BIT},
+                                      0, mips, 1);
+            VkBufferImageCopy region{};
+            region.imageSubresource = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 0, 1};
+            region.imageExtent = {width, height, 1};
+            vkCmdCopyBufferToImage(oneShot.commands(), staging.buffer, blitted.image,
+                                   VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, 1, &region);
+            Renderer::generateMips(oneShot.commands(), blitted.image, width, height, mips);
+        }
+        Renderer::destroyBuffer(gpu, staging);
+
+        VkDescriptorSet set = cache.materialSet(&image);
+        ASSERT_NE(set, cache.fallbackTexture.set);
+        const Renderer::GpuImage& uploaded = cache.textures.at(image.id).image;
+        size_t offset = 0;
+        for (uint32_t level = 1; level < mips; ++level) {
+            const std::vector<uint8_t> fromBlits = readTexture(blitted, level);
+            EXPECT_EQ(std::vector<uint8_t>(host.begin() + offset, host.begin() + offset + fromBlits.size()),
+                      fromBlits)
+                << width << "x" << height << " level " << level;
+            EXPECT_EQ(readTexture(uploaded, level), fromBlits)
+                << width << "x" << height << " level " << level;
+            offset += fromBlits.size();
+        }
+        EXPECT_EQ(offset, host.size());
+        Renderer::destroyImage(gpu, blitted);
+    }
+}
+
+// The plain sampler's set reads the same uploaded image as the material set: made once, on first
+// use even before the material set, and the fallback's for what has no image.
+TEST_F(MaterialCacheTest, PlainSetsReadTheCachedImage) {
+    Renderer::RgbaImage blue = filledImage(4, 4, {0, 0, 255, 255});
+    const VkDescriptorSet plain = cache.plainMaterialSet(&blue);
+    ASSERT_EQ(cache.textures.count(blue.id), 1u);
+    const Renderer::TextureRecord& record = cache.textures.at(blue.id);
+    EXPECT_EQ(plain, record.plainSet);
+    EXPECT_NE(plain, VK_NULL_HANDLE);
+    EXPECT_NE(plain, cache.materialSet(&blue));
+    EXPECT_EQ(cache.plainMaterialSet(&blue), plain);
+    EXPECT_EQ(readTexture(record.image), blue.pixels);
+
+    const VkDescriptorSet fallback = cache.plainMaterialSet(nullptr);
+    EXPECT_NE(fallback, VK_NULL_HANDLE);
+    EXPECT_NE(fallback, cache.fallbackTexture.set);
+    Renderer::RgbaImage broken = filledImage(4, 4, {1, 2, 3, 4});
+    broken.pixels.resize(3);
+    EXPECT_EQ(cache.plainMaterialSet(&broken), fallback);
+    EXPECT_EQ(cache.plainMaterialSet(&blue), plain);
+
+    cache.releaseTexture(blue.id);
+    EXPECT_EQ(cache.textures.count(blue.id), 0u);
 }
 
 TEST_F(MaterialCacheTest, OverlayViewUploadsTheCurrentPixelsOnEveryCall) {

@@ -109,6 +109,28 @@ TEST_F(RendererFacade, OverlayShowsFullScreenUntilClearedOrReleased) {
     EXPECT_FALSE(renderer.init(Renderer::WindowConfig{}));
 }
 
+// Warm-up frames pass the validation layer and change nothing on screen, followed at once by an
+// overlay, by frames, by another warm-up or by a shutdown.
+TEST_F(RendererFacade, ScreenWarmUpLeavesTheFramesAsTheyWere) {
+    Renderer::RgbaImage image = halves();
+    ::testing::internal::CaptureStdout();
+    ::testing::internal::CaptureStderr();
+    renderer.warmUpScreen();
+    renderer.setOverlayImage(image);
+    frames(empty);
+    const TestSupport::ScreenCapture overlay = lastFrame;
+    renderer.warmUpScreen();
+    renderer.clearOverlayImage();
+    frames(empty);
+    renderer.warmUpScreen();
+    renderer.shutdown();
+    const std::string log =
+        ::testing::internal::GetCapturedStdout() + ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(log.find("Validation"), std::string::npos) << log;
+    lastFrame = overlay;
+    expectOverlayShown("overlay set after a warm-up");
+}
+
 TEST_F(RendererFacade, SwapchainRecreationRebuildsTheCompositeFramebuffers) {
     Renderer::RgbaImage image = halves();
     renderer.setOverlayImage(image);

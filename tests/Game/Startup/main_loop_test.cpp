@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <deque>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -52,7 +53,13 @@ struct FakeAudio {
     bool paused = false;
 };
 
-struct FakeAssets {};
+struct FakeAssets {
+    void loadSfxBank(const std::string& gameRoot) {
+        note("sound bank " + gameRoot);
+        sfxBank = std::make_unique<int>();
+    }
+    std::unique_ptr<int> sfxBank;
+};
 
 struct FakeRenderer {
     Renderer::Scene& scene() { return m_scene; }
@@ -710,6 +717,20 @@ TEST_F(MainLoopTest, LeavingTheBonusPictureReleasesItsPictures) {
     pushKey(Engine::Keycode::Escape);
     frame();
     EXPECT_THAT(g_log, Not(Contains(testing::StartsWith("release "))));
+}
+
+// The sound bank is read while the first level loads, not before the menu, and only once.
+TEST_F(MainLoopTest, TheSoundBankLoadsWithTheFirstLevel) {
+    options.gameRoot = "root/";
+    EXPECT_FALSE(assets.sfxBank);
+    start("L1");
+    ASSERT_TRUE(logged("sound bank root/"));
+    auto position = [](const std::string& line) { return std::find(g_log.begin(), g_log.end(), line); };
+    EXPECT_LT(position("end"), position("sound bank root/")) << "after the loading frame";
+    EXPECT_LT(position("sound bank root/"), position("session built"));
+    g_log.clear();
+    start("L2");
+    EXPECT_FALSE(logged("sound bank root/"));
 }
 
 TEST_F(MainLoopTest, StartSession) {
