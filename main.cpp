@@ -21,12 +21,10 @@
 #include "Renderer/vulkan_renderer.h"
 
 #include <algorithm>
-#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -140,11 +138,11 @@ int main(int argc, char** argv) {
     }
     renderer.warmUpScreen();
 
-    // 10-11. Audio engine (a failure reports itself) and asset store; its sound bank loads with the
-    // first level.
+    // 10-11. Audio engine (a failure reports itself), asset store and sound bank.
     Audio::AudioEngine audio;
     audio.init();
     Game::AssetStore assets;
+    assets.loadSfxBank(options.gameRoot);
 
     // 12. Settings. Without a save folder nothing is read from or written to the file-system root.
     const bool haveSaveFolder = !options.saveDir.empty();
@@ -152,11 +150,7 @@ int main(int argc, char** argv) {
     if (!haveSaveFolder)
         std::cerr << "main: no save folder; Settings.dat and the save slots are not used\n";
     Game::GameSettings settings;
-    // The file's bytes when it was read whole: a run that changed nothing leaves the file alone.
-    std::optional<std::array<uint8_t, Game::GameSettings::FileSize>> settingsOnDisk;
-    if (haveSaveFolder && settings.load(settingsPath))
-        settingsOnDisk = settings.toBytes();
-    else
+    if (haveSaveFolder && !settings.load(settingsPath))
         settings = Game::GameSettings();
     options.settings = &settings;
     options.optionsBlock = settings.options;
@@ -212,7 +206,7 @@ int main(int argc, char** argv) {
 
     // Shutdown.
     settings.options = options.optionsBlock;
-    if (haveSaveFolder && settings.toBytes() != settingsOnDisk && !settings.save(settingsPath))
+    if (haveSaveFolder && !settings.save(settingsPath))
         std::cerr << "main: could not save " << settingsPath << "\n";
     session.reset();
     renderer.shutdown();

@@ -82,9 +82,6 @@ template <class Types> struct SessionStarterT {
         // The level's pipelines build while it loads.
         renderer.prepareScenePipelines();
         session.reset();
-        // Only levels play the bank's sounds: the menu starts without it.
-        if (!assets.sfxBank)
-            assets.loadSfxBank(options.gameRoot);
         session = std::make_unique<typename Types::Session>(options, renderer, audio, assets);
         session->load(setup);
         if (session->checkpoint)

@@ -6,11 +6,8 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <string>
-#include <vector>
 
 namespace {
 
@@ -39,29 +36,6 @@ TEST_F(SettingsFile, WrongSizeIsReplacedByDefaultsAtExitAndKeptAsBackup) {
     ASSERT_TRUE(written.load(settings));
     // The default options block; the bindings come from the executable's default tables.
     EXPECT_EQ(written.options, Game::defaultOptionsBlock());
-}
-
-// A run that changes no setting leaves a whole Settings.dat as it was: not written again, no backup.
-TEST_F(SettingsFile, UnchangedIsNotWrittenAgain) {
-    Game::GameSettings stored;
-    stored.options[Game::OptionWord::Brightness] = 13;
-    const auto storedBytes = stored.toBytes();
-    const std::vector<uint8_t> bytes(storedBytes.begin(), storedBytes.end());
-    const std::string settings = out.write("saves/Settings.dat", bytes);
-    const auto lastWrite = std::filesystem::last_write_time(settings) - std::chrono::hours(24);
-    std::filesystem::last_write_time(settings, lastWrite);
-
-    auto run = TestSupport::runProcess(
-        TAVOMIRE_EXE,
-        {"--game-root", root, "--windowed", "--size", "320x240", "--save-dir", out.file("saves")},
-        {"APPDATA=" + home.file("appdata"), "HOME=" + home.file("home"), "USERPROFILE=" + home.file("home"),
-         "TAVOMIRE_TEST_FRAMES=3", "ALSOFT_DRIVERS=null", "LD_PRELOAD=libvulkan_lvp.so",
-         "ASAN_OPTIONS=verify_asan_link_order=0"});
-    EXPECT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_EQ(run.err.find("main: could not save"), std::string::npos) << run.err;
-    EXPECT_EQ(std::filesystem::last_write_time(settings), lastWrite);
-    EXPECT_EQ(TestSupport::readBytes(settings), bytes);
-    EXPECT_FALSE(std::filesystem::exists(settings + ".bak"));
 }
 
 } // namespace

@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <deque>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -53,13 +52,7 @@ struct FakeAudio {
     bool paused = false;
 };
 
-struct FakeAssets {
-    void loadSfxBank(const std::string& gameRoot) {
-        note("sound bank " + gameRoot);
-        sfxBank = std::make_unique<int>();
-    }
-    std::unique_ptr<int> sfxBank;
-};
+struct FakeAssets {};
 
 struct FakeRenderer {
     Renderer::Scene& scene() { return m_scene; }
@@ -717,20 +710,6 @@ TEST_F(MainLoopTest, LeavingTheBonusPictureReleasesItsPictures) {
     pushKey(Engine::Keycode::Escape);
     frame();
     EXPECT_THAT(g_log, Not(Contains(testing::StartsWith("release "))));
-}
-
-// The sound bank is read while the first level loads, not before the menu, and only once.
-TEST_F(MainLoopTest, TheSoundBankLoadsWithTheFirstLevel) {
-    options.gameRoot = "root/";
-    EXPECT_FALSE(assets.sfxBank);
-    start("L1");
-    ASSERT_TRUE(logged("sound bank root/"));
-    auto position = [](const std::string& line) { return std::find(g_log.begin(), g_log.end(), line); };
-    EXPECT_LT(position("end"), position("sound bank root/")) << "after the loading frame";
-    EXPECT_LT(position("sound bank root/"), position("session built"));
-    g_log.clear();
-    start("L2");
-    EXPECT_FALSE(logged("sound bank root/"));
 }
 
 TEST_F(MainLoopTest, StartSession) {
