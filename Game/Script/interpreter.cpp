@@ -363,7 +363,7 @@ TAVOMIRE_ALWAYS_INLINE bool runFastReal(const FusedStep& step, const FastVariabl
         return false;
     }
     if constexpr (immediate) {
-        b = step.realValue;
+        b = step.realOperand();
         real = real || step.realImmediate;
     } else {
         const Value* right = variables.find(step.rightSource, step.right);
@@ -409,12 +409,14 @@ TAVOMIRE_ALWAYS_INLINE bool runFastReal(const FusedStep& step, const FastVariabl
     }
 }
 
-// The same, out of line: the Integer forms of + - * and the comparisons keep their code short.
+// The same, out of line: the Integer forms of + - * and the comparisons keep their code short. The
+// step to go on at comes back as the result (null when not run) and the variables go in as a copy, so
+// that the dispatch loop's own never have their address taken and stay in registers.
 template <FusedShape shape, Opcode op, bool immediate>
-TAVOMIRE_NEVER_INLINE bool runFastRealApart(const FusedStep& step, const FastVariables& variables,
-                                            const Value& left, const Step*& ip, const Step* steps,
-                                            ValueStack& stack) {
-    return runFastReal<shape, op, immediate>(step, variables, left, ip, steps, stack);
+TAVOMIRE_NEVER_INLINE const Step* runFastRealApart(const FusedStep& step, FastVariables variables,
+                                                   const Value& left, const Step* ip, const Step* steps,
+                                                   ValueStack& stack) {
+    return runFastReal<shape, op, immediate>(step, variables, left, ip, steps, stack) ? ip : nullptr;
 }
 
 template <FusedShape shape, Opcode op, bool immediate>
@@ -429,7 +431,14 @@ TAVOMIRE_ALWAYS_INLINE bool runFast(const FusedStep& step, const FastVariables& 
     } else {
         if (left->kind != ValueKind::Integer || (immediate && step.realImmediate) ||
             !fastRight<immediate>(step, variables, r)) [[unlikely]]
-            return runFastRealApart<shape, op, immediate>(step, variables, *left, ip, steps, stack);
+        {
+            const Step* const next = runFastRealApart<shape, op, immediate>(step, variables, *left, ip, steps,
+                                                                             stack);
+            if (!next)
+                return false;
+            ip = next;
+            return true;
+        }
     }
     if constexpr (op == Opcode::Div) {
         return false; // not reached: a / always takes the real form
