@@ -430,10 +430,9 @@ TAVOMIRE_ALWAYS_INLINE bool runFast(const FusedStep& step, const FastVariables& 
         return runFastReal<shape, op, immediate>(step, variables, *left, ip, steps, stack);
     } else {
         if (left->kind != ValueKind::Integer || (immediate && step.realImmediate) ||
-            !fastRight<immediate>(step, variables, r)) [[unlikely]]
-        {
-            const Step* const next = runFastRealApart<shape, op, immediate>(step, variables, *left, ip, steps,
-                                                                             stack);
+            !fastRight<immediate>(step, variables, r)) [[unlikely]] {
+            const Step* const next =
+                runFastRealApart<shape, op, immediate>(step, variables, *left, ip, steps, stack);
             if (!next)
                 return false;
             ip = next;
@@ -1069,9 +1068,8 @@ void Engine::runSteps(Task& task, uint32_t budget) {
                         const uint32_t routineIndex = frame->routine;
                         const Program* const programsBefore = programs.data();
                         frame = nullptr;
-                        Value result =
-                            callNative(task, slotOf(*step), static_cast<uint32_t>(std::max(step->count, 0)));
-                        push(task, std::move(result));
+                        stack.push_back(
+                            callNative(task, slotOf(*step), static_cast<uint32_t>(std::max(step->count, 0))));
                         if (task.stopped)
                             return;
                         // The usual native leaves the programs, the frames and the task's waking as they

@@ -85,8 +85,8 @@ struct FusedStep {
     uint8_t fast = 0;
     bool realImmediate = false; // the right operand is a Real constant, its bits in immediate
     uint32_t left = 0, right = 0;
-    uint32_t store = 0;     // Store's slot
-    uint32_t target = 0;    // JumpIfFalse's or the closing Jump's target
+    uint32_t store = 0;  // Store's slot
+    uint32_t target = 0; // JumpIfFalse's or the closing Jump's target
     // The right operand when it is a number constant of a fast step: an Integer's value, or a Real's
     // bits (see realImmediate). Kept to 32 bytes a step, so that finding one from its step stays cheap.
     int64_t immediate = 0;

@@ -41,8 +41,8 @@ TEST(ScriptNatives, ArgumentsAndWriteBack) {
         call.setArg(0, Value::fromReal(2.5));
         call.setArg(1, Value::fromReal(2.5));
         call.setArg(7, Value::fromReal(2.5));
-        seen.push_back(call.args[0]);
-        seen.push_back(call.args[1]);
+        seen.push_back(call.arg(0));
+        seen.push_back(call.arg(1));
         return Value::nil();
     });
     ProgramBuilder b("obj");
