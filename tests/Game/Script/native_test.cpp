@@ -72,6 +72,48 @@ TEST(ScriptNatives, ArgumentsAndWriteBack) {
     EXPECT_EQ(vm.outputText(), "'result', 2, 0");
 }
 
+// Only a Reference argument is written back, wherever it stands among by-value ones; the native sees
+// each argument as the call made it, and the caller's stack holds only the result afterwards.
+TEST(ScriptNatives, WriteBackReachesOnlyTheReferenceAmongValues) {
+    VmHarness vm;
+    std::vector<Value> seen;
+    vm.engine.registerNative("putall", [&seen](NativeCall& call) {
+        for (uint64_t i = 0; i < 3; ++i)
+            seen.push_back(call.arg(i));
+        for (uint64_t i = 0; i < 3; ++i)
+            call.setArg(i, Value::fromReal(2.5));
+        for (uint64_t i = 0; i < 4; ++i)
+            seen.push_back(call.arg(i));
+        return Value::fromInteger(9);
+    });
+    ProgramBuilder b("obj");
+    uint32_t gi = b.global("i", "integer");
+    uint32_t gj = b.global("j", "integer");
+    b.script("t")
+        .pushInt(7)
+        .store(Scope::Global, gi)
+        .pushInt(4)
+        .store(Scope::Global, gj)
+        .pushInt(5)
+        .pushRef(Scope::Global, gi)
+        .load(Scope::Global, gj)
+        .callNative("putall", 3)
+        .callNative("out", 1)
+        .pop()
+        .load(Scope::Global, gi)
+        .callNative("out", 1)
+        .pop()
+        .load(Scope::Global, gj)
+        .callNative("out", 1)
+        .pop()
+        .ret();
+    vm.add(b);
+    vm.engine.startScript("obj", "t");
+    EXPECT_EQ(vm.update(), "");
+    EXPECT_EQ(ScriptTest::describe(seen), "5, 7, 4, 5, 2.5, 4, nil");
+    EXPECT_EQ(vm.outputText(), "9, 2, 4");
+}
+
 TEST(ScriptNatives, UnboundNativeIsReportedOnceAndGivesZero) {
     VmHarness vm;
     ProgramBuilder b("obj");
