@@ -410,10 +410,10 @@ TAVOMIRE_ALWAYS_INLINE bool runFastReal(const FusedStep& step, const FastVariabl
 }
 
 // The same, out of line: the Integer forms of + - * and the comparisons keep their code short. The
-// step to go on at comes back as the result (null when not run) and the variables go in as a copy, so
-// that the dispatch loop's own never have their address taken and stay in registers.
+// step to go on at comes back as the result (null when not run), so that the dispatch loop's own
+// pointer never has its address taken.
 template <FusedShape shape, Opcode op, bool immediate>
-TAVOMIRE_NEVER_INLINE const Step* runFastRealApart(const FusedStep& step, FastVariables variables,
+TAVOMIRE_NEVER_INLINE const Step* runFastRealApart(const FusedStep& step, const FastVariables& variables,
                                                    const Value& left, const Step* ip, const Step* steps,
                                                    ValueStack& stack) {
     return runFastReal<shape, op, immediate>(step, variables, left, ip, steps, stack) ? ip : nullptr;
