@@ -409,14 +409,12 @@ TAVOMIRE_ALWAYS_INLINE bool runFastReal(const FusedStep& step, const FastVariabl
     }
 }
 
-// The same, out of line: the Integer forms of + - * and the comparisons keep their code short. The
-// step to go on at comes back as the result (null when not run), so that the dispatch loop's own
-// pointer never has its address taken.
+// The same, out of line: the Integer forms of + - * and the comparisons keep their code short.
 template <FusedShape shape, Opcode op, bool immediate>
-TAVOMIRE_NEVER_INLINE const Step* runFastRealApart(const FusedStep& step, const FastVariables& variables,
-                                                   const Value& left, const Step* ip, const Step* steps,
-                                                   ValueStack& stack) {
-    return runFastReal<shape, op, immediate>(step, variables, left, ip, steps, stack) ? ip : nullptr;
+TAVOMIRE_NEVER_INLINE bool runFastRealApart(const FusedStep& step, const FastVariables& variables,
+                                            const Value& left, const Step*& ip, const Step* steps,
+                                            ValueStack& stack) {
+    return runFastReal<shape, op, immediate>(step, variables, left, ip, steps, stack);
 }
 
 template <FusedShape shape, Opcode op, bool immediate>
@@ -430,14 +428,8 @@ TAVOMIRE_ALWAYS_INLINE bool runFast(const FusedStep& step, const FastVariables& 
         return runFastReal<shape, op, immediate>(step, variables, *left, ip, steps, stack);
     } else {
         if (left->kind != ValueKind::Integer || (immediate && step.realImmediate) ||
-            !fastRight<immediate>(step, variables, r)) [[unlikely]] {
-            const Step* const next =
-                runFastRealApart<shape, op, immediate>(step, variables, *left, ip, steps, stack);
-            if (!next)
-                return false;
-            ip = next;
-            return true;
-        }
+            !fastRight<immediate>(step, variables, r)) [[unlikely]]
+            return runFastRealApart<shape, op, immediate>(step, variables, *left, ip, steps, stack);
     }
     if constexpr (op == Opcode::Div) {
         return false; // not reached: a / always takes the real form
@@ -1068,8 +1060,9 @@ void Engine::runSteps(Task& task, uint32_t budget) {
                         const uint32_t routineIndex = frame->routine;
                         const Program* const programsBefore = programs.data();
                         frame = nullptr;
-                        stack.push_back(
-                            callNative(task, slotOf(*step), static_cast<uint32_t>(std::max(step->count, 0))));
+                        Value result =
+                            callNative(task, slotOf(*step), static_cast<uint32_t>(std::max(step->count, 0)));
+                        push(task, std::move(result));
                         if (task.stopped)
                             return;
                         // The usual native leaves the programs, the frames and the task's waking as they
