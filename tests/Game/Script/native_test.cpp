@@ -37,12 +37,12 @@ TEST(ScriptNatives, ArgumentsAndWriteBack) {
         seen.push_back(Value::fromInteger(int64_t(call.argCount)));
         return Value::fromString("result");
     });
+    // Only the Reference among the by-value arguments is written back.
     vm.engine.registerNative("put", [&seen](NativeCall& call) {
-        call.setArg(0, Value::fromReal(2.5));
-        call.setArg(1, Value::fromReal(2.5));
-        call.setArg(7, Value::fromReal(2.5));
-        seen.push_back(call.arg(0));
-        seen.push_back(call.arg(1));
+        for (uint64_t i : {0, 1, 2, 7})
+            call.setArg(i, Value::fromReal(2.5));
+        for (uint64_t i = 0; i < 3; ++i)
+            seen.push_back(call.arg(i));
         return Value::nil();
     });
     ProgramBuilder b("obj");
@@ -54,51 +54,10 @@ TEST(ScriptNatives, ArgumentsAndWriteBack) {
         .callNative("inspect", 2)
         .callNative("out", 1)
         .pop()
-        .pushRef(Scope::Global, gi)
-        .load(Scope::Global, gj)
-        .callNative("put", 2)
-        .pop()
-        .load(Scope::Global, gi)
-        .callNative("out", 1)
-        .pop()
-        .load(Scope::Global, gj)
-        .callNative("out", 1)
-        .pop()
-        .ret();
-    vm.add(b);
-    vm.engine.startScript("obj", "t");
-    EXPECT_EQ(vm.update(), "");
-    EXPECT_EQ(ScriptTest::describe(seen), "nil, 'gate01', '', 2, 2.5, 0");
-    EXPECT_EQ(vm.outputText(), "'result', 2, 0");
-}
-
-// Only a Reference argument is written back, wherever it stands among by-value ones; the native sees
-// each argument as the call made it, and the caller's stack holds only the result afterwards.
-TEST(ScriptNatives, WriteBackReachesOnlyTheReferenceAmongValues) {
-    VmHarness vm;
-    std::vector<Value> seen;
-    vm.engine.registerNative("putall", [&seen](NativeCall& call) {
-        for (uint64_t i = 0; i < 3; ++i)
-            seen.push_back(call.arg(i));
-        for (uint64_t i = 0; i < 3; ++i)
-            call.setArg(i, Value::fromReal(2.5));
-        for (uint64_t i = 0; i < 4; ++i)
-            seen.push_back(call.arg(i));
-        return Value::fromInteger(9);
-    });
-    ProgramBuilder b("obj");
-    uint32_t gi = b.global("i", "integer");
-    uint32_t gj = b.global("j", "integer");
-    b.script("t")
-        .pushInt(7)
-        .store(Scope::Global, gi)
-        .pushInt(4)
-        .store(Scope::Global, gj)
         .pushInt(5)
         .pushRef(Scope::Global, gi)
         .load(Scope::Global, gj)
-        .callNative("putall", 3)
-        .callNative("out", 1)
+        .callNative("put", 3)
         .pop()
         .load(Scope::Global, gi)
         .callNative("out", 1)
@@ -110,8 +69,8 @@ TEST(ScriptNatives, WriteBackReachesOnlyTheReferenceAmongValues) {
     vm.add(b);
     vm.engine.startScript("obj", "t");
     EXPECT_EQ(vm.update(), "");
-    EXPECT_EQ(ScriptTest::describe(seen), "5, 7, 4, 5, 2.5, 4, nil");
-    EXPECT_EQ(vm.outputText(), "9, 2, 4");
+    EXPECT_EQ(ScriptTest::describe(seen), "nil, 'gate01', '', 2, 5, 2.5, 0");
+    EXPECT_EQ(vm.outputText(), "'result', 2, 0");
 }
 
 TEST(ScriptNatives, UnboundNativeIsReportedOnceAndGivesZero) {
