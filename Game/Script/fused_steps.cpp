@@ -1,7 +1,6 @@
 #include "Game/Script/program.h"
 
 #include <algorithm>
-#include <bit>
 #include <optional>
 
 namespace Game::Script {
@@ -122,9 +121,10 @@ void markFast(FusedStep& step, const std::vector<Value>& constants) {
         const Value& constant = constants[step.right];
         if (constant.kind == ValueKind::Integer) {
             step.immediate = constant.integer;
+            step.realValue = static_cast<double>(constant.integer);
         } else if (constant.kind == ValueKind::Real) {
             step.realImmediate = true;
-            step.immediate = std::bit_cast<int64_t>(constant.real);
+            step.realValue = constant.real;
         } else {
             return;
         }

@@ -363,7 +363,7 @@ TAVOMIRE_ALWAYS_INLINE bool runFastReal(const FusedStep& step, const FastVariabl
         return false;
     }
     if constexpr (immediate) {
-        b = step.realOperand();
+        b = step.realValue;
         real = real || step.realImmediate;
     } else {
         const Value* right = variables.find(step.rightSource, step.right);

@@ -2,7 +2,6 @@
 
 #include "Game/Script/value.h"
 
-#include <bit>
 #include <cstdint>
 #include <string>
 #include <unordered_map>
@@ -83,20 +82,13 @@ struct FusedStep {
     // names the specialised form (see fastFusedKind). A Real constant or a / is only taken by the
     // forms that compute reals.
     uint8_t fast = 0;
-    bool realImmediate = false; // the right operand is a Real constant, its bits in immediate
+    bool realImmediate = false; // the right operand is a Real constant, in realValue
     uint32_t left = 0, right = 0;
-    uint32_t store = 0;  // Store's slot
-    uint32_t target = 0; // JumpIfFalse's or the closing Jump's target
-    // The right operand when it is a number constant of a fast step: an Integer's value, or a Real's
-    // bits (see realImmediate). Kept to 32 bytes a step, so that finding one from its step stays cheap.
-    int64_t immediate = 0;
-
-    double realOperand() const {
-        return realImmediate ? std::bit_cast<double>(immediate) : static_cast<double>(immediate);
-    }
+    uint32_t store = 0;     // Store's slot
+    uint32_t target = 0;    // JumpIfFalse's or the closing Jump's target
+    int64_t immediate = 0;  // the right operand when it is an Integer constant of a fast step
+    double realValue = 0.0; // the right operand when it is a number constant, as a real
 };
-
-static_assert(sizeof(FusedStep) == 32, "a fused step is found by its index on every run of one");
 
 // The specialised form of a fast fused step: its shape, operation and whether the right operand is
 // an Integer constant.
