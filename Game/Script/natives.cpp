@@ -144,8 +144,10 @@ Value Engine::callNative(Task& task, uint32_t nameIndex, uint32_t argCount) {
         Engine& engine;
         NativeCall& call;
         size_t depth;
+        size_t stackBase; // the stack's size without the arguments
         ~Finish() {
-            call.task.stack.drop(call.argCount);
+            if (call.task.stack.size() > stackBase)
+                call.task.stack.truncate(stackBase);
             call.refs.clear();
             engine.m_nativeRefs[depth] = std::move(call.refs);
             if (--engine.m_nativeDepth == 0 && !engine.m_pendingNatives.empty()) {
@@ -158,7 +160,7 @@ Value Engine::callNative(Task& task, uint32_t nameIndex, uint32_t argCount) {
         }
     };
     ++m_nativeDepth;
-    Finish finish{*this, call, depth};
+    Finish finish{*this, call, depth, task.stack.size() - argCount};
     return (*function)(call);
 }
 
