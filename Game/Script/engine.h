@@ -137,13 +137,9 @@ private:
     const NativeFunction* lookUpNatives(uint32_t program, uint32_t nameIndex);
     uint64_t m_nativeGeneration = 1;
     std::vector<NativeLookup> m_nativeLookups; // one per program, made when it first calls a native
-    // Reused argument lists, one pair per depth of native calls, so that native calls allocate
-    // nothing once warm.
-    struct NativeArguments {
-        std::vector<Value> args;
-        std::vector<std::optional<RefLocation>> refs;
-    };
-    std::vector<NativeArguments> m_nativeArgs;
+    // Reused lists of argument locations, one per depth of native calls, so that native calls
+    // allocate nothing once warm.
+    std::vector<std::vector<std::optional<RefLocation>>> m_nativeRefs;
     // Natives running now; a registration that would replace one of them waits until they return.
     int m_nativeDepth = 0;
     std::vector<std::pair<std::string, NativeFunction>> m_pendingNatives;

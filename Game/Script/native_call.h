@@ -29,9 +29,17 @@ struct NativeCall {
     uint64_t argCount = 0;
     std::vector<std::optional<RefLocation>> refs;
     uint64_t refCount = 0;
+    // Where the engine makes the call, the argCount arguments instead of args: on the task's stack,
+    // references already followed, until the native returns (so a native must not push onto or pop
+    // from its own task's stack).
+    Value* stackArgs = nullptr;
 
     // Argument i, or Nil when there is none.
-    const Value& arg(uint64_t i) const { return i < args.size() ? args[i] : missingArg(); }
+    const Value& arg(uint64_t i) const {
+        if (stackArgs)
+            return i < argCount ? stackArgs[i] : missingArg();
+        return i < args.size() ? args[i] : missingArg();
+    }
     // Lower-cased text of argument i; empty for a missing or non-String argument.
     std::string argName(uint64_t i) const;
     // Writes back into a by-reference argument with the store rule; nothing for a by-value one.

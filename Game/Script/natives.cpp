@@ -26,17 +26,20 @@ const Value& NativeCall::missingArg() {
 }
 
 std::string NativeCall::argName(uint64_t i) const {
-    if (i >= args.size() || args[i].kind != ValueKind::String)
+    const Value& a = arg(i);
+    if (a.kind != ValueKind::String)
         return {};
-    return toLower(args[i].text);
+    return toLower(a.text);
 }
 
 void NativeCall::setArg(uint64_t i, const Value& value) {
-    if (i >= args.size() || i >= refs.size() || !refs[i])
+    Value* const a =
+        stackArgs ? (i < argCount ? stackArgs + i : nullptr) : (i < args.size() ? &args[i] : nullptr);
+    if (!a || i >= refs.size() || !refs[i])
         return;
     if (Value* var = engine.findVariable(task, *refs[i]))
         var->assign(value);
-    args[i] = value;
+    *a = value;
 }
 
 void NativeCall::stopTask() {
@@ -114,36 +117,39 @@ Value Engine::callNative(Task& task, uint32_t nameIndex, uint32_t argCount) {
         return Value::fromInteger(0);
     }
 
-    // Each depth of native calls keeps its argument lists, so a warm call allocates nothing.
+    // The native reads its arguments where they lie on the stack, each Reference replaced by the value
+    // it names; the stack is left alone until the native returns. Each depth of native calls keeps its
+    // list of locations, so a warm call allocates nothing.
     const auto depth = static_cast<size_t>(m_nativeDepth);
-    if (m_nativeArgs.size() <= depth)
-        m_nativeArgs.resize(depth + 1);
-    NativeArguments& spare = m_nativeArgs[depth];
-    NativeCall call{*this, task, std::move(spare.args), argCount, std::move(spare.refs), argCount};
+    if (m_nativeRefs.size() <= depth)
+        m_nativeRefs.resize(depth + 1);
+    NativeCall call{*this, task, {}, argCount, std::move(m_nativeRefs[depth]), 0};
     Value* const first = task.stack.end() - argCount;
     for (size_t i = 0; i < argCount; ++i) {
-        Value& a = call.args.emplace_back(std::move(first[i]));
-        std::optional<RefLocation>& ref = call.refs.emplace_back();
-        if (a.kind == ValueKind::Reference) {
-            ref = RefLocation{a.refScope, a.refDepth, a.refSlot};
-            if (const Value* var = referencedVariable(task, a))
-                a = *var;
-            else
-                a = deref(task, a); // reports what cannot be followed
-        }
+        Value& a = first[i];
+        if (a.kind != ValueKind::Reference)
+            continue;
+        // The locations reach only as far as the last Reference (setArg reads the rest as by-value).
+        call.refs.resize(i + 1);
+        call.refs[i] = RefLocation{a.refScope, a.refDepth, a.refSlot};
+        if (const Value* var = referencedVariable(task, a))
+            a = *var;
+        else
+            a = deref(task, a); // reports what cannot be followed
     }
-    task.stack.drop(argCount);
-    // Gives the lists back, emptied, when the native returns or throws.
+    call.refCount = call.refs.size();
+    call.stackArgs = first;
+    // Drops the arguments and gives the list back, emptied, when the native returns or throws.
     struct Finish {
         Engine& engine;
         NativeCall& call;
         size_t depth;
+        size_t stackBase; // the stack's size without the arguments
         ~Finish() {
-            call.args.clear();
+            if (call.task.stack.size() > stackBase)
+                call.task.stack.truncate(stackBase);
             call.refs.clear();
-            NativeArguments& spare = engine.m_nativeArgs[depth];
-            spare.args = std::move(call.args);
-            spare.refs = std::move(call.refs);
+            engine.m_nativeRefs[depth] = std::move(call.refs);
             if (--engine.m_nativeDepth == 0 && !engine.m_pendingNatives.empty()) {
                 try {
                     engine.applyPendingNatives();
@@ -154,7 +160,7 @@ Value Engine::callNative(Task& task, uint32_t nameIndex, uint32_t argCount) {
         }
     };
     ++m_nativeDepth;
-    Finish finish{*this, call, depth};
+    Finish finish{*this, call, depth, task.stack.size() - argCount};
     return (*function)(call);
 }
 

@@ -37,12 +37,12 @@ TEST(ScriptNatives, ArgumentsAndWriteBack) {
         seen.push_back(Value::fromInteger(int64_t(call.argCount)));
         return Value::fromString("result");
     });
+    // Only the Reference among the by-value arguments is written back.
     vm.engine.registerNative("put", [&seen](NativeCall& call) {
-        call.setArg(0, Value::fromReal(2.5));
-        call.setArg(1, Value::fromReal(2.5));
-        call.setArg(7, Value::fromReal(2.5));
-        seen.push_back(call.args[0]);
-        seen.push_back(call.args[1]);
+        for (uint64_t i : {0, 1, 2, 7})
+            call.setArg(i, Value::fromReal(2.5));
+        for (uint64_t i = 0; i < 3; ++i)
+            seen.push_back(call.arg(i));
         return Value::nil();
     });
     ProgramBuilder b("obj");
@@ -54,9 +54,10 @@ TEST(ScriptNatives, ArgumentsAndWriteBack) {
         .callNative("inspect", 2)
         .callNative("out", 1)
         .pop()
+        .pushInt(5)
         .pushRef(Scope::Global, gi)
         .load(Scope::Global, gj)
-        .callNative("put", 2)
+        .callNative("put", 3)
         .pop()
         .load(Scope::Global, gi)
         .callNative("out", 1)
@@ -68,7 +69,7 @@ TEST(ScriptNatives, ArgumentsAndWriteBack) {
     vm.add(b);
     vm.engine.startScript("obj", "t");
     EXPECT_EQ(vm.update(), "");
-    EXPECT_EQ(ScriptTest::describe(seen), "nil, 'gate01', '', 2, 2.5, 0");
+    EXPECT_EQ(ScriptTest::describe(seen), "nil, 'gate01', '', 2, 5, 2.5, 0");
     EXPECT_EQ(vm.outputText(), "'result', 2, 0");
 }
 
