@@ -219,7 +219,7 @@ const MeshBuffers& MaterialCache::meshBuffers(const Mesh& mesh) {
     return meshes.emplace(&mesh, buffers).first->second;
 }
 
-const TextureRecord& MaterialCache::texture(const RgbaImage& image) {
+TextureRecord& MaterialCache::texture(const RgbaImage& image) {
     auto found = textures.find(image.id);
     if (found != textures.end())
         return found->second;
@@ -238,13 +238,9 @@ VkDescriptorSet MaterialCache::materialSet(const RgbaImage* image) {
 VkDescriptorSet MaterialCache::plainMaterialSet(const RgbaImage* image) {
     TextureRecord* record = &fallbackTexture;
     if (image && image->id != 0) {
-        auto found = textures.find(image->id);
-        if (found == textures.end()) {
-            texture(*image); // uploads it
-            found = textures.find(image->id);
-        }
-        if (found->second.image.view)
-            record = &found->second;
+        TextureRecord& cached = texture(*image);
+        if (cached.image.view)
+            record = &cached;
     }
     if (!record->plainSet && record->image.view)
         record->plainSet = allocateSet(plainSampler, record->image.view, record->plainPool);

@@ -77,7 +77,7 @@ public:
     void destroy();
 
     const MeshBuffers& meshBuffers(const Mesh& mesh);
-    const TextureRecord& texture(const RgbaImage& image);
+    TextureRecord& texture(const RgbaImage& image);
     // The set to bind for a draw with the image: the fallback's for null, id 0 or a failed upload.
     VkDescriptorSet materialSet(const RgbaImage* image);
     // The same with the plain sampler, for draws that never shrink the image: there anisotropic
