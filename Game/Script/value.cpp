@@ -7,27 +7,6 @@
 
 namespace Game::Script {
 
-Value Value::fromInteger(int64_t v) {
-    Value out;
-    out.kind = ValueKind::Integer;
-    out.integer = v;
-    return out;
-}
-
-Value Value::fromReal(double v) {
-    Value out;
-    out.kind = ValueKind::Real;
-    out.real = v;
-    return out;
-}
-
-Value Value::fromBoolean(bool v) {
-    Value out;
-    out.kind = ValueKind::Boolean;
-    out.integer = v ? 1 : 0;
-    return out;
-}
-
 Value Value::fromString(std::string v) {
     Value out;
     out.kind = ValueKind::String;
@@ -91,10 +70,6 @@ int64_t realToInteger(double v) {
     if (v <= -limit)
         return std::numeric_limits<int64_t>::min();
     return static_cast<int64_t>(v);
-}
-
-int64_t Value::asInteger() const {
-    return kind == ValueKind::Real ? realToInteger(real) : integer;
 }
 
 void Value::assign(const Value& source) {

@@ -54,9 +54,24 @@ struct Value {
     uint32_t refDepth = 0; // frame index of the frame owning a local
 
     static Value nil() { return {}; }
-    static Value fromInteger(int64_t v);
-    static Value fromReal(double v);
-    static Value fromBoolean(bool v);
+    static Value fromInteger(int64_t v) {
+        Value out;
+        out.kind = ValueKind::Integer;
+        out.integer = v;
+        return out;
+    }
+    static Value fromReal(double v) {
+        Value out;
+        out.kind = ValueKind::Real;
+        out.real = v;
+        return out;
+    }
+    static Value fromBoolean(bool v) {
+        Value out;
+        out.kind = ValueKind::Boolean;
+        out.integer = v ? 1 : 0;
+        return out;
+    }
     static Value fromString(std::string v);
     static Value fromEntity(uint32_t handle);
     static Value fromVector(const Math::Vector3& v, int64_t fourth = 0);
@@ -186,6 +201,10 @@ private:
 
 // Real to integer, truncating toward zero; NaN gives 0 and values outside the 64-bit range saturate.
 int64_t realToInteger(double v);
+
+inline int64_t Value::asInteger() const {
+    return kind == ValueKind::Real ? realToInteger(real) : integer;
+}
 
 // The value a variable of the type starts with: a value of its kind with every payload zero or empty
 // (calls rely on that to set up locals by kind alone).
