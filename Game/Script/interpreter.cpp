@@ -288,18 +288,6 @@ FusedRun runFusedStep(const FusedStep& step, const Step* ip, const Step* steps, 
     return {ip, false};
 }
 
-// The variable a Reference argument names when it is the usual one-step reference to a caller's
-// local; null otherwise (Engine::referencedVariable then follows it).
-TAVOMIRE_ALWAYS_INLINE const Value* callerLocal(const Task& task, const Value& reference) {
-    if (reference.refScope != Scope::Local || reference.refDepth >= task.frames.size())
-        return nullptr;
-    const Frame& owner = task.frames[reference.refDepth];
-    if (reference.refSlot >= owner.localCount)
-        return nullptr;
-    const Value* var = &task.locals[owner.base + reference.refSlot];
-    return var->kind != ValueKind::Reference ? var : nullptr;
-}
-
 // The variables a fast fused step may name: the frame's locals and the program's own globals (those
 // not standing for level variables).
 struct FastVariables {

@@ -71,6 +71,18 @@ struct Task {
     bool stopped = false;
 };
 
+// The variable a Reference argument names when it is the usual one-step reference to a caller's
+// local; null otherwise (Engine::referencedVariable then follows it).
+TAVOMIRE_ALWAYS_INLINE const Value* callerLocal(const Task& task, const Value& reference) {
+    if (reference.refScope != Scope::Local || reference.refDepth >= task.frames.size())
+        return nullptr;
+    const Frame& owner = task.frames[reference.refDepth];
+    if (reference.refSlot >= owner.localCount)
+        return nullptr;
+    const Value* var = &task.locals[owner.base + reference.refSlot];
+    return var->kind != ValueKind::Reference ? var : nullptr;
+}
+
 // A run-time error: it stops the task that met it.
 class ScriptError : public std::runtime_error {
 public:
