@@ -108,6 +108,7 @@ private:
     void runCounted(Task& task, uint32_t budget);
     Program* runnableProgram(Task& task);
     const Value* referencedVariable(Task& task, const Value& reference);
+    void followReferences(NativeCall& call, Value* args);
     bool referencesResolvable(Task& task, const Routine& routine, const Value* args, size_t count);
     void bindArguments(Task& task, const Routine& routine, Value* args, Value* locals, size_t count);
     void reportError(Task& task, const char* message);

@@ -19,7 +19,33 @@ float narrow(double v) {
     return static_cast<float>(v);
 }
 
+bool hasReference(const Value* args, size_t count) {
+    for (size_t i = 0; i < count; ++i)
+        if (args[i].kind == ValueKind::Reference)
+            return true;
+    return false;
+}
+
 } // namespace
+
+// Replaces each Reference argument by the value it names and keeps where it came from, for setArg.
+// Only a call with a Reference argument keeps locations: one per argument, by-value ones empty.
+void Engine::followReferences(NativeCall& call, Value* args) {
+    call.refs.resize(call.argCount);
+    call.refCount = call.argCount;
+    for (size_t i = 0; i < call.argCount; ++i) {
+        Value& a = args[i];
+        if (a.kind != ValueKind::Reference)
+            continue;
+        call.refs[i] = RefLocation{a.refScope, a.refDepth, a.refSlot};
+        if (const Value* var = callerLocal(call.task, a))
+            a = *var;
+        else if (const Value* found = referencedVariable(call.task, a))
+            a = *found;
+        else
+            a = deref(call.task, a); // reports what cannot be followed
+    }
+}
 
 const Value& NativeCall::missingArg() {
     return kNil;
@@ -125,19 +151,8 @@ Value Engine::callNative(Task& task, uint32_t nameIndex, uint32_t argCount) {
         m_nativeRefs.resize(depth + 1);
     NativeCall call{*this, task, {}, argCount, std::move(m_nativeRefs[depth]), 0};
     Value* const first = task.stack.end() - argCount;
-    for (size_t i = 0; i < argCount; ++i) {
-        Value& a = first[i];
-        if (a.kind != ValueKind::Reference)
-            continue;
-        // The locations reach only as far as the last Reference (setArg reads the rest as by-value).
-        call.refs.resize(i + 1);
-        call.refs[i] = RefLocation{a.refScope, a.refDepth, a.refSlot};
-        if (const Value* var = referencedVariable(task, a))
-            a = *var;
-        else
-            a = deref(task, a); // reports what cannot be followed
-    }
-    call.refCount = call.refs.size();
+    if (hasReference(first, argCount))
+        followReferences(call, first);
     call.stackArgs = first;
     // Drops the arguments and gives the list back, emptied, when the native returns or throws.
     struct Finish {
