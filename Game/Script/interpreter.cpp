@@ -566,6 +566,20 @@ bool Engine::referencesResolvable(Task& task, const Routine& routine, const Valu
     return true;
 }
 
+namespace {
+
+// Binds arguments none of which is a Reference to the new locals by the store rule.
+TAVOMIRE_ALWAYS_INLINE void bindPlainArguments(Value* args, Value* locals, size_t count) {
+    for (size_t i = 0; i < count; ++i) {
+        if (locals[i].kind == ValueKind::Integer && args[i].kind == ValueKind::Integer)
+            locals[i].integer = args[i].integer;
+        else
+            locals[i].assign(std::move(args[i])); // the argument leaves the stack after
+    }
+}
+
+} // namespace
+
 // Binds a call's arguments to the new locals by the store rule: a Reference stays one for a
 // by-reference parameter and is followed for any other.
 void Engine::bindArguments(Task& task, const Routine& routine, Value* args, Value* locals, size_t count) {
@@ -606,18 +620,24 @@ TAVOMIRE_ALWAYS_INLINE bool Engine::enterRoutine(Task& task, const Routine& rout
         return false;
     const size_t bound = std::min<size_t>(argCount, plan.boundParams);
     Value* const args = stack.end() - argCount;
-    // Simple: each argument a value, or a Reference to a caller's local for a by-value parameter.
-    bool simple = true;
-    for (size_t i = 0; i < bound; ++i)
-        if (args[i].kind == ValueKind::Reference &&
-            ((i < routine.byRef.size() && routine.byRef[i]) || !callerLocal(task, args[i])))
+    // Plain: no argument is a Reference. Simple: each argument a value, or a Reference to a caller's
+    // local for a by-value parameter.
+    bool plain = true, simple = true;
+    for (size_t i = 0; i < bound; ++i) {
+        if (args[i].kind != ValueKind::Reference)
+            continue;
+        plain = false;
+        if ((i < routine.byRef.size() && routine.byRef[i]) || !callerLocal(task, args[i]))
             simple = false;
+    }
     if (!simple && !referencesResolvable(task, routine, args, bound))
         return false;
     // The new locals follow the caller's; growing may move them, so references are followed after.
     const size_t localBase = task.locals.size();
     Value* const locals = task.locals.appendKinds(plan.localKinds.data(), localCount);
-    if (simple) {
+    if (plain) {
+        bindPlainArguments(args, locals, bound);
+    } else if (simple) {
         for (size_t i = 0; i < bound; ++i) {
             Value& arg = args[i];
             const Value& source = arg.kind == ValueKind::Reference ? *callerLocal(task, arg) : arg;
@@ -652,6 +672,15 @@ TAVOMIRE_ALWAYS_INLINE bool Engine::enterWithInteger(Task& task, const Routine& 
 }
 
 namespace {
+
+// The variable a Store step names when it is a plain Store into an Integer local of the frame, which
+// a call's Integer result may go straight into; null otherwise.
+TAVOMIRE_ALWAYS_INLINE Value* integerLocalStored(const Step& step, const FastVariables& variables) {
+    if (step.kind != StepKind::Store || step.scope != Scope::Local)
+        return nullptr;
+    Value* const var = variables.find(OperandSource::Local, slotOf(step));
+    return var && var->kind == ValueKind::Integer ? var : nullptr;
+}
 
 // The common return, as returnFromRoutine makes it: false, with nothing changed, when the task's
 // first frame returns or the result is a Reference to follow.
@@ -755,6 +784,12 @@ void Engine::runSteps(Task& task, uint32_t budget) {
 // returned to, or one just entered (the locals may have moved).
 #define TAVOMIRE_RESUME_FRAME()                                                                              \
     do {                                                                                                     \
+        TAVOMIRE_RESUME_FRAME_UNCHARGED();                                                                   \
+        TAVOMIRE_ARRIVE();                                                                                   \
+    } while (false)
+// The same without charging the straight run at the frame's pc, which the caller then does itself.
+#define TAVOMIRE_RESUME_FRAME_UNCHARGED()                                                                    \
+    do {                                                                                                     \
         frame = &task.frames.back();                                                                         \
         routine = routines + frame->routine;                                                                 \
         steps = routine->steps.data();                                                                       \
@@ -762,8 +797,19 @@ void Engine::runSteps(Task& task, uint32_t budget) {
         variables.locals = task.locals.data() + frame->base;                                                 \
         variables.localCount = frame->localCount;                                                            \
         ip = steps + frame->pc;                                                                              \
-        TAVOMIRE_ARRIVE();                                                                                   \
     } while (false)
+// A call's result, just returned to a frame taken up uncharged: when it is an Integer and the step at ip
+// a plain Store into an Integer local, it goes straight there and the run from the Store is charged as
+// arriving at it would, the Store included; otherwise nothing happens and the caller pushes the result.
+// (No do-while around it: TAVOMIRE_NEXT may be a continue.)
+#define TAVOMIRE_STORE_INTEGER_RESULT(isInteger, result)                                                     \
+    if (Value* const target = (isInteger) ? integerLocalStored(*ip, variables) : nullptr;                    \
+        target && ip->run <= budget) {                                                                       \
+        budget -= ip->run;                                                                                   \
+        target->integer = (result);                                                                          \
+        ++ip;                                                                                                \
+        TAVOMIRE_NEXT();                                                                                     \
+    }
 // Takes up any innermost frame: links its routine when needed, and leaves a pc beyond the routine's
 // end to runCounted, which reports it.
 #define TAVOMIRE_TAKE_FRAME()                                                                                \
@@ -914,8 +960,10 @@ void Engine::runSteps(Task& task, uint32_t budget) {
                     TAVOMIRE_STACK_ROOM();
                     task.locals.truncate(frame->base);
                     task.frames.pop_back();
+                    TAVOMIRE_RESUME_FRAME_UNCHARGED();
+                    TAVOMIRE_STORE_INTEGER_RESULT(true, operationResult)
                     pushNumber(stack, {ValueKind::Integer, operationResult, 0.0});
-                    TAVOMIRE_RESUME_FRAME();
+                    TAVOMIRE_ARRIVE();
                     TAVOMIRE_NEXT();
                 }
                     TAVOMIRE_CASE(StoreReturn) : {
@@ -1050,15 +1098,20 @@ void Engine::runSteps(Task& task, uint32_t budget) {
                         frame = nullptr;
                         Value result =
                             callNative(task, slotOf(*step), static_cast<uint32_t>(std::max(step->count, 0)));
-                        push(task, std::move(result));
-                        if (task.stopped)
-                            return;
                         // The usual native leaves the programs, the frames and the task's waking as they
                         // were: go on here; otherwise look everything up again.
-                        if (programs.data() != programsBefore || task.frames.size() != frameCount ||
-                            task.frames.back().routine != routineIndex || clock < task.wakeTime)
+                        if (task.stopped || programs.data() != programsBefore ||
+                            task.frames.size() != frameCount || task.frames.back().routine != routineIndex ||
+                            clock < task.wakeTime) {
+                            push(task, std::move(result));
+                            if (task.stopped)
+                                return;
                             break;
-                        TAVOMIRE_RESUME_FRAME();
+                        }
+                        TAVOMIRE_RESUME_FRAME_UNCHARGED();
+                        TAVOMIRE_STORE_INTEGER_RESULT(result.kind == ValueKind::Integer, result.integer)
+                        push(task, std::move(result));
+                        TAVOMIRE_ARRIVE();
                         TAVOMIRE_NEXT();
                     }
                     TAVOMIRE_CASE(Guard) : frame->pc = static_cast<uint32_t>(routine->code.size());
@@ -1088,6 +1141,8 @@ void Engine::runSteps(Task& task, uint32_t budget) {
 #undef TAVOMIRE_NEXT
 #undef TAVOMIRE_CASE
 #undef TAVOMIRE_RESUME_FRAME
+#undef TAVOMIRE_RESUME_FRAME_UNCHARGED
+#undef TAVOMIRE_STORE_INTEGER_RESULT
 #undef TAVOMIRE_ARRIVE
         }
     }

@@ -128,6 +128,153 @@ TEST(ScriptCallSteps, SlicesEndOnTheExactInstructionAcrossFusedCallsAndReturns) 
     }
 }
 
+// What a call gives, stored straight into a variable of the caller: a function returning its argument
+// plus 1 from a fused step, or natives returning the same as an Integer or 2.5 as a Real.
+enum class Giver { FusedReturn, IntegerNative, RealNative };
+
+// Registers the natives a Giver names: plusone(a) gives a + 1, half() gives 2.5.
+void registerGivers(VmHarness& vm) {
+    vm.engine.registerNative(
+        "plusone", [](NativeCall& call) { return Value::fromInteger(call.arg(0).asInteger() + 1); });
+    vm.engine.registerNative("half", [](NativeCall&) { return Value::fromReal(2.5); });
+}
+
+// Pushes what `giver` gives for the argument 4.
+void writeGiver(RoutineBuilder& r, Giver giver, uint32_t function) {
+    if (giver == Giver::FusedReturn)
+        r.pushInt(4).call(function, 1);
+    else if (giver == Giver::IntegerNative)
+        r.pushInt(4).callNative("plusone", 1);
+    else
+        r.callNative("half", 0);
+}
+
+TEST(ScriptCallSteps, ACallResultStoredIntoALocalFollowsTheStoreRule) {
+    enum class Target { Local, Global, ByRefParameter };
+    struct Case {
+        Giver giver;
+        Target target;
+        const char* type; // the stored variable's
+        const char* expected;
+    } cases[] = {
+        {Giver::FusedReturn, Target::Local, "integer", "5"},
+        {Giver::FusedReturn, Target::Local, "real", "5.0"},
+        {Giver::FusedReturn, Target::Local, "string", "5"}, // no conversion: an exact copy
+        {Giver::FusedReturn, Target::Global, "integer", "5"},
+        {Giver::FusedReturn, Target::ByRefParameter, "integer", "5"},
+        {Giver::FusedReturn, Target::ByRefParameter, "real", "5.0"},
+        {Giver::IntegerNative, Target::Local, "integer", "5"},
+        {Giver::IntegerNative, Target::Local, "real", "5.0"},
+        {Giver::IntegerNative, Target::Local, "string", "5"},
+        {Giver::IntegerNative, Target::Global, "integer", "5"},
+        {Giver::IntegerNative, Target::ByRefParameter, "integer", "5"},
+        {Giver::RealNative, Target::Local, "integer", "2"},
+        {Giver::RealNative, Target::Local, "real", "2.5"},
+        {Giver::RealNative, Target::ByRefParameter, "integer", "2"},
+    };
+    for (const Case& c : cases) {
+        VmHarness vm;
+        registerGivers(vm);
+        ProgramBuilder b("obj");
+        const uint32_t global = b.global("g", c.type);
+        auto s = b.script("t");
+        const uint32_t before = s.local("integer"); // a neighbour that must stay 0
+        const uint32_t local = s.local(c.type);
+        const uint32_t after = s.local("integer");
+        auto f = b.routine("f", {{"integer", false}}, true);
+        writeBody(f, Ending::Operate, 1);
+        auto setter = b.routine("set", {{c.type, true}}); // stores the result through its parameter
+        writeGiver(setter, c.giver, f.index());
+        setter.store(Scope::Local, 0).ret();
+        if (c.target == Target::ByRefParameter) {
+            s.pushRef(Scope::Local, local).call(setter.index(), 1).pop();
+        } else {
+            writeGiver(s, c.giver, f.index());
+            s.store(c.target == Target::Global ? Scope::Global : Scope::Local,
+                    c.target == Target::Global ? global : local);
+        }
+        s.load(Scope::Local, before).callNative("out", 1).pop();
+        s.load(c.target == Target::Global ? Scope::Global : Scope::Local,
+               c.target == Target::Global ? global : local)
+            .callNative("out", 1)
+            .pop();
+        s.load(Scope::Local, after).callNative("out", 1).pop().ret();
+        vm.add(b);
+        vm.engine.startScript("obj", "t");
+        EXPECT_EQ(vm.update(), "");
+        EXPECT_EQ(vm.outputText(), std::string("0, ") + c.expected + ", 0")
+            << "giver " << int(c.giver) << " target " << int(c.target) << " type " << c.type;
+    }
+}
+
+// Runs the loop writeLoop writes, after `padding` jumps run once, for every padding below `round`, and
+// checks global "rounds" after each of three slices of 50,000 instructions: it is set once a round, at
+// the instruction storePosition (counted from 1 within the round), so a slice that ends one
+// instruction early or late shows.
+void expectRoundsAfterEachSlice(
+    int round, int storePosition, const char* type,
+    const std::function<void(VmHarness&, ProgramBuilder&, RoutineBuilder&, uint32_t rounds)>& writeLoop,
+    const std::string& label) {
+    for (int padding = 0; padding < round; ++padding) {
+        VmHarness vm;
+        ProgramBuilder b("obj");
+        const uint32_t rounds = b.global("rounds", type);
+        auto s = b.script("t");
+        for (int k = 0; k < padding; ++k)
+            s.jump(k + 1);
+        writeLoop(vm, b, s, rounds);
+        vm.add(b);
+        vm.engine.startScript("obj", "t");
+        for (int update = 1; update <= 3; ++update) {
+            EXPECT_EQ(vm.update(), "");
+            const int run = 50000 * update - padding;
+            const double expected = run / round + (run % round >= storePosition ? 1 : 0);
+            EXPECT_EQ(vm.engine.getGlobal("obj", "rounds").asReal(), expected)
+                << label << " padding " << padding << " update " << update;
+        }
+    }
+}
+
+// A loop counting in a local: each round the counter is handed to a function (fused call and
+// return) or a native that gives it plus 1, the result is stored back into the counter, and the
+// counter is copied into global "rounds".
+TEST(ScriptCallSteps, SlicesEndOnTheExactInstructionAcrossResultsStoredIntoLocals) {
+    struct Case {
+        Giver giver;
+        int round;         // instructions a round
+        int storePosition; // the copy into "rounds"
+    } cases[] = {
+        // Compare and jump 4, the call 4, the function 5, the Store, the copy 2 and the Jump.
+        {Giver::FusedReturn, 17, 16},
+        // Compare and jump 4, Load and CallNative 2, the Store, the copy 2 and the Jump.
+        {Giver::IntegerNative, 10, 9},
+    };
+    for (const Case& c : cases) {
+        for (const char* type : {"integer", "real"}) {
+            expectRoundsAfterEachSlice(
+                c.round, c.storePosition, type,
+                [&](VmHarness& vm, ProgramBuilder& b, RoutineBuilder& s, uint32_t rounds) {
+                    registerGivers(vm);
+                    const uint32_t counter = s.local(type);
+                    auto f = b.routine("next", {{"integer", false}}, true);
+                    writeBody(f, Ending::Operate, 1);
+                    const int top = s.here();
+                    s.load(Scope::Local, counter).pushInt(1000000).op(Opcode::Lt).jumpIfFalse(0);
+                    const int exitJump = s.here() - 1;
+                    if (c.giver == Giver::FusedReturn)
+                        s.load(Scope::Local, counter).pushInt(0).op(Opcode::Add).call(f.index(), 1);
+                    else
+                        s.load(Scope::Local, counter).callNative("plusone", 1);
+                    s.store(Scope::Local, counter);
+                    s.load(Scope::Local, counter).store(Scope::Global, rounds).jump(top);
+                    s.patch(exitJump, s.here());
+                    s.ret();
+                },
+                std::string("giver ") + std::to_string(int(c.giver)) + " " + type);
+        }
+    }
+}
+
 TEST(ScriptCallSteps, AVariableHandedByValueIsReadWhenTheCallBinds) {
     VmHarness vm;
     ProgramBuilder b("obj");

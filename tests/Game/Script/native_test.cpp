@@ -73,6 +73,35 @@ TEST(ScriptNatives, ArgumentsAndWriteBack) {
     EXPECT_EQ(vm.outputText(), "'result', 2, 0");
 }
 
+// A native writing back into every argument while the caller's stack holds values of its own below
+// them, a Reference among them: only the call's own by-reference argument changes its variable, and
+// a later call at the same depth without one writes nothing back.
+TEST(ScriptNatives, WriteBackReachesOnlyTheCallsOwnReferences) {
+    VmHarness vm;
+    vm.engine.registerNative("put", [](NativeCall& call) {
+        for (uint64_t i = 0; i < 4; ++i)
+            call.setArg(i, Value::fromInteger(9));
+        return Value::nil();
+    });
+    ProgramBuilder b("obj");
+    auto s = b.script("t");
+    const uint32_t x = s.local("integer"), y = s.local("integer"), z = s.local("integer");
+    s.pushInt(1).store(Scope::Local, x).pushInt(2).store(Scope::Local, y).pushInt(3).store(Scope::Local, z);
+    // Below the call: a Reference to y and a number, which out and Pop take afterwards.
+    s.pushRef(Scope::Local, y).pushInt(7);
+    s.pushInt(5).pushRef(Scope::Local, x).load(Scope::Local, z).callNative("put", 3).pop();
+    s.pop().callNative("out", 1).pop();
+    // Without a Reference: z, x and y as values.
+    s.load(Scope::Local, z).load(Scope::Local, x).load(Scope::Local, y).callNative("put", 3).pop();
+    for (uint32_t v : {x, y, z})
+        s.load(Scope::Local, int32_t(v)).callNative("out", 1).pop();
+    s.ret();
+    vm.add(b);
+    vm.engine.startScript("obj", "t");
+    EXPECT_EQ(vm.update(), "");
+    EXPECT_EQ(vm.outputText(), "2, 9, 2, 3");
+}
+
 TEST(ScriptNatives, UnboundNativeIsReportedOnceAndGivesZero) {
     VmHarness vm;
     ProgramBuilder b("obj");
