@@ -27,6 +27,8 @@ struct NativeCall {
     Task& task;
     std::vector<Value> args; // source order, references already followed
     uint64_t argCount = 0;
+    // Where each by-reference argument came from, the first refCount entries (any further ones mean
+    // nothing); empty for a by-value one.
     std::vector<std::optional<RefLocation>> refs;
     uint64_t refCount = 0;
     // Where the engine makes the call, the argCount arguments instead of args: on the task's stack,

@@ -29,14 +29,19 @@ bool hasReference(const Value* args, size_t count) {
 } // namespace
 
 // Replaces each Reference argument by the value it names and keeps where it came from, for setArg.
-// Only a call with a Reference argument keeps locations: one per argument, by-value ones empty.
+// Only a call with a Reference argument keeps locations: one per argument, by-value ones empty. (The
+// list keeps its size from call to call, so that a warm call only writes it; refCount says how much
+// of it is this call's.)
 void Engine::followReferences(NativeCall& call, Value* args) {
-    call.refs.resize(call.argCount);
+    if (call.refs.size() < call.argCount)
+        call.refs.resize(call.argCount);
     call.refCount = call.argCount;
     for (size_t i = 0; i < call.argCount; ++i) {
         Value& a = args[i];
-        if (a.kind != ValueKind::Reference)
+        if (a.kind != ValueKind::Reference) {
+            call.refs[i].reset();
             continue;
+        }
         call.refs[i] = RefLocation{a.refScope, a.refDepth, a.refSlot};
         if (const Value* var = callerLocal(call.task, a))
             a = *var;
@@ -61,7 +66,7 @@ std::string NativeCall::argName(uint64_t i) const {
 void NativeCall::setArg(uint64_t i, const Value& value) {
     Value* const a =
         stackArgs ? (i < argCount ? stackArgs + i : nullptr) : (i < args.size() ? &args[i] : nullptr);
-    if (!a || i >= refs.size() || !refs[i])
+    if (!a || i >= refCount || i >= refs.size() || !refs[i])
         return;
     if (Value* var = engine.findVariable(task, *refs[i]))
         var->assign(value);
@@ -154,7 +159,7 @@ Value Engine::callNative(Task& task, uint32_t nameIndex, uint32_t argCount) {
     if (hasReference(first, argCount))
         followReferences(call, first);
     call.stackArgs = first;
-    // Drops the arguments and gives the list back, emptied, when the native returns or throws.
+    // Drops the arguments and gives the list back when the native returns or throws.
     struct Finish {
         Engine& engine;
         NativeCall& call;
@@ -163,7 +168,6 @@ Value Engine::callNative(Task& task, uint32_t nameIndex, uint32_t argCount) {
         ~Finish() {
             if (call.task.stack.size() > stackBase)
                 call.task.stack.truncate(stackBase);
-            call.refs.clear();
             engine.m_nativeRefs[depth] = std::move(call.refs);
             if (--engine.m_nativeDepth == 0 && !engine.m_pendingNatives.empty()) {
                 try {
