@@ -32,7 +32,7 @@ bool hasReference(const Value* args, size_t count) {
 // Only a call with a Reference argument keeps locations: one per argument, by-value ones empty. (The
 // list keeps its size from call to call, so that a warm call only writes it; refCount says how much
 // of it is this call's.)
-void Engine::followReferences(NativeCall& call, Value* args) {
+TAVOMIRE_ALWAYS_INLINE void Engine::followReferences(NativeCall& call, Value* args) {
     if (call.refs.size() < call.argCount)
         call.refs.resize(call.argCount);
     call.refCount = call.argCount;
@@ -166,7 +166,7 @@ Value Engine::callNative(Task& task, uint32_t nameIndex, uint32_t argCount) {
         size_t depth;
         size_t stackBase; // the stack's size without the arguments
         ~Finish() {
-            if (call.task.stack.size() > stackBase)
+            if (call.task.stack.holds(stackBase + 1))
                 call.task.stack.truncate(stackBase);
             engine.m_nativeRefs[depth] = std::move(call.refs);
             if (--engine.m_nativeDepth == 0 && !engine.m_pendingNatives.empty()) {
