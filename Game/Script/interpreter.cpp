@@ -309,10 +309,20 @@ struct FastVariables {
     size_t globalCount = 0;
     size_t firstOwnGlobal = 0;
 
+    // Whether the source has the variable, set in var. (A found flag rather than a null pointer lets
+    // the compiler keep the bounds in registers.)
+    TAVOMIRE_ALWAYS_INLINE bool find(OperandSource source, uint32_t index, Value*& var) const {
+        if (source == OperandSource::Local) {
+            var = locals + index;
+            return index < localCount;
+        }
+        var = globals + index;
+        return index < globalCount && index >= firstOwnGlobal;
+    }
+    // The variable, or null when the source has none of that index.
     TAVOMIRE_ALWAYS_INLINE Value* find(OperandSource source, uint32_t index) const {
-        if (source == OperandSource::Local)
-            return index < localCount ? locals + index : nullptr;
-        return index < globalCount && index >= firstOwnGlobal ? globals + index : nullptr;
+        Value* var = nullptr;
+        return find(source, index, var) ? var : nullptr;
     }
 };
 
@@ -323,8 +333,8 @@ TAVOMIRE_ALWAYS_INLINE bool fastRight(const FusedStep& step, const FastVariables
     if constexpr (immediate) {
         r = step.immediate;
     } else {
-        const Value* right = variables.find(step.rightSource, step.right);
-        if (!right || right->kind != ValueKind::Integer)
+        Value* right = nullptr;
+        if (!variables.find(step.rightSource, step.right, right) || right->kind != ValueKind::Integer)
             return false;
         r = right->integer;
     }
@@ -335,23 +345,21 @@ TAVOMIRE_ALWAYS_INLINE bool fastRight(const FusedStep& step, const FastVariables
 template <bool immediate>
 TAVOMIRE_ALWAYS_INLINE bool fastOperands(const FusedStep& step, const FastVariables& variables, int64_t& l,
                                          int64_t& r) {
-    const Value* left = variables.find(step.leftSource, step.left);
-    if (!left || left->kind != ValueKind::Integer)
+    Value* left = nullptr;
+    if (!variables.find(step.leftSource, step.left, left) || left->kind != ValueKind::Integer)
         return false;
     l = left->integer;
     return fastRight<immediate>(step, variables, r);
 }
 
-// A fast fused step (see FusedStep::fast) on Integer variables, whose Load was just fetched (ip is
-// past it); false, with nothing changed, when an operand or the stored variable is not an Integer
-// one of them (the general step then decides). An Operate step pushes its result.
 // A fast fused step with a Real operand, or a /: the operands taken as doubles, with the results
-// numberResult gives. False, with nothing changed, when an operand is neither an Integer nor a Real
+// numberResult gives. Its Load was just fetched (ip is past it); `jumpTo` is its jump's target. Gives
+// the step to go on at, or null, with nothing changed, when an operand is neither an Integer nor a Real
 // or the stored variable is not a Real one.
 template <FusedShape shape, Opcode op, bool immediate>
-TAVOMIRE_ALWAYS_INLINE bool runFastReal(const FusedStep& step, const FastVariables& variables,
-                                        const Value& left, const Step*& ip, const Step* steps,
-                                        ValueStack& stack) {
+TAVOMIRE_ALWAYS_INLINE const Step* runFastReal(const FusedStep& step, const FastVariables& variables,
+                                               const Value& left, const Step* ip, const Step* jumpTo,
+                                               ValueStack& stack) {
     double a = 0.0, b = 0.0;
     bool real = op == Opcode::Div;
     if (left.kind == ValueKind::Real) {
@@ -360,29 +368,28 @@ TAVOMIRE_ALWAYS_INLINE bool runFastReal(const FusedStep& step, const FastVariabl
     } else if (left.kind == ValueKind::Integer) {
         a = static_cast<double>(left.integer);
     } else {
-        return false;
+        return nullptr;
     }
     if constexpr (immediate) {
         b = step.realValue;
         real = real || step.realImmediate;
     } else {
-        const Value* right = variables.find(step.rightSource, step.right);
-        if (!right)
-            return false;
+        Value* right = nullptr;
+        if (!variables.find(step.rightSource, step.right, right))
+            return nullptr;
         if (right->kind == ValueKind::Real) {
             b = right->real;
             real = true;
         } else if (right->kind == ValueKind::Integer) {
             b = static_cast<double>(right->integer);
         } else {
-            return false;
+            return nullptr;
         }
     }
     if (!real)
-        return false; // two Integers: the Integer form decides
+        return nullptr; // two Integers: the Integer form decides
     if constexpr (shape == FusedShape::CompareJump) {
-        ip = detail::compare<op>(a, b) ? ip + 3 : steps + step.target;
-        return true;
+        return detail::compare<op>(a, b) ? ip + 3 : jumpTo;
     } else {
         double result = 0.0;
         if constexpr (op == Opcode::Add)
@@ -397,59 +404,67 @@ TAVOMIRE_ALWAYS_INLINE bool runFastReal(const FusedStep& step, const FastVariabl
             Value& top = stack.emplace_back();
             top.kind = ValueKind::Real;
             top.real = result;
-            ip += 2;
+            return ip + 2;
         } else {
-            Value* stored = variables.find(static_cast<OperandSource>(step.storeScope), step.store);
-            if (!stored || stored->kind != ValueKind::Real)
-                return false;
+            Value* stored = nullptr;
+            if (!variables.find(static_cast<OperandSource>(step.storeScope), step.store, stored) ||
+                stored->kind != ValueKind::Real)
+                return nullptr;
             stored->real = result;
-            ip = shape == FusedShape::OperateStoreJump ? steps + step.target : ip + 3;
+            return shape == FusedShape::OperateStoreJump ? jumpTo : ip + 3;
         }
-        return true;
     }
 }
 
-// The same, out of line: the Integer forms of + - * and the comparisons keep their code short.
+// The same, out of line: the Integer forms of + - * and the comparisons keep their code short. (The
+// variables are copied, so that the dispatch loop can keep its own in registers.)
 template <FusedShape shape, Opcode op, bool immediate>
-TAVOMIRE_NEVER_INLINE bool runFastRealApart(const FusedStep& step, const FastVariables& variables,
-                                            const Value& left, const Step*& ip, const Step* steps,
-                                            ValueStack& stack) {
-    return runFastReal<shape, op, immediate>(step, variables, left, ip, steps, stack);
+TAVOMIRE_NEVER_INLINE const Step* runFastRealApart(const FusedStep& step, const FastVariables variables,
+                                                   const Value& left, const Step* ip, const Step* jumpTo,
+                                                   ValueStack& stack) {
+    return runFastReal<shape, op, immediate>(step, variables, left, ip, jumpTo, stack);
 }
 
+// A fast fused step (see FusedStep::fast), whose Load was just fetched (ip is past it); `jumpTo` is its
+// jump's target. Sets the step to go on at in `next`; false, with nothing changed, when an operand or
+// the stored variable is not one these forms take (the general step then decides). An Operate step
+// pushes its result. (The out-of-line forms take the step pointer and give the next by value, so that
+// the dispatch loop can keep its own in a register.)
 template <FusedShape shape, Opcode op, bool immediate>
-TAVOMIRE_ALWAYS_INLINE bool runFast(const FusedStep& step, const FastVariables& variables, const Step*& ip,
-                                    const Step* steps, ValueStack& stack) {
-    const Value* left = variables.find(step.leftSource, step.left);
-    if (!left)
+TAVOMIRE_ALWAYS_INLINE bool runFast(const FusedStep& step, const FastVariables& variables, const Step* ip,
+                                    const Step* jumpTo, ValueStack& stack, const Step*& next) {
+    Value* left = nullptr;
+    if (!variables.find(step.leftSource, step.left, left))
         return false;
     int64_t r = 0;
     if constexpr (op == Opcode::Div) {
-        return runFastReal<shape, op, immediate>(step, variables, *left, ip, steps, stack);
+        next = runFastReal<shape, op, immediate>(step, variables, *left, ip, jumpTo, stack);
+        return next != nullptr;
     } else {
         if (left->kind != ValueKind::Integer || (immediate && step.realImmediate) ||
-            !fastRight<immediate>(step, variables, r)) [[unlikely]]
-            return runFastRealApart<shape, op, immediate>(step, variables, *left, ip, steps, stack);
+            !fastRight<immediate>(step, variables, r)) [[unlikely]] {
+            next = runFastRealApart<shape, op, immediate>(step, variables, *left, ip, jumpTo, stack);
+            return next != nullptr;
+        }
+        if constexpr (shape == FusedShape::CompareJump) {
+            next = detail::compare<op>(left->integer, r) ? ip + 3 : jumpTo;
+        } else if constexpr (shape == FusedShape::Operate) {
+            NumberResult result;
+            integerResult<op>(left->integer, r, result);
+            pushNumber(stack, result);
+            next = ip + 2;
+        } else {
+            Value* stored = nullptr;
+            if (!variables.find(static_cast<OperandSource>(step.storeScope), step.store, stored) ||
+                stored->kind != ValueKind::Integer)
+                return false;
+            NumberResult result;
+            integerResult<op>(left->integer, r, result);
+            stored->integer = result.integer;
+            next = shape == FusedShape::OperateStoreJump ? jumpTo : ip + 3;
+        }
+        return true;
     }
-    if constexpr (op == Opcode::Div) {
-        return false; // not reached: a / always takes the real form
-    } else if constexpr (shape == FusedShape::CompareJump) {
-        ip = detail::compare<op>(left->integer, r) ? ip + 3 : steps + step.target;
-    } else if constexpr (shape == FusedShape::Operate) {
-        NumberResult result;
-        integerResult<op>(left->integer, r, result);
-        pushNumber(stack, result);
-        ip += 2;
-    } else {
-        Value* stored = variables.find(static_cast<OperandSource>(step.storeScope), step.store);
-        if (!stored || stored->kind != ValueKind::Integer)
-            return false;
-        NumberResult result;
-        integerResult<op>(left->integer, r, result);
-        stored->integer = result.integer;
-        ip = shape == FusedShape::OperateStoreJump ? steps + step.target : ip + 3;
-    }
-    return true;
 }
 
 // A Top step: the stack's top combined in place with a constant (immediate) or a local or global, as
@@ -467,9 +482,10 @@ TAVOMIRE_ALWAYS_INLINE bool runTop(const Step& step, const Value* constants, siz
             return false;
         right = constants + slot;
     } else {
-        right = variables.find(static_cast<OperandSource>(step.scope), slot);
-        if (!right)
+        Value* variable = nullptr;
+        if (!variables.find(static_cast<OperandSource>(step.scope), slot, variable))
             return false;
+        right = variable;
     }
     return numbersInPlace<op>(stack.back(), *right);
 }
@@ -700,8 +716,7 @@ TAVOMIRE_ALWAYS_INLINE bool leaveRoutine(Task& task, const Routine& routine) {
         step_##name
 #define TAVOMIRE_NEXT()                                                                                      \
     do {                                                                                                     \
-        step = ip++;                                                                                         \
-        goto* kStepCode[static_cast<uint8_t>(step->kind)];                                                   \
+        goto* kStepCode[static_cast<uint8_t>((ip++)->kind)];                                                 \
     } while (false)
 #else
 #define TAVOMIRE_CASE(name) case StepKind::name
@@ -790,12 +805,12 @@ void Engine::runSteps(Task& task, uint32_t budget) {
         TAVOMIRE_RESUME_FRAME();                                                                             \
     } while (false)
 
-            const Step* step = nullptr;
+// The step being run: the one before the next.
+#define step (ip - 1)
             int64_t operationResult = 0; // an OperateCall or OperateReturn step's result
             TAVOMIRE_TAKE_FRAME();
             for (;;) {
-                step = ip++;
-                switch (step->kind) {
+                switch ((ip++)->kind) {
                     TAVOMIRE_CASE(PushConst) : plainPushConst : {
                         const uint32_t slot = slotOf(*step);
                         if (slot >= constantCount)
@@ -827,9 +842,14 @@ void Engine::runSteps(Task& task, uint32_t budget) {
                     TAVOMIRE_NEXT();
 #define TAVOMIRE_FAST_STEP(shape, op, immediate, name)                                                       \
     TAVOMIRE_CASE(name) : if (FusedShape::shape == FusedShape::Operate) TAVOMIRE_STACK_ROOM();               \
-    if (!runFast<FusedShape::shape, Opcode::op, immediate>(fused[ip - 1 - steps], variables, ip, steps,      \
-                                                           stack))                                           \
-        goto fusedLoad;                                                                                      \
+    {                                                                                                        \
+        const FusedStep& fusedStep = fused[ip - 1 - steps];                                                  \
+        const Step* next = nullptr;                                                                          \
+        if (!runFast<FusedShape::shape, Opcode::op, immediate>(fusedStep, variables, ip,                     \
+                                                               steps + fusedStep.target, stack, next))       \
+            goto fusedLoad;                                                                                  \
+        ip = next;                                                                                           \
+    }                                                                                                        \
     if (FusedShape::shape == FusedShape::CompareJump || FusedShape::shape == FusedShape::OperateStoreJump)   \
         TAVOMIRE_ARRIVE();                                                                                   \
     TAVOMIRE_NEXT();
@@ -1094,6 +1114,7 @@ void Engine::runSteps(Task& task, uint32_t budget) {
         countedFromFrame:
             runCounted(task, budget);
             return;
+#undef step
 #undef TAVOMIRE_TAKE_FRAME
 #undef TAVOMIRE_STACK_ROOM
 #undef TAVOMIRE_PC
