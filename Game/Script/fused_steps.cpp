@@ -334,6 +334,34 @@ void findReturns(Routine& routine) {
     }
 }
 
+// The step of + - * or / stored at once by the plain Store after it; none for any other step.
+std::optional<StepKind> storedOperation(StepKind kind) {
+    switch (kind) {
+    case StepKind::Add:
+        return StepKind::AddStore;
+    case StepKind::Sub:
+        return StepKind::SubStore;
+    case StepKind::Mul:
+        return StepKind::MulStore;
+    case StepKind::Div:
+        return StepKind::DivStore;
+    default:
+        return std::nullopt;
+    }
+}
+
+// Makes an operation on the stack's top followed by a plain Store into a local or global one step,
+// which takes the Store's scope and slot (an operation's own are unused).
+void combineWithStore(Step& operation, const Step& next, const Instruction& store) {
+    const std::optional<StepKind> combined = storedOperation(operation.kind);
+    if (!combined || next.kind != StepKind::Store || store.operand < 0 ||
+        (store.scope != Scope::Local && store.scope != Scope::Global))
+        return;
+    operation.kind = *combined;
+    operation.scope = store.scope;
+    operation.operand = store.operand;
+}
+
 } // namespace
 
 void linkRoutine(Routine& routine, const Program& program) {
@@ -365,6 +393,8 @@ void linkRoutine(Routine& routine, const Program& program) {
             }
         }
     }
+    for (size_t i = 0; i + 1 < code.size(); ++i)
+        combineWithStore(routine.steps[i], routine.steps[i + 1], code[i + 1]);
     routine.steps.back().kind = StepKind::Guard;
     uint32_t run = 0;
     for (size_t i = routine.steps.size(); i-- > 0;) {

@@ -33,12 +33,13 @@ void push(Task& task, Value v) {
     task.stack.push_back(std::move(v));
 }
 
-inline void pushCopy(ValueStack& stack, const Value& v) {
-    stack.push_back(v);
+// A push where room was made before (see TAVOMIRE_STACK_ROOM).
+TAVOMIRE_ALWAYS_INLINE void pushCopy(ValueStack& stack, const Value& v) {
+    stack.pushInRoom(v);
 }
 
 // Store of v into a variable by the store rule, without copying what can be moved.
-inline void storeInto(Value& var, Value& v) {
+TAVOMIRE_ALWAYS_INLINE void storeInto(Value& var, Value& v) {
     if (var.kind == ValueKind::Integer && v.kind == ValueKind::Integer)
         var.integer = v.integer;
     else if (var.kind == ValueKind::Real && v.kind == ValueKind::Real)
@@ -49,8 +50,8 @@ inline void storeInto(Value& var, Value& v) {
 
 // The variable a Load, Store or PushRef names in the current frame, its program's globals or the
 // level block; null when the slot is out of range (the caller then reports it through resolveSlot).
-inline Value* directVariable(Value* locals, size_t localCount, Program& program,
-                             std::vector<Value>& levelVars, Scope scope, uint32_t slot) {
+TAVOMIRE_ALWAYS_INLINE Value* directVariable(Value* locals, size_t localCount, Program& program,
+                                             std::vector<Value>& levelVars, Scope scope, uint32_t slot) {
     switch (scope) {
     case Scope::Local:
         return slot < localCount ? locals + slot : nullptr;
@@ -184,8 +185,9 @@ inline void storeNumber(Value& var, const NumberResult& result) {
         var.assign(Value::fromBoolean(result.integer != 0));
 }
 
-inline void pushNumber(ValueStack& stack, const NumberResult& result) {
-    Value& top = stack.emplace_back();
+// A push where room was made before (see TAVOMIRE_STACK_ROOM).
+TAVOMIRE_ALWAYS_INLINE void pushNumber(ValueStack& stack, const NumberResult& result) {
+    Value& top = stack.emplaceInRoom();
     top.kind = result.kind;
     top.integer = result.integer;
     top.real = result.real;
@@ -401,7 +403,7 @@ TAVOMIRE_ALWAYS_INLINE const Step* runFastReal(const FusedStep& step, const Fast
         else
             result = b == 0.0 ? 0.0 : a / b;
         if constexpr (shape == FusedShape::Operate) {
-            Value& top = stack.emplace_back();
+            Value& top = stack.emplaceInRoom();
             top.kind = ValueKind::Real;
             top.real = result;
             return ip + 2;
@@ -488,6 +490,21 @@ TAVOMIRE_ALWAYS_INLINE bool runTop(const Step& step, const Value* constants, siz
         right = variable;
     }
     return numbersInPlace<op>(stack.back(), *right);
+}
+
+// An AddStore to DivStore step: the stack's two top values combined and stored into the variable the
+// step names, a local or one of the program's own globals, as the operation and the Store after it
+// would leave them; false, with nothing changed, when the operands or the variable need those steps.
+template <Opcode op>
+TAVOMIRE_ALWAYS_INLINE bool operateAndStore(ValueStack& stack, const FastVariables& variables,
+                                            const Step& step) {
+    Value* var = nullptr;
+    if (!stack.holds(2) || !variables.find(static_cast<OperandSource>(step.scope), slotOf(step), var) ||
+        !storeArithmetic<op>(*var, stack.end()[-2], stack.end()[-1]))
+        return false;
+    stack.pop_back();
+    stack.pop_back();
+    return true;
 }
 
 } // namespace
@@ -991,9 +1008,13 @@ void Engine::runSteps(Task& task, uint32_t budget) {
 #define TAVOMIRE_OPERATION(op)                                                                               \
     TAVOMIRE_CASE(op) : if (!operateInPlace<Opcode::op>(stack)) goto general;                                \
     TAVOMIRE_NEXT();
+// The same for the operations an AddStore to DivStore step falls back to.
+#define TAVOMIRE_ARITHMETIC(op)                                                                              \
+    TAVOMIRE_CASE(op) : plain##op : if (!operateInPlace<Opcode::op>(stack)) goto general;                    \
+    TAVOMIRE_NEXT();
                     TAVOMIRE_CASE(Add)
-                        : if (stack.holds(2) &&
-                              numbersInPlace<Opcode::Add>(stack.end()[-2], stack.end()[-1])) {
+                        : plainAdd : if (stack.holds(2) &&
+                                         numbersInPlace<Opcode::Add>(stack.end()[-2], stack.end()[-1])) {
                         stack.pop_back();
                         TAVOMIRE_NEXT();
                     }
@@ -1001,16 +1022,27 @@ void Engine::runSteps(Task& task, uint32_t budget) {
                     if (!operateInPlace<Opcode::Add>(stack))
                         goto general;
                     TAVOMIRE_NEXT();
-                    TAVOMIRE_OPERATION(Sub)
-                    TAVOMIRE_OPERATION(Mul)
-                    TAVOMIRE_OPERATION(Div)
+                    TAVOMIRE_ARITHMETIC(Sub)
+                    TAVOMIRE_ARITHMETIC(Mul)
+                    TAVOMIRE_ARITHMETIC(Div)
                     TAVOMIRE_OPERATION(Eq)
                     TAVOMIRE_OPERATION(Ne)
                     TAVOMIRE_OPERATION(Lt)
                     TAVOMIRE_OPERATION(Gt)
                     TAVOMIRE_OPERATION(Le)
                     TAVOMIRE_OPERATION(Ge)
+#undef TAVOMIRE_ARITHMETIC
 #undef TAVOMIRE_OPERATION
+// An operation stored at once skips its Store; when it cannot, both run as usual.
+#define TAVOMIRE_OPERATION_STORE(op)                                                                         \
+    TAVOMIRE_CASE(op##Store) : if (!operateAndStore<Opcode::op>(stack, variables, *step)) goto plain##op;    \
+    ++ip;                                                                                                    \
+    TAVOMIRE_NEXT();
+                    TAVOMIRE_OPERATION_STORE(Add)
+                    TAVOMIRE_OPERATION_STORE(Sub)
+                    TAVOMIRE_OPERATION_STORE(Mul)
+                    TAVOMIRE_OPERATION_STORE(Div)
+#undef TAVOMIRE_OPERATION_STORE
                     TAVOMIRE_CASE(LoadArgument) : {
                         // Pushed as a PushRef would be when the variable holds a Reference, else its
                         // value, which the call would read.
@@ -1025,7 +1057,7 @@ void Engine::runSteps(Task& task, uint32_t budget) {
                     TAVOMIRE_CASE(PushRef) : pushRef : {
                         // As Value::reference makes it, built in place.
                         TAVOMIRE_STACK_ROOM();
-                        Value& ref = stack.emplace_back();
+                        Value& ref = stack.emplaceInRoom();
                         ref.kind = ValueKind::Reference;
                         ref.refScope = step->scope;
                         ref.refDepth = static_cast<uint32_t>(task.frames.size() - 1);

@@ -53,6 +53,8 @@ struct Value {
     Math::Vector3 vector;
     uint32_t refDepth = 0; // frame index of the frame owning a local
 
+    TAVOMIRE_ALWAYS_INLINE Value() = default;
+
     static Value nil() { return {}; }
     static Value fromInteger(int64_t v);
     static Value fromReal(double v);
@@ -117,6 +119,9 @@ public:
             grow(1);
         return *new (m_end++) Value();
     }
+    // emplace_back and push_back where room for one more value was made before (see reserveMore).
+    TAVOMIRE_ALWAYS_INLINE Value& emplaceInRoom() { return *new (m_end++) Value(); }
+    TAVOMIRE_ALWAYS_INLINE void pushInRoom(const Value& v) { new (m_end++) Value(v); }
     void push_back(const Value& v) {
         if (m_end == m_capacity) {
             Value copy = v; // v may be one of these values
@@ -135,7 +140,7 @@ public:
         }
         new (m_end++) Value(std::move(v));
     }
-    void pop_back() { (--m_end)->~Value(); }
+    TAVOMIRE_ALWAYS_INLINE void pop_back() { (--m_end)->~Value(); }
     // Adds count values, each the default of nothing (Nil), and returns the first.
     Value* append(size_t count) {
         if (static_cast<size_t>(m_capacity - m_end) < count)
@@ -158,9 +163,9 @@ public:
         return first;
     }
     // Drops the last count values.
-    void drop(size_t count) { truncateTo(m_end - count); }
+    TAVOMIRE_ALWAYS_INLINE void drop(size_t count) { truncateTo(m_end - count); }
     // Drops the values from index count on.
-    void truncate(size_t count) { truncateTo(m_begin + count); }
+    TAVOMIRE_ALWAYS_INLINE void truncate(size_t count) { truncateTo(m_begin + count); }
     void resize(size_t count) {
         if (count < size())
             truncate(count);
@@ -172,7 +177,7 @@ public:
 private:
     // Makes room for at least `more` further values.
     void grow(size_t more);
-    void truncateTo(Value* last) {
+    TAVOMIRE_ALWAYS_INLINE void truncateTo(Value* last) {
         Value* end = m_end;
         m_end = last;
         while (end != last)
