@@ -130,12 +130,16 @@ template <Opcode op> TAVOMIRE_ALWAYS_INLINE bool storeArithmetic(Value& var, con
             return true;
         }
     }
-    const auto number = [](const Value& v) {
-        return v.kind == ValueKind::Integer || v.kind == ValueKind::Real;
-    };
-    if (!number(l) || !number(r))
+    double a = l.real, b = r.real;
+    if (l.kind == ValueKind::Integer)
+        a = static_cast<double>(l.integer);
+    else if (l.kind != ValueKind::Real)
         return false;
-    const double result = detail::realArithmetic<op>(l.asReal(), r.asReal());
+    if (r.kind == ValueKind::Integer)
+        b = static_cast<double>(r.integer);
+    else if (r.kind != ValueKind::Real)
+        return false;
+    const double result = detail::realArithmetic<op>(a, b);
     if (var.kind == ValueKind::Real)
         var.real = result;
     else

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Game/Script/inlining.h"
 #include "Game/Script/text.h"
 #include "Math/vector3.h"
 
@@ -9,20 +10,6 @@
 #include <string>
 #include <string_view>
 #include <utility>
-
-// For the few helpers of every call and return that must stay inline in the interpreter's large
-// dispatch loop, where the compiler would otherwise stop inlining them.
-// TAVOMIRE_NEVER_INLINE keeps a rarely taken path out of such a loop.
-#if defined(__GNUC__)
-#define TAVOMIRE_ALWAYS_INLINE [[gnu::always_inline]] inline
-#define TAVOMIRE_NEVER_INLINE [[gnu::noinline]]
-#elif defined(_MSC_VER)
-#define TAVOMIRE_ALWAYS_INLINE __forceinline
-#define TAVOMIRE_NEVER_INLINE __declspec(noinline)
-#else
-#define TAVOMIRE_ALWAYS_INLINE inline
-#define TAVOMIRE_NEVER_INLINE
-#endif
 
 namespace Game::Script {
 
@@ -64,13 +51,15 @@ struct Value {
     static Value fromVector(const Math::Vector3& v, int64_t fourth = 0);
     static Value reference(Scope scope, uint32_t depth, uint32_t slot);
 
-    bool isNumber() const {
+    TAVOMIRE_ALWAYS_INLINE bool isNumber() const {
         return kind == ValueKind::Integer || kind == ValueKind::Real || kind == ValueKind::Boolean;
     }
     // Truth of conditions: a Real when not 0.0 (NaN is true), everything else when `integer` != 0.
-    bool truth() const { return kind == ValueKind::Real ? real != 0.0 : integer != 0; }
+    TAVOMIRE_ALWAYS_INLINE bool truth() const { return kind == ValueKind::Real ? real != 0.0 : integer != 0; }
     // Reading as a number: a Real gives its real, anything else its integer.
-    double asReal() const { return kind == ValueKind::Real ? real : static_cast<double>(integer); }
+    TAVOMIRE_ALWAYS_INLINE double asReal() const {
+        return kind == ValueKind::Real ? real : static_cast<double>(integer);
+    }
     int64_t asInteger() const;
 
     // Store rule: Integer/Boolean into a Real stays Real, a Real into an Integer is truncated,
