@@ -354,6 +354,49 @@ TAVOMIRE_ALWAYS_INLINE bool fastOperands(const FusedStep& step, const FastVariab
     return fastRight<immediate>(step, variables, r);
 }
 
+// What a fast fused step leaves with its operands taken as the reals a and b (see runFast), as
+// numberResult gives it: the step to go on at, or null, with nothing changed, when the stored variable
+// is not a Real one.
+template <FusedShape shape, Opcode op>
+TAVOMIRE_ALWAYS_INLINE const Step* realResult(const FusedStep& step, const FastVariables& variables, double a,
+                                              double b, const Step* ip, const Step* jumpTo,
+                                              ValueStack& stack) {
+    if constexpr (shape == FusedShape::CompareJump) {
+        return detail::compare<op>(a, b) ? ip + 3 : jumpTo;
+    } else {
+        const double result = detail::realArithmetic<op>(a, b);
+        if constexpr (shape == FusedShape::Operate) {
+            Value& top = stack.emplaceInRoom();
+            top.kind = ValueKind::Real;
+            top.real = result;
+            return ip + 2;
+        } else {
+            Value* stored = nullptr;
+            if (!variables.find(static_cast<OperandSource>(step.storeScope), step.store, stored) ||
+                stored->kind != ValueKind::Real)
+                return nullptr;
+            stored->real = result;
+            return shape == FusedShape::OperateStoreJump ? jumpTo : ip + 3;
+        }
+    }
+}
+
+// The right operand of a fast step as a real when it is a Real constant (immediate) or a Real variable;
+// false otherwise.
+template <bool immediate>
+TAVOMIRE_ALWAYS_INLINE bool realRight(const FusedStep& step, const FastVariables& variables, double& b) {
+    if constexpr (immediate) {
+        b = step.realValue;
+        return step.realImmediate;
+    } else {
+        Value* right = nullptr;
+        if (!variables.find(step.rightSource, step.right, right) || right->kind != ValueKind::Real)
+            return false;
+        b = right->real;
+        return true;
+    }
+}
+
 // A fast fused step with a Real operand, or a /: the operands taken as doubles, with the results
 // numberResult gives. Its Load was just fetched (ip is past it); `jumpTo` is its jump's target. Gives
 // the step to go on at, or null, with nothing changed, when an operand is neither an Integer nor a Real
@@ -390,32 +433,7 @@ TAVOMIRE_ALWAYS_INLINE const Step* runFastReal(const FusedStep& step, const Fast
     }
     if (!real)
         return nullptr; // two Integers: the Integer form decides
-    if constexpr (shape == FusedShape::CompareJump) {
-        return detail::compare<op>(a, b) ? ip + 3 : jumpTo;
-    } else {
-        double result = 0.0;
-        if constexpr (op == Opcode::Add)
-            result = a + b;
-        else if constexpr (op == Opcode::Sub)
-            result = a - b;
-        else if constexpr (op == Opcode::Mul)
-            result = a * b;
-        else
-            result = b == 0.0 ? 0.0 : a / b;
-        if constexpr (shape == FusedShape::Operate) {
-            Value& top = stack.emplaceInRoom();
-            top.kind = ValueKind::Real;
-            top.real = result;
-            return ip + 2;
-        } else {
-            Value* stored = nullptr;
-            if (!variables.find(static_cast<OperandSource>(step.storeScope), step.store, stored) ||
-                stored->kind != ValueKind::Real)
-                return nullptr;
-            stored->real = result;
-            return shape == FusedShape::OperateStoreJump ? jumpTo : ip + 3;
-        }
-    }
+    return realResult<shape, op>(step, variables, a, b, ip, jumpTo, stack);
 }
 
 // The same, out of line: the Integer forms of + - * and the comparisons keep their code short. (The
@@ -445,6 +463,12 @@ TAVOMIRE_ALWAYS_INLINE bool runFast(const FusedStep& step, const FastVariables& 
     } else {
         if (left->kind != ValueKind::Integer || (immediate && step.realImmediate) ||
             !fastRight<immediate>(step, variables, r)) [[unlikely]] {
+            double b = 0.0;
+            if (left->kind == ValueKind::Real && realRight<immediate>(step, variables, b)) {
+                // Two Reals, in line; the mixed forms out of line.
+                next = realResult<shape, op>(step, variables, left->real, b, ip, jumpTo, stack);
+                return next != nullptr;
+            }
             next = runFastRealApart<shape, op, immediate>(step, variables, *left, ip, jumpTo, stack);
             return next != nullptr;
         }

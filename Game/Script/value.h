@@ -40,7 +40,13 @@ struct Value {
     Math::Vector3 vector;
     uint32_t refDepth = 0; // frame index of the frame owning a local
 
+    // Every value is made, copied and dropped in the dispatch loop's steps.
     TAVOMIRE_ALWAYS_INLINE Value() = default;
+    TAVOMIRE_ALWAYS_INLINE Value(const Value&) = default;
+    TAVOMIRE_ALWAYS_INLINE Value(Value&&) noexcept = default;
+    TAVOMIRE_ALWAYS_INLINE Value& operator=(const Value&) = default;
+    TAVOMIRE_ALWAYS_INLINE Value& operator=(Value&&) noexcept = default;
+    TAVOMIRE_ALWAYS_INLINE ~Value() = default;
 
     static Value nil() { return {}; }
     static Value fromInteger(int64_t v);
