@@ -121,7 +121,6 @@ void markFast(FusedStep& step, const std::vector<Value>& constants) {
         const Value& constant = constants[step.right];
         if (constant.kind == ValueKind::Integer) {
             step.immediate = constant.integer;
-            step.realValue = static_cast<double>(constant.integer);
         } else if (constant.kind == ValueKind::Real) {
             step.realImmediate = true;
             step.realValue = constant.real;

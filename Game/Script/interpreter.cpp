@@ -302,6 +302,18 @@ TAVOMIRE_ALWAYS_INLINE const Value* callerLocal(const Task& task, const Value& r
     return var->kind != ValueKind::Reference ? var : nullptr;
 }
 
+// The fused step of a step: the entry of the same index. (Entries are twice as large as steps, so
+// the byte distance from the first step, doubled, finds it without dividing.)
+static_assert(sizeof(void*) != 8 || sizeof(FusedStep) == 2 * sizeof(Step));
+TAVOMIRE_ALWAYS_INLINE const FusedStep& fusedOf(const FusedStep* fused, const Step* steps, const Step* step) {
+    if constexpr (sizeof(FusedStep) == 2 * sizeof(Step)) {
+        const auto distance = reinterpret_cast<const char*>(step) - reinterpret_cast<const char*>(steps);
+        return *reinterpret_cast<const FusedStep*>(reinterpret_cast<const char*>(fused) + 2 * distance);
+    } else {
+        return fused[step - steps];
+    }
+}
+
 // The variables a fast fused step may name: the frame's locals and the program's own globals (those
 // not standing for level variables).
 struct FastVariables {
@@ -314,7 +326,7 @@ struct FastVariables {
     // Whether the source has the variable, set in var. (A found flag rather than a null pointer lets
     // the compiler keep the bounds in registers.)
     TAVOMIRE_ALWAYS_INLINE bool find(OperandSource source, uint32_t index, Value*& var) const {
-        if (source == OperandSource::Local) {
+        if (source == OperandSource::Local) [[likely]] {
             var = locals + index;
             return index < localCount;
         }
@@ -386,8 +398,10 @@ TAVOMIRE_ALWAYS_INLINE const Step* realResult(const FusedStep& step, const FastV
 template <bool immediate>
 TAVOMIRE_ALWAYS_INLINE bool realRight(const FusedStep& step, const FastVariables& variables, double& b) {
     if constexpr (immediate) {
+        if (!step.realImmediate)
+            return false;
         b = step.realValue;
-        return step.realImmediate;
+        return true;
     } else {
         Value* right = nullptr;
         if (!variables.find(step.rightSource, step.right, right) || right->kind != ValueKind::Real)
@@ -416,7 +430,7 @@ TAVOMIRE_ALWAYS_INLINE const Step* runFastReal(const FusedStep& step, const Fast
         return nullptr;
     }
     if constexpr (immediate) {
-        b = step.realValue;
+        b = step.realImmediate ? step.realValue : static_cast<double>(step.immediate);
         real = real || step.realImmediate;
     } else {
         Value* right = nullptr;
@@ -872,8 +886,9 @@ void Engine::runSteps(Task& task, uint32_t budget) {
                     TAVOMIRE_CASE(FusedLoad) : fusedLoad : TAVOMIRE_STACK_ROOM();
                     {
                         frame->pc = TAVOMIRE_PC() + 2; // past the operation, which joining strings may fail
-                        const FusedRun ran = runFusedStep(fused[ip - 1 - steps], ip, steps, variables.locals,
-                                                          variables.localCount, program, levelVars, stack);
+                        const FusedRun ran =
+                            runFusedStep(fusedOf(fused, steps, step), ip, steps, variables.locals,
+                                         variables.localCount, program, levelVars, stack);
                         if (!ran.next)
                             goto plainLoad;
                         ip = ran.next;
@@ -884,7 +899,7 @@ void Engine::runSteps(Task& task, uint32_t budget) {
 #define TAVOMIRE_FAST_STEP(shape, op, immediate, name)                                                       \
     TAVOMIRE_CASE(name) : if (FusedShape::shape == FusedShape::Operate) TAVOMIRE_STACK_ROOM();               \
     {                                                                                                        \
-        const FusedStep& fusedStep = fused[ip - 1 - steps];                                                  \
+        const FusedStep& fusedStep = fusedOf(fused, steps, step);                                            \
         const Step* next = nullptr;                                                                          \
         if (!runFast<FusedShape::shape, Opcode::op, immediate>(fusedStep, variables, ip,                     \
                                                                steps + fusedStep.target, stack, next))       \

@@ -82,13 +82,20 @@ struct FusedStep {
     // names the specialised form (see fastFusedKind). A Real constant or a / is only taken by the
     // forms that compute reals.
     uint8_t fast = 0;
-    bool realImmediate = false; // the right operand is a Real constant, in realValue
+    bool realImmediate = false; // the right operand is a Real constant
     uint32_t left = 0, right = 0;
-    uint32_t store = 0;     // Store's slot
-    uint32_t target = 0;    // JumpIfFalse's or the closing Jump's target
-    int64_t immediate = 0;  // the right operand when it is an Integer constant of a fast step
-    double realValue = 0.0; // the right operand when it is a number constant, as a real
+    uint32_t store = 0;  // Store's slot
+    uint32_t target = 0; // JumpIfFalse's or the closing Jump's target
+    // The right operand of a fast step when it is a number constant: an Integer in immediate, a Real
+    // in realValue (realImmediate).
+    union {
+        int64_t immediate = 0;
+        double realValue;
+    };
 };
+
+// Small, so that the dispatch loop finds a step's entry with a shift.
+static_assert(sizeof(void*) != 8 || sizeof(FusedStep) == 32);
 
 // The specialised form of a fast fused step: its shape, operation and whether the right operand is
 // an Integer constant.
