@@ -476,10 +476,11 @@ TAVOMIRE_ALWAYS_INLINE bool runFast(const FusedStep& step, const FastVariables& 
         return next != nullptr;
     } else {
         if (left->kind != ValueKind::Integer || (immediate && step.realImmediate) ||
-            !fastRight<immediate>(step, variables, r)) [[unlikely]] {
+            !fastRight<immediate>(step, variables, r)) {
+            // Two Reals, in line (not marked unlikely, which would have their code made small and
+            // slow); the mixed forms out of line.
             double b = 0.0;
             if (left->kind == ValueKind::Real && realRight<immediate>(step, variables, b)) {
-                // Two Reals, in line; the mixed forms out of line.
                 next = realResult<shape, op>(step, variables, left->real, b, ip, jumpTo, stack);
                 return next != nullptr;
             }
