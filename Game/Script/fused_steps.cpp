@@ -377,6 +377,9 @@ void linkRoutine(Routine& routine, const Program& program) {
         step.field = ins.field;
         step.operand = ins.operand;
         step.count = ins.count;
+        // A fast fused step finds its jump's target here, beside its kind (a Load has no count).
+        if (routine.fused[i].fast != 0)
+            step.count = static_cast<int32_t>(routine.fused[i].target);
         if (routine.fused[i].shape == FusedShape::None)
             if (const std::optional<StepKind> top = topStep(code, i, constants))
                 step.kind = *top;

@@ -903,7 +903,7 @@ void Engine::runSteps(Task& task, uint32_t budget) {
         const FusedStep& fusedStep = fusedOf(fused, steps, step);                                            \
         const Step* next = nullptr;                                                                          \
         if (!runFast<FusedShape::shape, Opcode::op, immediate>(fusedStep, variables, ip,                     \
-                                                               steps + fusedStep.target, stack, next))       \
+                                                               steps + step->count, stack, next))            \
             goto fusedLoad;                                                                                  \
         ip = next;                                                                                           \
     }                                                                                                        \
