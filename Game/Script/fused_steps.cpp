@@ -121,7 +121,6 @@ void markFast(FusedStep& step, const std::vector<Value>& constants) {
         const Value& constant = constants[step.right];
         if (constant.kind == ValueKind::Integer) {
             step.immediate = constant.integer;
-            step.realValue = static_cast<double>(constant.integer);
         } else if (constant.kind == ValueKind::Real) {
             step.realImmediate = true;
             step.realValue = constant.real;
@@ -334,6 +333,34 @@ void findReturns(Routine& routine) {
     }
 }
 
+// The step of + - * or / stored at once by the plain Store after it; none for any other step.
+std::optional<StepKind> storedOperation(StepKind kind) {
+    switch (kind) {
+    case StepKind::Add:
+        return StepKind::AddStore;
+    case StepKind::Sub:
+        return StepKind::SubStore;
+    case StepKind::Mul:
+        return StepKind::MulStore;
+    case StepKind::Div:
+        return StepKind::DivStore;
+    default:
+        return std::nullopt;
+    }
+}
+
+// Makes an operation on the stack's top followed by a plain Store into a local or global one step,
+// which takes the Store's scope and slot (an operation's own are unused).
+void combineWithStore(Step& operation, const Step& next, const Instruction& store) {
+    const std::optional<StepKind> combined = storedOperation(operation.kind);
+    if (!combined || next.kind != StepKind::Store || store.operand < 0 ||
+        (store.scope != Scope::Local && store.scope != Scope::Global))
+        return;
+    operation.kind = *combined;
+    operation.scope = store.scope;
+    operation.operand = store.operand;
+}
+
 } // namespace
 
 void linkRoutine(Routine& routine, const Program& program) {
@@ -350,6 +377,9 @@ void linkRoutine(Routine& routine, const Program& program) {
         step.field = ins.field;
         step.operand = ins.operand;
         step.count = ins.count;
+        // A fast fused step finds its jump's target here, beside its kind (a Load has no count).
+        if (routine.fused[i].fast != 0)
+            step.count = static_cast<int32_t>(routine.fused[i].target);
         if (routine.fused[i].shape == FusedShape::None)
             if (const std::optional<StepKind> top = topStep(code, i, constants))
                 step.kind = *top;
@@ -365,6 +395,8 @@ void linkRoutine(Routine& routine, const Program& program) {
             }
         }
     }
+    for (size_t i = 0; i + 1 < code.size(); ++i)
+        combineWithStore(routine.steps[i], routine.steps[i + 1], code[i + 1]);
     routine.steps.back().kind = StepKind::Guard;
     uint32_t run = 0;
     for (size_t i = routine.steps.size(); i-- > 0;) {

@@ -33,12 +33,13 @@ void push(Task& task, Value v) {
     task.stack.push_back(std::move(v));
 }
 
-inline void pushCopy(ValueStack& stack, const Value& v) {
-    stack.push_back(v);
+// A push where room was made before (see TAVOMIRE_STACK_ROOM).
+TAVOMIRE_ALWAYS_INLINE void pushCopy(ValueStack& stack, const Value& v) {
+    stack.pushInRoom(v);
 }
 
 // Store of v into a variable by the store rule, without copying what can be moved.
-inline void storeInto(Value& var, Value& v) {
+TAVOMIRE_ALWAYS_INLINE void storeInto(Value& var, Value& v) {
     if (var.kind == ValueKind::Integer && v.kind == ValueKind::Integer)
         var.integer = v.integer;
     else if (var.kind == ValueKind::Real && v.kind == ValueKind::Real)
@@ -49,8 +50,8 @@ inline void storeInto(Value& var, Value& v) {
 
 // The variable a Load, Store or PushRef names in the current frame, its program's globals or the
 // level block; null when the slot is out of range (the caller then reports it through resolveSlot).
-inline Value* directVariable(Value* locals, size_t localCount, Program& program,
-                             std::vector<Value>& levelVars, Scope scope, uint32_t slot) {
+TAVOMIRE_ALWAYS_INLINE Value* directVariable(Value* locals, size_t localCount, Program& program,
+                                             std::vector<Value>& levelVars, Scope scope, uint32_t slot) {
     switch (scope) {
     case Scope::Local:
         return slot < localCount ? locals + slot : nullptr;
@@ -184,8 +185,9 @@ inline void storeNumber(Value& var, const NumberResult& result) {
         var.assign(Value::fromBoolean(result.integer != 0));
 }
 
-inline void pushNumber(ValueStack& stack, const NumberResult& result) {
-    Value& top = stack.emplace_back();
+// A push where room was made before (see TAVOMIRE_STACK_ROOM).
+TAVOMIRE_ALWAYS_INLINE void pushNumber(ValueStack& stack, const NumberResult& result) {
+    Value& top = stack.emplaceInRoom();
     top.kind = result.kind;
     top.integer = result.integer;
     top.real = result.real;
@@ -288,6 +290,18 @@ FusedRun runFusedStep(const FusedStep& step, const Step* ip, const Step* steps, 
     return {ip, false};
 }
 
+// The fused step of a step: the entry of the same index. (Entries are twice as large as steps, so
+// the byte distance from the first step, doubled, finds it without dividing.)
+static_assert(sizeof(void*) != 8 || sizeof(FusedStep) == 2 * sizeof(Step));
+TAVOMIRE_ALWAYS_INLINE const FusedStep& fusedOf(const FusedStep* fused, const Step* steps, const Step* step) {
+    if constexpr (sizeof(FusedStep) == 2 * sizeof(Step)) {
+        const auto distance = reinterpret_cast<const char*>(step) - reinterpret_cast<const char*>(steps);
+        return *reinterpret_cast<const FusedStep*>(reinterpret_cast<const char*>(fused) + 2 * distance);
+    } else {
+        return fused[step - steps];
+    }
+}
+
 // The variables a fast fused step may name: the frame's locals and the program's own globals (those
 // not standing for level variables).
 struct FastVariables {
@@ -297,10 +311,20 @@ struct FastVariables {
     size_t globalCount = 0;
     size_t firstOwnGlobal = 0;
 
+    // Whether the source has the variable, set in var. (A found flag rather than a null pointer lets
+    // the compiler keep the bounds in registers.)
+    TAVOMIRE_ALWAYS_INLINE bool find(OperandSource source, uint32_t index, Value*& var) const {
+        if (source == OperandSource::Local) [[likely]] {
+            var = locals + index;
+            return index < localCount;
+        }
+        var = globals + index;
+        return index < globalCount && index >= firstOwnGlobal;
+    }
+    // The variable, or null when the source has none of that index.
     TAVOMIRE_ALWAYS_INLINE Value* find(OperandSource source, uint32_t index) const {
-        if (source == OperandSource::Local)
-            return index < localCount ? locals + index : nullptr;
-        return index < globalCount && index >= firstOwnGlobal ? globals + index : nullptr;
+        Value* var = nullptr;
+        return find(source, index, var) ? var : nullptr;
     }
 };
 
@@ -311,8 +335,8 @@ TAVOMIRE_ALWAYS_INLINE bool fastRight(const FusedStep& step, const FastVariables
     if constexpr (immediate) {
         r = step.immediate;
     } else {
-        const Value* right = variables.find(step.rightSource, step.right);
-        if (!right || right->kind != ValueKind::Integer)
+        Value* right = nullptr;
+        if (!variables.find(step.rightSource, step.right, right) || right->kind != ValueKind::Integer)
             return false;
         r = right->integer;
     }
@@ -323,23 +347,66 @@ TAVOMIRE_ALWAYS_INLINE bool fastRight(const FusedStep& step, const FastVariables
 template <bool immediate>
 TAVOMIRE_ALWAYS_INLINE bool fastOperands(const FusedStep& step, const FastVariables& variables, int64_t& l,
                                          int64_t& r) {
-    const Value* left = variables.find(step.leftSource, step.left);
-    if (!left || left->kind != ValueKind::Integer)
+    Value* left = nullptr;
+    if (!variables.find(step.leftSource, step.left, left) || left->kind != ValueKind::Integer)
         return false;
     l = left->integer;
     return fastRight<immediate>(step, variables, r);
 }
 
-// A fast fused step (see FusedStep::fast) on Integer variables, whose Load was just fetched (ip is
-// past it); false, with nothing changed, when an operand or the stored variable is not an Integer
-// one of them (the general step then decides). An Operate step pushes its result.
+// What a fast fused step leaves with its operands taken as the reals a and b (see runFast), as
+// numberResult gives it: the step to go on at, or null, with nothing changed, when the stored variable
+// is not a Real one.
+template <FusedShape shape, Opcode op>
+TAVOMIRE_ALWAYS_INLINE const Step* realResult(const FusedStep& step, const FastVariables& variables, double a,
+                                              double b, const Step* ip, const Step* jumpTo,
+                                              ValueStack& stack) {
+    if constexpr (shape == FusedShape::CompareJump) {
+        return detail::compare<op>(a, b) ? ip + 3 : jumpTo;
+    } else {
+        const double result = detail::realArithmetic<op>(a, b);
+        if constexpr (shape == FusedShape::Operate) {
+            Value& top = stack.emplaceInRoom();
+            top.kind = ValueKind::Real;
+            top.real = result;
+            return ip + 2;
+        } else {
+            Value* stored = nullptr;
+            if (!variables.find(static_cast<OperandSource>(step.storeScope), step.store, stored) ||
+                stored->kind != ValueKind::Real)
+                return nullptr;
+            stored->real = result;
+            return shape == FusedShape::OperateStoreJump ? jumpTo : ip + 3;
+        }
+    }
+}
+
+// The right operand of a fast step as a real when it is a Real constant (immediate) or a Real variable;
+// false otherwise.
+template <bool immediate>
+TAVOMIRE_ALWAYS_INLINE bool realRight(const FusedStep& step, const FastVariables& variables, double& b) {
+    if constexpr (immediate) {
+        if (!step.realImmediate)
+            return false;
+        b = step.realValue;
+        return true;
+    } else {
+        Value* right = nullptr;
+        if (!variables.find(step.rightSource, step.right, right) || right->kind != ValueKind::Real)
+            return false;
+        b = right->real;
+        return true;
+    }
+}
+
 // A fast fused step with a Real operand, or a /: the operands taken as doubles, with the results
-// numberResult gives. False, with nothing changed, when an operand is neither an Integer nor a Real
+// numberResult gives. Its Load was just fetched (ip is past it); `jumpTo` is its jump's target. Gives
+// the step to go on at, or null, with nothing changed, when an operand is neither an Integer nor a Real
 // or the stored variable is not a Real one.
 template <FusedShape shape, Opcode op, bool immediate>
-TAVOMIRE_ALWAYS_INLINE bool runFastReal(const FusedStep& step, const FastVariables& variables,
-                                        const Value& left, const Step*& ip, const Step* steps,
-                                        ValueStack& stack) {
+TAVOMIRE_ALWAYS_INLINE const Step* runFastReal(const FusedStep& step, const FastVariables& variables,
+                                               const Value& left, const Step* ip, const Step* jumpTo,
+                                               ValueStack& stack) {
     double a = 0.0, b = 0.0;
     bool real = op == Opcode::Div;
     if (left.kind == ValueKind::Real) {
@@ -348,96 +415,85 @@ TAVOMIRE_ALWAYS_INLINE bool runFastReal(const FusedStep& step, const FastVariabl
     } else if (left.kind == ValueKind::Integer) {
         a = static_cast<double>(left.integer);
     } else {
-        return false;
+        return nullptr;
     }
     if constexpr (immediate) {
-        b = step.realValue;
+        b = step.realImmediate ? step.realValue : static_cast<double>(step.immediate);
         real = real || step.realImmediate;
     } else {
-        const Value* right = variables.find(step.rightSource, step.right);
-        if (!right)
-            return false;
+        Value* right = nullptr;
+        if (!variables.find(step.rightSource, step.right, right))
+            return nullptr;
         if (right->kind == ValueKind::Real) {
             b = right->real;
             real = true;
         } else if (right->kind == ValueKind::Integer) {
             b = static_cast<double>(right->integer);
         } else {
-            return false;
+            return nullptr;
         }
     }
     if (!real)
-        return false; // two Integers: the Integer form decides
-    if constexpr (shape == FusedShape::CompareJump) {
-        ip = detail::compare<op>(a, b) ? ip + 3 : steps + step.target;
-        return true;
-    } else {
-        double result = 0.0;
-        if constexpr (op == Opcode::Add)
-            result = a + b;
-        else if constexpr (op == Opcode::Sub)
-            result = a - b;
-        else if constexpr (op == Opcode::Mul)
-            result = a * b;
-        else
-            result = b == 0.0 ? 0.0 : a / b;
-        if constexpr (shape == FusedShape::Operate) {
-            Value& top = stack.emplace_back();
-            top.kind = ValueKind::Real;
-            top.real = result;
-            ip += 2;
-        } else {
-            Value* stored = variables.find(static_cast<OperandSource>(step.storeScope), step.store);
-            if (!stored || stored->kind != ValueKind::Real)
-                return false;
-            stored->real = result;
-            ip = shape == FusedShape::OperateStoreJump ? steps + step.target : ip + 3;
-        }
-        return true;
-    }
+        return nullptr; // two Integers: the Integer form decides
+    return realResult<shape, op>(step, variables, a, b, ip, jumpTo, stack);
 }
 
-// The same, out of line: the Integer forms of + - * and the comparisons keep their code short.
+// The same, out of line: the Integer forms of + - * and the comparisons keep their code short. (The
+// variables are copied, so that the dispatch loop can keep its own in registers.)
 template <FusedShape shape, Opcode op, bool immediate>
-TAVOMIRE_NEVER_INLINE bool runFastRealApart(const FusedStep& step, const FastVariables& variables,
-                                            const Value& left, const Step*& ip, const Step* steps,
-                                            ValueStack& stack) {
-    return runFastReal<shape, op, immediate>(step, variables, left, ip, steps, stack);
+TAVOMIRE_NEVER_INLINE const Step* runFastRealApart(const FusedStep& step, const FastVariables variables,
+                                                   const Value& left, const Step* ip, const Step* jumpTo,
+                                                   ValueStack& stack) {
+    return runFastReal<shape, op, immediate>(step, variables, left, ip, jumpTo, stack);
 }
 
+// A fast fused step (see FusedStep::fast), whose Load was just fetched (ip is past it); `jumpTo` is its
+// jump's target. Sets the step to go on at in `next`; false, with nothing changed, when an operand or
+// the stored variable is not one these forms take (the general step then decides). An Operate step
+// pushes its result. (The out-of-line forms take the step pointer and give the next by value, so that
+// the dispatch loop can keep its own in a register.)
 template <FusedShape shape, Opcode op, bool immediate>
-TAVOMIRE_ALWAYS_INLINE bool runFast(const FusedStep& step, const FastVariables& variables, const Step*& ip,
-                                    const Step* steps, ValueStack& stack) {
-    const Value* left = variables.find(step.leftSource, step.left);
-    if (!left)
+TAVOMIRE_ALWAYS_INLINE bool runFast(const FusedStep& step, const FastVariables& variables, const Step* ip,
+                                    const Step* jumpTo, ValueStack& stack, const Step*& next) {
+    Value* left = nullptr;
+    if (!variables.find(step.leftSource, step.left, left))
         return false;
     int64_t r = 0;
     if constexpr (op == Opcode::Div) {
-        return runFastReal<shape, op, immediate>(step, variables, *left, ip, steps, stack);
+        next = runFastReal<shape, op, immediate>(step, variables, *left, ip, jumpTo, stack);
+        return next != nullptr;
     } else {
         if (left->kind != ValueKind::Integer || (immediate && step.realImmediate) ||
-            !fastRight<immediate>(step, variables, r)) [[unlikely]]
-            return runFastRealApart<shape, op, immediate>(step, variables, *left, ip, steps, stack);
+            !fastRight<immediate>(step, variables, r)) {
+            // Two Reals, in line (not marked unlikely, which would have their code made small and
+            // slow); the mixed forms out of line.
+            double b = 0.0;
+            if (left->kind == ValueKind::Real && realRight<immediate>(step, variables, b)) {
+                next = realResult<shape, op>(step, variables, left->real, b, ip, jumpTo, stack);
+                return next != nullptr;
+            }
+            next = runFastRealApart<shape, op, immediate>(step, variables, *left, ip, jumpTo, stack);
+            return next != nullptr;
+        }
+        if constexpr (shape == FusedShape::CompareJump) {
+            next = detail::compare<op>(left->integer, r) ? ip + 3 : jumpTo;
+        } else if constexpr (shape == FusedShape::Operate) {
+            NumberResult result;
+            integerResult<op>(left->integer, r, result);
+            pushNumber(stack, result);
+            next = ip + 2;
+        } else {
+            Value* stored = nullptr;
+            if (!variables.find(static_cast<OperandSource>(step.storeScope), step.store, stored) ||
+                stored->kind != ValueKind::Integer)
+                return false;
+            NumberResult result;
+            integerResult<op>(left->integer, r, result);
+            stored->integer = result.integer;
+            next = shape == FusedShape::OperateStoreJump ? jumpTo : ip + 3;
+        }
+        return true;
     }
-    if constexpr (op == Opcode::Div) {
-        return false; // not reached: a / always takes the real form
-    } else if constexpr (shape == FusedShape::CompareJump) {
-        ip = detail::compare<op>(left->integer, r) ? ip + 3 : steps + step.target;
-    } else if constexpr (shape == FusedShape::Operate) {
-        NumberResult result;
-        integerResult<op>(left->integer, r, result);
-        pushNumber(stack, result);
-        ip += 2;
-    } else {
-        Value* stored = variables.find(static_cast<OperandSource>(step.storeScope), step.store);
-        if (!stored || stored->kind != ValueKind::Integer)
-            return false;
-        NumberResult result;
-        integerResult<op>(left->integer, r, result);
-        stored->integer = result.integer;
-        ip = shape == FusedShape::OperateStoreJump ? steps + step.target : ip + 3;
-    }
-    return true;
 }
 
 // A Top step: the stack's top combined in place with a constant (immediate) or a local or global, as
@@ -455,11 +511,27 @@ TAVOMIRE_ALWAYS_INLINE bool runTop(const Step& step, const Value* constants, siz
             return false;
         right = constants + slot;
     } else {
-        right = variables.find(static_cast<OperandSource>(step.scope), slot);
-        if (!right)
+        Value* variable = nullptr;
+        if (!variables.find(static_cast<OperandSource>(step.scope), slot, variable))
             return false;
+        right = variable;
     }
     return numbersInPlace<op>(stack.back(), *right);
+}
+
+// An AddStore to DivStore step: the stack's two top values combined and stored into the variable the
+// step names, a local or one of the program's own globals, as the operation and the Store after it
+// would leave them; false, with nothing changed, when the operands or the variable need those steps.
+template <Opcode op>
+TAVOMIRE_ALWAYS_INLINE bool operateAndStore(ValueStack& stack, const FastVariables& variables,
+                                            const Step& step) {
+    Value* var = nullptr;
+    if (!stack.holds(2) || !variables.find(static_cast<OperandSource>(step.scope), slotOf(step), var) ||
+        !storeArithmetic<op>(*var, stack.end()[-2], stack.end()[-1]))
+        return false;
+    stack.pop_back();
+    stack.pop_back();
+    return true;
 }
 
 } // namespace
@@ -717,8 +789,7 @@ TAVOMIRE_ALWAYS_INLINE bool leaveRoutine(Task& task, const Routine& routine) {
         step_##name
 #define TAVOMIRE_NEXT()                                                                                      \
     do {                                                                                                     \
-        step = ip++;                                                                                         \
-        goto* kStepCode[static_cast<uint8_t>(step->kind)];                                                   \
+        goto* kStepCode[static_cast<uint8_t>((ip++)->kind)];                                                 \
     } while (false)
 #else
 #define TAVOMIRE_CASE(name) case StepKind::name
@@ -824,12 +895,12 @@ void Engine::runSteps(Task& task, uint32_t budget) {
         TAVOMIRE_RESUME_FRAME();                                                                             \
     } while (false)
 
-            const Step* step = nullptr;
+// The step being run: the one before the next.
+#define step (ip - 1)
             int64_t operationResult = 0; // an OperateCall or OperateReturn step's result
             TAVOMIRE_TAKE_FRAME();
             for (;;) {
-                step = ip++;
-                switch (step->kind) {
+                switch ((ip++)->kind) {
                     TAVOMIRE_CASE(PushConst) : plainPushConst : {
                         const uint32_t slot = slotOf(*step);
                         if (slot >= constantCount)
@@ -850,8 +921,9 @@ void Engine::runSteps(Task& task, uint32_t budget) {
                     TAVOMIRE_CASE(FusedLoad) : fusedLoad : TAVOMIRE_STACK_ROOM();
                     {
                         frame->pc = TAVOMIRE_PC() + 2; // past the operation, which joining strings may fail
-                        const FusedRun ran = runFusedStep(fused[ip - 1 - steps], ip, steps, variables.locals,
-                                                          variables.localCount, program, levelVars, stack);
+                        const FusedRun ran =
+                            runFusedStep(fusedOf(fused, steps, step), ip, steps, variables.locals,
+                                         variables.localCount, program, levelVars, stack);
                         if (!ran.next)
                             goto plainLoad;
                         ip = ran.next;
@@ -861,9 +933,14 @@ void Engine::runSteps(Task& task, uint32_t budget) {
                     TAVOMIRE_NEXT();
 #define TAVOMIRE_FAST_STEP(shape, op, immediate, name)                                                       \
     TAVOMIRE_CASE(name) : if (FusedShape::shape == FusedShape::Operate) TAVOMIRE_STACK_ROOM();               \
-    if (!runFast<FusedShape::shape, Opcode::op, immediate>(fused[ip - 1 - steps], variables, ip, steps,      \
-                                                           stack))                                           \
-        goto fusedLoad;                                                                                      \
+    {                                                                                                        \
+        const FusedStep& fusedStep = fusedOf(fused, steps, step);                                            \
+        const Step* next = nullptr;                                                                          \
+        if (!runFast<FusedShape::shape, Opcode::op, immediate>(fusedStep, variables, ip,                     \
+                                                               steps + step->count, stack, next))            \
+            goto fusedLoad;                                                                                  \
+        ip = next;                                                                                           \
+    }                                                                                                        \
     if (FusedShape::shape == FusedShape::CompareJump || FusedShape::shape == FusedShape::OperateStoreJump)   \
         TAVOMIRE_ARRIVE();                                                                                   \
     TAVOMIRE_NEXT();
@@ -1007,9 +1084,13 @@ void Engine::runSteps(Task& task, uint32_t budget) {
 #define TAVOMIRE_OPERATION(op)                                                                               \
     TAVOMIRE_CASE(op) : if (!operateInPlace<Opcode::op>(stack)) goto general;                                \
     TAVOMIRE_NEXT();
+// The same for the operations an AddStore to DivStore step falls back to.
+#define TAVOMIRE_ARITHMETIC(op)                                                                              \
+    TAVOMIRE_CASE(op) : plain##op : if (!operateInPlace<Opcode::op>(stack)) goto general;                    \
+    TAVOMIRE_NEXT();
                     TAVOMIRE_CASE(Add)
-                        : if (stack.holds(2) &&
-                              numbersInPlace<Opcode::Add>(stack.end()[-2], stack.end()[-1])) {
+                        : plainAdd : if (stack.holds(2) &&
+                                         numbersInPlace<Opcode::Add>(stack.end()[-2], stack.end()[-1])) {
                         stack.pop_back();
                         TAVOMIRE_NEXT();
                     }
@@ -1017,16 +1098,27 @@ void Engine::runSteps(Task& task, uint32_t budget) {
                     if (!operateInPlace<Opcode::Add>(stack))
                         goto general;
                     TAVOMIRE_NEXT();
-                    TAVOMIRE_OPERATION(Sub)
-                    TAVOMIRE_OPERATION(Mul)
-                    TAVOMIRE_OPERATION(Div)
+                    TAVOMIRE_ARITHMETIC(Sub)
+                    TAVOMIRE_ARITHMETIC(Mul)
+                    TAVOMIRE_ARITHMETIC(Div)
                     TAVOMIRE_OPERATION(Eq)
                     TAVOMIRE_OPERATION(Ne)
                     TAVOMIRE_OPERATION(Lt)
                     TAVOMIRE_OPERATION(Gt)
                     TAVOMIRE_OPERATION(Le)
                     TAVOMIRE_OPERATION(Ge)
+#undef TAVOMIRE_ARITHMETIC
 #undef TAVOMIRE_OPERATION
+// An operation stored at once skips its Store; when it cannot, both run as usual.
+#define TAVOMIRE_OPERATION_STORE(op)                                                                         \
+    TAVOMIRE_CASE(op##Store) : if (!operateAndStore<Opcode::op>(stack, variables, *step)) goto plain##op;    \
+    ++ip;                                                                                                    \
+    TAVOMIRE_NEXT();
+                    TAVOMIRE_OPERATION_STORE(Add)
+                    TAVOMIRE_OPERATION_STORE(Sub)
+                    TAVOMIRE_OPERATION_STORE(Mul)
+                    TAVOMIRE_OPERATION_STORE(Div)
+#undef TAVOMIRE_OPERATION_STORE
                     TAVOMIRE_CASE(LoadArgument) : {
                         // Pushed as a PushRef would be when the variable holds a Reference, else its
                         // value, which the call would read.
@@ -1041,7 +1133,7 @@ void Engine::runSteps(Task& task, uint32_t budget) {
                     TAVOMIRE_CASE(PushRef) : pushRef : {
                         // As Value::reference makes it, built in place.
                         TAVOMIRE_STACK_ROOM();
-                        Value& ref = stack.emplace_back();
+                        Value& ref = stack.emplaceInRoom();
                         ref.kind = ValueKind::Reference;
                         ref.refScope = step->scope;
                         ref.refDepth = static_cast<uint32_t>(task.frames.size() - 1);
@@ -1135,6 +1227,7 @@ void Engine::runSteps(Task& task, uint32_t budget) {
         countedFromFrame:
             runCounted(task, budget);
             return;
+#undef step
 #undef TAVOMIRE_TAKE_FRAME
 #undef TAVOMIRE_STACK_ROOM
 #undef TAVOMIRE_PC

@@ -82,13 +82,20 @@ struct FusedStep {
     // names the specialised form (see fastFusedKind). A Real constant or a / is only taken by the
     // forms that compute reals.
     uint8_t fast = 0;
-    bool realImmediate = false; // the right operand is a Real constant, in realValue
+    bool realImmediate = false; // the right operand is a Real constant
     uint32_t left = 0, right = 0;
-    uint32_t store = 0;     // Store's slot
-    uint32_t target = 0;    // JumpIfFalse's or the closing Jump's target
-    int64_t immediate = 0;  // the right operand when it is an Integer constant of a fast step
-    double realValue = 0.0; // the right operand when it is a number constant, as a real
+    uint32_t store = 0;  // Store's slot
+    uint32_t target = 0; // JumpIfFalse's or the closing Jump's target
+    // The right operand of a fast step when it is a number constant: an Integer in immediate, a Real
+    // in realValue (realImmediate).
+    union {
+        int64_t immediate = 0;
+        double realValue;
+    };
 };
+
+// Small, so that the dispatch loop finds a step's entry with a shift.
+static_assert(sizeof(void*) != 8 || sizeof(FusedStep) == 32);
 
 // The specialised form of a fast fused step: its shape, operation and whether the right operand is
 // an Integer constant.
@@ -104,14 +111,17 @@ constexpr uint8_t fastFusedKind(FusedShape shape, Opcode op, bool immediate) {
 // jump past the routine's end; Guard closes the routine (reaching it is running off its end);
 // LoadArgument is a PushRef whose variable a call reads by value with nothing run in between that
 // could change it (see linkRoutine); StoreReturn is a Store into a function's result followed by its Return,
-// directly or through a Jump; the Top steps are a PushConst (Immediate) or a Load followed by + - * or /,
+// directly or through a Jump; AddStore to DivStore are + - * or / followed by a plain Store into a
+// local or global, whose scope and slot they take (the Store stays a step of its own for whatever
+// jumps to it); the Top steps are a PushConst (Immediate) or a Load followed by + - * or /,
 // which combine the stack's top with the constant or variable in place; the rest after Guard are the
 // fast fused steps, by shape, operation and a number constant as right operand.
 // clang-format off
 #define TAVOMIRE_FAST_STEP_KINDS(X, shape, op) X(shape##op) X(shape##op##Immediate)
 #define TAVOMIRE_STEP_KINDS(X)                                                                          \
     X(General) X(PushConst) X(Load) X(LoadArgument) X(Store) X(StoreReturn)                             \
-    X(Add) X(Sub) X(Mul) X(Div) X(Eq) X(Ne) X(Lt) X(Gt) X(Le) X(Ge) X(PushRef)                          \
+    X(Add) X(Sub) X(Mul) X(Div) X(Eq) X(Ne) X(Lt) X(Gt) X(Le) X(Ge)                                     \
+    X(AddStore) X(SubStore) X(MulStore) X(DivStore) X(PushRef)                                          \
     X(Jump) X(JumpIfFalse) X(Call) X(Return) X(CallNative) X(FusedLoad) X(JumpOut) X(JumpIfFalseOut)    \
     X(Guard)                                                                                            \
     TAVOMIRE_FAST_STEP_KINDS(X, Top, Add) TAVOMIRE_FAST_STEP_KINDS(X, Top, Sub)                         \

@@ -34,8 +34,8 @@ public:
     bool empty() const { return m_size == 0; }
     Frame& operator[](size_t i) { return m_frames[i]; }
     const Frame& operator[](size_t i) const { return m_frames[i]; }
-    Frame& back() { return m_frames[m_size - 1]; }
-    const Frame& back() const { return m_frames[m_size - 1]; }
+    TAVOMIRE_ALWAYS_INLINE Frame& back() { return m_frames[m_size - 1]; }
+    TAVOMIRE_ALWAYS_INLINE const Frame& back() const { return m_frames[m_size - 1]; }
     // A new innermost frame of the routine, its locals from `base`, `localCount` of them.
     TAVOMIRE_ALWAYS_INLINE void push(uint32_t routine, size_t base, size_t localCount) {
         if (m_size == m_capacity)

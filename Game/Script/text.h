@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Game/Script/inlining.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <iosfwd>
@@ -36,7 +38,7 @@ public:
         }
         return *this;
     }
-    ~Text() { release(); }
+    TAVOMIRE_ALWAYS_INLINE ~Text() { release(); }
 
     const std::string& str() const { return m_block ? m_block->text : emptyString(); }
     operator const std::string&() const { return str(); }
@@ -81,7 +83,7 @@ private:
     };
 
     static const std::string& emptyString();
-    void release() noexcept {
+    TAVOMIRE_ALWAYS_INLINE void release() noexcept {
         if (m_block && --m_block->refs == 0)
             destroy(m_block);
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Game/Script/inlining.h"
 #include "Game/Script/text.h"
 #include "Math/vector3.h"
 
@@ -9,20 +10,6 @@
 #include <string>
 #include <string_view>
 #include <utility>
-
-// For the few helpers of every call and return that must stay inline in the interpreter's large
-// dispatch loop, where the compiler would otherwise stop inlining them.
-// TAVOMIRE_NEVER_INLINE keeps a rarely taken path out of such a loop.
-#if defined(__GNUC__)
-#define TAVOMIRE_ALWAYS_INLINE [[gnu::always_inline]] inline
-#define TAVOMIRE_NEVER_INLINE [[gnu::noinline]]
-#elif defined(_MSC_VER)
-#define TAVOMIRE_ALWAYS_INLINE __forceinline
-#define TAVOMIRE_NEVER_INLINE __declspec(noinline)
-#else
-#define TAVOMIRE_ALWAYS_INLINE inline
-#define TAVOMIRE_NEVER_INLINE
-#endif
 
 namespace Game::Script {
 
@@ -53,6 +40,14 @@ struct Value {
     Math::Vector3 vector;
     uint32_t refDepth = 0; // frame index of the frame owning a local
 
+    // Every value is made, copied and dropped in the dispatch loop's steps.
+    TAVOMIRE_ALWAYS_INLINE Value() = default;
+    TAVOMIRE_ALWAYS_INLINE Value(const Value&) = default;
+    TAVOMIRE_ALWAYS_INLINE Value(Value&&) noexcept = default;
+    TAVOMIRE_ALWAYS_INLINE Value& operator=(const Value&) = default;
+    TAVOMIRE_ALWAYS_INLINE Value& operator=(Value&&) noexcept = default;
+    TAVOMIRE_ALWAYS_INLINE ~Value() = default;
+
     static Value nil() { return {}; }
     static Value fromInteger(int64_t v) {
         Value out;
@@ -77,13 +72,15 @@ struct Value {
     static Value fromVector(const Math::Vector3& v, int64_t fourth = 0);
     static Value reference(Scope scope, uint32_t depth, uint32_t slot);
 
-    bool isNumber() const {
+    TAVOMIRE_ALWAYS_INLINE bool isNumber() const {
         return kind == ValueKind::Integer || kind == ValueKind::Real || kind == ValueKind::Boolean;
     }
     // Truth of conditions: a Real when not 0.0 (NaN is true), everything else when `integer` != 0.
-    bool truth() const { return kind == ValueKind::Real ? real != 0.0 : integer != 0; }
+    TAVOMIRE_ALWAYS_INLINE bool truth() const { return kind == ValueKind::Real ? real != 0.0 : integer != 0; }
     // Reading as a number: a Real gives its real, anything else its integer.
-    double asReal() const { return kind == ValueKind::Real ? real : static_cast<double>(integer); }
+    TAVOMIRE_ALWAYS_INLINE double asReal() const {
+        return kind == ValueKind::Real ? real : static_cast<double>(integer);
+    }
     int64_t asInteger() const;
 
     // Store rule: Integer/Boolean into a Real stays Real, a Real into an Integer is truncated,
@@ -132,6 +129,9 @@ public:
             grow(1);
         return *new (m_end++) Value();
     }
+    // emplace_back and push_back where room for one more value was made before (see reserveMore).
+    TAVOMIRE_ALWAYS_INLINE Value& emplaceInRoom() { return *new (m_end++) Value(); }
+    TAVOMIRE_ALWAYS_INLINE void pushInRoom(const Value& v) { new (m_end++) Value(v); }
     void push_back(const Value& v) {
         if (m_end == m_capacity) {
             Value copy = v; // v may be one of these values
@@ -150,7 +150,7 @@ public:
         }
         new (m_end++) Value(std::move(v));
     }
-    void pop_back() { (--m_end)->~Value(); }
+    TAVOMIRE_ALWAYS_INLINE void pop_back() { (--m_end)->~Value(); }
     // Adds count values, each the default of nothing (Nil), and returns the first.
     Value* append(size_t count) {
         if (static_cast<size_t>(m_capacity - m_end) < count)
@@ -173,9 +173,9 @@ public:
         return first;
     }
     // Drops the last count values.
-    void drop(size_t count) { truncateTo(m_end - count); }
+    TAVOMIRE_ALWAYS_INLINE void drop(size_t count) { truncateTo(m_end - count); }
     // Drops the values from index count on.
-    void truncate(size_t count) { truncateTo(m_begin + count); }
+    TAVOMIRE_ALWAYS_INLINE void truncate(size_t count) { truncateTo(m_begin + count); }
     void resize(size_t count) {
         if (count < size())
             truncate(count);
@@ -187,7 +187,7 @@ public:
 private:
     // Makes room for at least `more` further values.
     void grow(size_t more);
-    void truncateTo(Value* last) {
+    TAVOMIRE_ALWAYS_INLINE void truncateTo(Value* last) {
         Value* end = m_end;
         m_end = last;
         while (end != last)

@@ -167,6 +167,105 @@ TEST(ScriptCombinedSteps, OperationsOnVariablesAndConstantsFollowTheNumberRules)
     }
 }
 
+namespace {
+
+// Runs `z := l op r` with both operands reaching the stack through a native (so that the operation
+// works on the stack's top, not on variables), z a local or global holding `target` first; returns the
+// values written out and the error log. `kind` is set to the operation's step kind.
+std::vector<Value> runStoredOperation(Opcode op, const Value& l, const Value& r, const Value& target,
+                                      Scope scope, std::string& log, StepKind& kind) {
+    VmHarness vm;
+    vm.engine.registerNative("same", [](NativeCall& call) { return call.arg(0); });
+    ProgramBuilder b("obj");
+    const uint32_t g = b.global("g", typeOf(target));
+    auto s = b.script("t");
+    const uint32_t z = scope == Scope::Global ? g : s.local(typeOf(target));
+    s.push(target).store(scope, z);
+    s.line(7).push(l).callNative("same", 1).push(r).callNative("same", 1);
+    const int32_t at = s.here();
+    s.op(op).store(scope, z).line(8).load(scope, z).callNative("out", 1).pop().ret();
+    vm.add(b);
+    kind = vm.engine.programs.back().routines[0].steps[static_cast<size_t>(at)].kind;
+    vm.engine.startScript("obj", "t");
+    log = vm.update();
+    return vm.outputs;
+}
+
+} // namespace
+
+// + - * / followed by a plain Store into a local or global run as one step; the variable then holds
+// what the operation and the Store would leave it by the store rule, and what that step does not take
+// (other kinds of operands or variables) runs as the plain instructions.
+TEST(ScriptCombinedSteps, OperationsStoredAtOnceFollowTheStoreRule) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const int64_t most = std::numeric_limits<int64_t>::max();
+    struct Case {
+        Opcode op;
+        Value l, r;
+        Value target; // z's value before
+        Scope scope;
+        std::optional<Value> stored; // none: the run-time error below, at line 7
+        const char* error = "";
+    } cases[] = {
+        {Opcode::Add, I(2), I(3), I(0), Scope::Local, I(5)},
+        {Opcode::Add, I(most), I(1), I(0), Scope::Global, I(std::numeric_limits<int64_t>::min())},
+        {Opcode::Sub, I(2), I(5), R(0.0), Scope::Local, R(-3.0)},
+        {Opcode::Mul, I(3), I(-4), I(0), Scope::Global, I(-12)},
+        {Opcode::Mul, R(3.0), R(0.5), R(0.0), Scope::Local, R(1.5)},
+        {Opcode::Mul, R(3.0), R(0.5), I(0), Scope::Local, I(1)},
+        {Opcode::Sub, R(1.25), I(3), I(0), Scope::Global, I(-1)},
+        {Opcode::Add, I(1), R(0.25), R(0.0), Scope::Global, R(1.25)},
+        {Opcode::Div, I(7), I(2), I(0), Scope::Local, I(3)},
+        {Opcode::Div, I(7), I(2), R(0.0), Scope::Global, R(3.5)},
+        {Opcode::Div, R(1.0), I(0), R(9.0), Scope::Local, R(0.0)},
+        {Opcode::Mul, R(1e300), R(1e300), I(0), Scope::Local, I(most)},
+        {Opcode::Sub, R(nan), R(1.0), I(7), Scope::Local, I(0)},
+        // For the plain instructions.
+        {Opcode::Add, S("ab"), S("cd"), S(""), Scope::Local, S("abcd")},
+        {Opcode::Add, B(true), I(1), R(0.0), Scope::Local, R(2.0)},
+        {Opcode::Sub, I(5), I(2), S("x"), Scope::Global, I(3)},
+        {Opcode::Mul, S("ab"), I(2), I(0), Scope::Local, std::nullopt, "bad string operation"},
+    };
+    for (const Case& c : cases) {
+        const std::string what = valueText(c.l) + " op " + std::to_string(int(c.op)) + " " + valueText(c.r) +
+                                 " into " + (c.scope == Scope::Global ? "global " : "local ") +
+                                 valueText(c.target);
+        std::string log;
+        StepKind kind = StepKind::General;
+        const std::vector<Value> out = runStoredOperation(c.op, c.l, c.r, c.target, c.scope, log, kind);
+        EXPECT_EQ(int(kind), int(StepKind::AddStore) + int(c.op) - int(Opcode::Add)) << what;
+        if (!c.stored) {
+            EXPECT_EQ(log, std::string("[script] obj:t line 7: ") + c.error + " (task stopped)\n") << what;
+            EXPECT_TRUE(out.empty()) << what;
+            continue;
+        }
+        EXPECT_EQ(log, "") << what;
+        ASSERT_EQ(out.size(), 1u) << what;
+        EXPECT_TRUE(sameValue(out[0], *c.stored)) << what << ": " << valueText(out[0]);
+    }
+}
+
+// A Store that a jump reaches runs as a step of its own, though the operation before it stores at once.
+TEST(ScriptCombinedSteps, StoreAfterAStoredOperationRunsWhenJumpedTo) {
+    for (const bool jumped : {false, true}) {
+        VmHarness vm;
+        vm.engine.registerNative("same", [](NativeCall& call) { return call.arg(0); });
+        ProgramBuilder b("obj");
+        auto s = b.script("t");
+        const uint32_t z = s.local("real");
+        s.pushInt(40);
+        const int32_t jump = s.here();
+        s.jump(0).pop().pushReal(1.5).callNative("same", 1).pushInt(2).callNative("same", 1).op(Opcode::Mul);
+        const int32_t store = s.here();
+        s.store(Scope::Local, z).load(Scope::Local, z).callNative("out", 1).pop().ret();
+        s.patch(jump, jumped ? store : jump + 1);
+        vm.add(b);
+        vm.engine.startScript("obj", "t");
+        EXPECT_EQ(vm.update(), "") << jumped;
+        EXPECT_EQ(vm.outputText(), valueText(jumped ? R(40.0) : R(3.0))) << jumped;
+    }
+}
+
 // A string sum stored into a variable is written into that variable's own text: a text it shares
 // with another variable stays as it was, and either operand may be the variable itself.
 TEST(ScriptCombinedSteps, StringSumsStoredIntoAVariableLeaveSharedTextsAlone) {
