@@ -642,12 +642,8 @@ namespace {
 
 // Binds arguments none of which is a Reference to the new locals by the store rule.
 TAVOMIRE_ALWAYS_INLINE void bindPlainArguments(Value* args, Value* locals, size_t count) {
-    for (size_t i = 0; i < count; ++i) {
-        if (locals[i].kind == ValueKind::Integer && args[i].kind == ValueKind::Integer)
-            locals[i].integer = args[i].integer;
-        else
-            locals[i].assign(std::move(args[i])); // the argument leaves the stack after
-    }
+    for (size_t i = 0; i < count; ++i)
+        storeInto(locals[i], args[i]); // the argument leaves the stack after
 }
 
 } // namespace
