@@ -14,6 +14,7 @@
 #include "Game/Startup/launcher.h"
 #include "Game/Startup/main_loop.h"
 #include "Game/Startup/paths.h"
+#include "Game/Startup/settings_file.h"
 #include "Game/Startup/test_run_switches.h"
 #include "Game/Startup/video_modes.h"
 #include "Game/Tables/exe_tables.h"
@@ -150,8 +151,9 @@ int main(int argc, char** argv) {
     if (!haveSaveFolder)
         std::cerr << "main: no save folder; Settings.dat and the save slots are not used\n";
     Game::GameSettings settings;
-    if (haveSaveFolder && !settings.load(settingsPath))
-        settings = Game::GameSettings();
+    Game::SettingsStart settingsStart;
+    if (haveSaveFolder)
+        settingsStart = Game::loadSettings(settings, settingsPath, std::cerr);
     options.settings = &settings;
     options.optionsBlock = settings.options;
 
@@ -206,8 +208,8 @@ int main(int argc, char** argv) {
 
     // Shutdown.
     settings.options = options.optionsBlock;
-    if (haveSaveFolder && !settings.save(settingsPath))
-        std::cerr << "main: could not save " << settingsPath << "\n";
+    if (haveSaveFolder)
+        Game::saveSettings(settings, settingsStart, std::cerr);
     session.reset();
     renderer.shutdown();
     audio.shutdown();

@@ -108,6 +108,10 @@ std::vector<std::string> Frontend::listItems(int32_t kind) const {
 }
 
 FrontendAction Frontend::handleInput(int32_t input) {
+    if (!notice.empty()) {
+        notice.clear();
+        return {};
+    }
     if (page == 2 || page > 13)
         return handleOptionsInput(input);
     if (page == 1)
@@ -198,6 +202,8 @@ void Frontend::draw(std::vector<Renderer::UiQuad>& quads) {
         drawBonusPicture(quads);
     else
         drawPromptBar(quads, "", text("IBACK"), "", "");
+    if (!notice.empty())
+        drawNotice(quads);
 }
 
 } // namespace Game

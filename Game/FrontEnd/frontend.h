@@ -94,6 +94,11 @@ public:
     // Draws the level's loading screen; its pictures replace those of the previous loading screen.
     void drawLoadingScreen(std::vector<Renderer::UiQuad>& quads, const SessionStart& setup);
 
+    // A level that could not be started (level_notice.cpp): the main page with a notice naming the
+    // level, shown until the next menu input, which only closes it.
+    void showLevelUnavailable(const std::string& level);
+    void drawNotice(std::vector<Renderer::UiQuad>& quads) const;
+
     // Options pages and language (options_pages.cpp, options_drawing.cpp).
     // Keeps the run-time options the pages edit and reads the text in their language.
     void setLanguage(OptionsBlock* runtimeOptions);
@@ -240,6 +245,7 @@ public:
     SceneResult levelResult;
     float resultClock = 0;
     int32_t page = 0;
+    std::vector<std::string> notice; // lines of the notice over the page; empty: none
     MenuCursor cursor;
     float pageClock = 0;                          // seconds in the menus; drives the time code
     std::array<std::array<float, 2>, 4> jitter{}; // offsets of the background's ghost copies

@@ -3,8 +3,10 @@
 
 #include "Game/Saves/private_file.h"
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
+#include <system_error>
 
 namespace fs = std::filesystem;
 
@@ -20,19 +22,52 @@ bool existsAt(const fs::path& path) {
 
 } // namespace
 
-std::optional<std::vector<uint8_t>> readFileOfSize(const std::string& path, size_t size) {
-    std::ifstream in(Engine::nativePath(path), std::ios::binary | std::ios::ate);
+SizedFileRead readSizedFile(const std::string& path, size_t size) {
+    using Outcome = SizedFileRead::Outcome;
+    SizedFileRead result;
+    const fs::path native(Engine::nativePath(path));
+    std::error_code ec;
+    const fs::file_status status = fs::status(native, ec);
+    if (status.type() == fs::file_type::not_found)
+        return result;
+    const auto unreadable = [&result](int error) {
+        result.outcome = Outcome::Unreadable;
+        result.problem = "cannot be read";
+        if (error != 0)
+            result.problem += " (" + std::generic_category().message(error) + ")";
+        return result;
+    };
+    if (status.type() == fs::file_type::directory)
+        return unreadable(EISDIR);
+    errno = 0;
+    std::ifstream in(native, std::ios::binary | std::ios::ate);
     if (!in)
-        return std::nullopt;
-    std::streamoff length = in.tellg();
-    if (length < 0 || static_cast<unsigned long long>(length) != size)
-        return std::nullopt;
+        return unreadable(errno);
+    const std::streamoff length = in.tellg();
+    if (length < 0)
+        return unreadable(errno);
+    if (static_cast<unsigned long long>(length) != size) {
+        result.outcome = Outcome::WrongSize;
+        result.problem = "wrong size (" + std::to_string(length) + (length == 1 ? " byte" : " bytes") +
+                         ", not " + std::to_string(size) + ")";
+        return result;
+    }
     std::vector<uint8_t> bytes(size);
     in.seekg(0);
+    errno = 0;
     in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(size));
     if (!in || static_cast<size_t>(in.gcount()) != size)
+        return unreadable(errno);
+    result.outcome = Outcome::Read;
+    result.bytes = std::move(bytes);
+    return result;
+}
+
+std::optional<std::vector<uint8_t>> readFileOfSize(const std::string& path, size_t size) {
+    SizedFileRead read = readSizedFile(path, size);
+    if (read.outcome != SizedFileRead::Outcome::Read)
         return std::nullopt;
-    return bytes;
+    return std::move(read.bytes);
 }
 
 bool replaceFile(const std::string& path, const uint8_t* data, size_t size) {
@@ -50,13 +85,20 @@ bool replaceFile(const std::string& path, const uint8_t* data, size_t size) {
     return true;
 }
 
-void backupFileOnce(const std::string& path) {
+std::string backupFileOnce(const std::string& path) {
     const fs::path file(Engine::nativePath(path));
     const fs::path backup(file.string() + ".bak");
     if (!existsAt(file) || existsAt(backup))
-        return;
+        return {};
+    std::error_code ec;
+    fs::copy(file, backup, ec);
+    if (!ec)
+        return {};
+    // A copy that failed part way must not pass for the backup later.
     std::error_code ignored;
-    fs::copy(file, backup, ignored);
+    if (fs::is_regular_file(fs::symlink_status(backup, ignored)))
+        fs::remove(backup, ignored);
+    return "its backup " + backup.string() + " could not be made (" + ec.message() + ")";
 }
 
 } // namespace Game

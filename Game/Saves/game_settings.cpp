@@ -41,14 +41,19 @@ GameSettings::GameSettings() {
     readWords(padBindings, defaults.data() + BindingTableWords * 4);
 }
 
-bool GameSettings::load(const std::string& path) {
-    auto bytes = readFileOfSize(path, FileSize);
-    if (!bytes)
-        return false;
-    readWords(keyBindings, bytes->data());
-    readWords(options, bytes->data() + OptionsOffset);
-    readWords(padBindings, bytes->data() + PadOffset);
-    return true;
+bool GameSettings::load(const std::string& path, SizedFileRead* found) {
+    SizedFileRead read = readSizedFile(path, FileSize);
+    const bool taken = read.outcome == SizedFileRead::Outcome::Read;
+    if (taken) {
+        readWords(keyBindings, read.bytes.data());
+        readWords(options, read.bytes.data() + OptionsOffset);
+        readWords(padBindings, read.bytes.data() + PadOffset);
+    }
+    if (found) {
+        read.bytes.clear();
+        *found = std::move(read);
+    }
+    return taken;
 }
 
 std::array<uint8_t, GameSettings::FileSize> GameSettings::toBytes() const {
@@ -59,13 +64,23 @@ std::array<uint8_t, GameSettings::FileSize> GameSettings::toBytes() const {
     return bytes;
 }
 
-bool GameSettings::save(const std::string& path) const {
+bool GameSettings::save(const std::string& path, std::string* problem) const {
     std::error_code ignored; // a folder that cannot be made fails the write below
     std::filesystem::create_directories(std::filesystem::path(Engine::nativePath(path)).parent_path(),
                                         ignored);
-    backupFileOnce(path);
+    // Without a backup the file the user had would be lost for good: it stays as it is.
+    const std::string noBackup = backupFileOnce(path);
+    if (!noBackup.empty()) {
+        if (problem)
+            *problem = noBackup;
+        return false;
+    }
     const auto bytes = toBytes();
-    return replaceFile(path, bytes.data(), bytes.size());
+    if (replaceFile(path, bytes.data(), bytes.size()))
+        return true;
+    if (problem)
+        *problem = "the file could not be written";
+    return false;
 }
 
 } // namespace Game

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Game/Saves/file_replace.h"
 #include "Game/Saves/options_block.h"
 
 #include <array>
@@ -21,10 +22,13 @@ public:
     GameSettings();
 
     // Takes the file over when it holds exactly 704 bytes; otherwise leaves the record untouched.
-    bool load(const std::string& path);
+    // `found`, when given, says what was there: a missing file, one of another size, one that cannot
+    // be read (its outcome and problem; the bytes are not kept).
+    bool load(const std::string& path, SizedFileRead* found = nullptr);
     // Writes the record through a temporary file and a rename, after a one-time backup of the old
-    // file; a failed write leaves the old file in place.
-    bool save(const std::string& path) const;
+    // file. False, with the reason in `problem`, when the write fails or the backup cannot be made:
+    // the old file is then left in place.
+    bool save(const std::string& path, std::string* problem = nullptr) const;
 
     // The record as the 704 bytes of the file.
     std::array<uint8_t, FileSize> toBytes() const;

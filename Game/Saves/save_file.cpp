@@ -90,25 +90,26 @@ bool parseRecord(const uint8_t* record, size_t size, SaveRecord& out) {
     return true;
 }
 
-bool parseRecordArea(const uint8_t* area, SaveFile& out) {
+// Empty when the area parses; otherwise what is wrong with it.
+std::string parseRecordArea(const uint8_t* area, SaveFile& out) {
     // Counts and sizes come from the file: compare in 64 bits so that nothing wraps.
     const uint64_t count = readU32(area);
     if (4 + 4 * count > SaveFile::RecordAreaSize)
-        return false;
+        return "impossible values (" + std::to_string(count) + " records)";
     uint64_t offset = 4 + 4 * count;
     out.records.reserve(count);
     for (uint64_t i = 0; i < count; ++i) {
         const uint64_t size = readU32(area + 4 + 4 * i);
         if (offset + size > SaveFile::RecordAreaSize)
-            return false;
+            return "impossible values (record " + std::to_string(i) + " runs past the record area)";
         SaveRecord record;
         if (!parseRecord(area + offset, size, record))
-            return false;
+            return "impossible values (record " + std::to_string(i) + " is damaged)";
         out.records.push_back(std::move(record));
         offset += size;
     }
     out.recordAreaTail.assign(area + offset, area + SaveFile::RecordAreaSize);
-    return true;
+    return {};
 }
 
 std::vector<uint8_t> encodeRecord(const SaveRecord& record) {
@@ -145,15 +146,21 @@ void appendPaddedString(std::vector<uint8_t>& out, const char* text, size_t leng
         out.push_back(0);
 }
 
-bool SaveFile::load(const std::string& path) {
-    auto bytes = readFileOfSize(path, FileSize);
-    if (!bytes)
+bool SaveFile::load(const std::string& path, std::string* problem) {
+    const SizedFileRead read = readSizedFile(path, FileSize);
+    if (read.outcome != SizedFileRead::Outcome::Read) {
+        if (problem)
+            *problem = read.outcome == SizedFileRead::Outcome::Missing ? "no such file" : read.problem;
         return false;
-    const uint8_t* data = bytes->data();
+    }
+    const uint8_t* data = read.bytes.data();
     SaveFile loaded;
     loaded.header.assign(data, data + HeaderSize);
-    if (!parseRecordArea(data + RecordAreaOffset, loaded))
+    if (std::string damage = parseRecordArea(data + RecordAreaOffset, loaded); !damage.empty()) {
+        if (problem)
+            *problem = std::move(damage);
         return false;
+    }
     auto block = [&](size_t offset, size_t size) {
         return std::vector<uint8_t>(data + offset, data + offset + size);
     };

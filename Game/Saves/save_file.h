@@ -63,9 +63,9 @@ public:
     std::array<uint32_t, 4> directorStats{};
     bool hasDirectorStats = false;
 
-    // Replaces this record with the file's contents; on any failure this record is left as it was.
-    // Prints nothing.
-    bool load(const std::string& path);
+    // Replaces this record with the file's contents; on any failure this record is left as it was
+    // and `problem`, when given, says what is wrong with the file. Prints nothing.
+    bool load(const std::string& path, std::string* problem = nullptr);
     // Writes the file through a temporary file and one rename; on failure the file at the path is
     // left as it was. Takes no backup. Prints nothing.
     bool save(const std::string& path) const;

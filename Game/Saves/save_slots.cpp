@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <iostream>
 
 namespace fs = std::filesystem;
 
@@ -30,23 +31,33 @@ void writeI32(uint8_t* p, int32_t value) {
 }
 
 // A file that loads but holds a scene index or a grade no game can reach is as damaged as one that
-// does not load.
-bool plausibleProgress(const SaveFile& file) {
+// does not load. Empty when the progress is plausible; otherwise what is impossible in it.
+std::string implausibleProgress(const SaveFile& file) {
     const int32_t scene = file.getInt32(144);
     if (scene < -1 || scene >= SceneCount)
-        return false;
+        return "impossible values (current scene " + std::to_string(scene) + ")";
     const uint8_t* area = file.header.data() + SaveSlots::ProgressAreaOffset;
     for (size_t k = 0; k < static_cast<size_t>(SceneCount); ++k) {
         const int32_t grade = readI32(area + OptionsCopySize + SceneRecordSize * k + 4);
         if (grade < 0 || grade > kBestGrade)
-            return false;
+            return "impossible values (grade " + std::to_string(grade) + " for scene " +
+                   std::to_string(k + 1) + ")";
     }
-    return true;
+    return {};
 }
 
-// A save's header when it loads as a save with a plausible progress.
+// A save's header when it loads as a save with a plausible progress. A file that does not gets one
+// line on stderr: the slot's path and what is wrong with it.
 bool loadSave(SaveFile& file, const std::string& path) {
-    return file.load(path) && file.header.size() >= SaveFile::HeaderSize && plausibleProgress(file);
+    std::string problem;
+    if (file.load(path, &problem) && file.header.size() >= SaveFile::HeaderSize)
+        problem = implausibleProgress(file);
+    else if (problem.empty())
+        problem = "header too short";
+    if (problem.empty())
+        return true;
+    std::cerr << "saves: slot " << path << ": " << problem << "\n";
+    return false;
 }
 
 bool validSlot(int slot) {

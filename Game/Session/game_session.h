@@ -111,7 +111,8 @@ public:
     GameSession& operator=(const GameSession&) = delete;
 
     // Turns the fresh session into a playable level or the rig (session_load.cpp). Single resources
-    // that fail print one line each and the load carries on without them.
+    // that fail print one line each and the load carries on without them. False for a level whose
+    // world did not load (no file, unreadable, or no triangle): it is not to be played.
     bool load(const SessionStart& setup);
     // The player's character and the animation file it plays from (session_player.cpp).
     void loadPlayer();

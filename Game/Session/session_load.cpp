@@ -163,6 +163,12 @@ bool GameSession::load(const SessionStart& setup) {
         testCamera = true;
     }
 
+    // A level without a world has nothing to stand on: whoever started it must not play it.
+    if (levelMode && (!assets.levelWorld || assets.levelWorld->collisionTriangles.empty())) {
+        std::cerr << "session: no world to stand on in " << levelFolder << "scene1.bsp\n";
+        return false;
+    }
+
     // One frame puts the level's meshes and textures on the GPU before the first update.
     renderer.beginFrame();
     renderer.render(scene, renderer.quads());

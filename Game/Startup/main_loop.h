@@ -41,7 +41,9 @@ std::string levelForScene(const Front& frontend, const StartupOptions& options, 
 }
 
 // Replaces the running level session with a new one built from the setup (which it may complete
-// with carried items). Built once by main over the objects it owns.
+// with carried items). Built once by main over the objects it owns. A level that cannot be played
+// (its world did not load) is not kept: the front end's main page names it, the scene progress and
+// the kept checkpoint stay as they were, and the result is false.
 template <class Types> struct SessionStarterT {
     typename Types::Frontend& frontend;
     SceneProgress& progress;
@@ -53,7 +55,7 @@ template <class Types> struct SessionStarterT {
     typename Types::Assets& assets;
     std::shared_ptr<SaveFile>& lastCheckpoint;
 
-    void operator()(SessionStart& setup) {
+    bool operator()(SessionStart& setup) {
         int32_t sceneIndex = -1; // the last matching list entry wins
         for (const auto& entry : frontend.levels)
             if (Assets::iequals(entry.levelName, setup.level))
@@ -83,13 +85,21 @@ template <class Types> struct SessionStarterT {
         renderer.prepareScenePipelines();
         session.reset();
         session = std::make_unique<typename Types::Session>(options, renderer, audio, assets);
-        session->load(setup);
+        if (!session->load(setup)) {
+            std::cerr << "main: level " << setup.level << " not started: its files are missing or damaged\n";
+            session.reset();
+            audio.stopAll();
+            audio.setPaused(false);
+            frontend.showLevelUnavailable(setup.level);
+            return false;
+        }
         if (session->checkpoint)
             lastCheckpoint = session->checkpoint;
         if (sceneIndex >= 0) {
             progress.currentScene = sceneIndex;
             progress.checkpointScene = session->checkpoint ? sceneIndex : -1;
         }
+        return true;
     }
 };
 
@@ -158,6 +168,9 @@ private:
     void handleEvent(const Engine::Event& event);
     void frontendEvent(const Engine::Event& event);
     void applyAction(const FrontendAction& action);
+    // Starts the setup's level; when it cannot be played the main page shows and no flag of the
+    // previous level stays set.
+    void startLevel(SessionStart& setup);
     void pause();
     void continueToNextScene();
     void completeLevel();
@@ -308,14 +321,14 @@ template <class Types> void MainLoop<Types>::applyAction(const FrontendAction& a
         if (action.useCheckpoint && start.lastCheckpoint &&
             static_cast<int64_t>(action.scene) - 1 == start.progress.checkpointScene)
             setup.checkpoint = start.lastCheckpoint;
-        start(setup);
+        startLevel(setup);
         break;
     }
     case 2: { // load a save
         SessionStart setup;
         setup.level = levelForScene(start.frontend, start.options, action.scene);
         setup.savePath = action.savePath;
-        start(setup);
+        startLevel(setup);
         break;
     }
     case 3:
@@ -343,13 +356,20 @@ template <class Types> void MainLoop<Types>::applyAction(const FrontendAction& a
         SessionStart setup;
         setup.level = start.currentSetup.level;
         setup.checkpoint = session()->checkpoint;
-        start(setup);
+        startLevel(setup);
         levelFailed = false;
         break;
     }
     default:
         break;
     }
+}
+
+template <class Types> void MainLoop<Types>::startLevel(SessionStart& setup) {
+    if (m_start(setup))
+        return;
+    levelFailed = false;
+    frontendActive = false;
 }
 
 template <class Types> void MainLoop<Types>::pause() {
@@ -373,7 +393,7 @@ template <class Types> void MainLoop<Types>::continueToNextScene() {
                   << "\n";
         SessionStart setup;
         setup.level = next.levelName;
-        m_start(setup);
+        startLevel(setup);
         return;
     }
     session().reset();

@@ -148,7 +148,8 @@ TEST_F(SlotsFrontend, NewGameFromPlayWritesTheChosenSlot) {
     std::string log;
     FrontendAction action;
     log = logOf([&] { action = press({Frontend::Accept}); });
-    EXPECT_EQ(log, "");
+    // The list read again after the write names the damaged slot 3.
+    EXPECT_EQ(log, "saves: slot " + slots.slots[3].path + ": wrong size (100 bytes, not 69620)\n");
     EXPECT_EQ(action.kind, 1);
     EXPECT_EQ(action.scene, 1);
     EXPECT_FALSE(action.useCheckpoint);
@@ -247,7 +248,9 @@ TEST_F(SlotsFrontend, FailedSaveKeepsThePage) {
         FrontendAction action;
         const std::string log = logOf([&] { action = press({Frontend::Accept}); });
         SCOPED_TRACE(c.mode);
-        EXPECT_EQ(log, "menu: could not write save slot 2\n");
+        EXPECT_EQ(log, "menu: could not write save slot 2\nsaves: slot " + slots.slots[2].path +
+                           ": cannot be read (Is a directory)\nsaves: slot " + slots.slots[3].path +
+                           ": wrong size (100 bytes, not 69620)\n");
         EXPECT_EQ(action.kind, 0);
         EXPECT_EQ(frontend.page, 6);
         EXPECT_EQ(slots.slots[2].status, 1);

@@ -4,6 +4,7 @@
 
 #include "tests/support/settings_file_writer.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/unreadable_file.h"
 
 #include <gtest/gtest.h>
 
@@ -101,6 +102,62 @@ TEST_F(SettingsTest, OnlyA704ByteFileIsTakenOver) {
     GameSettings s;
     EXPECT_FALSE(s.load(dir.file("missing/Settings.dat")));
     expectDefaults(s);
+}
+
+TEST_F(SettingsTest, LoadSaysWhatIsWrongWithAFileItDoesNotTake) {
+    using Outcome = Game::SizedFileRead::Outcome;
+    const auto good = settingsFile(table(1000), someOptions(), table(1 << 20));
+    struct Case {
+        const char* what;
+        std::function<std::string()> prepare;
+        Outcome outcome;
+        std::string problem;
+    };
+    const Case cases[] = {
+        {"704 bytes", [&] { return dir.write("good/Settings.dat", good); }, Outcome::Read, ""},
+        {"missing", [&] { return dir.file("none/Settings.dat"); }, Outcome::Missing, ""},
+        {"703 bytes", [&] { return dir.write("short/Settings.dat", std::vector<uint8_t>(703, 7)); },
+         Outcome::WrongSize, "wrong size (703 bytes, not 704)"},
+        {"empty", [&] { return dir.write("empty/Settings.dat", std::string()); }, Outcome::WrongSize,
+         "wrong size (0 bytes, not 704)"},
+        {"a folder", [&] { return dir.mkdir("folder/Settings.dat"); }, Outcome::Unreadable,
+         "cannot be read (Is a directory)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        GameSettings s;
+        Game::SizedFileRead found;
+        EXPECT_EQ(s.load(c.prepare(), &found), c.outcome == Outcome::Read);
+        EXPECT_EQ(found.outcome, c.outcome);
+        EXPECT_EQ(found.problem, c.problem);
+        if (c.outcome != Outcome::Read)
+            expectDefaults(s);
+    }
+}
+
+// A file the user may not read is his all the same: it is neither taken nor replaced, since no
+// backup of it can be made.
+TEST_F(SettingsTest, AFileThatCannotBeReadIsNeitherTakenNorReplaced) {
+    const auto original = settingsFile(table(-5), someOptions(), table(77));
+    const std::string path = dir.write("save/Settings.dat", original);
+    {
+        TestSupport::UnreadableFile guard(path);
+        if (!guard.unreadable())
+            GTEST_SKIP() << "file modes do not stop this test from reading";
+        GameSettings s;
+        Game::SizedFileRead found;
+        EXPECT_FALSE(s.load(path, &found));
+        EXPECT_EQ(found.outcome, Game::SizedFileRead::Outcome::Unreadable);
+        EXPECT_EQ(found.problem, "cannot be read (Permission denied)");
+        expectDefaults(s);
+
+        std::string problem;
+        EXPECT_FALSE(s.save(path, &problem));
+        EXPECT_EQ(problem, "its backup " + path + ".bak could not be made (Permission denied)");
+    }
+    EXPECT_EQ(readBytes(path), original);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.file("save")), fs::directory_iterator()), 1)
+        << "no backup and no temporary file";
 }
 
 TEST_F(SettingsTest, SavingUnchangedIsByteIdenticalAndBacksUpOnce) {

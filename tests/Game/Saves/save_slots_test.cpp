@@ -5,7 +5,9 @@
 #include "Game/Tables/exe_tables.h"
 
 #include "tests/support/save_file_writer.h"
+#include "tests/support/stderr_capture.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/unreadable_file.h"
 
 #include <gtest/gtest.h>
 
@@ -370,6 +372,53 @@ TEST_F(SlotsTest, SavesWithImpossibleProgressAreCorrupt) {
             EXPECT_EQ(progress.slots[0].grade, 0);
         }
     }
+}
+
+// Every slot that does not read as a save says so on stderr when it is read: its path and what is
+// wrong with it. Empty slots and good saves say nothing.
+TEST_F(SlotsTest, DamagedSlotsSayWhatIsWrongWhenRead) {
+    SaveFileImage impossibleScene;
+    impossibleScene.setHeaderWord(144, 40);
+    SaveFileImage impossibleGrade;
+    impossibleGrade.setHeaderWord(256 + 176 * 2, 9);
+    auto tooManyRecords = SaveFileImage().build();
+    tooManyRecords[SaveFileImage::RecordAreaOffset + 3] = 0x40;
+    auto unparsable = SaveFileImage().build();
+    unparsable[SaveFileImage::RecordAreaOffset] = 1; // one record of size 0
+    dir.write("saves/SLOT0.SAV", SaveFileImage().build());
+    dir.write("saves/SLOT1.SAV", std::vector<uint8_t>(69619, 0));
+    dir.write("saves/SLOT2.SAV", impossibleScene.build());
+    dir.write("saves/SLOT3.SAV", impossibleGrade.build());
+    dir.write("saves/SLOT4.SAV", tooManyRecords);
+    dir.write("saves/SLOT5.SAV", unparsable);
+    dir.mkdir("saves/SLOT6.SAV");
+
+    const std::string lines = TestSupport::stderrOf([&] { slots.refresh(); });
+    EXPECT_EQ(lines, "saves: slot " + slots.slots[1].path + ": wrong size (69619 bytes, not 69620)\n" +
+                         "saves: slot " + slots.slots[2].path + ": impossible values (current scene 40)\n" +
+                         "saves: slot " + slots.slots[3].path +
+                         ": impossible values (grade 9 for scene 3)\n" + "saves: slot " +
+                         slots.slots[4].path + ": impossible values (1073741824 records)\n" + "saves: slot " +
+                         slots.slots[5].path + ": impossible values (record 0 is damaged)\n" +
+                         "saves: slot " + slots.slots[6].path + ": cannot be read (Is a directory)\n");
+    for (int k = 1; k <= 6; ++k)
+        EXPECT_EQ(slots.slots[k].status, 1) << k;
+
+    // A slot damaged after the page listed it says so when it is loaded.
+    dir.write("saves/SLOT0.SAV", std::string("x"));
+    SceneProgress progress;
+    EXPECT_EQ(TestSupport::stderrOf([&] { EXPECT_FALSE(slots.readProgress(0, progress, nullptr)); }),
+              "saves: slot " + slots.slots[0].path + ": wrong size (1 byte, not 69620)\n");
+}
+
+TEST_F(SlotsTest, ASlotThatCannotBeReadSaysWhy) {
+    const std::string path = dir.write("saves/SLOT3.SAV", SaveFileImage().build());
+    TestSupport::UnreadableFile guard(path);
+    if (!guard.unreadable())
+        GTEST_SKIP() << "file modes do not stop this test from reading";
+    const std::string lines = TestSupport::stderrOf([&] { slots.refresh(); });
+    EXPECT_EQ(lines, "saves: slot " + slots.slots[3].path + ": cannot be read (Permission denied)\n");
+    EXPECT_EQ(slots.slots[3].status, 1);
 }
 
 } // namespace

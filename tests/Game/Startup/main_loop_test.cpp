@@ -24,6 +24,7 @@ namespace {
 // Every collaborator writes what it is asked to do into one log, so that tests can check order.
 std::vector<std::string> g_log;
 uint64_t g_now = 0;
+std::string g_unplayable; // the level whose world does not load
 uint64_t fakeClock() {
     return g_now;
 }
@@ -92,7 +93,7 @@ struct FakeSession {
         checkpoint = setup.checkpoint;
         if (!setup.savePath.empty())
             checkpoint = std::make_shared<Game::SaveFile>();
-        return true;
+        return setup.level != g_unplayable;
     }
     void update(float dt) { updates.push_back(dt); }
     void handleEvent(const Event& event) { events.push_back(event); }
@@ -146,6 +147,7 @@ struct FakeFrontend {
         }
     }
     void showLevelFailed() { note("show level failed"); }
+    void showLevelUnavailable(const std::string& level) { note("level unavailable " + level); }
     void drawLevelFailed(std::vector<Renderer::UiQuad>& quads) { addQuad(quads, FailedTag); }
     void showLevelComplete(const Game::SceneResult& r) {
         note("show level complete " + std::to_string(r.scene));
@@ -219,6 +221,7 @@ public:
         while (Engine::Sdl::pollEvent(drain)) {
         }
         g_log.clear();
+        g_unplayable.clear();
         g_now = 1'000'000'000;
         loop.previousTime = g_now;
         options.level = "OPTIONLEVEL";
@@ -856,6 +859,78 @@ TEST_F(MainLoopTest, NewCheckpointAndQuitEvent) {
     EXPECT_FALSE(frame());
     EXPECT_EQ(session().updates.size(), updates + 1);
     EXPECT_EQ(g_log.back(), "end");
+}
+
+// A level whose world does not load is not played, however it was reached: the main page names it,
+// sound stops, no flag of the previous level stays set, and the scene progress and the kept checkpoint
+// stay as they were, so nothing a save would write changes.
+TEST_F(MainLoopTest, ALevelThatCannotBePlayedReturnsToTheMainMenu) {
+    struct Case {
+        const char* route;
+        std::function<void()> reach; // leaves the loop just before the action that starts L3
+        FrontendAction action;
+    };
+    const auto kept = std::make_shared<Game::SaveFile>();
+    const Case cases[] = {
+        {"continue after scene 2",
+         [&] {
+             start("L2");
+             session().results.scene = 1;
+             session().levelCompleteFade = 1.5f;
+             frame();
+         },
+         action(6)},
+        {"scene select from the menu", [] {}, action(1, 3, true)},
+        {"load game from the pause page",
+         [&] {
+             start("L5");
+             pushKey(Engine::Keycode::Escape);
+             frame();
+         },
+         action(2, 3, false, "slot.sav")},
+        {"retry after failing",
+         [&] {
+             start("L3");
+             session().levelFailed = true;
+             frame();
+         },
+         action(7)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.route);
+        g_unplayable.clear();
+        sessionPtr.reset();
+        loop.levelFailed = loop.frontendActive = false;
+        progress = Game::SceneProgress();
+        lastCheckpoint = kept;
+        c.reach();
+        g_unplayable = "L3";
+        const int32_t currentScene = progress.currentScene, checkpointScene = progress.checkpointScene;
+        g_log.clear();
+        testing::internal::CaptureStderr();
+        act(c.action);
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_NE(err.find("main: level L3 not started: its files are missing or damaged\n"),
+                  std::string::npos)
+            << err;
+        EXPECT_FALSE(sessionPtr);
+        EXPECT_TRUE(logged("session destroyed L3"));
+        EXPECT_TRUE(logged("level unavailable L3"));
+        EXPECT_TRUE(logged("audio stopAll"));
+        EXPECT_FALSE(audio.paused);
+        EXPECT_FALSE(loop.levelFailed);
+        EXPECT_FALSE(loop.frontendActive);
+        EXPECT_EQ(progress.currentScene, currentScene);
+        EXPECT_EQ(progress.checkpointScene, checkpointScene);
+        EXPECT_EQ(lastCheckpoint, kept);
+        EXPECT_THAT(renderer.drawn, ElementsAre(FrontendTag));
+
+        // The menu takes the keys from then on.
+        frontend.inputs.clear();
+        pushKey(Engine::Keycode::Down);
+        frame();
+        EXPECT_THAT(frontend.inputs, ElementsAre(1));
+    }
 }
 
 } // namespace

@@ -1,0 +1,58 @@
+#include "tests/support/built_paths.h"
+#include "tests/support/run_process.h"
+#include "tests/support/sample_root_run.h"
+#include "tests/support/settings_file_writer.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/unreadable_file.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <filesystem>
+
+namespace {
+
+struct UnreadableSettings : TestSupport::SampleRootRun {};
+
+// A Settings.dat the program may not read holds the user's bindings and progress all the same: the
+// run says why it uses the defaults and leaves the file as it is, without a backup or a temporary file.
+TEST_F(UnreadableSettings, ComesOutOfTheRunUnchanged) {
+    std::array<int32_t, 76> keys{}, pad{};
+    for (size_t i = 0; i < keys.size(); ++i) {
+        keys[i] = int32_t(i) + 40;
+        pad[i] = int32_t(1) << (i % 20);
+    }
+    std::array<int32_t, 24> options = {1, 0, 3, 4, 12, 1, 3, 3, 3,  0, 1,  0,
+                                       0, 0, 2, 1, 0,  0, 1, 1, 15, 4, 19, 1};
+    const std::vector<uint8_t> users = TestSupport::settingsFile(keys, options, pad);
+    const std::string settings = out.write("saves/Settings.dat", users);
+    if (!TestSupport::startProgramsWithoutReadOverride())
+        GTEST_SKIP() << "the engine would run with the right to read every file";
+    chmod(settings.c_str(), 0);
+
+    auto run = TestSupport::runProcess(TAVOMIRE_EXE,
+                                       {"--game-root", root, "--windowed", "--size", "320x240", "--skip-menu",
+                                        "--no-cutscene", "--save-dir", out.file("saves")},
+                                       {"APPDATA=" + home.file("appdata"), "HOME=" + home.file("home"),
+                                        "USERPROFILE=" + home.file("home"), "TAVOMIRE_TEST_FRAMES=3",
+                                        "ALSOFT_DRIVERS=null", "LD_PRELOAD=libvulkan_lvp.so",
+                                        "ASAN_OPTIONS=verify_asan_link_order=0"});
+    chmod(settings.c_str(), 0600);
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_NE(run.err.find("main: " + settings +
+                           ": cannot be read (Permission denied); the default settings are used and the file "
+                           "is left as it is\n"),
+              std::string::npos)
+        << run.err;
+    EXPECT_NE(run.err.find("main: could not save " + settings + ": it could not be read at start-up\n"),
+              std::string::npos)
+        << run.err;
+    EXPECT_EQ(TestSupport::readBytes(settings), users);
+    std::vector<std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(out.file("saves")))
+        files.push_back(entry.path().filename().string());
+    EXPECT_EQ(files, std::vector<std::string>{"Settings.dat"}) << "no backup and no temporary file";
+}
+
+} // namespace
