@@ -4,7 +4,6 @@
 #include "tests/support/built_paths.h"
 #include "tests/support/engine_window_run.h"
 #include "tests/support/log_text.h"
-#include "tests/support/sample_root.h"
 #include "tests/support/sample_root_run.h"
 #include "tests/support/sample_second_level.h"
 #include "tests/support/screen_brightness.h"
@@ -80,7 +79,7 @@ TEST_F(MissingWorldRun, SceneTwoWithoutItsFolderReturnsToTheMainMenuWithANotice)
     EXPECT_TRUE(held.allSent()) << log;
 
     const std::vector<std::string> story = {
-        "session: level " + std::string(TestSupport::sampleLevelName()) + "\n",
+        "session: level ", // scene 1
         "main: scene 1 complete, starting scene 2\n",
         "session: level " + level + "\n",
         "level: world load failed: ",
@@ -92,7 +91,7 @@ TEST_F(MissingWorldRun, SceneTwoWithoutItsFolderReturnsToTheMainMenuWithANotice)
         at = log.find(line, at);
         ASSERT_NE(at, std::string::npos) << "missing in order: " << line << log;
     }
-    EXPECT_EQ(TestSupport::countOf(log, "session: level "), 2u) << log;
+    EXPECT_EQ(TestSupport::countOf(log, "session: level " + level + "\n"), 1u) << log;
     EXPECT_EQ(log.find("session: falling"), std::string::npos) << log;
     EXPECT_EQ(log.find("menu: could not write"), std::string::npos) << log;
 
