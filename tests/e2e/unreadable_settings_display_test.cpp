@@ -55,4 +55,27 @@ TEST_F(UnreadableSettings, ComesOutOfTheRunUnchanged) {
     EXPECT_EQ(files, std::vector<std::string>{"Settings.dat"}) << "no backup and no temporary file";
 }
 
+// The README names the folder below the home folder where the sample game keeps its saves and
+// Settings.dat; a run without --save-dir writes its settings there when it ends.
+TEST_F(UnreadableSettings, TheReadmeNamesWhereTheSampleKeepsItsSettings) {
+    const std::string readme = TestSupport::readText(std::string(TAVOMIRE_SOURCE_DIR) + "/README.md");
+    const std::string marker = "`~/Documents/";
+    const size_t start = readme.find(marker);
+    ASSERT_NE(start, std::string::npos) << "the README names no save folder below ~/Documents";
+    const size_t end = readme.find('`', start + 1);
+    ASSERT_NE(end, std::string::npos);
+    const std::string folder = readme.substr(start + 2, end - start - 2); // after "`~/"
+
+    auto run = TestSupport::runProcess(
+        TAVOMIRE_EXE,
+        {"--game-root", root, "--windowed", "--size", "320x240", "--skip-menu", "--no-cutscene"},
+        {"APPDATA=" + home.file("appdata"), "HOME=" + home.file("home"), "USERPROFILE=" + home.file("home"),
+         "TAVOMIRE_TEST_FRAMES=3", "ALSOFT_DRIVERS=null", "LD_PRELOAD=libvulkan_lvp.so",
+         "ASAN_OPTIONS=verify_asan_link_order=0"});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_TRUE(std::filesystem::is_regular_file(home.file("home/" + folder) + "/Settings.dat"))
+        << folder << "\n"
+        << run.err;
+}
+
 } // namespace
