@@ -58,8 +58,10 @@ TEST_F(MissingWorldRun, SceneTwoWithoutItsFolderReturnsToTheMainMenuWithANotice)
         {kSave1, {"key", {"Down", "Return"}}}, // slot 1, then on to scene 2
         {kClose, {"key", {"Return"}}}};
     TestSupport::HeldFrames held(out.file("keys"));
-    for (const auto& [frame, press] : keys) {
-        const auto [action, names] = press;
+    for (const auto& entry : keys) {
+        const long frame = entry.first;
+        const char* action = entry.second.first;
+        const std::vector<std::string> names = entry.second.second;
         held.at(frame, [&, frame, action, names] {
             if (frame == kSave1)
                 newGameSlot = TestSupport::readBytes(saves + "/SLOT0.SAV");
