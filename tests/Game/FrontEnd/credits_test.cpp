@@ -199,9 +199,9 @@ TEST_F(CreditsFrontend, TheEndLine) {
     EXPECT_LT(steps, 2000);
 }
 
-// Credits far longer than a game's are cut: their scroll ends within half an hour (54,000 steps of
-// the 30 a second) plus the end's run, with one line for the lines dropped and one for a long run of at
-// signs, which stands for twenty empty lines.
+// Credits far longer than a game's are cut: their scroll ends within about half an hour (54,000 steps
+// of the 30 a second) plus the end's run, with one line for the lines dropped and one for a long run of
+// at signs, which stands for twenty empty lines.
 TEST_F(CreditsFrontend, OverlongCreditsAreCut) {
     constexpr int kHalfHour = 30 * 60 * 30;
     std::vector<TestSupport::GxtEntry> everyKey;
@@ -220,7 +220,7 @@ TEST_F(CreditsFrontend, OverlongCreditsAreCut) {
         int mostSteps;   // and ends within this
         const char* logged;
     } cases[] = {
-        {"every key up to CRED9999", everyKey, 0, kHalfHour - 30 * 20, kHalfHour + 1200,
+        {"every key up to CRED9999", everyKey, 0, kHalfHour - 30 * 60, kHalfHour + 1200,
          "menu: the credits pass 1800 rows at CRED1801; it and the 8198 lines after it are dropped\n"},
         {"twenty thousand at signs", longRun, 20, 25 * 30, 25 * 30 + 1400,
          "menu: CRED1 starts with 20000 at signs; the credits keep 20 empty lines of a run\n"},

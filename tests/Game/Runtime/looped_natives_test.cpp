@@ -36,10 +36,13 @@ struct LoopLevel {
         level.start();
     }
     int64_t calls() const { return level.levelInteger("calls"); }
-    // Updates until the loop has called the native more than `count` times (at most 400 updates).
+    // Updates until the loop has called the native more than `count` times (at most 400 updates);
+    // `log` gathers what they write to std::cerr and to the C stream (the script engine's lines).
     void runPast(size_t count) {
+        testing::internal::CaptureStderr();
         for (int update = 0; update < 400 && calls() <= int64_t(count); ++update)
             log += level.update(0.05f);
+        log += testing::internal::GetCapturedStderr();
         ASSERT_GT(calls(), int64_t(count)) << log.substr(0, 2000);
     }
     // The log lines that hold `text`.
@@ -97,9 +100,10 @@ TEST(LoopedNatives, TriggerTableStopsAtItsCap) {
                                    (c.newNames ? "n" + std::to_string(added) : std::string("again")) +
                                    " and further triggers are refused");
         // The last trigger made under a reused name is the one its entity points at.
-        if (!c.newNames)
+        if (!c.newNames) {
             EXPECT_EQ(s.runtime.entity(s.runtime.findEntity("again"))->triggerIndex,
                       int32_t(LevelRuntime::kMaxTriggers) - 1);
+        }
     }
 }
 
