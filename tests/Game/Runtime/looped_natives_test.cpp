@@ -94,11 +94,13 @@ TEST(LoopedNatives, TriggerTableStopsAtItsCap) {
         const size_t added = LevelRuntime::kMaxTriggers - triggers;
         EXPECT_EQ(s.runtime.entities.size(), entities + (c.newNames ? added : 1));
         const auto refusals = s.linesWith("triggers exist");
-        ASSERT_EQ(refusals.size(), 1u);
-        EXPECT_EQ(refusals[0], "runtime: " + std::to_string(LevelRuntime::kMaxTriggers) +
-                                   " triggers exist; " +
-                                   (c.newNames ? "n" + std::to_string(added) : std::string("again")) +
-                                   " and further triggers are refused");
+        EXPECT_EQ(refusals.size(), 1u);
+        if (refusals.size() == 1) {
+            EXPECT_EQ(refusals[0], "runtime: " + std::to_string(LevelRuntime::kMaxTriggers) +
+                                       " triggers exist; " +
+                                       (c.newNames ? "n" + std::to_string(added) : std::string("again")) +
+                                       " and further triggers are refused");
+        }
         // The last trigger made under a reused name is the one its entity points at.
         if (!c.newNames) {
             EXPECT_EQ(s.runtime.entity(s.runtime.findEntity("again"))->triggerIndex,
@@ -171,8 +173,10 @@ TEST(LoopedNatives, DirectorRecordsAndLevelGoalsStopAtTheirCaps) {
         s.runPast(c.cap + 100);
         EXPECT_EQ(c.count(s.runtime), c.cap);
         const auto refusals = s.linesWith("refused");
-        ASSERT_EQ(refusals.size(), 1u) << s.log.substr(0, 2000);
-        EXPECT_EQ(refusals[0].rfind(c.logged, 0), 0u) << refusals[0];
+        EXPECT_EQ(refusals.size(), 1u) << s.log.substr(0, 2000);
+        if (refusals.size() == 1) {
+            EXPECT_EQ(refusals[0].rfind(c.logged, 0), 0u) << refusals[0];
+        }
     }
 }
 
