@@ -279,21 +279,22 @@ BENCHMARK(BM_CurrentGoal_Reference)->Unit(benchmark::kMicrosecond);
 
 // A director filled to its caps by scripts that name new records in a loop, asked for the last
 // entity, goal and subpack added (the end of each list).
+// The subpacks' leader takes the first entity record.
 Game::AiDirector fullDirector() {
     Game::AiDirector d;
-    for (size_t n = 0; n < Game::AiDirector::kMaxEntities; ++n)
+    for (size_t n = 0; n < Game::AiDirector::kMaxSubpacks; ++n)
+        d.addSubpack("leader", numbered("Subpack_", int(n)));
+    for (size_t n = 0; n + 1 < Game::AiDirector::kMaxEntities; ++n)
         d.addEntity(numbered("Hunter_", int(n)));
     for (size_t n = 0; n < Game::AiDirector::kMaxGoalDefinitions; ++n) {
         Game::AiGoalDefinition goal;
         goal.name = numbered("Goal_", int(n));
         d.defineGoal(goal);
     }
-    for (size_t n = 0; n < Game::AiDirector::kMaxSubpacks; ++n)
-        d.addSubpack("leader", numbered("Subpack_", int(n)));
     return d;
 }
 
-const std::string kLastEntity = numbered("HUNTER_", int(Game::AiDirector::kMaxEntities) - 1);
+const std::string kLastEntity = numbered("HUNTER_", int(Game::AiDirector::kMaxEntities) - 2);
 const std::string kLastGoal = numbered("GOAL_", int(Game::AiDirector::kMaxGoalDefinitions) - 1);
 const std::string kLastSubpack = numbered("SUBPACK_", int(Game::AiDirector::kMaxSubpacks) - 1);
 
