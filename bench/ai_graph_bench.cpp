@@ -1,6 +1,7 @@
-// AI node graph queries on a 32 x 32 grid (4 m apart) and the director's goal choice with 60
-// entities, 20 subpacks and 40 goal definitions. Each query runs beside a brute-force or indexed
-// reference on the same input, and the run ends with the ratio of each pair.
+// AI node graph queries on a 32 x 32 grid (4 m apart), the director's goal choice with 60
+// entities, 20 subpacks and 40 goal definitions, and name lookups in a director filled to its caps.
+// Each query runs beside a brute-force or indexed reference on the same input, and the run ends with
+// the ratio of each pair.
 
 #include "Game/AI/ai_director.h"
 #include "Game/AI/node_graph.h"
@@ -276,6 +277,57 @@ void BM_CurrentGoal_Reference(benchmark::State& state) {
 }
 BENCHMARK(BM_CurrentGoal_Reference)->Unit(benchmark::kMicrosecond);
 
+// A director filled to its caps by scripts that name new records in a loop, asked for the last
+// entity, goal and subpack added (the end of each list).
+// The subpacks' leader takes the first entity record.
+Game::AiDirector fullDirector() {
+    Game::AiDirector d;
+    for (size_t n = 0; n < Game::AiDirector::kMaxSubpacks; ++n)
+        d.addSubpack("leader", numbered("Subpack_", int(n)));
+    for (size_t n = 0; n + 1 < Game::AiDirector::kMaxEntities; ++n)
+        d.addEntity(numbered("Hunter_", int(n)));
+    for (size_t n = 0; n < Game::AiDirector::kMaxGoalDefinitions; ++n) {
+        Game::AiGoalDefinition goal;
+        goal.name = numbered("Goal_", int(n));
+        d.defineGoal(goal);
+    }
+    return d;
+}
+
+const std::string kLastEntity = numbered("HUNTER_", int(Game::AiDirector::kMaxEntities) - 2);
+const std::string kLastGoal = numbered("GOAL_", int(Game::AiDirector::kMaxGoalDefinitions) - 1);
+const std::string kLastSubpack = numbered("SUBPACK_", int(Game::AiDirector::kMaxSubpacks) - 1);
+
+void BM_LookupsInAFullDirector(benchmark::State& state) {
+    const Game::AiDirector d = fullDirector();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(d.findEntity(kLastEntity));
+        benchmark::DoNotOptimize(d.findGoalDefinition(kLastGoal));
+        benchmark::DoNotOptimize(d.findSubpack(kLastSubpack));
+    }
+}
+BENCHMARK(BM_LookupsInAFullDirector)->Unit(benchmark::kNanosecond);
+
+// Reference: the same names lower-cased and found in hash maps built once.
+void BM_LookupsInAFullDirector_Reference(benchmark::State& state) {
+    const Game::AiDirector d = fullDirector();
+    std::unordered_map<std::string, const Game::AiEntity*> entities;
+    for (const Game::AiEntity& e : d.entities)
+        entities.emplace(e.name, &e);
+    std::unordered_map<std::string, const Game::AiGoalDefinition*> goals;
+    for (const Game::AiGoalDefinition& g : d.goalDefinitions)
+        goals.emplace(g.name, &g);
+    std::unordered_map<std::string, const Game::AiSubpack*> subpacks;
+    for (const Game::AiSubpack& s : d.subpacks)
+        subpacks.emplace(s.name, &s);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(entities.find(Game::Script::toLower(kLastEntity)));
+        benchmark::DoNotOptimize(goals.find(Game::Script::toLower(kLastGoal)));
+        benchmark::DoNotOptimize(subpacks.find(Game::Script::toLower(kLastSubpack)));
+    }
+}
+BENCHMARK(BM_LookupsInAFullDirector_Reference)->Unit(benchmark::kNanosecond);
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -284,5 +336,6 @@ int main(int argc, char** argv) {
                                  {"BM_NearestNodeWhere", "BM_NearestNodeWhere_Reference"},
                                  {"BM_ReachableWithin35m", "BM_ReachableWithin35m_Reference"},
                                  {"BM_PickSearchNodes", "BM_PickSearchNodes_Reference"},
-                                 {"BM_CurrentGoal", "BM_CurrentGoal_Reference"}});
+                                 {"BM_CurrentGoal", "BM_CurrentGoal_Reference"},
+                                 {"BM_LookupsInAFullDirector", "BM_LookupsInAFullDirector_Reference"}});
 }

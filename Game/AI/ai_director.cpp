@@ -3,6 +3,7 @@
 #include "Game/Script/value.h"
 
 #include <algorithm>
+#include <iostream>
 
 namespace Game {
 
@@ -14,38 +15,84 @@ bool contains(const std::vector<std::string>& list, const std::string& name) {
     return std::find(list.begin(), list.end(), name) != list.end();
 }
 
-void appendUnique(std::vector<std::string>& list, const std::string& name) {
-    if (!contains(list, name))
-        list.push_back(name);
-}
-
 void eraseAll(std::vector<std::string>& list, const std::string& name) {
     list.erase(std::remove(list.begin(), list.end(), name), list.end());
 }
 
+template <typename Record>
+const Record* indexed(const std::vector<Record>& list, const std::unordered_map<std::string, size_t>& index,
+                      const std::string& lower) {
+    const auto found = index.find(lower);
+    return found != index.end() && found->second < list.size() ? &list[found->second] : nullptr;
+}
+
+std::string listRefusal(const std::string& owner, size_t size, const char* what, const std::string& name) {
+    return owner + " lists " + std::to_string(size) + " " + what + "; " + name +
+           " and further entries beyond a list's cap are refused";
+}
+
+std::string recordRefusal(size_t size, const char* state, const std::string& name, const char* further) {
+    return std::to_string(size) + " " + state + "; " + name + " and further " + further + " are refused";
+}
+
+// The index of a list whose records are named by `key`; the first of equal names wins.
 template <typename Record, typename Key>
-const Record* firstNamed(const std::vector<Record>& list, Key key, const std::string& lower) {
-    for (const Record& record : list)
-        if (record.*key == lower)
-            return &record;
-    return nullptr;
+void reindex(const std::vector<Record>& list, Key key, std::unordered_map<std::string, size_t>& index) {
+    index.clear();
+    for (size_t i = 0; i < list.size(); ++i)
+        index.emplace(list[i].*key, i);
 }
 
 } // namespace
 
+template <typename Describe>
+bool AiDirector::admits(Refusal kind, size_t size, size_t cap, Describe describe) {
+    if (size < cap)
+        return true;
+    bool& reported = m_reported[size_t(kind)];
+    if (!reported)
+        std::cerr << "[ai] " << describe() << "\n";
+    reported = true;
+    return false;
+}
+
+bool AiDirector::appendName(std::vector<std::string>& list, const std::string& name, const std::string& owner,
+                            const char* what) {
+    if (contains(list, name))
+        return true;
+    if (!admits(Refusal::ListEntry, list.size(), kMaxListEntries,
+                [&] { return listRefusal(owner, list.size(), what, name); }))
+        return false;
+    list.push_back(name);
+    return true;
+}
+
 // --- Entities ---
 
 const AiEntity* AiDirector::entityNamed(const std::string& lower) const {
-    return firstNamed(entities, &AiEntity::name, lower);
+    return indexed(entities, m_entityIndex, lower);
+}
+
+AiEntity* AiDirector::keptEntityRecord(const std::string& lower) {
+    if (AiEntity* found = const_cast<AiEntity*>(entityNamed(lower)))
+        return found;
+    if (!admits(Refusal::Entity, entities.size(), kMaxEntities, [&] {
+            return recordRefusal(entities.size(), "entities are recorded", lower, "new entities");
+        }))
+        return nullptr;
+    m_entityIndex.emplace(lower, entities.size());
+    AiEntity& created = entities.emplace_back();
+    created.name = lower;
+    return &created;
 }
 
 AiEntity& AiDirector::entityRecord(std::string_view name) {
     std::string lower = toLower(name);
-    if (AiEntity* found = const_cast<AiEntity*>(entityNamed(lower)))
-        return *found;
-    AiEntity& created = entities.emplace_back();
-    created.name = std::move(lower);
-    return created;
+    if (AiEntity* kept = keptEntityRecord(lower))
+        return *kept;
+    m_scratchEntity = {};
+    m_scratchEntity.name = std::move(lower);
+    return m_scratchEntity;
 }
 
 AiEntity* AiDirector::findEntity(std::string_view name) {
@@ -102,22 +149,28 @@ void AiDirector::setLookAtEntity(std::string_view hunter, std::string_view entit
 
 // --- Leaders and enemies ---
 
+const AiLeaderEnemies* AiDirector::leaderNamed(const std::string& lower) const {
+    return indexed(leaderEnemies, m_leaderIndex, lower);
+}
+
 void AiDirector::addLeaderEnemy(std::string_view leader, std::string_view enemy) {
     const std::string lowerLeader = toLower(leader);
-    for (AiLeaderEnemies& entry : leaderEnemies)
-        if (entry.leader == lowerLeader) {
-            appendUnique(entry.enemies, toLower(enemy));
-            return;
-        }
+    if (auto* entry = const_cast<AiLeaderEnemies*>(leaderNamed(lowerLeader))) {
+        appendName(entry->enemies, toLower(enemy), lowerLeader, "enemies");
+        return;
+    }
+    if (!admits(Refusal::Leader, leaderEnemies.size(), kMaxLeaders, [&] {
+            return recordRefusal(leaderEnemies.size(), "leaders have enemies recorded", lowerLeader,
+                                 "new leaders");
+        }))
+        return;
+    m_leaderIndex.emplace(lowerLeader, leaderEnemies.size());
     leaderEnemies.push_back({lowerLeader, {toLower(enemy)}});
 }
 
 void AiDirector::removeLeaderEnemy(std::string_view leader, std::string_view enemy) {
-    const std::string lowerLeader = toLower(leader);
-    const std::string lowerEnemy = toLower(enemy);
-    for (AiLeaderEnemies& entry : leaderEnemies)
-        if (entry.leader == lowerLeader)
-            eraseAll(entry.enemies, lowerEnemy);
+    if (auto* entry = const_cast<AiLeaderEnemies*>(leaderNamed(toLower(leader))))
+        eraseAll(entry->enemies, toLower(enemy));
 }
 
 void AiDirector::addPackAsLeaderEnemies(std::string_view leader, std::string_view packLeader) {
@@ -129,7 +182,7 @@ void AiDirector::addPackAsLeaderEnemies(std::string_view leader, std::string_vie
 }
 
 bool AiDirector::isEnemy(std::string_view leader, std::string_view entity) const {
-    const AiLeaderEnemies* entry = firstNamed(leaderEnemies, &AiLeaderEnemies::leader, toLower(leader));
+    const AiLeaderEnemies* entry = leaderNamed(toLower(leader));
     return entry && contains(entry->enemies, toLower(entity));
 }
 
@@ -140,7 +193,7 @@ bool AiDirector::isPlayerEnemy(std::string_view entity) const {
     if (record->hostage)
         return false;
     const std::string& leader = record->leader.empty() ? record->name : record->leader;
-    const AiLeaderEnemies* entry = firstNamed(leaderEnemies, &AiLeaderEnemies::leader, leader);
+    const AiLeaderEnemies* entry = leaderNamed(leader);
     return !entry || contains(entry->enemies, "player");
 }
 
@@ -150,12 +203,20 @@ void AiDirector::clear() {
     subpacks.clear();
     areaAssociations.clear();
     leaderEnemies.clear();
+    m_entityIndex.clear();
+    m_subpackIndex.clear();
+    m_goalIndex.clear();
+    m_leaderIndex.clear();
 }
 
 // --- Subpacks ---
 
 const AiSubpack* AiDirector::subpackNamed(const std::string& lower) const {
-    return firstNamed(subpacks, &AiSubpack::name, lower);
+    return indexed(subpacks, m_subpackIndex, lower);
+}
+
+void AiDirector::reindexSubpacks() {
+    reindex(subpacks, &AiSubpack::name, m_subpackIndex);
 }
 
 AiSubpack* AiDirector::findSubpack(std::string_view subpack) {
@@ -166,21 +227,35 @@ const AiSubpack* AiDirector::findSubpack(std::string_view subpack) const {
     return subpackNamed(toLower(subpack));
 }
 
+AiSubpack* AiDirector::keptSubpack(std::string_view leader, std::string_view subpack) {
+    const std::string lower = toLower(subpack);
+    if (AiSubpack* found = const_cast<AiSubpack*>(subpackNamed(lower)))
+        return found;
+    if (!admits(Refusal::Subpack, subpacks.size(), kMaxSubpacks, [&] {
+            return recordRefusal(subpacks.size(), "subpacks are recorded", lower, "new subpacks");
+        }))
+        return nullptr;
+    m_subpackIndex.emplace(lower, subpacks.size());
+    AiSubpack& created = subpacks.emplace_back();
+    created.name = lower;
+    created.leader = toLower(leader);
+    return &created;
+}
+
 void AiDirector::addSubpack(std::string_view leader, std::string_view subpack) {
-    if (!findSubpack(subpack)) {
-        AiSubpack& created = subpacks.emplace_back();
-        created.name = toLower(subpack);
-        created.leader = toLower(leader);
-    }
+    keptSubpack(leader, subpack);
     entityRecord(leader).isLeader = true;
 }
 
 void AiDirector::removeSubpack(std::string_view, std::string_view subpack) {
     const std::string lower = toLower(subpack);
+    if (!subpackNamed(lower))
+        return;
     for (AiEntity& record : entities)
         if (record.subpack == lower)
             record.subpack.clear();
     std::erase_if(subpacks, [&](const AiSubpack& s) { return s.name == lower; });
+    reindexSubpacks();
 }
 
 bool AiDirector::leaderHasSubpack(std::string_view leader, std::string_view subpack) const {
@@ -207,12 +282,16 @@ void AiDirector::addHunterToSubpack(std::string_view leader, std::string_view su
                                     std::string_view hunter) {
     addSubpack(leader, subpack);
     const std::string lowerHunter = toLower(hunter);
+    AiSubpack* joined = findSubpack(subpack);
+    // A member always has a record, which caps the members of all subpacks together.
+    AiEntity* record = joined ? keptEntityRecord(lowerHunter) : nullptr;
+    if (!record)
+        return;
     for (AiSubpack& each : subpacks)
         eraseAll(each.members, lowerHunter);
-    findSubpack(subpack)->members.push_back(lowerHunter);
-    AiEntity& record = entityRecord(lowerHunter);
-    record.leader = toLower(leader);
-    record.subpack = toLower(subpack);
+    joined->members.push_back(lowerHunter);
+    record->leader = toLower(leader);
+    record->subpack = joined->name;
 }
 
 void AiDirector::removeHunterFromSubpack(std::string_view, std::string_view subpack,
@@ -254,7 +333,8 @@ int32_t AiDirector::combatTypeOf(std::string_view entity) const {
 
 void AiDirector::addGoalToSubpack(std::string_view leader, std::string_view subpack, std::string_view goal) {
     addSubpack(leader, subpack);
-    appendUnique(findSubpack(subpack)->goals, toLower(goal));
+    if (AiSubpack* found = findSubpack(subpack))
+        appendName(found->goals, toLower(goal), found->name, "goals");
 }
 
 void AiDirector::removeGoalFromSubpack(std::string_view, std::string_view subpack, std::string_view goal) {
@@ -275,17 +355,27 @@ bool AiDirector::subpackHasGoal(std::string_view, std::string_view subpack, std:
 // --- Goal definitions ---
 
 const AiGoalDefinition* AiDirector::goalNamed(const std::string& lower) const {
-    return firstNamed(goalDefinitions, &AiGoalDefinition::name, lower);
+    return indexed(goalDefinitions, m_goalIndex, lower);
+}
+
+void AiDirector::reindexGoals() {
+    reindex(goalDefinitions, &AiGoalDefinition::name, m_goalIndex);
 }
 
 void AiDirector::defineGoal(AiGoalDefinition definition) {
     definition.name = toLower(definition.name);
     definition.node = toLower(definition.node);
     definition.target = toLower(definition.target);
-    if (auto* existing = const_cast<AiGoalDefinition*>(goalNamed(definition.name)))
+    if (auto* existing = const_cast<AiGoalDefinition*>(goalNamed(definition.name))) {
         *existing = std::move(definition);
-    else
-        goalDefinitions.push_back(std::move(definition));
+        return;
+    }
+    if (!admits(Refusal::Goal, goalDefinitions.size(), kMaxGoalDefinitions, [&] {
+            return recordRefusal(goalDefinitions.size(), "goals are defined", definition.name, "new goals");
+        }))
+        return;
+    m_goalIndex.emplace(definition.name, goalDefinitions.size());
+    goalDefinitions.push_back(std::move(definition));
 }
 
 const AiGoalDefinition* AiDirector::findGoalDefinition(std::string_view goal) const {
@@ -294,23 +384,22 @@ const AiGoalDefinition* AiDirector::findGoalDefinition(std::string_view goal) co
 
 void AiDirector::deleteGoalDefinition(std::string_view goal) {
     const std::string lower = toLower(goal);
-    std::erase_if(goalDefinitions, [&](const AiGoalDefinition& g) { return g.name == lower; });
+    if (goalNamed(lower)) {
+        std::erase_if(goalDefinitions, [&](const AiGoalDefinition& g) { return g.name == lower; });
+        reindexGoals();
+    }
     for (AiSubpack& subpack : subpacks)
         eraseAll(subpack.goals, lower);
 }
 
 void AiDirector::setGoalCrouch(std::string_view goal, bool value) {
-    const std::string lower = toLower(goal);
-    for (AiGoalDefinition& definition : goalDefinitions)
-        if (definition.name == lower)
-            definition.crouch = value;
+    if (auto* definition = const_cast<AiGoalDefinition*>(goalNamed(toLower(goal))))
+        definition->crouch = value;
 }
 
 void AiDirector::setGoalAim(std::string_view goal, bool value) {
-    const std::string lower = toLower(goal);
-    for (AiGoalDefinition& definition : goalDefinitions)
-        if (definition.name == lower)
-            definition.aim = value;
+    if (auto* definition = const_cast<AiGoalDefinition*>(goalNamed(toLower(goal))))
+        definition->aim = value;
 }
 
 const AiGoalDefinition* AiDirector::currentGoal(std::string_view entity, bool alerted) const {
@@ -337,7 +426,7 @@ const AiGoalDefinition* AiDirector::currentGoal(std::string_view entity, bool al
 
 void AiDirector::addSubpackArea(std::string_view subpack, std::string_view area) {
     if (AiSubpack* found = findSubpack(subpack))
-        appendUnique(found->areas, toLower(area));
+        appendName(found->areas, toLower(area), found->name, "areas");
 }
 
 void AiDirector::copySubpackAreas(std::string_view from, std::string_view to) {
@@ -346,11 +435,18 @@ void AiDirector::copySubpackAreas(std::string_view from, std::string_view to) {
     if (!source || !target || source == target)
         return;
     for (const std::string& area : source->areas)
-        appendUnique(target->areas, area);
+        if (!appendName(target->areas, area, target->name, "areas"))
+            return;
 }
 
 void AiDirector::associateArea(std::string_view activeArea, std::string_view playerArea) {
-    areaAssociations.push_back({toLower(activeArea), toLower(playerArea)});
+    const std::string active = toLower(activeArea);
+    const std::string player = toLower(playerArea);
+    if (admits(Refusal::AreaAssociation, areaAssociations.size(), kMaxAreaAssociations, [&] {
+            return recordRefusal(areaAssociations.size(), "area associations are recorded",
+                                 active + " with " + player, "associations");
+        }))
+        areaAssociations.push_back({active, player});
 }
 
 void AiDirector::clearAreaAssociations() {
@@ -360,9 +456,14 @@ void AiDirector::clearAreaAssociations() {
 // --- Idle settings ---
 
 void AiDirector::setIdleAction(std::string_view hunter, AiIdleAction action) {
-    std::vector<AiIdleAction>& actions = entityRecord(hunter).idleActions;
+    AiEntity& record = entityRecord(hunter);
+    std::vector<AiIdleAction>& actions = record.idleActions;
     std::erase_if(actions, [&](const AiIdleAction& a) { return a.kind == action.kind; });
-    actions.push_back(std::move(action));
+    if (admits(Refusal::ListEntry, actions.size(), kMaxListEntries, [&] {
+            return listRefusal(record.name, actions.size(), "idle actions",
+                               "kind " + std::to_string(action.kind));
+        }))
+        actions.push_back(std::move(action));
 }
 
 void AiDirector::cancelIdleAction(std::string_view hunter, int32_t kind) {
@@ -371,7 +472,11 @@ void AiDirector::cancelIdleAction(std::string_view hunter, int32_t kind) {
 
 void AiDirector::addIdlePatrolStop(std::string_view hunter, AiPatrolStop stop) {
     stop.node = toLower(stop.node);
-    entityRecord(hunter).patrolStops.push_back(std::move(stop));
+    AiEntity& record = entityRecord(hunter);
+    if (admits(Refusal::ListEntry, record.patrolStops.size(), kMaxListEntries, [&] {
+            return listRefusal(record.name, record.patrolStops.size(), "patrol stops", stop.node);
+        }))
+        record.patrolStops.push_back(std::move(stop));
 }
 
 void AiDirector::setIdleHomeNode(std::string_view hunter, std::string_view node) {

@@ -2,9 +2,11 @@
 
 #include "Math/vector3.h"
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace Game {
@@ -108,18 +110,33 @@ struct AiLeaderEnemies {
 };
 
 // The level's store of the AI organisation that scripts declare. Names are lower-cased (ASCII)
-// when stored and when asked for; every lookup is a linear scan where the first match wins.
+// when stored and when asked for; entities, subpacks, goal definitions and leaders are found by name
+// through hash indexes, in the order of their lists. The lists are for reading: only these methods
+// change them, which keeps the indexes true.
 // A record pointer or reference stays valid only until a record is next added to or removed from
 // the same list: look records up again after any call that may create one.
+// Every list has a cap far above what a level declares, so scripts that name new records in a loop
+// cannot grow the store (and the work of the hunters that read it) without end: what would go beyond
+// a cap is refused, with one "[ai] " line the first time for each kind of record.
 class AiDirector {
 public:
+    static constexpr size_t kMaxEntities = 2048;
+    static constexpr size_t kMaxSubpacks = 256;
+    static constexpr size_t kMaxGoalDefinitions = 1024;
+    static constexpr size_t kMaxLeaders = 512; // leaders with an enemy list
+    static constexpr size_t kMaxAreaAssociations = 1024;
+    // Names one record lists (a subpack's goals and areas, a leader's enemies) and an entity's patrol
+    // stops and idle actions.
+    static constexpr size_t kMaxListEntries = 128;
+
     std::vector<AiEntity> entities;
     std::vector<AiGoalDefinition> goalDefinitions;
     std::vector<AiSubpack> subpacks;
     std::vector<AiAreaAssociation> areaAssociations; // duplicates kept
     std::vector<AiLeaderEnemies> leaderEnemies;
 
-    // Entities.
+    // Entities. Beyond kMaxEntities, entityRecord of a new name gives a scratch record that is not
+    // kept: what is written to it is dropped.
     AiEntity& entityRecord(std::string_view name);
     AiEntity* findEntity(std::string_view name);
     const AiEntity* findEntity(std::string_view name) const;
@@ -191,10 +208,32 @@ public:
     const AiIdleAction* currentIdleAction(std::string_view entity) const;
 
 private:
+    enum class Refusal { Entity, Subpack, Goal, Leader, AreaAssociation, ListEntry, Count };
+    using NameIndex = std::unordered_map<std::string, size_t>;
+
     // Lookups by a name that is already lower-case.
     const AiEntity* entityNamed(const std::string& lower) const;
     const AiSubpack* subpackNamed(const std::string& lower) const;
     const AiGoalDefinition* goalNamed(const std::string& lower) const;
+    const AiLeaderEnemies* leaderNamed(const std::string& lower) const;
+    // The entity's record, made when new; null when a new one would pass the cap.
+    AiEntity* keptEntityRecord(const std::string& lower);
+    // The subpack, made with this leader when new; null when a new one would pass the cap.
+    AiSubpack* keptSubpack(std::string_view leader, std::string_view subpack);
+    // Appends the name unless listed; false (with the first refusal's line) when the list is full.
+    bool appendName(std::vector<std::string>& list, const std::string& name, const std::string& owner,
+                    const char* what);
+    // False, after the line `describe` gives the first time for this kind, when `size` reaches `cap`.
+    template <typename Describe> bool admits(Refusal kind, size_t size, size_t cap, Describe describe);
+    void reindexSubpacks();
+    void reindexGoals();
+
+    NameIndex m_entityIndex;
+    NameIndex m_subpackIndex;
+    NameIndex m_goalIndex;
+    NameIndex m_leaderIndex;
+    AiEntity m_scratchEntity;
+    std::array<bool, size_t(Refusal::Count)> m_reported{};
 };
 
 } // namespace Game

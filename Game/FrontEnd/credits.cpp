@@ -3,6 +3,7 @@
 #include "Game/FrontEnd/menu_quads.h"
 
 #include <algorithm>
+#include <iostream>
 #include <limits>
 
 // The game-complete page (page 7) with the grade total, and the credits (page 8): the "CRED<n>" game
@@ -25,6 +26,15 @@ constexpr float kEndLimit = -1.298f; // where the offset runs to once the end li
 constexpr uint32_t kCreditText = 0xff808080;
 const std::string kCreditKey = "CRED";
 const std::string kEndText = "<END>";
+// Far above a real game's credits, which scroll for minutes: the empty lines one line's at signs put
+// above it, and the rows (lines and their empty lines) that scroll before the end, half an hour.
+constexpr size_t kMaxCreditSpacing = 20;
+constexpr int64_t kMaxCreditRows = 1800;
+
+// The leading at signs of a credit text.
+size_t leadingSigns(const std::string& words) {
+    return std::min(words.find_first_not_of('@'), words.size());
+}
 
 // The number of a credit key: "CRED" and a decimal without leading zeros; 0 for any other key and for
 // numbers beyond 32 bits.
@@ -84,9 +94,32 @@ void Frontend::openCredits() {
         if (const int32_t number = creditNumber(entry.first); number != 0)
             creditNumbers.push_back(number);
     std::sort(creditNumbers.begin(), creditNumbers.end());
-    const auto end = std::find_if(creditNumbers.begin(), creditNumbers.end(),
-                                  [&](int32_t number) { return text(creditKey(number)) == kEndText; });
-    creditsEndLine = static_cast<int32_t>(end - creditNumbers.begin()) + 1;
+
+    // The end line, with the scroll up to it held to kMaxCreditRows: the lines that would pass it are
+    // dropped, and a long run of at signs counts (and is drawn) as kMaxCreditSpacing empty lines.
+    int64_t rows = 0;
+    bool spacingReported = false;
+    size_t line = 0;
+    for (; line < creditNumbers.size(); ++line) {
+        const std::string words = text(creditKey(creditNumbers[line]));
+        if (words == kEndText)
+            break;
+        const size_t signs = leadingSigns(words);
+        if (signs > kMaxCreditSpacing && !spacingReported) {
+            std::cerr << "menu: " << creditKey(creditNumbers[line]) << " starts with " << signs
+                      << " at signs; the credits keep " << kMaxCreditSpacing << " empty lines of a run\n";
+            spacingReported = true;
+        }
+        rows += 1 + static_cast<int64_t>(std::min(signs, kMaxCreditSpacing));
+        if (rows > kMaxCreditRows) {
+            std::cerr << "menu: the credits pass " << kMaxCreditRows << " rows at "
+                      << creditKey(creditNumbers[line]) << "; it and the " << creditNumbers.size() - line - 1
+                      << " lines after it are dropped\n";
+            creditNumbers.resize(line);
+            break;
+        }
+    }
+    creditsEndLine = static_cast<int32_t>(line) + 1;
 }
 
 Frontend::CreditLine Frontend::creditLine(int32_t lineNumber) const {
@@ -94,8 +127,8 @@ Frontend::CreditLine Frontend::creditLine(int32_t lineNumber) const {
     if (lineNumber < 1 || static_cast<size_t>(lineNumber) > creditNumbers.size())
         return line;
     const std::string words = text(creditKey(creditNumbers[static_cast<size_t>(lineNumber) - 1]));
-    const size_t signs = std::min(words.find_first_not_of('@'), words.size());
-    line.spacing = static_cast<int32_t>(std::min<size_t>(signs, std::numeric_limits<int32_t>::max()));
+    const size_t signs = leadingSigns(words);
+    line.spacing = static_cast<int32_t>(std::min(signs, kMaxCreditSpacing));
     line.text = words.substr(signs);
     return line;
 }

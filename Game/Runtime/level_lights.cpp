@@ -1,4 +1,3 @@
-#include "Assets/qvpk_pack.h"
 #include "Game/Runtime/level_runtime.h"
 #include "Game/World/level_world.h"
 #include "Renderer/light.h"
@@ -31,10 +30,9 @@ float LevelRuntime::weatherWind() const {
 }
 
 void LevelRuntime::forceWeather(int32_t type) {
-    const auto pack = Assets::QvpkFile::load(setup.packPath);
-    if (!pack)
+    if (!weatherTable)
         return;
-    weather = LevelWeather::load(pack.value(), setup.levelName, type);
+    weather = weatherTable->weather(type);
     pendingWeather = weather;
     std::cerr << "[script] weather " << type << ": " << weather.describe() << "\n";
 }

@@ -98,12 +98,14 @@ void LevelRuntime::load(const Setup& levelSetup) {
             timedVectorPairs = Assets::RecordFile::parse(*text);
         std::cerr << "runtime: " << typeData.load(pack.value(), setup.levelName) << "\n";
         loadParticleEffects(pack.value());
-        weather = LevelWeather::load(pack.value(), setup.levelName, -1);
+        weatherTable = LevelWeatherTable::read(pack.value(), setup.levelName);
+        weather = weatherTable->weather(-1);
         std::cerr << "runtime: level setup: " << weather.describe() << "\n";
         if (auto splines = pack.value().find(levelPath + "spl/splines.ini"))
             if (cameraSplines.load(*splines, setup.levelFolder + "spl/splines.spl"))
                 std::cerr << "runtime: camera splines " << cameraSplines.size() << "\n";
     } else {
+        weatherTable.reset();
         std::cerr << "runtime: no tuning pak (" << pack.error().message << "), shipped AI defaults\n";
     }
 

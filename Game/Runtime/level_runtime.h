@@ -393,7 +393,8 @@ public:
     // The state of the entity's level light, made on first use; null when it has none.
     LightState* lightState(uint32_t handle);
     float weatherWind() const;
-    // Reads the tuning pack again and makes weather type n the level's, pending for the session.
+    // Makes weather type n of the level's weather table the level's, pending for the session; nothing
+    // when the level loaded without a tuning pack.
     void forceWeather(int32_t type);
     void switchLight(const Script::NativeCall& call, bool on);
     // The natives of the noises and the lights.
@@ -456,6 +457,8 @@ public:
     using Ladder = Game::Ladder;
     using ObjectAnimation = Game::ObjectAnimation;
     // Adds the trigger and its entity (an existing entity of its name moves to it); returns the handle.
+    // Once the table holds kMaxTriggers nothing is added: the handle of an existing entity of that
+    // name, else 0.
     uint32_t createTrigger(Trigger trigger, const Math::Vector3& entityPosition);
     // The world items a trigger with item bits in its mask notices, appended in list order.
     void collectTriggerItems(const Trigger& trigger, std::vector<TriggerEntry>& collected);
@@ -602,6 +605,8 @@ public:
     AiDirector director;
     TypeData typeData;
     LevelWeather weather;
+    // Read with the tuning pack at load, so that a forced weather never reads the pack again.
+    std::optional<LevelWeatherTable> weatherTable;
     ScreenMessages screenMessages;
     float subtitleTime = 0.0f;
     uint8_t difficulty = 0;
@@ -616,6 +621,10 @@ public:
     static constexpr size_t kMaxSpawnedEntities = 2048;
     std::deque<Assets::InstRecord> spawnedInstances;
     bool spawnCapReported = false;
+    // Far above what a level places or creates; scripts that create triggers in a loop stop here, since
+    // every trigger is tested every frame.
+    static constexpr size_t kMaxTriggers = 2048;
+    bool triggerCapReported = false;
     std::string levelScriptName;
     std::vector<Assets::QlsFile::Symbol> levelVariables;
     std::vector<uint8_t> levelDataBlock;

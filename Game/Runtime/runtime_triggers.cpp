@@ -63,6 +63,13 @@ void LevelRuntime::updateTriggers(const PlayerSnapshot& snapshot) {
 
 uint32_t LevelRuntime::createTrigger(Trigger trigger, const Math::Vector3& entityPosition) {
     uint32_t handle = findEntity(trigger.name);
+    if (triggers.size() >= kMaxTriggers) {
+        if (!triggerCapReported)
+            std::cerr << "runtime: " << triggers.size() << " triggers exist; " << trigger.name
+                      << " and further triggers are refused\n";
+        triggerCapReported = true;
+        return handle;
+    }
     if (handle == 0)
         handle = addEntity(trigger.name, EntityKind::Trigger, entityPosition);
     entities[handle - 1].triggerIndex = static_cast<int32_t>(triggers.size());

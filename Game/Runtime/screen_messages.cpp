@@ -159,8 +159,16 @@ bool ScreenMessages::show(const std::string& key, float seconds) {
 }
 
 void ScreenMessages::addGoal(const std::string& key) {
-    if (std::find(goals.begin(), goals.end(), key) == goals.end())
-        goals.push_back(key);
+    if (std::find(goals.begin(), goals.end(), key) != goals.end())
+        return;
+    if (goals.size() >= kMaxGoals) {
+        if (!goalCapReported)
+            std::cerr << "runtime: " << goals.size() << " level goals are set; " << key
+                      << " and further goals are refused\n";
+        goalCapReported = true;
+        return;
+    }
+    goals.push_back(key);
 }
 
 float ScreenMessages::tick(float dt) {

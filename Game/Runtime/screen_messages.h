@@ -39,7 +39,7 @@ public:
     std::string text(const std::string& key) const;
     // Makes the key the timed message for `seconds`; false (and nothing changes) for an unknown key.
     bool show(const std::string& key, float seconds);
-    // Appends the goal unless it is there already.
+    // Appends the goal unless it is there already or kMaxGoals are set (then one line, the first time).
     void addGoal(const std::string& key);
     // Counts the shown game text's and the timed message's time down; returns the second timer.
     float tick(float dt);
@@ -61,7 +61,11 @@ public:
     float messageTimeLeft = 0.0f; // the game text's time left
     float messageTimeShown = 0.0f;
     float secondTimer = 0.0f;
+    // Far above the handful a level shows; scripts that set new goals in a loop stop here, which also
+    // keeps the search for a goal short.
+    static constexpr size_t kMaxGoals = 64;
     std::vector<std::string> goals; // level-goal keys, in order
+    bool goalCapReported = false;
     std::string gameTextKey;
     std::string gameText;
     float displayTime = 3.0f; // how long a game text stays up

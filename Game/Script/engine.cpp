@@ -205,17 +205,29 @@ bool Engine::cloneProgram(const std::string& sourceEntity, const std::string& ta
     if (target == toLower(sourceEntity))
         return true; // it holds these programs already
     const std::vector<uint32_t> sources = *list;
-    std::vector<uint32_t>& targetList = entityPrograms[target];
-    if (targetList.size() + sources.size() > kMaxEntityPrograms) {
+    const auto held = entityPrograms.find(target);
+    const size_t heldCount = held != entityPrograms.end() ? held->second.size() : 0;
+    if (heldCount + sources.size() > kMaxEntityPrograms) {
         if (!m_refusedCopyReported)
             std::fprintf(
                 stderr,
                 "[script] %s has %zu programs; copying %s's onto it and further copies beyond the cap "
                 "are refused\n",
-                target.c_str(), targetList.size(), toLower(sourceEntity).c_str());
+                target.c_str(), heldCount, toLower(sourceEntity).c_str());
         m_refusedCopyReported = true;
         return false;
     }
+    if (programs.size() + sources.size() > kMaxPrograms) {
+        if (!m_refusedProgramReported)
+            std::fprintf(stderr,
+                         "[script] %zu programs are loaded; copying %s's onto %s and further copies beyond "
+                         "the cap are refused\n",
+                         programs.size(), toLower(sourceEntity).c_str(), target.c_str());
+        m_refusedProgramReported = true;
+        return false;
+    }
+    // Listed only once the copy is taken: a refused name leaves no entry behind.
+    std::vector<uint32_t>& targetList = entityPrograms[target];
     auto handle = entityHandles.find(target);
     for (uint32_t p : sources) {
         Program copy = programs[p];

@@ -31,6 +31,9 @@ public:
     // Programs one entity may hold; a copy beyond it is refused, so scripts that copy programs in a
     // loop cannot grow the program list without end.
     static constexpr size_t kMaxEntityPrograms = 64;
+    // Programs of the whole level, copies included; a copy beyond it is refused, so copies onto ever
+    // new names cannot grow the program list without end either.
+    static constexpr size_t kMaxPrograms = 4096;
     // Longest string a script can build with Add.
     static constexpr size_t kMaxStringBytes = 65536;
 
@@ -146,6 +149,7 @@ private:
     std::vector<std::pair<std::string, NativeFunction>> m_pendingNatives;
     bool m_refusedTaskReported = false;
     bool m_refusedCopyReported = false;
+    bool m_refusedProgramReported = false;
 };
 
 } // namespace Game::Script

@@ -3,6 +3,7 @@
 #include "Assets/record_text.h"
 #include "Game/Tables/record_fields.h"
 
+#include <algorithm>
 #include <sstream>
 
 namespace Game {
@@ -37,33 +38,52 @@ const TuningRecord* chooseWeather(const Assets::RecordFile& setup, int32_t typeI
     return nullptr;
 }
 
+// The weather of the setup file for typeIndex, without shadow props.
+LevelWeather weatherOfSetup(const Assets::RecordFile& setup, int32_t typeIndex) {
+    LevelWeather weather;
+    if (const TuningRecord* world = setup.findRecord("world1")) {
+        if (std::optional<float> farClip = world->floatField("FAR_CLIP", 1))
+            weather.fogStart = weather.farClip = *farClip;
+        readColour(*world, "FOG_COLOUR", weather.skyColour);
+    }
+    if (const TuningRecord* chosen = chooseWeather(setup, typeIndex)) {
+        weather.name = chosen->name;
+        readFloat(*chosen, "FARCLIP", weather.farClip);
+        if (std::optional<float> fogStart = chosen->floatField("FOGSTART", 1)) {
+            weather.fogStart = *fogStart;
+            weather.fogOn = weather.farClip > weather.fogStart;
+        }
+        readColour(*chosen, "SKY", weather.skyColour);
+    }
+    return weather;
+}
+
 } // namespace
 
 LevelWeather LevelWeather::load(const Assets::QvpkFile& pack, const std::string& levelName,
                                 int32_t typeIndex) {
-    LevelWeather weather;
+    return LevelWeatherTable::read(pack, levelName).weather(typeIndex);
+}
+
+LevelWeatherTable LevelWeatherTable::read(const Assets::QvpkFile& pack, const std::string& levelName) {
+    LevelWeatherTable table;
     if (std::optional<std::string> text = pack.find("levels/" + levelName + "/levelSetup.ini")) {
         const Assets::RecordFile setup = Assets::RecordFile::parse(*text);
-        if (const TuningRecord* world = setup.findRecord("world1")) {
-            if (std::optional<float> farClip = world->floatField("FAR_CLIP", 1))
-                weather.fogStart = weather.farClip = *farClip;
-            readColour(*world, "FOG_COLOUR", weather.skyColour);
-        }
-        if (const TuningRecord* chosen = chooseWeather(setup, typeIndex)) {
-            weather.name = chosen->name;
-            readFloat(*chosen, "FARCLIP", weather.farClip);
-            if (std::optional<float> fogStart = chosen->floatField("FOGSTART", 1)) {
-                weather.fogStart = *fogStart;
-                weather.fogOn = weather.farClip > weather.fogStart;
-            }
-            readColour(*chosen, "SKY", weather.skyColour);
-        }
+        for (size_t slot = 0; slot < table.m_weathers.size(); ++slot)
+            table.m_weathers[slot] = weatherOfSetup(setup, int32_t(slot) - 1);
     }
     if (std::optional<std::string> text = pack.find("levels/" + levelName + "/entityTypeData.ini")) {
         for (const TuningRecord& record : Assets::RecordFile::parse(*text).records)
             if (hasLine(record, "SHADOW"))
-                weather.shadowProps.push_back(record.name);
+                table.m_shadowProps.push_back(record.name);
     }
+    return table;
+}
+
+LevelWeather LevelWeatherTable::weather(int32_t typeIndex) const {
+    const size_t slot = size_t(std::clamp(typeIndex, -1, kWeatherTypeCount) + 1);
+    LevelWeather weather = m_weathers[slot];
+    weather.shadowProps = m_shadowProps;
     return weather;
 }
 

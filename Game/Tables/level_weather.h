@@ -27,4 +27,19 @@ struct LevelWeather {
     std::string describe() const;
 };
 
+// A level's weather records, parsed once from the tuning pack, from which any weather type is taken
+// without reading the pack again.
+class LevelWeatherTable {
+public:
+    static LevelWeatherTable read(const Assets::QvpkFile& pack, const std::string& levelName);
+    // The weather of typeIndex, as LevelWeather::load gives it.
+    LevelWeather weather(int32_t typeIndex) const;
+
+private:
+    // Without shadow props: [0] a negative type (the level's own choice), [1..6] the types 0..5,
+    // [7] six and above.
+    std::array<LevelWeather, 8> m_weathers;
+    std::vector<std::string> m_shadowProps;
+};
+
 } // namespace Game

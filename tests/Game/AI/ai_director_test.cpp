@@ -317,3 +317,52 @@ TEST(AiDirector, ClearEmptiesEveryList) {
     EXPECT_TRUE(d.entities.empty() && d.goalDefinitions.empty() && d.subpacks.empty() &&
                 d.areaAssociations.empty() && d.leaderEnemies.empty());
 }
+
+// Names are found through indexes: they must follow removals (which move the later records up), a
+// clear, and a copy of the director, while the lists keep their order of first addition.
+TEST(AiDirector, LookupsFollowRemovalsClearAndCopies) {
+    AiDirector d;
+    for (const char* name : {"A", "b", "c"})
+        d.addSubpack("l", name);
+    d.removeSubpack("l", "a");
+    d.addSubpack("l", "d");
+    d.addSubpack("l", "A");
+    std::vector<std::string> order;
+    for (const Game::AiSubpack& s : d.subpacks)
+        order.push_back(s.name);
+    EXPECT_EQ(order, (std::vector<std::string>{"b", "c", "d", "a"}));
+    for (const std::string& name : order) {
+        ASSERT_NE(d.findSubpack(name), nullptr) << name;
+        EXPECT_EQ(d.findSubpack(name)->name, name);
+    }
+    d.removeSubpack("l", "nothing"); // no such subpack: nothing moves
+    EXPECT_EQ(d.findSubpack("d"), &d.subpacks[2]);
+
+    for (const char* name : {"g1", "g2", "g3"})
+        d.defineGoal(goal(name, 1));
+    d.deleteGoalDefinition("G1");
+    d.setGoalCrouch("g3", true);
+    ASSERT_NE(d.findGoalDefinition("g3"), nullptr);
+    EXPECT_EQ(d.findGoalDefinition("g3")->name, "g3");
+    EXPECT_TRUE(d.findGoalDefinition("g3")->crouch);
+    EXPECT_FALSE(d.findGoalDefinition("g2")->crouch);
+    EXPECT_EQ(d.findGoalDefinition("g1"), nullptr);
+    d.defineGoal(goal("G1", 4));
+    EXPECT_EQ(d.goalDefinitions.back().name, "g1");
+    EXPECT_EQ(d.findGoalDefinition("g1")->priority, 4);
+
+    d.addEntity("h");
+    d.addLeaderEnemy("l", "player");
+    const AiDirector copy = d;
+    EXPECT_EQ(copy.findSubpack("c"), &copy.subpacks[1]);
+    EXPECT_EQ(copy.findEntity("h"), &copy.entities.back());
+    EXPECT_TRUE(copy.isEnemy("l", "player"));
+
+    d.clear();
+    EXPECT_EQ(d.findSubpack("b"), nullptr);
+    EXPECT_EQ(d.findGoalDefinition("g2"), nullptr);
+    EXPECT_EQ(d.findEntity("h"), nullptr);
+    EXPECT_FALSE(d.isEnemy("l", "player"));
+    d.addEntity("other");
+    EXPECT_EQ(d.findEntity("other"), &d.entities[0]);
+}

@@ -199,6 +199,45 @@ TEST_F(CreditsFrontend, TheEndLine) {
     EXPECT_LT(steps, 2000);
 }
 
+// Credits far longer than a game's are cut: their scroll ends within about half an hour (54,000 steps
+// of the 30 a second) plus the end's run, with one line for the lines dropped and one for a long run of
+// at signs, which stands for twenty empty lines.
+TEST_F(CreditsFrontend, OverlongCreditsAreCut) {
+    constexpr int kHalfHour = 30 * 60 * 30;
+    std::vector<TestSupport::GxtEntry> everyKey;
+    for (int n = 1; n <= 9999; ++n)
+        everyKey.push_back({"CRED" + std::to_string(n), u"x"});
+    // The end twenty lines down, out of sight while the first line rises.
+    std::vector<TestSupport::GxtEntry> longRun = {{"CRED1", std::u16string(20000, u'@') + u"A"},
+                                                  {"CRED21", u"<END>"}};
+    for (int n = 2; n <= 20; ++n)
+        longRun.push_back({"CRED" + std::to_string(n), u"x"});
+    const struct Case {
+        const char* what;
+        std::vector<TestSupport::GxtEntry> text;
+        int32_t spacing; // of line 1
+        int leastSteps;  // the scroll runs longer than this
+        int mostSteps;   // and ends within this
+        const char* logged;
+    } cases[] = {
+        {"every key up to CRED9999", everyKey, 0, kHalfHour - 30 * 60, kHalfHour + 1200,
+         "menu: the credits pass 1800 rows at CRED1801; it and the 8198 lines after it are dropped\n"},
+        {"twenty thousand at signs", longRun, 20, 25 * 30, 25 * 30 + 1400,
+         "menu: CRED1 starts with 20000 at signs; the credits keep 20 empty lines of a run\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        useText(c.text);
+        testing::internal::CaptureStderr();
+        frontend.openCredits();
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.logged);
+        EXPECT_EQ(frontend.creditLine(1).spacing, c.spacing);
+        const int steps = stepsToTheEnd(kHalfHour + 2000);
+        EXPECT_GT(steps, c.leastSteps);
+        EXPECT_LE(steps, c.mostSteps);
+    }
+}
+
 TEST_F(CreditsFrontend, BandsAndFadingStrips) {
     frontend.openCredits();
     const auto lines = pictureLines(drawn(), stores());

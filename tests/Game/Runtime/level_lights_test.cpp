@@ -6,8 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-
 namespace {
 
 using Game::LevelRuntime;
@@ -93,7 +91,7 @@ TEST(LevelLights, WindOfTheWeather) {
     }
 }
 
-TEST(LevelLights, ForcedWeatherIsTakenFromThePackAgain) {
+TEST(LevelLights, ForcedWeatherIsTakenFromThePackAsLoaded) {
     TestLevel level;
     level.load();
     LevelRuntime& runtime = *level.runtime;
@@ -109,13 +107,17 @@ TEST(LevelLights, ForcedWeatherIsTakenFromThePackAgain) {
     EXPECT_EQ(runtime.pendingWeather->describe(), runtime.weather.describe());
     EXPECT_EQ(log, "[script] weather 2: " + runtime.weather.describe() + "\n");
 
-    runtime.pendingWeather.reset();
-    std::filesystem::remove(level.packPath());
+    // A level loaded without a pack has no weather to force.
+    TestLevel packless;
+    packless.files.extraPackFiles.reset();
+    packless.load();
+    LevelRuntime& bare = *packless.runtime;
+    bare.weather.name = "SMOG";
     testing::internal::CaptureStderr();
-    runtime.forceWeather(5);
+    bare.forceWeather(5);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
-    EXPECT_EQ(runtime.weather.name, "RAINY") << "an unreadable pack changes nothing";
-    EXPECT_FALSE(runtime.pendingWeather.has_value());
+    EXPECT_EQ(bare.weather.name, "SMOG") << "no pack at load changes nothing";
+    EXPECT_FALSE(bare.pendingWeather.has_value());
 }
 
 // Unlike the light lines, the weather line does not wait for the AI log.
