@@ -10,11 +10,13 @@ namespace TestSupport {
 inline constexpr std::array<uint8_t, 3> kSampleYardSky = {96, 120, 160};
 
 // The yard's exit: a trigger 6.5 m south of the player's start (file (0, -6.5), its sphere raised 1 m to
-// where the runtime tests the player), which the level's program completes the level on from 5 s in.
-// The player starts facing it.
+// where the runtime tests the player), whose program completes the level as soon as the player enters
+// it. The player starts facing it; the floor under it is lit green (kSampleYardExitGreen).
 inline constexpr const char* kSampleYardExit = "exit01";
 inline constexpr float kSampleYardExitAhead = 6.5f;
 inline constexpr float kSampleYardExitRadius = 2.0f;
+// The colour of the exit's square on the floor, a decal lit regardless of the lamps.
+inline constexpr std::array<uint8_t, 3> kSampleYardExitGreen = {110, 230, 110};
 
 // Writes the sample level's own files into its folder: texture dictionaries (pak/scene1pc.txd: floor,
 // wall, crate_shadow, sky; pak/modelspc.txd: crate), a world (scene1.bsp: a 20 m floor, three walls and
