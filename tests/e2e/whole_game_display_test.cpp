@@ -34,8 +34,9 @@ using TestSupport::ScreenCapture;
 
 // The frames of the run (1/30 s of game time each) at which keys are sent. PLAY opens the brightness
 // page, whose Return leads through the difficulty and slot pages into scene 1 (frame 26), which shows
-// its 3 s intro. Forward is held from scene 1's start on: the player walks into the yard's exit as soon
-// as the intro has ended, which completes the level. Scene 2 starts after the first save, shows its
+// its 3 s intro. Forward is held from scene 1's start on: once the intro has ended the player walks
+// straight into the yard's exit and stops at the barrier behind it, and the level's program, which
+// looks from 5 s after the intro on, completes the level. Scene 2 starts after the first save, shows its
 // 1.5 s intro, is paused (Escape, Up to the quit row, Escape again) and walked through. The save after
 // scene 2 leads to the game-complete page, and its Return to the credits, which rise for 1150 frames
 // before the main menu is back.

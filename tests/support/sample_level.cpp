@@ -125,16 +125,17 @@ Bytes worldFile() {
 }
 
 // The decal layer: the crate's painted shadow on the floor below crate01, the sky around the room's
-// centre (the middle of the world's bounds) and, last, the exit's green square on the floor, 4 m
-// across around the exit's centre, prelit white so that it shows its own colour.
+// centre (the middle of the world's bounds) and, last, the exit's green square on the floor around the
+// exit's centre, 4 m across and reaching the south barrier (10 m out), prelit white so that it shows
+// its own colour.
 Bytes decalFile() {
     std::vector<Bytes> sectors = {atomicSector(
         sampleQuad({{{2.8f, 0.01f, 1.8f}, {4.2f, 0.01f, 1.8f}, {4.2f, 0.01f, 3.2f}, {2.8f, 0.01f, 3.2f}}}, 0,
                    {0, 127, 0}))};
     for (const WorldSector& face : sampleSkyBox({0, 1.5f, 0}, 100, 1))
         sectors.push_back(atomicSector(face));
-    const float near = kSampleYardExitAhead - kSampleYardExitRadius,
-                far = kSampleYardExitAhead + kSampleYardExitRadius;
+    const float near = kSampleYardExitAhead - kSampleYardExitRadius;
+    const float far = std::min(kSampleYardExitAhead + kSampleYardExitRadius, 10.0f);
     const float side = kSampleYardExitRadius;
     WorldSector exit =
         sampleQuad({{{-side, 0.01f, near}, {side, 0.01f, near}, {side, 0.01f, far}, {-side, 0.01f, far}}}, 2,

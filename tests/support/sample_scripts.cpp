@@ -40,34 +40,20 @@ std::string sampleLevelScript(const std::string& levelName) {
            "  aisetidlepatrolstop('hunter01', 'n24', 5.0, 0);\n"
            "  aiaddareaforsubpack('guards', 'yard');\n"
            "  aisubpackstayinterritory('leader1', 'guards', 1);\n"
-           // Last, as it sleeps: the spot lamp flickers for ever and 5 s in the weather turns cloudy.
-           // The exit's own program completes the level.
+           // Last, as it sleeps: the spot lamp flickers for ever, 5 s in the weather turns cloudy, and
+           // from then on the level is completed once the player stands in the exit.
            "  setlightflicker('lamp01', -1, 200, 200, 0);\n" +
            sampleMoverLines() + // the cart goes 4 m along x
            sampleHudLines() +   // the greeting, the goal, the timer and crate01 on the radar
            "  sleep(5000);\n"
            "  forceweathertype(0);\n"
+           "  while not insidetrigger('" +
+           kSampleYardExit +
+           "', 'player') do sleep(100);\n"
+           "  setlevelcompleted();\n"
            "end;\n"
            "end\n";
 }
-
-namespace {
-
-QlsScriptChunk sampleYardExitProgram() {
-    QlsScriptChunk exit;
-    exit.name = exit.entityName = kSampleYardExit;
-    // The level is completed the moment the player steps into the exit, however soon.
-    exit.source = std::string("scriptmain ") + kSampleYardExit + ";\nentity " + kSampleYardExit +
-                  " : et_name;\n"
-                  "script OnEnterTrigger;\n"
-                  "begin\n"
-                  "  setlevelcompleted();\n"
-                  "end;\n"
-                  "end\n";
-    return exit;
-}
-
-} // namespace
 
 std::string samplePlayerScript() {
     return "scriptmain player;\nentity player : et_player;\n"
@@ -96,7 +82,6 @@ void writeSampleScripts(const std::filesystem::path& levelDir, const std::string
     records.push_back(sampleEntityNativesProgram());
     records.push_back(sampleCutsceneProgram());
     records.push_back(sampleCutsceneZoneProgram());
-    records.push_back(sampleYardExitProgram());
     const std::vector<uint8_t> bytes = qlsFile(records);
     std::filesystem::create_directories(levelDir / "scripts");
     std::ofstream(levelDir / "scripts" / (levelName + ".qls"), std::ios::binary)

@@ -16,8 +16,7 @@ std::string sampleLevelScript(const std::string& levelName);
 // The player's program: its safe-zone handlers count the times the player hid, in "hidden".
 std::string samplePlayerScript();
 
-// Writes "<level folder>scripts/<level name>.qls" with the level's and the player's programs, the yard
-// exit's (its OnEnterTrigger completes the level) and the other sample programs.
+// Writes "<level folder>scripts/<level name>.qls" with the level's and the player's programs.
 void writeSampleScripts(const std::filesystem::path& levelDir, const std::string& levelName);
 
 } // namespace TestSupport

@@ -123,10 +123,10 @@ TEST(AiScripts, SampleRootLevelSetsUpItsGuard) {
     EXPECT_TRUE(s.engine.failedPrograms.empty()) << s.loadErr;
     // The level's, the player's four (the second checks the value natives and tries the door and
     // inventory natives, the third the entity natives, the fourth plays the cut-scene and calls every
-    // family), the trigger's, the switch's, the crate's, the radio's, hunter02's, lamp03's, the
-    // cut-scene zone's and the exit's programs; only the AI natives are bound here, so the programs
-    // report the runtime's natives they call.
-    EXPECT_EQ(s.engine.programs.size(), 13u);
+    // family), the trigger's, the switch's, the crate's, the radio's, hunter02's, lamp03's and the
+    // cut-scene zone's programs; only the AI natives are bound here, so the programs report the
+    // runtime's natives they call.
+    EXPECT_EQ(s.engine.programs.size(), 12u);
     const std::vector<std::string> runtimeNatives{"aiisidle",
                                                   "createandfireweapon",
                                                   "createqvfx",
