@@ -18,7 +18,7 @@ TEST(SampleLevel, EveryLevelFileReads) {
 
     auto textures = Assets::loadTxdForLevel(level + "pak/scene1pc.txd");
     ASSERT_TRUE(textures.has_value()) << textures.error().message;
-    ASSERT_EQ(textures.value().size(), 4u);
+    ASSERT_EQ(textures.value().size(), 5u); // floor, wall, crate_shadow, sky and exit
     for (const auto& image : textures.value())
         EXPECT_EQ(image.pixels.size(), size_t(image.width) * size_t(image.height) * 4) << image.name;
 
@@ -31,7 +31,7 @@ TEST(SampleLevel, EveryLevelFileReads) {
     EXPECT_EQ(world.value().materials, (std::vector<std::string>{"floor", "wall", "INV_barrier.tga"}));
     auto decals = Assets::readBspWorld(level + "scene2.bsp");
     ASSERT_TRUE(decals.has_value()) << decals.error().message;
-    EXPECT_EQ(decals.value().materials, (std::vector<std::string>{"crate_shadow", "sky"}));
+    EXPECT_EQ(decals.value().materials, (std::vector<std::string>{"crate_shadow", "sky", "exit"}));
     auto propTextures = Assets::loadTxd(level + "pak/modelspc.txd");
     ASSERT_TRUE(propTextures.has_value()) << propTextures.error().message;
     EXPECT_EQ(propTextures.value().size(), 1u);

@@ -162,8 +162,9 @@ struct LevelWorldSample {
         levelLines.push_back("level: world meshes=4 tris=" + std::to_string(w.triangleCount - 2) +
                              " textured=4 hiddenInvTris=2 duplicateTris=0 missingTextures=0" + rest);
         workOutCollisionLines(w, instances, placed);
-        // The decal layer: the painted shadow and the sky box's six faces, a sector each.
-        levelLines.push_back("level: decal layer meshes=7 tris=14 textured=7 hiddenInvTris=0 duplicateTris=0 "
+        // The decal layer: the painted shadow, the sky box's six faces and the exit's square, a sector
+        // each.
+        levelLines.push_back("level: decal layer meshes=8 tris=16 textured=8 hiddenInvTris=0 duplicateTris=0 "
                              "missingTextures=0" +
                              rest);
         // The level's weather names the crate as a shadow caster: its two damage meshes per placed
@@ -276,9 +277,9 @@ TEST(LevelWorldRun, SampleLevelLoadsDrawsAndUnloads) {
     EXPECT_NE(output.find("session: level " + sample.level + "\n"), std::string::npos) << output;
     EXPECT_EQ(linesStartingWith(output, "level: "), sample.levelLines) << output;
     EXPECT_EQ(linesStartingWith(output, "collision: "), sample.collisionLines) << output;
-    // Meshes of the world, decals (the painted shadow and six sky faces) and props, and the three lights
-    // (two spot lamps, one standard lamp).
-    const size_t entities = 4 + 7 + 17 + 3;
+    // Meshes of the world, decals (the painted shadow, six sky faces and the exit's square) and props, and
+    // the three lights (two spot lamps, one standard lamp).
+    const size_t entities = 4 + 8 + 17 + 3;
     EXPECT_NE(output.find("[assets] level loaded: " + sample.folder +
                           " entities=" + std::to_string(entities) + "\n"),
               std::string::npos)
@@ -316,5 +317,5 @@ TEST(LevelWorldRun, SaveWithoutTheCrateLeavesItOut) {
     EXPECT_NE(run.err.find("level: props placed=" + std::to_string(sample.propCount - 1) + " "),
               std::string::npos)
         << run.err;
-    EXPECT_NE(run.out.find("[assets] level unloaded: freed 29 entities\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("[assets] level unloaded: freed 30 entities\n"), std::string::npos) << run.out;
 }

@@ -43,7 +43,7 @@ struct MenuPixels {
 
 MenuPixels menuPixels(const TestSupport::ScreenCapture& frame) {
     auto at = [&](float fx, float fy) { return pixelAt(frame, fx, fy); };
-    return {at(0.29f, 0.44f), at(0.574f, 0.43f), at(0.574f, 0.49f),
+    return {at(0.29f, 0.44f), at(0.574f, 0.42f), at(0.574f, 0.48f),
             at(0.25f, 0.75f), at(0.25f, 0.9f),   at(0.003f, 0.5f)};
 }
 

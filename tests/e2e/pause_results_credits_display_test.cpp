@@ -147,7 +147,8 @@ TEST_F(PauseResultsRun, PauseMenuSavesQuitsAndTheSaveLoads) {
         EXPECT_TRUE(near(pixelAt(*picture, 0.25f, 0.5f), igame));
         EXPECT_TRUE(near(pixelAt(*picture, 0.75f, 0.3f), igame));
     }
-    EXPECT_TRUE(near(pixelAt(paused, 0.5f, 0.87f), {158, 158, 158})) << "the bar on CONTINU";
+    EXPECT_TRUE(near(pixelAt(paused, 0.568f, 0.84f), {158, 158, 158}))
+        << "the bar on CONTINU, right of its text";
     EXPECT_TRUE(near(pixelAt(savePage, 0.145f, 0.22f), {59, 59, 80})) << "the save page's bar over a level";
     EXPECT_TRUE(near(pixelAt(mainPage, 0.25f, 0.75f), {0, 0, 168})) << "the main page";
 }

@@ -34,21 +34,26 @@ const std::string& sampleFontCharacters() {
     return characters;
 }
 
+int sampleFontCellPixels(uint32_t id) {
+    return id == 3 ? 24 : 16;
+}
+
 std::vector<TestFontBlock> sampleFontBlocks() {
     const std::string& characters = sampleFontCharacters();
     std::vector<TestFontBlock> blocks;
     for (uint32_t id = 1; id <= 3; ++id) {
+        // Screen units of one cell at scale 1 (a texture pixel is 1/512).
+        const float cell = static_cast<float>(sampleFontCellPixels(id)) / 512.0f;
         TestFontBlock block;
         block.id = id;
-        block.lineHeight = 0.04f * static_cast<float>(id);
+        block.lineHeight = 1.28f * cell;
         block.charMap.assign(256, -1);
         for (char ch : characters) {
             const auto c = static_cast<uint8_t>(ch);
             block.charMap[c] = static_cast<int32_t>(block.glyphs.size());
             const float left = static_cast<float>(c % 16) / 16.0f;
             const float top = static_cast<float>(c / 16) / 16.0f;
-            block.glyphs.push_back(
-                {0, 0.03f * static_cast<float>(id), left, top, left + 1 / 16.0f, top + 1 / 16.0f});
+            block.glyphs.push_back({0, 0.96f * cell, left, top, left + 1 / 16.0f, top + 1 / 16.0f});
         }
         blocks.push_back(block);
     }

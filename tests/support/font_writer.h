@@ -37,8 +37,15 @@ size_t fontBlockSize(const TestFontBlock& block);
 // (0x9C missed, 0x9D earned).
 const std::string& sampleFontCharacters();
 
+// The cell size, in texture pixels, of the sample font with this id: its texture is a 16 x 16 grid of
+// such cells (sampleGlyphGrid). Fonts 1 (the small font, texture "fontA") and 2 (the menu font, "lcd")
+// have 16-pixel cells, font 3 (the loading screen's, "loading") 24-pixel cells.
+int sampleFontCellPixels(uint32_t id);
+
 // A small font set for the sample root: fonts 1, 2 and 3 with the sample characters laid out on a
-// 16 x 16 grid of a square texture (character c in column c % 16, row c / 16).
+// 16 x 16 grid of a square texture (character c in column c % 16, row c / 16). Each glyph advances by
+// a little less than its cell's width (a glyph of c pixels is c / 512 wide at scale 1), and a line is a
+// little taller than a cell, so that words read as words in the menus' fixed columns and rows.
 std::vector<TestFontBlock> sampleFontBlocks();
 
 // Writes root/initscripts/FONTS/font.dat.

@@ -23,7 +23,7 @@ void writeSampleLevelText(const std::filesystem::path& levelDir, const std::stri
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     const std::string caption = std::string(kSampleKillSubtitle) + "A";
     const std::vector<uint8_t> text = writeGxt({
-        {kSampleGoalKey, u"Find the way out"},
+        {kSampleGoalKey, u"Walk into the green exit"},
         {kSampleIntroCues[0], u"~yellow~Welcome~color~ to the yard"},
         {kSampleIntroCues[1], u"Nobody leaves"},
         {caption + "1", u"That is one"},

@@ -21,7 +21,7 @@ void addSampleHudFrameArt(std::vector<RwWriter::NativeTexture>& art);
 // The sample level's greeting: its game-text key and text.
 inline constexpr const char* kSampleHudHelloKey = "HUDHELLO"; // a game-text key holds at most 8 bytes
 inline constexpr const char16_t* kSampleHudHelloText =
-    u"~yellow~Sample yard~color~ stay out of sight until the timer ends";
+    u"~yellow~The yard~color~ walk into the green exit ahead to leave";
 // The sample level's HUD start, lines of its OnCreate: the greeting typed out for 6 s, the sample goal,
 // a two-minute timer counting down on screen and crate01 marked blue on the radar.
 std::string sampleHudLines();

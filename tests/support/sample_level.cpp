@@ -59,7 +59,8 @@ Bytes textures() {
     shadow.alphaOrFormat = 1;
     shadow.width = shadow.height = 2;
     shadow.levels = {Bytes{0, 0, 0, 128, 0, 0, 0, 128, 0, 0, 0, 128, 0, 0, 0, 128}};
-    return texDictionary({floor, wall, shadow, plain("sky", kSampleYardSky)}, 1);
+    return texDictionary(
+        {floor, wall, shadow, plain("sky", kSampleYardSky), plain("exit", kSampleYardExitGreen)}, 1);
 }
 
 // The props' texture: 2x2 8888 wood brown.
@@ -123,15 +124,25 @@ Bytes worldFile() {
                   planeSector({floor, planeSector({north, east, west, south})})});
 }
 
-// The decal layer: the crate's painted shadow on the floor below crate01, and the sky around the room's
-// centre (the middle of the world's bounds).
+// The decal layer: the crate's painted shadow on the floor below crate01, the sky around the room's
+// centre (the middle of the world's bounds) and, last, the exit's green square on the floor around the
+// exit's centre, 4 m across and reaching the south barrier (10 m out), prelit white so that it shows
+// its own colour.
 Bytes decalFile() {
     std::vector<Bytes> sectors = {atomicSector(
         sampleQuad({{{2.8f, 0.01f, 1.8f}, {4.2f, 0.01f, 1.8f}, {4.2f, 0.01f, 3.2f}, {2.8f, 0.01f, 3.2f}}}, 0,
                    {0, 127, 0}))};
     for (const WorldSector& face : sampleSkyBox({0, 1.5f, 0}, 100, 1))
         sectors.push_back(atomicSector(face));
-    return world({materialList({-1, -1}, {"crate_shadow", "sky"}), planeSector(sectors)});
+    const float near = kSampleYardExitAhead - kSampleYardExitRadius;
+    const float far = std::min(kSampleYardExitAhead + kSampleYardExitRadius, 10.0f);
+    const float side = kSampleYardExitRadius;
+    WorldSector exit =
+        sampleQuad({{{-side, 0.01f, near}, {side, 0.01f, near}, {side, 0.01f, far}, {-side, 0.01f, far}}}, 2,
+                   {0, 127, 0});
+    exit.colours.assign(4, {255, 255, 255, 255});
+    sectors.push_back(atomicSector(exit));
+    return world({materialList({-1, -1, -1}, {"crate_shadow", "sky", "exit"}), planeSector(sectors)});
 }
 
 // A barrel drawn and collided as a closed box: 0.6 m across, 0.9 m tall, standing on its origin.

@@ -1,5 +1,6 @@
 #include "tests/support/sample_menu_art.h"
 
+#include "tests/support/font_writer.h"
 #include "tests/support/rw_writer.h"
 #include "tests/support/sample_hud.h"
 #include "tests/support/sample_session_art.h"
@@ -46,7 +47,8 @@ void writeSampleMenuArt(const std::filesystem::path& root, const char* levelName
     for (const Set& set : {Set{"main", {0, 0, 160}}, Set{"scene", {0, 60, 0}}, Set{"set", {0, 90, 90}},
                            Set{"bonus", {90, 0, 90}}, Set{"igame", {120, 0, 0}}}) {
         std::vector<RwWriter::NativeTexture> pictures = {plain("background", set.background),
-                                                         greenBorderedFrame(), sampleGlyphGrid("lcd")};
+                                                         greenBorderedFrame(),
+                                                         sampleGlyphGrid("lcd", sampleFontCellPixels(2))};
         if (std::string(set.name) == "main")
             pictures.push_back(plain("logo", {255, 128, 0}));
         if (std::string(set.name) == "scene") // the closed scene and the first two scenes' pictures
@@ -59,7 +61,7 @@ void writeSampleMenuArt(const std::filesystem::path& root, const char* levelName
     }
     writeDictionary(root / "pictures" / "MENU" / "bpic1_ep.txd", {plain("p1", {255, 255, 0})});
     writeDictionary(root / "pictures" / "LOAD" / "load_pc.txd",
-                    {sampleGlyphGrid("loading"), plain("qvlogo", {255, 255, 255})});
+                    {sampleGlyphGrid("loading", sampleFontCellPixels(3)), plain("qvlogo", {255, 255, 255})});
     writeDictionary(root / "levels" / levelName / "picload_pc.txd", {plain("PICLOAD", {128, 0, 128})});
 }
 

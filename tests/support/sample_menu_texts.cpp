@@ -19,7 +19,7 @@ std::vector<GxtEntry> sampleMenuPageTexts() {
             {"INPRO", u" In Progress"},
             {"EASY", u"Easy"},
             {"NORMAL", u"Normal"},
-            {"UPDS", u"~up~~down~ Select"},
+            {"UPDS", u"~up~ ~down~ Select"},
             {"CONALC", u"~cross~ Load"},
             {"BACKWL", u"~triangle~ Back"},
             {"COASAC", u"~cross~ Save"},
@@ -66,7 +66,7 @@ std::vector<GxtEntry> sampleMenuPageTexts() {
             {"BRINFO3", u"brightness"},
             {"BRINFO4", u"of the"},
             {"BRINFO5", u"picture"},
-            {"DEFQUE", u"Restore all settings to their defaults?"}};
+            {"DEFQUE", u"Restore all settings to their defaults? Key bindings stay as set"}};
 }
 
 void writeSampleGermanText(const std::filesystem::path& root) {

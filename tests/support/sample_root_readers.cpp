@@ -204,14 +204,15 @@ std::vector<PackedFile> sampleTuningFiles(const std::string& levelName) {
 
 std::vector<GxtEntry> sampleGameTexts() {
     // The scene titles, a few session texts and the texts of the main page, its quit question and the
-    // page frame. The second level's loading screen shows scene 20's title, the last scene it is listed
-    // for; its subtitle, as scene 2's, is "-", which the loading screen leaves out.
+    // page frame. Each scene has one name wherever it is shown: the yard and the alley. The second
+    // level's loading screen shows scene 20's title, the last scene it is listed for, which names the
+    // alley as scene 2 does.
     std::vector<GxtEntry> texts = {{"LVL_1", u"Sample Scene"},
                                    {"LVL_1A", u"The Yard"},
-                                   {"LVL_2", u"Second Scene"},
-                                   {"LVL_2A", u"-"},
-                                   {"LVL_20", u"Second Scene"},
-                                   {"LVL_20A", u"-"},
+                                   {"LVL_2", u"Sample Scene"},
+                                   {"LVL_2A", u"The Alley"},
+                                   {"LVL_20", u"Sample Scene"},
+                                   {"LVL_20A", u"The Alley"},
                                    {"MENU_OK", u"OK"},
                                    {"ITEM_1", u"Crowbar"},
                                    {"CHEKPNT", u"Checkpoint"},

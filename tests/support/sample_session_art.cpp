@@ -54,8 +54,8 @@ RwWriter::NativeTexture glow(const char* name) {
 
 } // namespace
 
-RwWriter::NativeTexture sampleGlyphGrid(const char* name) {
-    constexpr int cellPixels = 16, size = 16 * cellPixels;
+RwWriter::NativeTexture sampleGlyphGrid(const char* name, int cellPixels) {
+    const int size = 16 * cellPixels;
     RwWriter::NativeTexture t;
     t.name = name;
     t.width = t.height = static_cast<uint16_t>(size);
@@ -79,7 +79,8 @@ RwWriter::NativeTexture sampleGlyphGrid(const char* name) {
 }
 
 std::vector<RwWriter::NativeTexture> sampleSessionArt() {
-    return {glow("corona"), white("lockon"), white("scope"), white("paspherea"), sampleGlyphGrid("fontA")};
+    return {glow("corona"), white("lockon"), white("scope"), white("paspherea"),
+            sampleGlyphGrid("fontA", sampleFontCellPixels(1))};
 }
 
 } // namespace TestSupport

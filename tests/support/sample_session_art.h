@@ -11,9 +11,9 @@ namespace TestSupport {
 // "fontA": the glyph grid of font 1 (16-pixel cells).
 std::vector<RwWriter::NativeTexture> sampleSessionArt();
 
-// The sample fonts' glyph texture under a name (256 x 256): character c in the 16-pixel cell of column
-// c % 16 and row c / 16, a white glyph drawn from kSampleGlyphFontFile on clear alpha; the missed grade
-// mark 0x9C is a hollow square, the earned one 0x9D a block.
-RwWriter::NativeTexture sampleGlyphGrid(const char* name);
+// A sample font's glyph texture under a name (16 cells square, 256 x 256 for 16-pixel cells): character
+// c in the cell of column c % 16 and row c / 16, a white glyph drawn from kSampleGlyphFontFile on clear
+// alpha; the missed grade mark 0x9C is a hollow square, the earned one 0x9D a block.
+RwWriter::NativeTexture sampleGlyphGrid(const char* name, int cellPixels);
 
 } // namespace TestSupport

@@ -180,13 +180,13 @@ TEST_F(BonusPages, ListLayout) {
     EXPECT_EQ(frontend.text("BONFEA"), "Bonus");
 
     // The marks: three glyphs at 0.7 centred below the cell on a panel, black on grey when selected.
-    const float marksWidth = 3 * 0.06f * 0.7f * 0.75f;
+    const float marksWidth = 3 * 0.03f * 0.7f * 0.75f;
     const float tx = 0.65f + kCellWidth / 2 - marksWidth / 2;
-    EXPECT_THAT(lines, Contains(plainLine(tx - 0.01f, 0.34f, tx + marksWidth + 0.01f, 0.34f + 0.056f + 0.005f,
+    EXPECT_THAT(lines, Contains(plainLine(tx - 0.01f, 0.34f, tx + marksWidth + 0.01f, 0.34f + 0.028f + 0.005f,
                                           "ff969696")));
     const float leftTx = 0.2f + kCellWidth / 2 - marksWidth / 2;
     EXPECT_THAT(lines,
-                Contains(plainLine(leftTx - 0.01f, 0.34f, leftTx + marksWidth + 0.01f, 0.401f, "ff000000")));
+                Contains(plainLine(leftTx - 0.01f, 0.34f, leftTx + marksWidth + 0.01f, 0.373f, "ff000000")));
     for (const Glyph& g : glyphsOf(quads))
         if (std::abs(g.y - 0.3405f) < 1e-5f) {
             EXPECT_NEAR(g.scaleY, 0.7f, 1e-5f);

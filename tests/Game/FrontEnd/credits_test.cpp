@@ -51,8 +51,9 @@ TEST_F(CreditsFrontend, LinesAndTheirSpacing) {
         int32_t spacing;
         std::string text;
     };
-    for (const Case& c : {Case{1, 2, "Crew"}, Case{2, 1, ""}, Case{3, 0, "Sample"}, Case{4, 0, "<END>"},
-                          Case{5, 0, ""}, Case{37, 0, ""}}) {
+    for (const Case& c :
+         {Case{1, 0, "The Sample Game"}, Case{2, 1, "Levels"}, Case{13, 2, "Thanks for Playing"},
+          Case{14, 0, "<END>"}, Case{15, 0, ""}, Case{37, 0, ""}}) {
         const Frontend::CreditLine line = frontend.creditLine(c.number);
         EXPECT_EQ(line.spacing, c.spacing) << c.number;
         EXPECT_EQ(line.text, c.text) << c.number;

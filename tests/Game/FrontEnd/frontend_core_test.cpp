@@ -142,7 +142,7 @@ struct MenuRoot {
     MenuRoot() {
         TestSupport::writeSampleFontFile(dir.path());
         TestSupport::writeSampleMenuArt(dir.path(), "LEVEL01");
-        writeDictionary("pictures/frontend_pc.txd", {TestSupport::sampleGlyphGrid("fontA")});
+        writeDictionary("pictures/frontend_pc.txd", {TestSupport::sampleGlyphGrid("fontA", 16)});
         dir.write("levels/GLOBAL/PC_TEXT/pc_game.gxt", TestSupport::writeGxt(TestSupport::sampleGameTexts()));
         dir.write("initscripts/LEVELS/levels.txt", std::string("LEVEL level01\r\nLEVEL level02\r\n"));
     }

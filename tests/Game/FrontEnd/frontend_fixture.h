@@ -62,8 +62,8 @@ struct SampleFrontend : testing::Test {
 };
 
 // A glyph quad of the sample fonts, read back: the character from its cell of the 16 x 16 grid, where
-// it starts, its horizontal and vertical scale (a cell is 16 texels of a 256 texel texture, 1/32 of
-// the screen at scale 1) and its colour.
+// it starts, its horizontal and vertical scale (a cell of c texels is c / 512 of the screen at scale 1:
+// 1/32 for the 16-texel cells of a 256 texel texture) and its colour.
 struct Glyph {
     char c = 0;
     float x = 0, y = 0, scaleX = 0, scaleY = 0;
@@ -71,7 +71,8 @@ struct Glyph {
 };
 
 inline bool isGlyph(const Renderer::UiQuad& quad) {
-    return quad.texture && quad.texture->width == 256 && quad.uvRect[2] - quad.uvRect[0] < 0.07f;
+    return quad.texture && quad.texture->width >= 256 && quad.texture->width % 16 == 0 &&
+           quad.uvRect[2] - quad.uvRect[0] < 0.07f;
 }
 
 inline std::vector<Glyph> glyphsOf(const std::vector<Renderer::UiQuad>& quads) {
@@ -80,8 +81,9 @@ inline std::vector<Glyph> glyphsOf(const std::vector<Renderer::UiQuad>& quads) {
         if (isGlyph(q)) {
             const int column = static_cast<int>(std::lround(q.uvRect[0] * 16));
             const int row = static_cast<int>(std::lround(q.uvRect[1] * 16));
+            const float cell = static_cast<float>(q.texture->width) / 16 / 512; // at scale 1
             glyphs.push_back({static_cast<char>(row * 16 + column), q.rect[0], q.rect[1],
-                              (q.rect[2] - q.rect[0]) * 32, (q.rect[3] - q.rect[1]) * 32, q.colour});
+                              (q.rect[2] - q.rect[0]) / cell, (q.rect[3] - q.rect[1]) / cell, q.colour});
         }
     return glyphs;
 }

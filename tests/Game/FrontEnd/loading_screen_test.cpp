@@ -22,7 +22,7 @@ TEST_F(SampleFrontend, LoadingScreenOfTheSampleLevel) {
                             plainLine(0.1f, 0.83f, 0.35f, 0.8716667f, "c8a0a0a0", "qvlogo")))
         << dump(quads);
 
-    // Font 3 has a line height of 0.12: the subtitle sits at 0.1 + 1.5 x 0.12.
+    // Font 3 has a line height of 0.06: the subtitle sits at 0.1 + 1.5 x 0.06.
     struct Text {
         float y;
         const char* text;
@@ -32,8 +32,8 @@ TEST_F(SampleFrontend, LoadingScreenOfTheSampleLevel) {
     const Text texts[] = {
         {0.095f, "SAMPLESCENE", 0.09625f, 1.130625f, 1.51f, 0xff000000},
         {0.1f, "SAMPLESCENE", 0.1f, 1.125f, 1.5f, 0xc8a0a0a0},
-        {0.275f, "THEYARD", 0.09625f, 1.130625f, 1.51f, 0xff000000},
-        {0.28f, "THEYARD", 0.1f, 1.125f, 1.5f, 0xc8a0a0a0},
+        {0.185f, "THEYARD", 0.09625f, 1.130625f, 1.51f, 0xff000000},
+        {0.19f, "THEYARD", 0.1f, 1.125f, 1.5f, 0xc8a0a0a0},
     };
     const std::vector<Glyph> glyphs = glyphsOf(quads);
     for (const Text& t : texts) {
@@ -60,8 +60,8 @@ TEST_F(SampleFrontend, LoadingScreenTitles) {
         bool picture;
     };
     const Case cases[] = {
-        {"LEVEL02", 2 * 11, false}, // "Second Scene" twice; its subtitle is "-"; no picture folder
-        {"level09", 0, false},      // not on the level list: no texts
+        {"LEVEL02", 2 * 11 + 2 * 8, false}, // "Sample Scene" and "The Alley", twice; no picture folder
+        {"level09", 0, false},              // not on the level list: no texts
         {"LeVeL01", 2 * 11 + 2 * 7, true},
     };
     for (const Case& c : cases) {
@@ -72,7 +72,7 @@ TEST_F(SampleFrontend, LoadingScreenTitles) {
 
     // The last entry of a name wins; an entry numbered 0 or below draws no title.
     frontend.levels = {{1, "level01", ""}, {2, "level01", ""}};
-    EXPECT_EQ(textAt(glyphsOf(loadingScreen(frontend, "level01")), 0.1f), "SECONDSCENE");
+    EXPECT_EQ(textAt(glyphsOf(loadingScreen(frontend, "level01")), 0.19f), "THEALLEY");
     frontend.levels = {{0, "level01", ""}};
     EXPECT_TRUE(glyphsOf(loadingScreen(frontend, "level01")).empty());
 }

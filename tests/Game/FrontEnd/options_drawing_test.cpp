@@ -63,7 +63,7 @@ TEST_F(SampleFrontend, SliderPartsAtAspectThreeQuarters) {
         EXPECT_NEAR(glyphs[0].x, 0.5246f, 1e-5f);
         EXPECT_NEAR(glyphs[0].y, 0.185f, 1e-5f);
         EXPECT_EQ(glyphs[1].c, '+');
-        EXPECT_NEAR(glyphs[1].x, 0.8354f - 0.06f * 0.7f * 0.75f, 1e-5f);
+        EXPECT_NEAR(glyphs[1].x, 0.8354f - 0.03f * 0.7f * 0.75f, 1e-5f);
     }
 }
 
@@ -121,7 +121,7 @@ TEST_F(SampleFrontend, DefaultsQuestionFitsThePage) {
     EXPECT_LT(question.front().scaleY, 0.7f);
     EXPECT_EQ(question.front().colour, 0xffb4b4b4u);
 
-    const float answerAdvance = 0.06f * 1.75f * 0.75f;
+    const float answerAdvance = 0.03f * 1.75f * 0.75f;
     EXPECT_EQ(textAt(glyphs, 0.63f), "NOYES");
     std::vector<float> answerStarts;
     for (const Glyph& g : glyphs)
@@ -184,7 +184,7 @@ TEST_F(SampleFrontend, OptionPagesShowTheStoredValues) {
     quads.clear();
     frontend.draw(quads);
     glyphs = glyphsOf(quads);
-    EXPECT_EQ(textAt(glyphs, 0.15f + 0.7f * 0.08f), "NORMAL");
+    EXPECT_EQ(textAt(glyphs, 0.15f + 0.7f * 0.04f), "NORMAL");
     EXPECT_EQ(textAt(glyphs, 0.44f), "EASY");
     EXPECT_EQ(textAt(glyphs, 0.86f), "MOREHUNTERSESCBACK");
 }

@@ -9,9 +9,9 @@ using Game::Frontend;
 using testing::ElementsAreArray;
 using TestSupport::dumpNumber;
 
-// The sample menu font: advance 0.06, line height 0.08. At scale 0.7 and aspect 0.75 a glyph advances
-// 0.0315.
-constexpr float kAdvance = 0.06f * 0.7f * 0.75f;
+// The sample menu font: advance 0.03, line height 0.04. At scale 0.7 and aspect 0.75 a glyph advances
+// 0.01575 and a line is 0.028 high.
+constexpr float kAdvance = 0.03f * 0.7f * 0.75f;
 
 TEST_F(SampleFrontend, MainPageAfterAnHourInTheMenus) {
     frontend.update(3600.0f);
@@ -24,15 +24,14 @@ TEST_F(SampleFrontend, MainPageAfterAnHourInTheMenus) {
         EXPECT_NE(jx, 0.0f);
         expected.push_back(plainLine(jx, jy, 1 + jx, 1 + jy, "08ffffff", "background"));
     }
-    // "Main Menu" is nine glyphs wide (0.2835), more than the fixed bar's 0.28.
-    const float halfBar = (9 * kAdvance + 0.05f * 0.75f) / 2;
+    // "Main Menu" is nine glyphs wide (0.14175), within the fixed bar's 0.28.
     const float playWidth = 4 * kAdvance;
     const std::vector<std::string> rest = {
         plainLine(0, 0, 1, 1, "ffffffff", "frame", 1),
-        plainLine(0.36f, 0.0355f, 0.64f, 0.097f, "ff000000"),
-        plainLine(0.5f - halfBar, 0.0915f, 0.5f + halfBar, 0.153f, "ff000000"),
+        plainLine(0.36f, 0.0355f, 0.64f, 0.069f, "ff000000"),
+        plainLine(0.36f, 0.0635f, 0.64f, 0.097f, "ff000000"),
         plainLine(0.1f, 0.38f, 0.475f, 0.505f, "ffb4b4b4", "logo"),
-        plainLine(0.57f, 0.396f, 0.59f + playWidth, 0.458f, "ff969696"),
+        plainLine(0.57f, 0.396f, 0.59f + playWidth, 0.43f, "ff969696"),
         plainLine(0, 0.848f, 1, 1, "96414141"),
     };
     expected.insert(expected.end(), rest.begin(), rest.end());
@@ -57,7 +56,7 @@ TEST_F(SampleFrontend, MainPageAfterAnHourInTheMenus) {
         }
 
     // The title, centred below the time code, and the six rows from y 0.4, 0.06 apart.
-    const float titleY = 0.056f + 0.036f;
+    const float titleY = 0.028f + 0.036f;
     EXPECT_EQ(textAt(glyphs, titleY), "MAINMENU");
     for (const Glyph& g : glyphs)
         if (std::abs(g.y - titleY) < 1e-5f) {
@@ -105,10 +104,10 @@ TEST_F(SampleFrontend, TitleBarAndTimeCode) {
         float barLeft, barRight;
         std::string timeCode;
     };
-    const float wide = (9 * kAdvance + 0.0375f) / 2;
+    const float wide = (18 * kAdvance + 0.0375f) / 2;
     const Case cases[] = {
-        {"ABCDEFGH", 0, 0.36f, 0.64f, "00000000:::"}, // 0.252 wide: the fixed bar
-        {"ABCDEFGHI", 61.5f, 0.5f - wide, 0.5f + wide, "00010115:::"},
+        {"ABCDEFGHIJKLMNOPQ", 0, 0.36f, 0.64f, "00000000:::"}, // 0.26775 wide: the fixed bar
+        {"ABCDEFGHIJKLMNOPQR", 61.5f, 0.5f - wide, 0.5f + wide, "00010115:::"},
         {"A", 360000, 0.36f, 0.64f, "100000000:::"}, // 100 hours: three hour digits
     };
     for (const Case& c : cases) {
@@ -118,7 +117,7 @@ TEST_F(SampleFrontend, TitleBarAndTimeCode) {
         f.drawFrame(quads, 0, c.title);
         const std::vector<std::string> lines = pictureLines(quads, stores());
         ASSERT_GE(lines.size(), 2u);
-        EXPECT_EQ(lines.back(), plainLine(c.barLeft, 0.0915f, c.barRight, 0.153f, "ff000000")) << c.title;
+        EXPECT_EQ(lines.back(), plainLine(c.barLeft, 0.0635f, c.barRight, 0.097f, "ff000000")) << c.title;
         const std::string time = textAt(glyphsOf(quads), 0.036f);
         EXPECT_EQ(time.substr(0, time.size() - 4), c.timeCode);
     }
@@ -180,7 +179,7 @@ TEST_F(SampleFrontend, ScrolledListShowsItsWindowAndTheMark) {
     EXPECT_EQ(glyphs[4].colour, 0xff505050u);
     EXPECT_EQ(pictureLines(quads, stores()),
               (std::vector<std::string>{plainLine(0.19f, 0.6f + 0.18f - 0.004f, 0.21f + kAdvance,
-                                                  0.6f + 0.18f + 0.056f + 0.002f, "ff969696")}));
+                                                  0.6f + 0.18f + 0.028f + 0.002f, "ff969696")}));
 
     quads.clear();
     list.reset(0, 4);

@@ -345,8 +345,8 @@ TEST_F(RemapPage, PageLayout) {
         EXPECT_EQ(label.front().colour, l.row == 0 ? 0xff000000u : 0xffb4b4b4u) << "row 0 is selected";
     }
     const std::vector<std::string> lines = pictureLines(quads, stores());
-    const float barHeight = 0.08f * 7.0f / 15.0f;
-    EXPECT_THAT(lines, Contains(plainLine(0.015f, rowY(0) - 0.0005f, 0.025f + 7 * 0.06f * rowScaleX + 0.01f,
+    const float barHeight = 0.04f * 7.0f / 15.0f;
+    EXPECT_THAT(lines, Contains(plainLine(0.015f, rowY(0) - 0.0005f, 0.025f + 7 * 0.03f * rowScaleX + 0.01f,
                                           rowY(0) + barHeight + 0.005f, "ff969696")));
 
     // The keys of both slots in grey 180, PAUSE's in grey 100; an empty slot draws nothing.
@@ -380,10 +380,10 @@ TEST_F(RemapPage, PageLayout) {
     const auto cancel = glyphsIn(glyphs, 0.9f, 0.5f, 0.7f);
     ASSERT_EQ(ok.size(), 2u);
     ASSERT_EQ(cancel.size(), 6u);
-    EXPECT_NEAR(ok.front().x, 0.4f - 0.06f * buttonScaleX, 1e-5f);
+    EXPECT_NEAR(ok.front().x, 0.4f - 0.03f * buttonScaleX, 1e-5f);
     EXPECT_NEAR(ok.front().scaleY, 49.0f / 75.0f, 1e-5f);
     EXPECT_EQ(ok.front().colour, 0xff000000u);
-    EXPECT_NEAR(cancel.front().x, 0.6f - 3 * 0.06f * buttonScaleX, 1e-5f);
+    EXPECT_NEAR(cancel.front().x, 0.6f - 3 * 0.03f * buttonScaleX, 1e-5f);
     EXPECT_EQ(cancel.front().colour, 0xffb4b4b4u);
     frontend.remapRow = kCancel;
     glyphs = glyphsOf(drawn());

@@ -308,7 +308,7 @@ TEST_F(SlotsFrontend, SlotListDrawing) {
     frontend.slotCursor = 0;
     std::vector<Renderer::UiQuad> quads;
     frontend.draw(quads);
-    const float h = 0.08f * 0.7f;
+    const float h = 0.04f * 0.7f;
     EXPECT_THAT(pictureLines(quads, stores()),
                 testing::Contains(plainLine(0.14f, 0.1895f, 0.83f, 0.1895f + h + 0.005f, "ff969696")))
         << dump(quads);
@@ -336,7 +336,7 @@ TEST_F(SlotsFrontend, SlotListDrawing) {
     EXPECT_EQ(textAt(glyphs, 0.86f), "UPDOWNSELECTESCSKIP");
     EXPECT_EQ(textAt(glyphs, 0.91f), "ENTERSAVE");
 
-    // The sample's first two scenes by their titles; the second's "-" subtitle is left out.
+    // The sample's first two scenes by their titles and subtitles.
     writeSave(6, 0, -1, 0);
     writeSave(7, 1, -1, 0);
     slots.refresh();
@@ -344,7 +344,7 @@ TEST_F(SlotsFrontend, SlotListDrawing) {
     frontend.draw(quads);
     glyphs = glyphsOf(quads);
     EXPECT_EQ(textAt(glyphs, 0.55f), "SCENE1SAMPLESCENETHEYARD");
-    EXPECT_EQ(textAt(glyphs, 0.61f), "SCENE2SECONDSCENE");
+    EXPECT_EQ(textAt(glyphs, 0.61f), "SCENE2SAMPLESCENETHEALLEY");
 
     // Without a slot record every row is empty.
     frontend.saveSlots = nullptr;

@@ -143,10 +143,10 @@ TEST_F(SceneSelect, GridMarksAndTabRow) {
     }
     EXPECT_NEAR(marks[0].x, 0.2075f, 1e-5f);
 
-    // Titles below the cells: the open scenes' two lines, "-" left out.
+    // Titles below the cells: the open scenes' two lines.
     const auto glyphs = glyphsOf(quads);
-    EXPECT_EQ(textAt(glyphs, 0.3405f), "SAMPLESCENESECONDSCENE");
-    EXPECT_EQ(textAt(glyphs, 0.3405f + 0.056f + 0.005f), "THEYARD");
+    EXPECT_EQ(textAt(glyphs, 0.3405f), "SAMPLESCENESAMPLESCENE");
+    EXPECT_EQ(textAt(glyphs, 0.3405f + 0.028f + 0.005f), "THEYARDTHEALLEY");
     EXPECT_EQ(textAt(glyphs, 0.6405f), "LVL3LVL4");
 
     // One open story page after the first, the bonus page closed: the row starts at 0.436.
@@ -170,7 +170,7 @@ TEST_F(SceneSelect, GridMarksAndTabRow) {
     EXPECT_EQ(textAt(bonus, 0.29f), "");
     EXPECT_EQ(textAt(bonus, 0.3405f), "") << "the bonus page has no cells without a progress";
     EXPECT_EQ(textAt(bonus, 0.78f), "1-45-89-1213-1617-20BONUS");
-    const float bonusWidth = 5 * 0.06f * 0.7f * 0.75f;
+    const float bonusWidth = 5 * 0.03f * 0.7f * 0.75f;
     for (const Glyph& g : bonus)
         if (std::abs(g.y - 0.78f) < 1e-5f) {
             EXPECT_NEAR(g.x, 0.294f - (bonusWidth + 0.027f) * 0.5f, 1e-5f);

@@ -105,8 +105,8 @@ TEST(GameSession, LevelLoadAndUnload) {
                         (28 * 200.0f + 4 * 5.0f + 4 * 102.0f + 4 * 249.0f) / 40.0f / 255.0f);
         CaptureStdout();
     }
-    // The sky box's six faces in the decal layer among them.
-    EXPECT_EQ(GetCapturedStdout(), "[assets] level unloaded: freed 31 entities\n");
+    // The sky box's six faces and the exit's square in the decal layer among them.
+    EXPECT_EQ(GetCapturedStdout(), "[assets] level unloaded: freed 32 entities\n");
     EXPECT_EQ(f.assets.levelWorld, nullptr);
 }
 
