@@ -72,7 +72,7 @@
 
 namespace Assets {
 class GameText;
-class IfpFile;
+struct IfpFile;
 class QvpkFile;
 struct TxdImage;
 } // namespace Assets

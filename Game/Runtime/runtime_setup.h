@@ -7,7 +7,7 @@
 
 namespace Assets {
 class GameText;
-class IfpFile;
+struct IfpFile;
 struct TxdImage;
 } // namespace Assets
 namespace Renderer {

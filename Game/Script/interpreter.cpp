@@ -1184,22 +1184,35 @@ void Engine::runSteps(Task& task, uint32_t budget) {
                         const uint32_t routineIndex = frame->routine;
                         const Program* const programsBefore = programs.data();
                         frame = nullptr;
-                        Value result =
-                            callNative(task, slotOf(*step), static_cast<uint32_t>(std::max(step->count, 0)));
-                        // The usual native leaves the programs, the frames and the task's waking as they
-                        // were: go on here; otherwise look everything up again.
-                        if (task.stopped || programs.data() != programsBefore ||
-                            task.frames.size() != frameCount || task.frames.back().routine != routineIndex ||
-                            clock < task.wakeTime) {
-                            push(task, std::move(result));
-                            if (task.stopped)
-                                return;
-                            break;
+                        // The result's block closes before the jump to the next step: a computed jump may
+                        // not leave the scope of a value with a destructor.
+                        {
+                            Value result = callNative(task, slotOf(*step),
+                                                      static_cast<uint32_t>(std::max(step->count, 0)));
+                            // The usual native leaves the programs, the frames and the task's waking as
+                            // they were: go on here; otherwise look everything up again.
+                            if (task.stopped || programs.data() != programsBefore ||
+                                task.frames.size() != frameCount ||
+                                task.frames.back().routine != routineIndex || clock < task.wakeTime) {
+                                push(task, std::move(result));
+                                if (task.stopped)
+                                    return;
+                                break;
+                            }
+                            TAVOMIRE_RESUME_FRAME_UNCHARGED();
+                            // As TAVOMIRE_STORE_INTEGER_RESULT, without jumping from inside the block.
+                            if (Value* const target = result.kind == ValueKind::Integer
+                                                          ? integerLocalStored(*ip, variables)
+                                                          : nullptr;
+                                target && ip->run <= budget) {
+                                budget -= ip->run;
+                                target->integer = result.integer;
+                                ++ip;
+                            } else {
+                                push(task, std::move(result));
+                                TAVOMIRE_ARRIVE();
+                            }
                         }
-                        TAVOMIRE_RESUME_FRAME_UNCHARGED();
-                        TAVOMIRE_STORE_INTEGER_RESULT(result.kind == ValueKind::Integer, result.integer)
-                        push(task, std::move(result));
-                        TAVOMIRE_ARRIVE();
                         TAVOMIRE_NEXT();
                     }
                     TAVOMIRE_CASE(Guard) : frame->pc = static_cast<uint32_t>(routine->code.size());

@@ -167,8 +167,7 @@ TEST_F(WholeGameRun, PlaysBothScenesFromTheMainMenuAndTheFirstSaveLoadsIntoScene
         {kLoad, {"key", {"Return"}}}};
     TestSupport::HeldFrames held(out.file("keys"));
     for (const auto& [frame, press] : keys) {
-        const auto [action, names] = press;
-        held.at(frame, [action, names] { return TestSupport::pressKeys(names, action); });
+        held.at(frame, [sent = press] { return TestSupport::pressKeys(sent.second, sent.first); });
     }
     env.push_back(held.environment());
     const TestSupport::EngineWindowRun run = TestSupport::runEngineInWindow(

@@ -65,8 +65,9 @@ TEST_F(PauseFrontend, RowsFollowTheCheckpoint) {
             EXPECT_EQ(textAt(glyphs, y), drawnText) << y;
             // Centred at scale 0.7 of the menu font (0.03 a glyph, times 0.75).
             const float width = 0.03f * 0.7f * 0.75f * static_cast<float>(row.size());
-            const auto first = std::find_if(glyphs.begin(), glyphs.end(),
-                                            [&](const Glyph& g) { return std::abs(g.y - y) < 1e-5f; });
+            const auto first = std::find_if(glyphs.begin(), glyphs.end(), [rowY = y](const Glyph& g) {
+                return std::abs(g.y - rowY) < 1e-5f;
+            });
             ASSERT_NE(first, glyphs.end());
             EXPECT_NEAR(first->x, 0.5f - width / 2, 1e-5f);
         }
