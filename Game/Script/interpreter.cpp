@@ -1210,9 +1210,12 @@ void Engine::runSteps(Task& task, uint32_t budget) {
                                 ++ip;
                             } else {
                                 push(task, std::move(result));
-                                TAVOMIRE_ARRIVE();
+                                goto nativePushed;
                             }
                         }
+                        TAVOMIRE_NEXT();
+                    nativePushed:
+                        TAVOMIRE_ARRIVE();
                         TAVOMIRE_NEXT();
                     }
                     TAVOMIRE_CASE(Guard) : frame->pc = static_cast<uint32_t>(routine->code.size());
