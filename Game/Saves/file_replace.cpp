@@ -63,13 +63,6 @@ SizedFileRead readSizedFile(const std::string& path, size_t size) {
     return result;
 }
 
-std::optional<std::vector<uint8_t>> readFileOfSize(const std::string& path, size_t size) {
-    SizedFileRead read = readSizedFile(path, size);
-    if (read.outcome != SizedFileRead::Outcome::Read)
-        return std::nullopt;
-    return std::move(read.bytes);
-}
-
 bool replaceFile(const std::string& path, const uint8_t* data, size_t size) {
     const std::string target = Engine::nativePath(path);
     const std::string temp = writeNewPrivateFile(target + ".tmp", data, size);

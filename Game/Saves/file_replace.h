@@ -2,7 +2,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,10 +25,6 @@ struct SizedFileRead {
 // Reads the whole file when it holds exactly `size` bytes, else says why not. Nothing larger than
 // `size` is ever allocated.
 SizedFileRead readSizedFile(const std::string& path, size_t size);
-
-// The whole file when it holds exactly `size` bytes; nothing when it cannot be opened, has any
-// other size or cannot be read in full.
-std::optional<std::vector<uint8_t>> readFileOfSize(const std::string& path, size_t size);
 
 // Writes the bytes to a new temporary file beside the target ("<path>.tmp" and a unique suffix)
 // and renames it over the target in one step. On any failure the temporary file is removed, the

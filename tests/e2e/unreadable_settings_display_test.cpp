@@ -13,7 +13,19 @@
 
 namespace {
 
-struct UnreadableSettings : TestSupport::SampleRootRun {};
+struct UnreadableSettings : TestSupport::SampleRootRun {
+    // Three frames of the sample's first level, the user's folders below `home`; `more` adds options.
+    TestSupport::ProcessResult runThreeFrames(const std::vector<std::string>& more = {}) {
+        std::vector<std::string> arguments = {"--game-root", root,          "--windowed",   "--size",
+                                              "320x240",     "--skip-menu", "--no-cutscene"};
+        arguments.insert(arguments.end(), more.begin(), more.end());
+        return TestSupport::runProcess(TAVOMIRE_EXE, arguments,
+                                       {"APPDATA=" + home.file("appdata"), "HOME=" + home.file("home"),
+                                        "USERPROFILE=" + home.file("home"), "TAVOMIRE_TEST_FRAMES=3",
+                                        "ALSOFT_DRIVERS=null", "LD_PRELOAD=libvulkan_lvp.so",
+                                        "ASAN_OPTIONS=verify_asan_link_order=0"});
+    }
+};
 
 // A Settings.dat the program may not read holds the user's bindings and progress all the same: the
 // run says why it uses the defaults and leaves the file as it is, without a backup or a temporary file.
@@ -31,13 +43,7 @@ TEST_F(UnreadableSettings, ComesOutOfTheRunUnchanged) {
         GTEST_SKIP() << "the engine would run with the right to read every file";
     chmod(settings.c_str(), 0);
 
-    auto run = TestSupport::runProcess(TAVOMIRE_EXE,
-                                       {"--game-root", root, "--windowed", "--size", "320x240", "--skip-menu",
-                                        "--no-cutscene", "--save-dir", out.file("saves")},
-                                       {"APPDATA=" + home.file("appdata"), "HOME=" + home.file("home"),
-                                        "USERPROFILE=" + home.file("home"), "TAVOMIRE_TEST_FRAMES=3",
-                                        "ALSOFT_DRIVERS=null", "LD_PRELOAD=libvulkan_lvp.so",
-                                        "ASAN_OPTIONS=verify_asan_link_order=0"});
+    const auto run = runThreeFrames({"--save-dir", out.file("saves")});
     chmod(settings.c_str(), 0600);
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_NE(run.err.find("main: " + settings +
@@ -66,12 +72,7 @@ TEST_F(UnreadableSettings, TheReadmeNamesWhereTheSampleKeepsItsSettings) {
     ASSERT_NE(end, std::string::npos);
     const std::string folder = readme.substr(start + 2, end - start - 2); // after "`~/"
 
-    auto run = TestSupport::runProcess(
-        TAVOMIRE_EXE,
-        {"--game-root", root, "--windowed", "--size", "320x240", "--skip-menu", "--no-cutscene"},
-        {"APPDATA=" + home.file("appdata"), "HOME=" + home.file("home"), "USERPROFILE=" + home.file("home"),
-         "TAVOMIRE_TEST_FRAMES=3", "ALSOFT_DRIVERS=null", "LD_PRELOAD=libvulkan_lvp.so",
-         "ASAN_OPTIONS=verify_asan_link_order=0"});
+    const auto run = runThreeFrames();
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_TRUE(std::filesystem::is_regular_file(home.file("home/" + folder) + "/Settings.dat"))
         << folder << "\n"
